@@ -1,0 +1,88 @@
+# Shared build settings and the helpers every folder uses.
+
+find_program(TESS_CCACHE ccache)
+if(TESS_CCACHE)
+    # Precompiled headers need these sloppiness settings for ccache to hit.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${TESS_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(TESS_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(TESS_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+    "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+# tess_add_library(name [DEPS lib...] [QT module...])
+# One library per source folder: every .cpp and .h of the folder (not below it).
+function(tess_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;QT" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPS})
+    foreach(module ${ARG_QT})
+        target_link_libraries(${name} PUBLIC Qt6::${module})
+    endforeach()
+    tess_use_pch(${name})
+endfunction()
+
+function(tess_use_pch target)
+    target_precompile_headers(${target} REUSE_FROM tess_pch)
+    target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Network)
+endfunction()
+
+# Qt Test defines the build folder per target folder, so test executables share one precompiled
+# header per folder instead of the libraries' one.
+function(tess_use_test_pch target)
+    string(REPLACE "/" "_" folder "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(MD5 hash "${folder}")
+    string(SUBSTRING "${hash}" 0 8 hash)
+    set(pch tess_test_pch_${hash})
+    if(NOT TARGET ${pch})
+        add_library(${pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp)
+        target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Network Qt6::Test)
+        target_precompile_headers(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/pch.h <QtTest/QtTest>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
+# tess_add_tests(LIBS lib... [LABELS label...])
+# Every tst_*.cpp in the calling folder becomes one Qt Test executable and one CTest test.
+function(tess_add_tests)
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(source ${tests})
+        get_filename_component(name ${source} NAME_WE)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
+        tess_use_test_pch(${name})
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
+    endforeach()
+endfunction()
+
+# tess_add_benchmarks(LIBS lib...)
+# Every bench_*.cpp in the calling folder is a benchmark: labelled "bench", so the test run leaves it out.
+function(tess_add_benchmarks)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
+    foreach(source ${benches})
+        get_filename_component(name ${source} NAME_WE)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
+        tess_use_test_pch(${name})
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "bench" TIMEOUT 900)
+    endforeach()
+endfunction()

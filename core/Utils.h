@@ -1,0 +1,4 @@
+#pragma once
+
+// Static helpers used everywhere. Each group lives in its own header; this one gathers them.
+#include "UtilsLogging.h"

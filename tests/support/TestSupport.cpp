@@ -1,0 +1,51 @@
+#include "TestSupport.h"
+
+#include <QNetworkInterface>
+#include <QProcess>
+
+namespace TestSupport
+{
+ProcessResult_t RunPython(const QString &script, const QStringList &args, const QByteArray &input)
+{
+    QProcess process;
+    process.start(QString::fromLatin1(SystemPython), QStringList{QStringLiteral("-c"), script} + args);
+    ProcessResult_t result;
+    if (!process.waitForStarted(10000))
+    {
+        result.err = "python did not start";
+        return result;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+bool InNetworkSandbox(QString *why)
+{
+    static const QStringList allowed{QStringLiteral("lo"), QStringLiteral("veth0"), QStringLiteral("veth1")};
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    bool sawVeth = false;
+    for (const auto &iface : interfaces)
+    {
+        if (!allowed.contains(iface.name()))
+        {
+            if (why)
+                *why = QStringLiteral("interface %1 is not part of the sandbox").arg(iface.name());
+            return false;
+        }
+        sawVeth = sawVeth || iface.name() == QLatin1String("veth0");
+    }
+    if (!sawVeth && why)
+        *why = QStringLiteral("no veth0: not inside scripts/netns-run");
+    return sawVeth;
+}
+
+QString SourcePath(const QString &relative)
+{
+    return QStringLiteral(TESS_SOURCE_DIR "/") + relative;
+}
+} // namespace TestSupport
