@@ -1,4 +1,5 @@
 #pragma once
 
 // Static helpers used everywhere. Each group lives in its own header; this one gathers them.
+#include "UtilsBytes.h"
 #include "UtilsLogging.h"
