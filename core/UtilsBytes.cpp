@@ -1,8 +1,14 @@
 #include "UtilsBytes.h"
 
+#include <QStringList>
+#include <QUuid>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <random>
 
 namespace
 {
@@ -22,6 +28,30 @@ constexpr std::array<unsigned short, 256> MakeCrcTable()
 
 constexpr std::array<unsigned short, 256> pwCrcTable = MakeCrcTable();
 static_assert(pwCrcTable[1] == 0x1021 && pwCrcTable[7] == 0x70E7 && pwCrcTable[255] == 0x1EF0);
+
+const QString s_sDefaultMacAddress = QStringLiteral("00:00:00:00:00:00");
+const QByteArray s_DefaultMacAddressBytes(6, '\0');
+const QString s_sMacAddressSeparator = QStringLiteral(":");
+constexpr qsizetype s_nMacAddressLength = 6;
+
+// One engine for the whole process, seeded once from the system's random source. The simulated
+// gateways draw from their own threads, so every draw holds the lock.
+struct RandomEngine_t
+{
+    RandomEngine_t()
+    {
+        std::random_device randomDevice;
+        mersenneTwisterEngine.seed(randomDevice());
+    }
+    std::mutex mutex;
+    std::mt19937 mersenneTwisterEngine;
+};
+
+RandomEngine_t &Engine()
+{
+    static RandomEngine_t engine; // thread-safe first-call initialisation
+    return engine;
+}
 } // namespace
 
 namespace K7V::Utils
@@ -54,5 +84,66 @@ void ConvertAndFill(const QString &text, unsigned char *buffer, unsigned int siz
     const QByteArray latin1 = text.left(static_cast<qsizetype>(n)).toLatin1();
     std::memcpy(buffer, latin1.constData(), n);
     std::memset(buffer + n, 0, size - n);
+}
+
+int FindSequence(const unsigned char *data, unsigned int size, const unsigned char *sequence, unsigned int sequenceSize)
+{
+    if (sequenceSize > size)
+        return -1;
+    if (sequenceSize == 0)
+        return 0;
+    for (unsigned int position = 0; position <= size - sequenceSize; ++position)
+    {
+        if (std::memcmp(data + position, sequence, sequenceSize) == 0)
+            return static_cast<int>(position);
+    }
+    return -1;
+}
+
+QString MacAddressFromBytes(const QByteArray &bytes)
+{
+    if (bytes.size() != s_nMacAddressLength)
+        return s_sDefaultMacAddress;
+    QStringList parts;
+    for (const char byte : bytes)
+        parts.append(QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')));
+    return parts.join(s_sMacAddressSeparator);
+}
+
+QByteArray MacAddressFromString(const QString &text)
+{
+    const QStringList parts = text.split(s_sMacAddressSeparator);
+    if (parts.size() != s_nMacAddressLength)
+        return s_DefaultMacAddressBytes;
+    QByteArray bytes;
+    bytes.reserve(s_nMacAddressLength);
+    for (const QString &part : parts)
+    {
+        bool ok = false;
+        const uint value = part.toUInt(&ok, 16);
+        if (!ok)
+            return s_DefaultMacAddressBytes;
+        bytes.append(static_cast<char>(value & 0xFF));
+    }
+    return bytes;
+}
+
+QString GenerateUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int Random(int min, int max)
+{
+    RandomEngine_t &engine = Engine();
+    std::uniform_int_distribution<int> distribution(min, max);
+    const std::lock_guard<std::mutex> lock(engine.mutex);
+    return distribution(engine.mersenneTwisterEngine);
+}
+
+qint64 GetEpochTime()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 } // namespace K7V::Utils
