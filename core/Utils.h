@@ -2,5 +2,8 @@
 
 // Static helpers used everywhere. Each group lives in its own header; this one gathers them.
 #include "UtilsBytes.h"
+#include "UtilsJson.h"
 #include "UtilsLogging.h"
 #include "UtilsNetwork.h"
+#include "UtilsText.h"
+#include "UtilsWait.h"
