@@ -1,0 +1,584 @@
+#include "MapAttributeItem.h"
+
+#include "Utils.h"
+
+#include <QDateTime>
+#include <QTimerEvent>
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+const QString s_sSubItemAlreadyExists = QStringLiteral("Cannot add sub-item: sub-item already exists");
+const QString s_sSubItemDoesNotExist = QStringLiteral("Cannot set sub-item value: sub-item does not exist");
+const QString s_sFailedToCreateAttributeType = QStringLiteral("Cannot create attribute item of unknown attribute type");
+const QString s_sUnknownAttributeType = QStringLiteral("Unknown attribute type");
+
+std::atomic<int> s_nRequestTimeoutMs{K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs};
+
+// How Validate treats a value, chosen by the value's own type.
+enum class Rule_e
+{
+    SignedNumber,
+    UnsignedNumber,
+    RealNumber,
+    Text,
+    Unchanged,
+    Unknown
+};
+
+Rule_e RuleFor(int nTypeId)
+{
+    switch (nTypeId)
+    {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+        return Rule_e::SignedNumber;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return Rule_e::UnsignedNumber;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Rule_e::RealNumber;
+    case QMetaType::QString:
+        return Rule_e::Text;
+    case QMetaType::Bool:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return Rule_e::Unchanged;
+    default:
+        return Rule_e::Unknown;
+    }
+}
+
+// A NaN or infinite real is never stored.
+bool IsNonFiniteReal(const QVariant &value)
+{
+    switch (value.typeId())
+    {
+    case QMetaType::Double:
+        return !std::isfinite(value.value<double>());
+    case QMetaType::Float:
+        return !std::isfinite(value.value<float>());
+    default:
+        return false;
+    }
+}
+
+const QVariant *Find(const K7V::AttributeItem::SubItemMap_t &map, const QString &sKey)
+{
+    const auto it = map.constFind(sKey);
+    return it == map.constEnd() ? nullptr : &it.value();
+}
+
+bool IsSet(const QVariant *pLimit)
+{
+    return pLimit && !pLimit->isNull();
+}
+} // namespace
+
+namespace K7V
+{
+const QString MapAttributeItem::Item::sId = QStringLiteral("id");
+const QString MapAttributeItem::Item::SubItem::sValue = QStringLiteral("value");
+const QString MapAttributeItem::Item::SubItem::sAttributeType = QStringLiteral("attributeType");
+const QString MapAttributeItem::Item::SubItem::sValueType = QStringLiteral("valueType");
+const QString MapAttributeItem::Item::SubItem::sRequestedValue = QStringLiteral("requestedValue");
+const QString MapAttributeItem::Item::SubItem::sFailedRequestValue = QStringLiteral("failedRequestValue");
+const QString MapAttributeItem::Item::SubItem::sLengthMax = QStringLiteral("lengthMax");
+const QString MapAttributeItem::Item::SubItem::sValueMax = QStringLiteral("valueMax");
+const QString MapAttributeItem::Item::SubItem::sValueMin = QStringLiteral("valueMin");
+const QString MapAttributeItem::Item::SubItem::sValueStep = QStringLiteral("valueStep");
+const QString MapAttributeItem::Item::AttributeType::sConfig = QStringLiteral("config");
+const QString MapAttributeItem::Item::AttributeType::sProperty = QStringLiteral("property");
+const QString MapAttributeItem::Item::AttributeType::sStatus = QStringLiteral("status");
+const QString MapAttributeItem::Item::AttributeType::sCommand = QStringLiteral("command");
+
+int MapAttributeItem::RequestTimeoutMs()
+{
+    return s_nRequestTimeoutMs.load(std::memory_order_relaxed);
+}
+
+void MapAttributeItem::SetRequestTimeoutMs(int nTimeoutMs)
+{
+    s_nRequestTimeoutMs.store(nTimeoutMs, std::memory_order_relaxed);
+}
+
+MapAttributeItem::MapAttributeItem(const QString &sItem, const QString &sAttributeType, ValueType_e valueType)
+    : MapAttributeItem(sItem, sAttributeType, valueType, QVariant())
+{}
+
+MapAttributeItem::MapAttributeItem(const QString &sItem, const QString &sAttributeType, ValueType_e valueType,
+                                   const QVariant &defaultValue)
+    : m_sItem(sItem)
+{
+    BuildDefaultSubItems(sAttributeType, valueType, defaultValue);
+}
+
+MapAttributeItem::MapAttributeItem(const QString &sItem, const SubItemMap_t &subItemMap) : m_sItem(sItem)
+{
+    const QVariant attributeType = subItemMap.value(Item::SubItem::sAttributeType);
+    if (attributeType.isNull())
+    {
+        Utils::LogDebug({s_sFailedToCreateAttributeType, sItem});
+        return;
+    }
+
+    ValueType_e valueType = Variant;
+    const QVariant storedValueType = subItemMap.value(Item::SubItem::sValueType);
+    if (!storedValueType.isNull() && QMetaType::canConvert(storedValueType.metaType(), QMetaType::fromType<uint>()))
+        valueType = ValueType_e(storedValueType.toUInt());
+
+    BuildDefaultSubItems(attributeType.toString(), valueType, QVariant());
+
+    for (auto it = subItemMap.constBegin(); it != subItemMap.constEnd(); ++it)
+    {
+        if (it.key() == Item::SubItem::sValueType)
+            m_subItemMap.insert(it.key(), quint32(valueType));
+        else if (it.key() == Item::SubItem::sRequestedValue)
+            continue; // a request from an earlier run has no timer and no device waiting for it
+        else if (IsNonFiniteReal(it.value()))
+            m_subItemMap.insert(it.key(), QVariant());
+        else
+            m_subItemMap.insert(it.key(), it.value());
+    }
+}
+
+MapAttributeItem::~MapAttributeItem() = default;
+
+bool MapAttributeItem::Contains(const QString &sSubItem) const
+{
+    return m_subItemMap.contains(sSubItem);
+}
+
+QVariant MapAttributeItem::GetSubItemValue(const QString &sSubItem) const
+{
+    return m_subItemMap.value(sSubItem);
+}
+
+QVariant MapAttributeItem::GetValue() const
+{
+    return m_subItemMap.value(Item::SubItem::sValue);
+}
+
+QVariant MapAttributeItem::GetRequestedValue(bool bFallback) const
+{
+    const QVariant requested = m_subItemMap.value(Item::SubItem::sRequestedValue);
+    if (requested.isNull() && bFallback)
+        return GetValue();
+    return requested;
+}
+
+AttributeItem::ValueType_e MapAttributeItem::GetValueType() const
+{
+    return ValueType_e(m_subItemMap.value(Item::SubItem::sValueType).toUInt());
+}
+
+QString MapAttributeItem::GetType() const
+{
+    return m_subItemMap.value(Item::SubItem::sAttributeType).toString();
+}
+
+bool MapAttributeItem::IsTypeConfig() const
+{
+    return GetType() == Item::AttributeType::sConfig;
+}
+
+bool MapAttributeItem::IsTypeProperty() const
+{
+    return GetType() == Item::AttributeType::sProperty;
+}
+
+bool MapAttributeItem::IsTypeStatus() const
+{
+    return GetType() == Item::AttributeType::sStatus;
+}
+
+bool MapAttributeItem::IsTypeCommand() const
+{
+    return GetType() == Item::AttributeType::sCommand;
+}
+
+AttributeItem::ValueType_e MapAttributeItem::GetSubItemValueType(const QString &sSubItem) const
+{
+    if (sSubItem == Item::SubItem::sValue || sSubItem == Item::SubItem::sRequestedValue ||
+        sSubItem == Item::SubItem::sFailedRequestValue)
+        return GetValueType();
+
+    const QVariant *pStored = Find(m_subItemMap, sSubItem);
+    if (!pStored || pStored->isNull())
+        return Variant;
+    switch (pStored->typeId())
+    {
+    case QMetaType::Bool:
+        return Boolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+        return SignedInteger;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return UnsignedInteger;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Real;
+    case QMetaType::QString:
+        return String;
+    default:
+        return Variant;
+    }
+}
+
+AttributeItem::SubItemMap_t MapAttributeItem::GetSubItemMap() const
+{
+    return m_subItemMap;
+}
+
+QVariant MapAttributeItem::Convert() const
+{
+    return QVariant(m_subItemMap);
+}
+
+QVariant MapAttributeItem::ConvertToValueType(ValueType_e valueType, const QVariant &value) const
+{
+    if (!value.isValid() || IsNonFiniteReal(value))
+        return QVariant();
+
+    QMetaType target;
+    switch (valueType)
+    {
+    case Variant:
+        return value;
+    case SignedInteger:
+        target = QMetaType::fromType<int>();
+        break;
+    case UnsignedInteger:
+        target = QMetaType::fromType<uint>();
+        break;
+    case Real:
+        target = QMetaType::fromType<double>();
+        break;
+    case Boolean:
+        target = QMetaType::fromType<bool>();
+        break;
+    case DateTime:
+        target = QMetaType::fromType<QDateTime>();
+        break;
+    case String:
+    default:
+        target = QMetaType::fromType<QString>();
+        break;
+    }
+
+    if (value.metaType() == target)
+        return value;
+    if (!QMetaType::canConvert(value.metaType(), target))
+        return QVariant();
+
+    switch (target.id())
+    {
+    case QMetaType::Int:
+        return QVariant(value.toInt());
+    case QMetaType::UInt:
+        return QVariant(value.toUInt());
+    case QMetaType::Double: {
+        const double real = value.toReal();
+        if (!std::isfinite(real))
+            return QVariant();
+        return QVariant(real);
+    }
+    case QMetaType::Bool:
+        return QVariant(value.toBool());
+    case QMetaType::QDateTime:
+        return QVariant(value.toDateTime());
+    default:
+        return QVariant(value.toString());
+    }
+}
+
+QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
+{
+    if (value.isNull() || (sSubItem != Item::SubItem::sValue && sSubItem != Item::SubItem::sRequestedValue))
+        return value;
+
+    const int nTypeId = value.typeId();
+    switch (RuleFor(nTypeId))
+    {
+    case Rule_e::SignedNumber: {
+        const QVariant *pMin = Find(m_subItemMap, Item::SubItem::sValueMin);
+        const QVariant *pStep = Find(m_subItemMap, Item::SubItem::sValueStep);
+        const QVariant *pMax = Find(m_subItemMap, Item::SubItem::sValueMax);
+        const qint64 original = value.toInt();
+        qint64 v = original;
+        qint64 base = 0;
+        if (IsSet(pMin))
+        {
+            base = pMin->toInt();
+            if (v < base)
+                v = base;
+        }
+        if (IsSet(pStep))
+        {
+            const qint64 step = pStep->toInt();
+            if (step > 0)
+            {
+                const qint64 r = qint64(std::fmod(double(v - base), double(step)));
+                if (r != 0)
+                    v = r <= step / 2 ? v - r : v + (step - r);
+            }
+        }
+        if (IsSet(pMax))
+        {
+            const qint64 max = pMax->toInt();
+            if (v > max)
+                v = max;
+        }
+        if (v == original && nTypeId == QMetaType::Int)
+            return value;
+        const QVariant result(qlonglong{v});
+        return value == result ? value : result;
+    }
+    case Rule_e::UnsignedNumber: {
+        const QVariant *pMin = Find(m_subItemMap, Item::SubItem::sValueMin);
+        const QVariant *pStep = Find(m_subItemMap, Item::SubItem::sValueStep);
+        const QVariant *pMax = Find(m_subItemMap, Item::SubItem::sValueMax);
+        const quint64 original = value.toUInt();
+        quint64 v = original;
+        quint64 base = 0;
+        if (IsSet(pMin))
+        {
+            base = pMin->toUInt();
+            if (v < base)
+                v = base;
+        }
+        // A step of 0 or below means no step; a negative step must not wrap into a huge one.
+        if (IsSet(pStep) && pStep->toDouble() > 0)
+        {
+            const quint64 step = pStep->toUInt();
+            if (step > 0)
+            {
+                const quint64 r = quint64(std::fmod(double(v - base), double(step)));
+                if (r != 0)
+                    v = r <= (step >> 1) ? v - r : v + (step - r);
+            }
+        }
+        if (IsSet(pMax))
+        {
+            const quint64 max = pMax->toUInt();
+            if (v > max)
+                v = max;
+        }
+        if (v == original && nTypeId == QMetaType::UInt)
+            return value;
+        const QVariant result(qulonglong{v});
+        return value == result ? value : result;
+    }
+    case Rule_e::RealNumber: {
+        const double original = value.toReal();
+        if (!std::isfinite(original))
+            return QVariant();
+        const QVariant *pMin = Find(m_subItemMap, Item::SubItem::sValueMin);
+        const QVariant *pStep = Find(m_subItemMap, Item::SubItem::sValueStep);
+        const QVariant *pMax = Find(m_subItemMap, Item::SubItem::sValueMax);
+        double v = original;
+        double base = 0.0;
+        if (IsSet(pMin))
+        {
+            const double min = pMin->toReal();
+            if (std::isfinite(min))
+            {
+                base = min;
+                if (v < min)
+                    v = min;
+            }
+        }
+        if (IsSet(pStep))
+        {
+            const double step = pStep->toReal();
+            if (std::isfinite(step) && step > 0.0)
+            {
+                const double r = std::fmod(v - base, step);
+                if (r != 0.0)
+                    v = r <= step * 0.5 ? v - r : v + (step - r);
+            }
+        }
+        if (IsSet(pMax))
+        {
+            const double max = pMax->toReal();
+            if (std::isfinite(max) && v > max)
+                v = max;
+        }
+        if (!std::isfinite(v))
+            return QVariant();
+        if (v == original && nTypeId == QMetaType::Double)
+            return value;
+        const QVariant result(v);
+        return value == result ? value : result;
+    }
+    case Rule_e::Text: {
+        const QVariant *pLengthMax = Find(m_subItemMap, Item::SubItem::sLengthMax);
+        if (!IsSet(pLengthMax))
+            return value;
+        const qsizetype nLengthMax = pLengthMax->toUInt();
+        const QString text = value.toString();
+        if (text.size() > nLengthMax)
+            return QVariant(text.left(nLengthMax));
+        return value;
+    }
+    case Rule_e::Unchanged:
+        return value;
+    case Rule_e::Unknown:
+        break;
+    }
+    Utils::LogDebug({s_sUnknownAttributeType, QString::number(nTypeId), m_sItem, sSubItem});
+    return value;
+}
+
+bool MapAttributeItem::AddSubItem(const QString &sSubItem, ValueType_e valueType, const QVariant &value)
+{
+    if (m_subItemMap.contains(sSubItem))
+    {
+        Utils::LogDebug({s_sSubItemAlreadyExists, sSubItem});
+        return false;
+    }
+    if (sSubItem == Item::SubItem::sValueType)
+        m_subItemMap.insert(sSubItem, value.toUInt());
+    else
+        m_subItemMap.insert(sSubItem, Validate(sSubItem, ConvertToValueType(valueType, value)));
+    return true;
+}
+
+bool MapAttributeItem::AddSubItem(const QString &sSubItem, ValueType_e valueType)
+{
+    return AddSubItem(sSubItem, valueType, QVariant());
+}
+
+void MapAttributeItem::BuildDefaultSubItems(const QString &sAttributeType, ValueType_e valueType,
+                                            const QVariant &defaultValue)
+{
+    AddSubItem(Item::SubItem::sAttributeType, String, sAttributeType);
+    AddSubItem(Item::SubItem::sValueType, UnsignedInteger, quint32(valueType));
+    AddSubItem(Item::SubItem::sValue, valueType, defaultValue);
+    if (sAttributeType == Item::AttributeType::sConfig)
+    {
+        AddSubItem(Item::SubItem::sFailedRequestValue, Variant);
+        AddSubItem(Item::SubItem::sRequestedValue, Variant);
+        AddSubItem(Item::SubItem::sLengthMax, Variant);
+        AddSubItem(Item::SubItem::sValueMax, Variant);
+        AddSubItem(Item::SubItem::sValueMin, Variant);
+        AddSubItem(Item::SubItem::sValueStep, Variant);
+    }
+}
+
+QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged)
+{
+    const QVariant *pStored = Find(m_subItemMap, sSubItem);
+    if (!pStored)
+    {
+        Utils::LogDebug({s_sSubItemDoesNotExist, sSubItem});
+        return QVariant();
+    }
+
+    const QVariant newValue =
+        value.isNull() ? QVariant() : Validate(sSubItem, ConvertToValueType(GetSubItemValueType(sSubItem), value));
+    if (*pStored == newValue)
+        return *pStored;
+
+    m_subItemMap.insert(sSubItem, newValue);
+    bChanged = true;
+    if (sSubItem == Item::SubItem::sRequestedValue)
+        UpdateRequestTimer(!newValue.isNull());
+    return newValue;
+}
+
+QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVariant &value)
+{
+    bool bChanged = false;
+    return SetSubItemValue(sSubItem, value, bChanged);
+}
+
+QVariant MapAttributeItem::SetValue(const QVariant &value, bool bEmit, bool &bChanged)
+{
+    const QVariant previous = GetValue();
+    const QVariant result = SetSubItemValue(Item::SubItem::sValue, value, bChanged);
+    if (result != previous && IsTypeConfig() && result == GetSubItemValue(Item::SubItem::sRequestedValue))
+        SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
+    if (bChanged && bEmit)
+        Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
+    return result;
+}
+
+QVariant MapAttributeItem::SetValue(const QVariant &value)
+{
+    bool bChanged = false;
+    return SetValue(value, true, bChanged);
+}
+
+QVariant MapAttributeItem::SetRequestedValue(const QVariant &value, bool bEmit, bool &bChanged)
+{
+    if (!GetSubItemValue(Item::SubItem::sRequestedValue).isNull())
+        return QVariant();
+
+    const QVariant current = GetValue();
+    const QVariant requested = SetSubItemValue(Item::SubItem::sRequestedValue, value, bChanged);
+    SetSubItemValue(Item::SubItem::sFailedRequestValue, QVariant(), bChanged);
+    if (current == requested)
+        SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
+    if (bChanged && bEmit)
+        Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
+    return GetSubItemValue(Item::SubItem::sRequestedValue);
+}
+
+QVariant MapAttributeItem::SetRequestedValue(const QVariant &value)
+{
+    bool bChanged = false;
+    return SetRequestedValue(value, true, bChanged);
+}
+
+void MapAttributeItem::OnRequestTimeout()
+{
+    const QVariant pending = GetSubItemValue(Item::SubItem::sRequestedValue);
+    if (pending.isNull())
+        return;
+    bool bChanged = false;
+    SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
+    SetSubItemValue(Item::SubItem::sFailedRequestValue, pending, bChanged);
+    if (bChanged)
+        Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
+}
+
+void MapAttributeItem::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_requestTimer.timerId())
+    {
+        AttributeItem::timerEvent(event);
+        return;
+    }
+    m_requestTimer.stop();
+    OnRequestTimeout();
+}
+
+void MapAttributeItem::UpdateRequestTimer(bool bNewRequest)
+{
+    if (bNewRequest)
+        m_requestTimer.start(RequestTimeoutMs(), Qt::CoarseTimer, this);
+    else
+        m_requestTimer.stop();
+}
+} // namespace K7V

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "AttributeItem.h"
+
+#include <QBasicTimer>
+#include <QSharedPointer>
+
+namespace K7V
+{
+/// Attribute leaf: one named attribute with its kind, value type, current value and, for a
+/// "config" leaf, the requested and the last failed value and the limits every value must respect.
+/// Every write is converted to the leaf's value type and brought within its limits. A request is
+/// pending until the value changes to it and fails when it is not confirmed in time.
+/// Lives on one thread: every operation, the request timer and the signal run on the owning thread.
+class MapAttributeItem : public AttributeItem
+{
+    Q_OBJECT
+
+public:
+    using Ptr_t = QSharedPointer<MapAttributeItem>;
+
+    struct Item
+    {
+        static const QString sId;
+
+        struct SubItem
+        {
+            static const QString sValue;
+            static const QString sAttributeType;
+            static const QString sValueType;
+            static const QString sRequestedValue;
+            static const QString sFailedRequestValue;
+            static const QString sLengthMax;
+            static const QString sValueMax;
+            static const QString sValueMin;
+            static const QString sValueStep;
+        };
+
+        struct AttributeType
+        {
+            static const QString sConfig;
+            static const QString sProperty;
+            static const QString sStatus;
+            static const QString sCommand;
+        };
+    };
+
+    /// How long a request may stay unconfirmed before it fails.
+    static constexpr int s_nDefaultRequestTimeoutMs = 10000;
+    /// The request timeout in force for requests made from now on (tests shorten it).
+    static int RequestTimeoutMs();
+    static void SetRequestTimeoutMs(int nTimeoutMs);
+
+    MapAttributeItem(const QString &sItem, const QString &sAttributeType, ValueType_e valueType);
+    MapAttributeItem(const QString &sItem, const QString &sAttributeType, ValueType_e valueType,
+                     const QVariant &defaultValue);
+    /// Rebuilds a leaf from its saved sub-item map. A pending request in the map is dropped.
+    MapAttributeItem(const QString &sItem, const SubItemMap_t &subItemMap);
+    ~MapAttributeItem() override;
+
+    bool Contains(const QString &sSubItem) const;
+    /// The sub-item, null when absent.
+    QVariant GetSubItemValue(const QString &sSubItem) const;
+    QVariant GetValue() const;
+    /// "requestedValue"; when none is pending and `bFallback` is set, "value" instead.
+    QVariant GetRequestedValue(bool bFallback) const;
+    ValueType_e GetValueType() const;
+    /// The kind ("config", "property", "status", "command"), empty when absent.
+    QString GetType() const;
+    bool IsTypeConfig() const;
+    bool IsTypeProperty() const;
+    bool IsTypeStatus() const;
+    bool IsTypeCommand() const;
+    /// The value type writes of that sub-item are converted to.
+    ValueType_e GetSubItemValueType(const QString &sSubItem) const;
+    SubItemMap_t GetSubItemMap() const;
+    const QString &GetItem() const { return m_sItem; }
+
+    /// The sub-item map.
+    QVariant Convert() const override;
+
+    /// `value` converted to `valueType`; null when it cannot be converted or is a NaN or infinite
+    /// real. Does not touch the leaf.
+    QVariant ConvertToValueType(ValueType_e valueType, const QVariant &value) const;
+    /// `value` brought within the leaf's limits; limits apply to "value" and "requestedValue" only.
+    /// A NaN or infinite real gives null. Does not touch the leaf.
+    virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
+
+    /// Adds a sub-item; false (and the map unchanged) when it exists.
+    bool AddSubItem(const QString &sSubItem, ValueType_e valueType, const QVariant &value);
+    bool AddSubItem(const QString &sSubItem, ValueType_e valueType);
+    void BuildDefaultSubItems(const QString &sAttributeType, ValueType_e valueType, const QVariant &defaultValue);
+
+    /// Stores a converted and validated sub-item; returns what is stored afterwards, or null when
+    /// the sub-item does not exist. Sets `bChanged` when the stored value changed. Never emits.
+    QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged);
+    QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
+    /// Stores a value; a change of a "config" leaf's value to its pending request confirms it.
+    /// Emits MapAttributeItemUpdated when something changed and `bEmit` is set.
+    QVariant SetValue(const QVariant &value, bool bEmit, bool &bChanged);
+    QVariant SetValue(const QVariant &value);
+    /// Requests a value. Refused with null while a request is pending. A request equal to the
+    /// current value is cleared at once (null). Returns the pending request.
+    QVariant SetRequestedValue(const QVariant &value, bool bEmit, bool &bChanged);
+    QVariant SetRequestedValue(const QVariant &value);
+
+Q_SIGNALS:
+    void MapAttributeItemUpdated(const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
+
+protected Q_SLOTS:
+    /// Expires the pending request, if any.
+    void OnRequestTimeout();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    // Keeps the one request timer in step with "requestedValue": running while a request is
+    // pending, restarted for every new request, stopped when it is confirmed, cleared or expired.
+    void UpdateRequestTimer(bool bNewRequest);
+
+    QString m_sItem;
+    SubItemMap_t m_subItemMap;
+    QBasicTimer m_requestTimer;
+};
+} // namespace K7V
