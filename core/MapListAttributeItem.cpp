@@ -1,0 +1,104 @@
+#include "MapListAttributeItem.h"
+
+#include "NestedMapAttributeItem.h"
+
+namespace K7V
+{
+MapListAttributeItem::MapListAttributeItem(const QString &sItem) : m_sItem(sItem)
+{
+}
+
+MapListAttributeItem::~MapListAttributeItem()
+{
+    // Our shares go before ~QObject runs, so QObject never deletes a map a shared pointer holds.
+    for (const auto &pMap : std::as_const(m_nestedMaps))
+    {
+        pMap->disconnect(this);
+        pMap->setParent(nullptr);
+    }
+    m_nestedMaps.clear();
+}
+
+QListIterator<MapListAttributeItem::NestedMapPtr_t> MapListAttributeItem::GetMapListIterator() const
+{
+    return QListIterator<NestedMapPtr_t>(m_nestedMaps);
+}
+
+MapListAttributeItem::NestedMapPtr_t MapListAttributeItem::GetNestedMap(const QString &sId) const
+{
+    for (const auto &pMap : m_nestedMaps)
+    {
+        if (pMap->GetId() == sId)
+            return pMap;
+    }
+    return {};
+}
+
+bool MapListAttributeItem::AddNestedMap(NestedMapPtr_t nestedMap)
+{
+    if (!nestedMap)
+        return false;
+    nestedMap->setParent(this);
+    connect(nestedMap.data(), &NestedMapAttributeItem::NestedMapAttributeItemUpdated, this,
+            &MapListAttributeItem::OnNestedMapAttributeItemUpdated);
+    m_nestedMaps.append(nestedMap);
+    return true;
+}
+
+bool MapListAttributeItem::AddNestedMap(const QString &sId)
+{
+    if (GetNestedMap(sId))
+        return true;
+    return AddNestedMap(NestedMapPtr_t::create(sId));
+}
+
+bool MapListAttributeItem::AddNestedMap(const QVariantMap &nestedMap)
+{
+    return AddNestedMap(NestedMapPtr_t::create(nestedMap));
+}
+
+bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
+{
+    for (qsizetype i = 0; i < m_nestedMaps.size(); ++i)
+    {
+        const NestedMapPtr_t pMap = m_nestedMaps.at(i);
+        if (pMap->GetId() != sId)
+            continue;
+        // A holder that keeps the map must not see it deleted with the list, nor its changes
+        // reported from a place it no longer has.
+        pMap->disconnect(this);
+        pMap->setParent(nullptr);
+        m_nestedMaps.removeAt(i);
+        return true;
+    }
+    return false;
+}
+
+QStringList MapListAttributeItem::GetIdsList() const
+{
+    QStringList ids;
+    ids.reserve(m_nestedMaps.size());
+    for (const auto &pMap : m_nestedMaps)
+        ids.append(pMap->GetId());
+    return ids;
+}
+
+QVariant MapListAttributeItem::Convert() const
+{
+    QVariantList list;
+    list.reserve(m_nestedMaps.size());
+    for (const auto &pMap : m_nestedMaps)
+        list.append(pMap->Convert());
+    return list;
+}
+
+void MapListAttributeItem::OnNestedMapAttributeItemUpdated(const QString &sId, const NestedItems_t &nestedItems,
+                                                           const QString &sItem, const SubItemMap_t &subItemMap)
+{
+    NestedItems_t path;
+    path.reserve(nestedItems.size() + 1);
+    path.append(std::make_pair(m_sItem, sId));
+    path.append(nestedItems);
+    emit MapListAttributeItemUpdated(path, sItem, subItemMap);
+}
+} // namespace K7V

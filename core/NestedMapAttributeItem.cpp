@@ -1,0 +1,359 @@
+#include "NestedMapAttributeItem.h"
+
+#include "MapAttributeItem.h"
+#include "MapListAttributeItem.h"
+#include "Utils.h"
+
+namespace
+{
+const QString s_sMapAttributeItemAlreadyExists =
+    QStringLiteral("A map attribute item with the given identifier already exists");
+const QString s_sMapAttributeItemDoesNotExist =
+    QStringLiteral("No map attribute item with the given identifier could be found");
+const QString s_sMapListAttributeItemAlreadyExists =
+    QStringLiteral("A map list attribute item with the given identifier already exists");
+const QString s_sInvalidAttributeType =
+    QStringLiteral("The raw attribute dictionary contains an invalid QVariant type.");
+
+// A JSON null comes back from QJsonDocument as a std::nullptr_t variant; inside a tree it means
+// exactly what a null QVariant means, so saving a restored tree writes what was read.
+QVariant FromSaved(const QVariant &value)
+{
+    switch (value.typeId())
+    {
+    case QMetaType::Nullptr:
+        return QVariant();
+    case QMetaType::QVariantMap:
+    {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            *it = FromSaved(*it);
+        return map;
+    }
+    case QMetaType::QVariantList:
+    {
+        QVariantList list = value.toList();
+        for (auto &entry : list)
+            entry = FromSaved(entry);
+        return list;
+    }
+    default:
+        return value;
+    }
+}
+
+// A saved request is never restored as pending: no timer would ever expire it, and the device that
+// was asked is not the one that will confirm it.
+K7V::AttributeItem::SubItemMap_t SavedSubItems(const K7V::AttributeItem::SubItemMap_t &subItemMap)
+{
+    K7V::AttributeItem::SubItemMap_t result;
+    for (auto it = subItemMap.cbegin(); it != subItemMap.cend(); ++it)
+    {
+        if (it.key() == K7V::MapAttributeItem::Item::SubItem::sRequestedValue)
+            result.insert(result.cend(), it.key(), QVariant());
+        else
+            result.insert(result.cend(), it.key(), FromSaved(it.value()));
+    }
+    return result;
+}
+} // namespace
+
+namespace K7V
+{
+NestedMapAttributeItem::NestedMapAttributeItem()
+{
+    BuildDefaultItems(QString(""));
+}
+
+NestedMapAttributeItem::NestedMapAttributeItem(const QString &sId)
+{
+    BuildDefaultItems(sId);
+}
+
+NestedMapAttributeItem::NestedMapAttributeItem(const QVariantMap &map)
+{
+    Update(map, true);
+}
+
+NestedMapAttributeItem::~NestedMapAttributeItem()
+{
+    // Our shares go before ~QObject runs, so QObject never deletes an item a shared pointer holds.
+    for (const auto &pItem : std::as_const(m_items))
+        Detach(pItem);
+    m_items.clear();
+}
+
+QVariant NestedMapAttributeItem::Convert() const
+{
+    QVariantMap map;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        map.insert(map.cend(), it.key(), it.value()->Convert());
+    return map;
+}
+
+bool NestedMapAttributeItem::Contains(const QString &sItem) const
+{
+    return m_items.contains(sItem);
+}
+
+QSharedPointer<AttributeItem> NestedMapAttributeItem::GetAttributeItem(const QString &sItem) const
+{
+    return m_items.value(sItem);
+}
+
+QSharedPointer<MapAttributeItem> NestedMapAttributeItem::GetMapItem(const QString &sItem) const
+{
+    const auto it = m_items.constFind(sItem);
+    if (it == m_items.cend())
+    {
+        Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
+        return {};
+    }
+    return it.value().objectCast<MapAttributeItem>();
+}
+
+QSharedPointer<MapListAttributeItem> NestedMapAttributeItem::GetMapList(const QString &sItem) const
+{
+    const auto it = m_items.constFind(sItem);
+    if (it == m_items.cend())
+        return {};
+    return it.value().objectCast<MapListAttributeItem>();
+}
+
+AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString &sItem) const
+{
+    const auto it = m_items.constFind(sItem);
+    const auto *pLeaf = it == m_items.cend() ? nullptr : qobject_cast<const MapAttributeItem *>(it.value().data());
+    if (!pLeaf)
+    {
+        Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
+        return {};
+    }
+    return pLeaf->GetSubItemMap();
+}
+
+QString NestedMapAttributeItem::GetId() const
+{
+    // Read on every relayed change and every lookup by id, so no shared-pointer copies here.
+    const auto it = m_items.constFind(MapAttributeItem::Item::sId);
+    if (it == m_items.cend())
+        return QString("");
+    const auto *pLeaf = qobject_cast<const MapAttributeItem *>(it.value().data());
+    return pLeaf ? pLeaf->GetValue().toString() : QString("");
+}
+
+QString NestedMapAttributeItem::SetId(const QString &sId)
+{
+    const auto it = m_items.constFind(MapAttributeItem::Item::sId);
+    if (it == m_items.cend())
+    {
+        BuildDefaultItems(sId);
+        return GetId();
+    }
+    auto *pLeaf = qobject_cast<MapAttributeItem *>(it.value().data());
+    if (!pLeaf)
+        return QString(""); // "id" names a list: there is no id to set
+    bool bChanged = false;
+    return pLeaf->SetValue(sId, false, bChanged).toString();
+}
+
+void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
+{
+    AddMapItem(MapAttributeItem::Item::sId, MapAttributeItem::Item::AttributeType::sProperty,
+               AttributeItem::ValueType_e::String, sId);
+}
+
+bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sItem, QSharedPointer<MapAttributeItem> pItem)
+{
+    if (m_items.contains(sItem))
+    {
+        Utils::LogDebug({s_sMapAttributeItemAlreadyExists, sItem});
+        return false;
+    }
+    if (!pItem)
+        return false;
+    pItem->setParent(this);
+    connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
+            &NestedMapAttributeItem::OnMapAttributeItemUpdated);
+    m_items.insert(sItem, pItem);
+    return true;
+}
+
+bool NestedMapAttributeItem::AddMapItem(const QString &sItem, const QString &sAttributeType,
+                                        const ValueType_e &valueType)
+{
+    return AddMapItem(sItem, sAttributeType, valueType, QVariant());
+}
+
+bool NestedMapAttributeItem::AddMapItem(const QString &sItem, const QString &sAttributeType,
+                                        const ValueType_e &valueType, const QVariant &defaultValue)
+{
+    if (m_items.contains(sItem))
+    {
+        // Refused before building a leaf that would only be thrown away.
+        Utils::LogDebug({s_sMapAttributeItemAlreadyExists, sItem});
+        return false;
+    }
+    return AddMapAttributeItem(sItem,
+                               QSharedPointer<MapAttributeItem>::create(sItem, sAttributeType, valueType, defaultValue));
+}
+
+bool NestedMapAttributeItem::AddMapItem(const QString &sItem, const SubItemMap_t &subItemMap)
+{
+    if (m_items.contains(sItem))
+    {
+        Utils::LogDebug({s_sMapAttributeItemAlreadyExists, sItem});
+        return false;
+    }
+    return AddMapAttributeItem(sItem, QSharedPointer<MapAttributeItem>::create(sItem, SavedSubItems(subItemMap)));
+}
+
+bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sItem, QSharedPointer<MapListAttributeItem> pList)
+{
+    if (m_items.contains(sItem))
+    {
+        Utils::LogDebug({s_sMapListAttributeItemAlreadyExists, sItem});
+        return false;
+    }
+    if (!pList)
+        return false;
+    pList->setParent(this);
+    connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
+            &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
+    m_items.insert(sItem, pList);
+    return true;
+}
+
+bool NestedMapAttributeItem::AddMapList(const QString &sItem)
+{
+    if (m_items.contains(sItem))
+    {
+        Utils::LogDebug({s_sMapListAttributeItemAlreadyExists, sItem});
+        return false;
+    }
+    return AddMapListAttributeItem(sItem, QSharedPointer<MapListAttributeItem>::create(sItem));
+}
+
+bool NestedMapAttributeItem::AddMapList(const QString &sItem, const QVariantList &list)
+{
+    if (m_items.contains(sItem))
+    {
+        Utils::LogDebug({s_sMapListAttributeItemAlreadyExists, sItem});
+        return false;
+    }
+    auto pList = QSharedPointer<MapListAttributeItem>::create(sItem);
+    for (const auto &entry : list)
+        pList->AddNestedMap(entry.toMap());
+    return AddMapListAttributeItem(sItem, pList);
+}
+
+bool NestedMapAttributeItem::RemoveItem(const QString &sItem)
+{
+    const auto it = m_items.find(sItem);
+    if (it == m_items.end())
+        return false;
+    Detach(it.value());
+    m_items.erase(it);
+    return true;
+}
+
+void NestedMapAttributeItem::RemoveAllItems()
+{
+    const QString sId = GetId();
+    const QStringList names = m_items.keys();
+    for (const auto &sItem : names)
+        RemoveItem(sItem);
+    AddMapItem(MapAttributeItem::Item::sId, MapAttributeItem::Item::AttributeType::sProperty,
+               AttributeItem::ValueType_e::String, sId);
+}
+
+void NestedMapAttributeItem::Update(const QVariantMap &map, bool bClear)
+{
+    if (bClear)
+    {
+        for (const auto &pItem : std::as_const(m_items))
+            Detach(pItem);
+        m_items.clear();
+    }
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+    {
+        const QString &sItem = it.key();
+        const QVariant value = it.value().typeId() == QMetaType::Nullptr ? QVariant() : it.value();
+        switch (value.typeId())
+        {
+        case QMetaType::QVariantMap:
+            if (!m_items.contains(sItem))
+                AddMapItem(sItem, value.toMap());
+            else
+                UpdateMapItem(sItem, value.toMap());
+            break;
+        case QMetaType::QVariantList:
+            if (!m_items.contains(sItem))
+                AddMapList(sItem, value.toList());
+            else
+                UpdateMapList(sItem, value.toList());
+            break;
+        default:
+            Utils::LogDebug({s_sInvalidAttributeType, sItem, QString::number(value.typeId())});
+            break;
+        }
+    }
+}
+
+void NestedMapAttributeItem::UpdateMapItem(const QString &sItem, const SubItemMap_t &subItemMap)
+{
+    const auto pLeaf = GetMapItem(sItem);
+    if (!pLeaf)
+    {
+        AddMapItem(sItem, subItemMap);
+        return;
+    }
+    const SubItemMap_t saved = SavedSubItems(subItemMap);
+    bool bChanged = false;
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+    {
+        if (!pLeaf->Contains(it.key()))
+            pLeaf->AddSubItem(it.key(), AttributeItem::ValueType_e::Variant, QVariant());
+        pLeaf->SetSubItemValue(it.key(), it.value(), bChanged);
+    }
+}
+
+void NestedMapAttributeItem::UpdateMapList(const QString &sItem, const QVariantList &list)
+{
+    const auto pList = GetMapList(sItem);
+    if (!pList)
+    {
+        AddMapList(sItem, list);
+        return;
+    }
+    for (const auto &entry : list)
+    {
+        const QVariantMap savedMap = entry.toMap();
+        auto pNew = QSharedPointer<NestedMapAttributeItem>::create(savedMap);
+        const auto pExisting = pList->GetNestedMap(pNew->GetId());
+        if (!pExisting)
+            pList->AddNestedMap(pNew);
+        else
+            pExisting->Update(savedMap, false);
+    }
+}
+
+void NestedMapAttributeItem::OnMapAttributeItemUpdated(const QString &sItem, const SubItemMap_t &subItemMap)
+{
+    emit NestedMapAttributeItemUpdated(GetId(), NestedItems_t(), sItem, subItemMap);
+}
+
+void NestedMapAttributeItem::OnMapListAttributeItemUpdated(const NestedItems_t &nestedItems, const QString &sItem,
+                                                           const SubItemMap_t &subItemMap)
+{
+    emit NestedMapAttributeItemUpdated(GetId(), nestedItems, sItem, subItemMap);
+}
+
+void NestedMapAttributeItem::Detach(const QSharedPointer<AttributeItem> &pItem)
+{
+    if (!pItem)
+        return;
+    pItem->disconnect(this);
+    pItem->setParent(nullptr);
+}
+} // namespace K7V
