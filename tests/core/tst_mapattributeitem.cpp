@@ -532,6 +532,16 @@ private Q_SLOTS:
                                << int(QMetaType::ULongLong);
         QTest::newRow("float") << QVariant(10.0f) << QVariant(8.0f) << int(QMetaType::Double);
         QTest::newRow("qlonglong") << QVariant(qlonglong(10)) << QVariant(qlonglong(8)) << int(QMetaType::LongLong);
+        QTest::newRow("long") << QVariant::fromValue(long(10)) << QVariant::fromValue(long(8))
+                              << int(QMetaType::LongLong);
+        QTest::newRow("char") << QVariant::fromValue(char(10)) << QVariant::fromValue(char(8))
+                              << int(QMetaType::LongLong);
+        QTest::newRow("qulonglong") << QVariant(qulonglong(10)) << QVariant(qulonglong(8)) << int(QMetaType::ULongLong);
+        QTest::newRow("ulong") << QVariant::fromValue(ulong(10)) << QVariant::fromValue(ulong(8))
+                               << int(QMetaType::ULongLong);
+        QTest::newRow("ushort") << QVariant::fromValue(ushort(10)) << QVariant::fromValue(ushort(8))
+                                << int(QMetaType::ULongLong);
+        QTest::newRow("double") << QVariant(10.0) << QVariant(8.0) << int(QMetaType::Double);
     }
     void unchangedValueKeepsItsOwnType()
     {
