@@ -56,6 +56,18 @@ K7V::AttributeItem::SubItemMap_t SavedSubItems(const K7V::AttributeItem::SubItem
     }
     return result;
 }
+// The id a nested map rebuilt from `savedMap` would answer with GetId, read without building it: a
+// rebuilt "id" leaf holds its saved value as it comes, and one without "attributeType" holds nothing.
+QString SavedId(const QVariantMap &savedMap)
+{
+    const QVariant idEntry = savedMap.value(K7V::MapAttributeItem::Item::sId);
+    if (idEntry.typeId() != QMetaType::QVariantMap)
+        return QString("");
+    const QVariantMap idLeaf = idEntry.toMap();
+    if (idLeaf.value(K7V::MapAttributeItem::Item::SubItem::sAttributeType).isNull())
+        return QString("");
+    return idLeaf.value(K7V::MapAttributeItem::Item::SubItem::sValue).toString();
+}
 } // namespace
 
 namespace K7V
@@ -329,10 +341,9 @@ void NestedMapAttributeItem::UpdateMapList(const QString &sItem, const QVariantL
     for (const auto &entry : list)
     {
         const QVariantMap savedMap = entry.toMap();
-        auto pNew = QSharedPointer<NestedMapAttributeItem>::create(savedMap);
-        const auto pExisting = pList->GetNestedMap(pNew->GetId());
+        const auto pExisting = pList->GetNestedMap(SavedId(savedMap));
         if (!pExisting)
-            pList->AddNestedMap(pNew);
+            pList->AddNestedMap(savedMap);
         else
             pExisting->Update(savedMap, false);
     }

@@ -32,7 +32,7 @@ inline void BuildReceiverTree(K7V::Attributes &tree, int nChannels)
     tree.SetId(QStringLiteral("rx-01"));
     tree.AddProperty(QStringLiteral("deviceModel"), VT::String, QStringLiteral("RX4"));
     tree.AddStatus(QStringLiteral("connected"), VT::Boolean, false);
-    tree.AddConfig(QStringLiteral("deviceName"), VT::String, QStringLiteral("Stage left"));
+    tree.AddConfig(QStringLiteral("deviceName"), VT::String, QStringLiteral("Stage L"));
     tree.SetSubItemValue(QStringLiteral("deviceName"), QStringLiteral("lengthMax"), 8u);
     for (int c = 1; c <= nChannels; ++c)
     {
