@@ -11,6 +11,12 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+if(TESS_FUZZ)
+    # Coverage instrumentation in every library, so that libFuzzer sees inside the code a target
+    # drives and not only the target itself.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(TESS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
