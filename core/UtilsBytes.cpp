@@ -29,6 +29,27 @@ constexpr std::array<unsigned short, 256> MakeCrcTable()
 constexpr std::array<unsigned short, 256> pwCrcTable = MakeCrcTable();
 static_assert(pwCrcTable[1] == 0x1021 && pwCrcTable[7] == 0x70E7 && pwCrcTable[255] == 0x1EF0);
 
+// Eight bytes at a time: table k, entry i is the CRC (start 0) of the byte i followed by k zero
+// bytes. The CRC is linear, so the CRC of eight bytes is the XOR of each byte's share, and the
+// running value enters by XOR into the first two of them. Same result as the byte loop, without
+// its chain of one dependent lookup per byte.
+constexpr std::array<std::array<unsigned short, 256>, 8> MakeSlicingTables()
+{
+    std::array<std::array<unsigned short, 256>, 8> tables{};
+    tables[0] = MakeCrcTable();
+    for (unsigned k = 1; k < 8; ++k)
+    {
+        for (unsigned i = 0; i < 256; ++i)
+        {
+            const unsigned previous = tables[k - 1][i];
+            tables[k][i] = static_cast<unsigned short>(((previous << 8) ^ tables[0][previous >> 8]) & 0xFFFF);
+        }
+    }
+    return tables;
+}
+
+constexpr std::array<std::array<unsigned short, 256>, 8> s_crcSlicingTables = MakeSlicingTables();
+
 const QString s_sDefaultMacAddress = QStringLiteral("00:00:00:00:00:00");
 const QByteArray s_DefaultMacAddressBytes(6, '\0');
 const QString s_sMacAddressSeparator = QStringLiteral(":");
@@ -59,7 +80,15 @@ namespace K7V::Utils
 unsigned short Crc16(const void *data, unsigned short length, unsigned short crc)
 {
     const auto *bytes = static_cast<const unsigned char *>(data);
-    for (unsigned short i = 0; i < length; ++i)
+    const auto &t = s_crcSlicingTables;
+    unsigned short i = 0;
+    for (; length - i >= 8; i += 8)
+    {
+        const unsigned char *b = bytes + i;
+        crc = static_cast<unsigned short>(t[7][(crc >> 8) ^ b[0]] ^ t[6][(crc & 0xFF) ^ b[1]] ^ t[5][b[2]] ^
+                                          t[4][b[3]] ^ t[3][b[4]] ^ t[2][b[5]] ^ t[1][b[6]] ^ t[0][b[7]]);
+    }
+    for (; i < length; ++i)
     {
         const unsigned index = ((crc >> 8) ^ bytes[i]) & 0xFF;
         crc = static_cast<unsigned short>((crc << 8) ^ pwCrcTable[index]);
