@@ -1,7 +1,6 @@
 #include "ExternalDevicePayload.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "Utils.h"
 
 namespace
 {
@@ -34,10 +33,7 @@ ExternalDevicePayload::ExternalDevicePayload(const QByteArray &data) : m_payload
 
     // The writer encodes the JSON text as UTF-8, so it is parsed as such.
     const QByteArray json = data.mid(StartTag().size(), stop - StartTag().size());
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject())
-        m_settings = document.object().toVariantMap();
+    m_settings = Utils::MapFromJson(QString::fromUtf8(json));
     m_payload = data.mid(stop + StopTag().size());
 }
 
@@ -60,7 +56,6 @@ QByteArray ExternalDevicePayload::BuildSimulatedPayload() const
 {
     if (m_settings.isEmpty())
         return m_payload;
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(m_settings)).toJson(QJsonDocument::Compact);
-    return StartTag() + json + StopTag() + m_payload;
+    return StartTag() + Utils::JsonFromMap(m_settings).toUtf8() + StopTag() + m_payload;
 }
 } // namespace K7V

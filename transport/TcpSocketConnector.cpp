@@ -1,0 +1,152 @@
+#include "TcpSocketConnector.h"
+
+#include "Utils.h"
+
+#include <QTcpSocket>
+
+namespace
+{
+const QString s_sFailedToInitialize = QStringLiteral("Failed to initialize TCP Socket connector");
+const QString s_sFailedToWrite = QStringLiteral("Failed to write to TCP Socket connector");
+const QString s_sIncompleteWrite = QStringLiteral("Incomplete write to TCP Socket connector");
+const QString s_sFailedToRead = QStringLiteral("Failed to read from TCP Socket connector");
+const QString s_sIncompleteRead = QStringLiteral("Incomplete read from TCP Socket connector");
+const QString s_sCopyWarning = QStringLiteral("Creating a Device with a Connector that is already in use");
+
+// A close that abort() did not finish at once may take this long; it never happens in normal
+// operation, so it does not hold up the thread.
+constexpr int s_nDisconnectWaitMs = 30000;
+
+bool IsSocketConnected(const QTcpSocket &socket)
+{
+    return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::BoundState;
+}
+} // namespace
+
+namespace K7V
+{
+const QString TcpSocketConnector::Attributes::Item::sIp = QStringLiteral("ip");
+const QString TcpSocketConnector::Attributes::Item::sPort = QStringLiteral("port");
+const QString TcpSocketConnector::Attributes::Item::Protocol::sTcp = QStringLiteral("tcp");
+
+TcpSocketConnector::TcpSocketConnector(const QString &sId)
+    : Connector(ConnectorAttributes::Ptr_t::create(Attributes::Item::Protocol::sTcp), sId),
+      m_pSocket(new QTcpSocket(this))
+{
+    TcpSocketConnector::BuildDefaultAttributes();
+}
+
+TcpSocketConnector::TcpSocketConnector(const QSharedPointer<Connector> &pSource)
+    : Connector(pSource ? pSource->GetAttributes() : ConnectorAttributes::Ptr_t()), m_pSocket(new QTcpSocket(this))
+{
+    if (pSource && pSource->IsConnected())
+        Utils::LogWarning({s_sCopyWarning, pSource->GetId()});
+}
+
+TcpSocketConnector::~TcpSocketConnector()
+{
+    // Destroying a connected socket aborts it; nobody should hear of that from a dying connector.
+    m_pSocket->disconnect();
+    m_pSocket.reset();
+}
+
+bool TcpSocketConnector::Init()
+{
+    if (!CheckProtocol(Attributes::Item::Protocol::sTcp))
+        return false;
+
+    const QString sIp = GetValue(Attributes::Item::sIp).toString();
+    const int nPort = GetValue(Attributes::Item::sPort).toInt();
+
+    m_pSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    m_pSocket->connectToHost(sIp, quint16(nPort), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (!m_pSocket->waitForConnected(s_nConnectWaitMs))
+    {
+        Utils::LogWarning({s_sFailedToInitialize, m_pSocket->errorString(), GetId()});
+        return false;
+    }
+
+    // Unique: an Init without Close in between must not relay every arrival twice.
+    connect(m_pSocket.data(), &QTcpSocket::readyRead, this, &Connector::IncomingData, Qt::UniqueConnection);
+    connect(m_pSocket.data(), &QTcpSocket::disconnected, this, &Connector::Disconnected, Qt::UniqueConnection);
+    return true;
+}
+
+bool TcpSocketConnector::Open()
+{
+    if (IsConnected())
+        return true;
+    return Init();
+}
+
+void TcpSocketConnector::Close()
+{
+    m_pSocket->abort();
+    if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
+        m_pSocket->waitForDisconnected(s_nDisconnectWaitMs);
+    m_pSocket->disconnect();
+}
+
+bool TcpSocketConnector::IsConnected() const
+{
+    return IsSocketConnected(*m_pSocket);
+}
+
+bool TcpSocketConnector::Write(const QByteArray &data) const
+{
+    if (!IsConnected())
+    {
+        Utils::LogDebug({s_sFailedToWrite, GetId()});
+        return false;
+    }
+
+    const qint64 nWritten = m_pSocket->write(data);
+    m_pSocket->flush();
+    if (nWritten != data.size())
+    {
+        Utils::LogDebug({s_sIncompleteWrite, GetId()});
+        return false;
+    }
+    return true;
+}
+
+bool TcpSocketConnector::Read(QByteArray &data) const
+{
+    if (!IsConnected())
+    {
+        Utils::LogWarning({s_sFailedToRead, GetId()});
+        return false;
+    }
+
+    const qint64 nAvailable = m_pSocket->bytesAvailable();
+    if (nAvailable <= 0)
+    {
+        data = QByteArray();
+        return true;
+    }
+
+    data = QByteArray(nAvailable, '\0');
+    qint64 nRead = 0;
+    while (nRead < nAvailable)
+    {
+        const qint64 n = m_pSocket->read(data.data() + nRead, nAvailable - nRead);
+        if (n <= 0)
+            break;
+        nRead += n;
+    }
+    if (nRead < nAvailable)
+    {
+        // Hand on only what was read: a zero tail would look like data to the parser.
+        data.truncate(nRead);
+        Utils::LogWarning({s_sIncompleteRead, GetId()});
+        return false;
+    }
+    return true;
+}
+
+void TcpSocketConnector::BuildDefaultAttributes() const
+{
+    GetAttributes()->AddProperty(Attributes::Item::sIp, AttributeItem::String);
+    GetAttributes()->AddProperty(Attributes::Item::sPort, AttributeItem::UnsignedInteger);
+}
+} // namespace K7V
