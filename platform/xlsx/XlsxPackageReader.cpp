@@ -329,29 +329,73 @@ const CellFormat_t *FormatOf(const SheetContext_t &context, QStringView styleInd
     return &context.formats.at(nIndex);
 }
 
+enum class CellType_e
+{
+    Number,
+    SharedString,
+    InlineString,
+    Boolean,
+    FormulaString,
+    Error,
+    Date,
+};
+
+bool ParseCellType(QStringView type, CellType_e &cellType)
+{
+    if (type.isEmpty() || type == QLatin1StringView("n"))
+        cellType = CellType_e::Number;
+    else if (type == QLatin1StringView("s"))
+        cellType = CellType_e::SharedString;
+    else if (type == QLatin1StringView("inlineStr"))
+        cellType = CellType_e::InlineString;
+    else if (type == QLatin1StringView("b"))
+        cellType = CellType_e::Boolean;
+    else if (type == QLatin1StringView("str"))
+        cellType = CellType_e::FormulaString;
+    else if (type == QLatin1StringView("e"))
+        cellType = CellType_e::Error;
+    else if (type == QLatin1StringView("d"))
+        cellType = CellType_e::Date;
+    else
+        return false;
+    return true;
+}
+
 bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, int &nColumn, Worksheet &sheet,
               QString &sError)
 {
-    const auto attributes = xml.attributes();
-    const auto reference = attributes.value(QLatin1StringView("r"));
-    if (reference.isEmpty())
-        ++nColumn;
-    else
+    CellType_e type = CellType_e::Number;
+    const CellFormat_t *format = nullptr;
     {
-        int nRefRow = 0;
-        if (!ParseCellReference(reference, nRefRow, nColumn) || nRefRow != nRow)
+        // The copy of the attributes must be gone before the reader moves on, or the reader
+        // copies them again for every element.
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const auto reference = attributes.value(QLatin1StringView("r"));
+        if (reference.isEmpty())
+            ++nColumn;
+        else
         {
-            sError = QStringLiteral("bad cell reference %1 in row %2").arg(reference.toString()).arg(nRow);
+            int nRefRow = 0;
+            if (!ParseCellReference(reference, nRefRow, nColumn) || nRefRow != nRow)
+            {
+                sError = QStringLiteral("bad cell reference %1 in row %2").arg(reference.toString()).arg(nRow);
+                return false;
+            }
+        }
+        if (!Worksheet::IsValidPosition(nRow, nColumn))
+        {
+            sError = QStringLiteral("cell outside the sheet in row %1").arg(nRow);
             return false;
         }
+        if (!ParseCellType(attributes.value(QLatin1StringView("t")), type))
+        {
+            sError = QStringLiteral("unknown cell type %1 in row %2")
+                         .arg(attributes.value(QLatin1StringView("t")).toString())
+                         .arg(nRow);
+            return false;
+        }
+        format = FormatOf(context, attributes.value(QLatin1StringView("s")));
     }
-    if (!Worksheet::IsValidPosition(nRow, nColumn))
-    {
-        sError = QStringLiteral("cell outside the sheet in row %1").arg(nRow);
-        return false;
-    }
-    const QString sType = attributes.value(QLatin1StringView("t")).toString();
-    const CellFormat_t *format = FormatOf(context, attributes.value(QLatin1StringView("s")));
 
     QString sValue;
     bool bHasValue = false;
@@ -376,7 +420,7 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
         return true; // reported by the caller
 
     Worksheet::Cell_t cell;
-    if (sType == QLatin1StringView("inlineStr"))
+    if (type == CellType_e::InlineString)
     {
         if (!bHasInline)
             return true;
@@ -384,10 +428,10 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
     }
     else if (!bHasValue)
         return true; // a cell that only carries formatting
-    else if (sType.isEmpty() || sType == QLatin1StringView("n"))
+    else if (type == CellType_e::Number)
     {
         bool bOk = false;
-        const double number = sValue.trimmed().toDouble(&bOk);
+        const double number = QStringView(sValue).trimmed().toDouble(&bOk);
         if (!bOk || !std::isfinite(number))
         {
             sError = QStringLiteral("bad number in row %1, column %2").arg(nRow).arg(nColumn);
@@ -397,10 +441,10 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
         if (format)
             cell.dateFormat = format->sDateFormat;
     }
-    else if (sType == QLatin1StringView("s"))
+    else if (type == CellType_e::SharedString)
     {
         bool bOk = false;
-        const int nIndex = sValue.trimmed().toInt(&bOk);
+        const int nIndex = QStringView(sValue).trimmed().toInt(&bOk);
         if (!bOk || nIndex < 0 || nIndex >= context.sharedStrings.size())
         {
             sError = QStringLiteral("bad shared string index in row %1, column %2").arg(nRow).arg(nColumn);
@@ -408,12 +452,12 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
         }
         cell.value = context.sharedStrings.at(nIndex);
     }
-    else if (sType == QLatin1StringView("b"))
+    else if (type == CellType_e::Boolean)
     {
-        const QString sBool = sValue.trimmed();
-        if (sBool == QLatin1StringView("1") || sBool == QLatin1StringView("true"))
+        const QStringView boolean = QStringView(sValue).trimmed();
+        if (boolean == QLatin1StringView("1") || boolean == QLatin1StringView("true"))
             cell.value = true;
-        else if (sBool == QLatin1StringView("0") || sBool == QLatin1StringView("false"))
+        else if (boolean == QLatin1StringView("0") || boolean == QLatin1StringView("false"))
             cell.value = false;
         else
         {
@@ -421,11 +465,11 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
             return false;
         }
     }
-    else if (sType == QLatin1StringView("str"))
+    else if (type == CellType_e::FormulaString)
         cell.value = Xlsx::UnescapeText(sValue);
-    else if (sType == QLatin1StringView("e"))
+    else if (type == CellType_e::Error)
         cell.value = sValue;
-    else if (sType == QLatin1StringView("d"))
+    else
     {
         const double serial = Xlsx::IsoTextToSerial(sValue.trimmed());
         if (!std::isfinite(serial))
@@ -436,11 +480,6 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
         cell.value = serial;
         cell.dateFormat = format && !format->sDateFormat.isEmpty() ? format->sDateFormat
                                                                    : QStringLiteral("yyyy-mm-dd hh:mm:ss");
-    }
-    else
-    {
-        sError = QStringLiteral("unknown cell type %1 in row %2").arg(sType).arg(nRow);
-        return false;
     }
     sheet.SetCell(nRow, nColumn, cell);
     return true;
@@ -456,27 +495,30 @@ bool ReadSheetData(QXmlStreamReader &xml, const SheetContext_t &context, Workshe
             xml.skipCurrentElement();
             continue;
         }
-        const auto attributes = xml.attributes();
-        const auto rowNumber = attributes.value(QLatin1StringView("r"));
-        if (rowNumber.isEmpty())
-            ++nRow;
-        else
         {
-            bool bOk = false;
-            nRow = rowNumber.toInt(&bOk);
-            if (!bOk)
-                nRow = 0;
-        }
-        if (nRow < 1 || nRow > Worksheet::MaxRows)
-        {
-            sError = QStringLiteral("bad row number %1").arg(rowNumber.toString());
-            return false;
-        }
-        if (IsTrue(attributes.value(QLatin1StringView("customFormat"))))
-        {
-            const CellFormat_t *format = FormatOf(context, attributes.value(QLatin1StringView("s")));
-            if (format && format->bBold)
-                sheet.SetRowBold(nRow, true);
+            // Dropped before the cells are read (see ReadCell).
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const auto rowNumber = attributes.value(QLatin1StringView("r"));
+            if (rowNumber.isEmpty())
+                ++nRow;
+            else
+            {
+                bool bOk = false;
+                nRow = rowNumber.toInt(&bOk);
+                if (!bOk)
+                    nRow = 0;
+            }
+            if (nRow < 1 || nRow > Worksheet::MaxRows)
+            {
+                sError = QStringLiteral("bad row number %1").arg(rowNumber.toString());
+                return false;
+            }
+            if (IsTrue(attributes.value(QLatin1StringView("customFormat"))))
+            {
+                const CellFormat_t *format = FormatOf(context, attributes.value(QLatin1StringView("s")));
+                if (format && format->bBold)
+                    sheet.SetRowBold(nRow, true);
+            }
         }
         int nColumn = 0;
         while (xml.readNextStartElement())

@@ -164,7 +164,11 @@ void Worksheet::SetCell(int nRow, int nColumn, const Cell_t &cell)
     const quint64 key = CellKey(nRow, nColumn);
     if (cell.value.isValid())
     {
-        m_cells.insert(key, cell);
+        // Files and exports fill sheets in row order: appending needs no search.
+        if (m_cells.isEmpty() || m_cells.lastKey() < key)
+            m_cells.insert(m_cells.cend(), key, cell);
+        else
+            m_cells.insert(key, cell);
         m_nRowCount = qMax(m_nRowCount, nRow);
         m_nColumnCount = qMax(m_nColumnCount, nColumn);
         return;
