@@ -3,6 +3,8 @@
 #include "GatewayPacketBuilder.h"
 #include "GatewayPacketParser.h"
 
+#include "UtilsBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +61,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CheckDatagramRoundTrip<BroadcastConfigReply_t, RawBroadcastConfigReply_t>(
                 payload, command, transactionId, &GatewayPacketBuilder::BuildBroadcastConfigReplyPacket);
         else if (command == Broadcast::ConfigSet)
+            CheckDatagramRoundTrip<BroadcastConfigSet_t, RawBroadcastConfigSet_t>(
+                payload, command, transactionId, &GatewayPacketBuilder::BuildBroadcastConfigSetPacket);
+    }
+
+    // The same bytes made into a well-formed datagram (magic, length and CRC repaired) must parse,
+    // unless they are a "CR" or "CS" too short for its record.
+    if (size >= 13 && size <= 0xFFFF)
+    {
+        QByteArray repaired(bytes.constData(), bytes.size());
+        repaired.replace(0, 4, "V3V3");
+        repaired[4] = char(size >> 8);
+        repaired[5] = char(size & 0xFF);
+        const unsigned short crc = K7V::Utils::Crc16(repaired.constData(), static_cast<unsigned short>(size - 2), 0);
+        repaired[size - 2] = char(crc >> 8);
+        repaired[size - 1] = char(crc & 0xFF);
+        const auto repairedCommand = static_cast<Broadcast::CommandId_e>((quint8(repaired[9]) << 8) | quint8(repaired[10]));
+        const bool tooShort = (repairedCommand == Broadcast::ConfigReply && size < 13 + 83) ||
+                              (repairedCommand == Broadcast::ConfigSet && size < 13 + 55);
+        Check(GatewayPacketParser::ParseBroadcastPacket(repaired, command, transactionId, payload) == !tooShort);
+        if (!tooShort && command == Broadcast::ConfigReply)
+            CheckDatagramRoundTrip<BroadcastConfigReply_t, RawBroadcastConfigReply_t>(
+                payload, command, transactionId, &GatewayPacketBuilder::BuildBroadcastConfigReplyPacket);
+        else if (!tooShort && command == Broadcast::ConfigSet)
             CheckDatagramRoundTrip<BroadcastConfigSet_t, RawBroadcastConfigSet_t>(
                 payload, command, transactionId, &GatewayPacketBuilder::BuildBroadcastConfigSetPacket);
     }

@@ -5,6 +5,7 @@
 #include "GatewayPacketParser.h"
 #include "GatewayPacketStream.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -97,6 +98,38 @@ void CheckOffsets(const QByteArray &buffer, unsigned int offset)
     else
         Check(nextOffset <= size);
 }
+
+// Turns the input into a stream of real packets and lines with slices of the input as noise between
+// them, so that random inputs reach the paths behind the checksum and the patterns too.
+QByteArray WithRealPackets(const QByteArray &input)
+{
+    QByteArray stream;
+    for (qsizetype at = 0; at < input.size();)
+    {
+        const auto head = quint8(input.at(at));
+        const qsizetype noise = std::min<qsizetype>(head % 8, input.size() - at);
+        stream += input.mid(at, noise);
+        at += noise;
+        const qsizetype length = std::min<qsizetype>(head / 8, input.size() - at);
+        const QByteArray body = input.mid(at, length);
+        at += std::max<qsizetype>(length, 1);
+        switch (head % 3)
+        {
+        case 0:
+            stream += GatewayPacketBuilder::BuildApplicationModePacket(
+                static_cast<ApplicationMode::CommandId_e>(head), reinterpret_cast<const unsigned char *>(body.data()),
+                static_cast<unsigned short>(body.size()), head);
+            break;
+        case 1:
+            stream += "$REG," + QByteArray::number(head) + "," + QByteArray::number(length) + "\r";
+            break;
+        default:
+            stream += QByteArray::fromHex("0241") + char(head) + QByteArray("FF\n");
+            break;
+        }
+    }
+    return stream;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -106,8 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int chunkSize = 1 + data[0] % 64;
     const int modeChoice = data[1] % 3;
     // The parser sees exactly the fuzzer's bytes, so a read past them is caught.
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2),
-                                                     static_cast<qsizetype>(size - 2));
+    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 2),
+                                                   static_cast<qsizetype>(size - 2));
+    const QByteArray bytes = (data[1] & 0x80) ? WithRealPackets(raw) : raw;
 
     CheckOffsets(bytes, 0);
     CheckOffsets(bytes, data[0]);
