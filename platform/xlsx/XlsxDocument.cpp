@@ -30,9 +30,11 @@ QString ResolveTarget(const QString &sPath)
 QString TemporaryPathFor(const QString &sTarget)
 {
     const QFileInfo info(sTarget);
+    // Short enough for any file system that holds the target's name.
+    const QString sBase = info.fileName().left(64);
     for (int nAttempt = 0; nAttempt < 100; ++nAttempt)
     {
-        const QString sCandidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+        const QString sCandidate = info.absolutePath() + QStringLiteral("/.") + sBase +
                                    QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                  QLatin1Char('0'));
         if (!QFileInfo::exists(sCandidate) && !QFileInfo(sCandidate).isSymLink())

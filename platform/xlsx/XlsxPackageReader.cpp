@@ -302,16 +302,6 @@ bool ParseCellReference(QStringView reference, int &nRow, int &nColumn)
     return true;
 }
 
-// Column widths are stored with the cell padding of five pixels at the default font (seven
-// pixels per digit); the sheet keeps the width a spreadsheet program shows.
-double StoredWidthToCharacters(double stored)
-{
-    const double pixels = std::round(stored * 7.0);
-    if (pixels < 12.0)
-        return pixels / 12.0;
-    return (pixels - 5.0) / 7.0;
-}
-
 struct SheetContext_t
 {
     const QStringList &sharedStrings;
@@ -545,10 +535,9 @@ bool ReadColumns(QXmlStreamReader &xml, Worksheet &sheet)
             const int nFirst = attributes.value(QLatin1StringView("min")).toInt();
             const int nLast = attributes.value(QLatin1StringView("max")).toInt();
             bool bOk = false;
-            const double stored = attributes.value(QLatin1StringView("width")).toDouble(&bOk);
-            if (bOk && stored > 0)
-                sheet.SetColumnWidth(nFirst, qMin(nLast, int(Worksheet::MaxColumns)),
-                                     qMin(255.0, StoredWidthToCharacters(stored)));
+            const double width = attributes.value(QLatin1StringView("width")).toDouble(&bOk);
+            if (bOk && width > 0)
+                sheet.SetColumnWidth(nFirst, qMin(nLast, int(Worksheet::MaxColumns)), qMin(255.0, width));
         }
         xml.skipCurrentElement();
     }

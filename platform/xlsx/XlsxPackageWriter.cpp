@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <cmath>
+
 namespace
 {
 using Xlsx::Worksheet;
@@ -46,6 +48,17 @@ QString LxwErrorText(lxw_error error)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// libxlsxwriter takes the width a spreadsheet program shows and stores it with the cell padding
+// (five pixels; seven pixels per character of the default font). The width that gives the stored
+// width asked for, to the nearest pixel.
+double ShownWidthFor(double storedWidth)
+{
+    const double pixels = std::round(storedWidth * 7.0);
+    if (pixels < 12.0)
+        return pixels / 12.0;
+    return (pixels - 5.0) / 7.0;
+}
+
 bool WriteSheet(lxw_worksheet *target, const Worksheet &sheet, FormatCache &formats, QString &sError)
 {
     // Consecutive columns of one width become one column range.
@@ -61,7 +74,8 @@ bool WriteSheet(lxw_worksheet *target, const Worksheet &sheet, FormatCache &form
             nLast = it.key();
             ++it;
         }
-        const lxw_error error = worksheet_set_column(target, lxw_col_t(nFirst - 1), lxw_col_t(nLast - 1), width, nullptr);
+        const lxw_error error = worksheet_set_column(target, lxw_col_t(nFirst - 1), lxw_col_t(nLast - 1),
+                                                     ShownWidthFor(width), nullptr);
         if (error != LXW_NO_ERROR)
         {
             sError = QStringLiteral("column width in sheet %1: %2").arg(sheet.Name(), LxwErrorText(error));

@@ -60,8 +60,10 @@ public:
     bool IsRowBold(int nRow) const;
     const QSet<int> &BoldRows() const;
 
-    /// Width in characters of the columns nFirst to nLast, as a spreadsheet program shows it;
-    /// false when the range is outside the sheet or the width is not between 0 and 255.
+    /// Width of the columns nFirst to nLast as the file states it (in characters of the default
+    /// font, cell padding included; 20 shows as 19.29 in a spreadsheet program, as stored to the
+    /// nearest pixel); false when the range is outside the sheet or the width is not between 0
+    /// and 255.
     bool SetColumnWidth(int nFirst, int nLast, double width);
     /// The column's width; 0 when it has the default width.
     double ColumnWidth(int nColumn) const;

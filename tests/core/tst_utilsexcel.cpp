@@ -88,8 +88,7 @@ QMap<QString, QPair<QString, QVariant>> CellsOf(const QJsonObject &sheet)
     return cells;
 }
 
-// Checks that the header row is bold and its columns 20 characters wide (files store widths with
-// the cell padding, so the width shown is the whole part of the stored one).
+// Checks that the header row is bold and its columns 20 characters wide.
 void VerifyHeaderFormat(const QJsonObject &sheet, int nKeyCount)
 {
     QCOMPARE(sheet.value("boldRows").toArray(), QJsonArray({1}));
@@ -104,7 +103,7 @@ void VerifyHeaderFormat(const QJsonObject &sheet, int nKeyCount)
     const QJsonObject widths = sheet.value("widths").toObject();
     QCOMPARE(widths.size(), nKeyCount);
     for (int nColumn = 1; nColumn <= nKeyCount; ++nColumn)
-        QCOMPARE(std::floor(widths.value(QString::number(nColumn)).toDouble()), 20.0);
+        QCOMPARE(widths.value(QString::number(nColumn)).toDouble(), 20.0);
 }
 
 // Same keys, and each value of the same type and equal.

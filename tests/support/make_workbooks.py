@@ -62,6 +62,7 @@ sheet = book.create_sheet("strings")
 sheet.append(["text", "again"])
 sheet.append(["shared", "shared"])
 sheet.append(["Grüße €", "line\nbreak"])
+sheet.column_dimensions["A"].width = 35
 book.save(os.path.join(folder, "openpyxl.xlsx"))
 
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"

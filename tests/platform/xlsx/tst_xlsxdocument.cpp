@@ -236,6 +236,8 @@ private Q_SLOTS:
         QCOMPARE(strings->CellValue(2, 2), QVariant("shared"));
         QCOMPARE(strings->CellValue(3, 1), QVariant(QString::fromUtf8("Grüße €")));
         QCOMPARE(strings->CellValue(3, 2), QVariant("line\nbreak"));
+        QCOMPARE(strings->ColumnWidth(1), 35.0);
+        QCOMPARE(strings->ColumnWidth(2), 0.0);
         QCOMPARE(document.Sheet("booleans")->CellValue(3, 1), QVariant(false));
         QCOMPARE(document.Sheet("empty")->RowCount(), 0);
         QVERIFY(!document.Sheet("noA1")->HasCell(1, 1));
@@ -283,11 +285,10 @@ private Q_SLOTS:
         QCOMPARE(FindCell(sheet, 3, 1).value("value").toString(), QString::fromUtf8("Grüße"));
         QCOMPARE(FindCell(sheet, 3, 2).value("date").toBool(), true);
         QCOMPARE(FindCell(sheet, 3, 2).value("value").toString(), QString("2024-01-02T00:00:00"));
-        // Files store widths with the cell padding; the width shown is the whole part.
         const QJsonObject widths = sheet.value("widths").toObject();
         QCOMPARE(widths.size(), 3);
         for (const auto &width : widths)
-            QCOMPARE(std::floor(width.toDouble()), 20.0);
+            QCOMPARE(width.toDouble(), 20.0);
     }
 
     void savedWorkbookLoadsBackAsWritten_data()
@@ -489,6 +490,16 @@ private Q_SLOTS:
         Document loaded;
         QCOMPARE(loaded.Load(sPath), Document::LoadResult_e::Loaded);
         QCOMPARE(loaded.Sheet(0)->CellValue(1, 1), QVariant("second"));
+    }
+
+    void saveWorksForTheLongestFileName()
+    {
+        QTemporaryDir dir;
+        const QString sPath = dir.filePath(QString(250, 'n') + ".xlsx");
+        Document document;
+        QVERIFY(document.AddSheet("S")->Write(1, 1, "x"));
+        QVERIFY2(document.SaveAs(sPath), qPrintable(document.ErrorString()));
+        QCOMPARE(document.Load(sPath), Document::LoadResult_e::Loaded);
     }
 
     void saveWithoutSheetsFails()
