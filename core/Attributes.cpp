@@ -73,34 +73,23 @@ QSharedPointer<NestedMapAttributeItem> Attributes::GetNestedMapAttributeItem(con
 QSharedPointer<MapAttributeItem> Attributes::GetMapAttributeItem(const NestedItems_t &nestedItems,
                                                                  const QString &sItem) const
 {
-    const NestedMapAttributeItem *pMap = ResolveMap(nestedItems);
+    if (nestedItems.isEmpty())
+        return GetMapItem(sItem);
+    const auto pMap = GetNestedMapAttributeItem(nestedItems, false);
     return pMap ? pMap->GetMapItem(sItem) : QSharedPointer<MapAttributeItem>();
 }
 
 NestedMapAttributeItem *Attributes::ResolveMap(const NestedItems_t &nestedItems) const
 {
-    auto *pMap = const_cast<NestedMapAttributeItem *>(static_cast<const NestedMapAttributeItem *>(this));
-    for (const auto &[sList, sId] : nestedItems)
-    {
-        const auto *pList = pMap->FindList(sList);
-        if (!pList)
-            return nullptr;
-        pMap = pList->FindNestedMap(sId);
-        if (!pMap)
-            return nullptr;
-    }
-    return pMap;
-}
-
-MapAttributeItem *Attributes::FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const
-{
-    const NestedMapAttributeItem *pMap = ResolveMap(nestedItems);
-    return pMap ? pMap->FindLeaf(sItem) : nullptr;
+    if (nestedItems.isEmpty())
+        return const_cast<Attributes *>(this);
+    // The nested map stays alive after the shared pointer goes: its list still holds it.
+    return GetNestedMapAttributeItem(nestedItems, false).data();
 }
 
 QVariant Attributes::GetValue(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->GetValue() : QVariant();
 }
 
@@ -145,7 +134,7 @@ QVariant Attributes::SetValue(const QString &sItem, const QVariant &value)
 
 QVariant Attributes::GetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->GetRequestedValue(true) : QVariant();
 }
 
@@ -183,7 +172,7 @@ QVariant Attributes::SetRequestedValue(const QString &sItem, const QVariant &val
 QVariant Attributes::GetSubItemValue(const NestedItems_t &nestedItems, const QString &sItem,
                                      const QString &sSubItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->GetSubItemValue(sSubItem) : QVariant();
 }
 
@@ -195,7 +184,7 @@ QVariant Attributes::GetSubItemValue(const QString &sItem, const QString &sSubIt
 QVariant Attributes::SetSubItemValue(const NestedItems_t &nestedItems, const QString &sItem, const QString &sSubItem,
                                      const QVariant &value, bool &bChanged)
 {
-    auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->SetSubItemValue(sSubItem, value, bChanged) : QVariant();
 }
 
@@ -221,7 +210,7 @@ QVariant Attributes::SetSubItemValue(const QString &sItem, const QString &sSubIt
 bool Attributes::AddSubItem(const NestedItems_t &nestedItems, const QString &sItem, const QString &sSubItem,
                             const ValueType_e &valueType, const QVariant &defaultValue)
 {
-    auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->AddSubItem(sSubItem, valueType, defaultValue) : false;
 }
 
@@ -244,7 +233,7 @@ bool Attributes::AddSubItem(const QString &sItem, const QString &sSubItem, const
 
 AttributeItem::SubItemMap_t Attributes::GetSubItemMap(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->GetSubItemMap() : SubItemMap_t();
 }
 
@@ -255,7 +244,7 @@ AttributeItem::SubItemMap_t Attributes::GetSubItemMap(const QString &sItem) cons
 
 AttributeItem::ValueType_e Attributes::GetValueType(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf ? pLeaf->GetValueType() : ValueType_e::Variant;
 }
 
@@ -266,7 +255,7 @@ AttributeItem::ValueType_e Attributes::GetValueType(const QString &sItem) const
 
 bool Attributes::IsConfig(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf && pLeaf->IsTypeConfig();
 }
 
@@ -277,7 +266,7 @@ bool Attributes::IsConfig(const QString &sItem) const
 
 bool Attributes::IsProperty(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf && pLeaf->IsTypeProperty();
 }
 
@@ -288,7 +277,7 @@ bool Attributes::IsProperty(const QString &sItem) const
 
 bool Attributes::IsStatus(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
+    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     return pLeaf && pLeaf->IsTypeStatus();
 }
 
@@ -299,7 +288,7 @@ bool Attributes::IsStatus(const QString &sItem) const
 
 bool Attributes::Contains(const NestedItems_t &nestedItems) const
 {
-    return !nestedItems.isEmpty() && ResolveMap(nestedItems);
+    return !nestedItems.isEmpty() && GetNestedMapAttributeItem(nestedItems, false);
 }
 
 bool Attributes::Contains(const NestedItems_t &nestedItems, const QString &sItem) const
@@ -436,7 +425,7 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
     ItemViewList_t report;
     for (const auto &view : itemViews)
     {
-        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
+        const auto pLeaf = GetMapAttributeItem(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
@@ -459,7 +448,7 @@ AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_
     ItemViewList_t report;
     for (const auto &view : itemViews)
     {
-        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
+        const auto pLeaf = GetMapAttributeItem(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
@@ -477,7 +466,7 @@ AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const QList<SubItemVi
     ItemViewList_t report;
     for (const auto &view : subItemViews)
     {
-        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
+        const auto pLeaf = GetMapAttributeItem(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
