@@ -32,7 +32,29 @@ qint64 TransmitterClock::NowMs() const
 
 QDateTime TransmitterClock::Now() const
 {
-    return m_bManual ? QDateTime::fromMSecsSinceEpoch(m_nowMs) : QDateTime::currentDateTime();
+    return LocalDateTime(NowMs());
+}
+
+QDateTime TransmitterClock::LocalDateTime(qint64 msSinceEpoch)
+{
+    // Reading the local offset asks the C library, which looks at the time zone file every time;
+    // the offset is taken again at most once a second (so a daylight-saving change shows within
+    // a second), and the result carries it, so comparing and subtracting these date-times is
+    // plain arithmetic.
+    struct OffsetCache_t
+    {
+        bool bValid = false;
+        qint64 fromMs = 0;
+        int offsetSeconds = 0;
+    };
+    thread_local OffsetCache_t s_cache;
+    if (!s_cache.bValid || msSinceEpoch < s_cache.fromMs || msSinceEpoch - s_cache.fromMs >= 1000)
+    {
+        s_cache.offsetSeconds = QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::LocalTime).offsetFromUtc();
+        s_cache.fromMs = msSinceEpoch;
+        s_cache.bValid = true;
+    }
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::OffsetFromUTC, s_cache.offsetSeconds);
 }
 
 TransmitterClockTimer *TransmitterClock::CreateTimer(int intervalMs, QObject *parent)

@@ -33,8 +33,10 @@ public:
     bool IsManual() const { return m_bManual; }
     /// Milliseconds since the epoch.
     qint64 NowMs() const;
-    /// The current local date and time.
+    /// The current local date and time, with the local offset from UTC of that moment.
     QDateTime Now() const;
+    /// The local date and time of an instant, carrying its offset from UTC.
+    static QDateTime LocalDateTime(qint64 msSinceEpoch);
 
     /// A stopped single-shot timer of `intervalMs` owned by `parent` (it moves threads with it).
     TransmitterClockTimer *CreateTimer(int intervalMs, QObject *parent);

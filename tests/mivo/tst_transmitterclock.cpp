@@ -24,6 +24,9 @@ private Q_SLOTS:
         pClock->Advance(1500);
         QCOMPARE(pClock->Now(), s_start.addMSecs(1500));
         QCOMPARE(pClock->NowMs(), s_start.toMSecsSinceEpoch() + 1500);
+        // Local wall-clock time, with its offset from UTC.
+        QCOMPARE(pClock->Now().time(), s_start.time().addMSecs(1500));
+        QCOMPARE(pClock->Now().offsetFromUtc(), s_start.offsetFromUtc());
     }
 
     void manualTimerFiresOnceWhenItsIntervalIsReached_data()
