@@ -1,0 +1,121 @@
+#include "Device.h"
+
+#include "Utils.h"
+
+namespace
+{
+const QString s_sInvalidConnector = QStringLiteral("Device created with invalid connector or attributes");
+} // namespace
+
+namespace K7V
+{
+Device::Device(QSharedPointer<DeviceAttributes> pAttributes, const QString &sDeviceId) : QObject(nullptr)
+{
+    if (pAttributes)
+    {
+        m_pAttributes = QSharedPointer<DeviceAttributes>::create(*pAttributes);
+        m_pAttributes->SetId(sDeviceId);
+    }
+    else
+    {
+        m_pAttributes = QSharedPointer<DeviceAttributes>::create(QString());
+        m_pAttributes->SetId(Utils::GenerateUuid());
+        Utils::LogWarning({s_sInvalidConnector, m_pAttributes->GetId()});
+    }
+    // The device is the tree's parent so that the tree moves threads with it; the shared pointer
+    // still owns it (see the destructor).
+    m_pAttributes->setParent(this);
+    connect(m_pAttributes.data(), &Attributes::AttributesUpdated, this, &Device::OnAttributesUpdated,
+            Qt::QueuedConnection);
+}
+
+Device::~Device()
+{
+    // Someone may still hold the tree through GetAttributes(): it must not die with the QObject part.
+    m_pAttributes->disconnect(this);
+    m_pAttributes->setParent(nullptr);
+    m_pAttributes.reset();
+}
+
+bool Device::IsConnected()
+{
+    return true;
+}
+
+QString Device::GetId() const
+{
+    return m_pAttributes->GetId();
+}
+
+QString Device::GetFamily() const
+{
+    return m_pAttributes->GetFamily();
+}
+
+QVariant Device::GetValue(const QString &sItem) const
+{
+    return m_pAttributes->GetValue(sItem);
+}
+
+QSharedPointer<DeviceAttributes> Device::GetAttributes() const
+{
+    return m_pAttributes;
+}
+
+QString Device::GetConnectorId() const
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    return pConnector ? pConnector->GetId() : QString();
+}
+
+QString Device::GetConnectorProtocol() const
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    return pConnector ? pConnector->GetProtocol() : QString();
+}
+
+QVariant Device::GetConnectorValue(const QString &sItem) const
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    return pConnector ? pConnector->GetValue(sItem) : QVariant();
+}
+
+ConnectorAttributes::Ptr_t Device::GetConnectorAttributes() const
+{
+    const Connector::Ptr_t pConnector = GetConnector();
+    return pConnector ? pConnector->GetAttributes() : ConnectorAttributes::Ptr_t();
+}
+
+void Device::RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    // Always posted, so requests run one by one in request order after the caller has returned.
+    QMetaObject::invokeMethod(
+        this, [this, itemViewList]() { SetConfig(itemViewList); }, Qt::QueuedConnection);
+}
+
+void Device::RequestSendCommand(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    QMetaObject::invokeMethod(
+        this, [this, itemViewList]() { SendCommand(itemViewList); }, Qt::QueuedConnection);
+}
+
+void Device::RequestSendDevicePayload(DevicePayload::Ptr_t pPayload)
+{
+    QMetaObject::invokeMethod(
+        this, [this, pPayload]() { ReadDevicePayload(pPayload); }, Qt::AutoConnection);
+}
+
+void Device::OnIncomingData()
+{
+}
+
+void Device::OnDisconnected()
+{
+    emit Disconnected(GetId());
+}
+
+void Device::OnAttributesUpdated(const QString &sDeviceId, const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    emit AttributesUpdated(GetFamily(), sDeviceId, subItemMapViewList);
+}
+} // namespace K7V

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "AttributeItem.h"
+#include "Connector.h"
+#include "ConnectorAttributes.h"
+#include "DeviceAttributes.h"
+#include "DevicePayload.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+#include <istream>
+
+namespace K7V
+{
+/// Abstract device over its own attribute tree and one connector (held by the family subclass).
+/// Relays its tree's change reports with the family added, and runs configuration requests,
+/// commands and payloads on its own thread. Created and initialised on a controller's pool thread,
+/// then moved to the controller's thread, where everything but the Request... entry points is
+/// called.
+class Device : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Ptr_t = QSharedPointer<Device>;
+    /// Firmware files by file name, each an input byte stream.
+    using FirmwareFiles_t = QMap<QString, QSharedPointer<std::istream>>;
+
+    /// Works on a copy of `pAttributes` whose id becomes `sDeviceId`; the given tree is neither kept
+    /// nor changed. A null tree gives an empty tree with an empty family and a fresh UUID as id.
+    Device(QSharedPointer<DeviceAttributes> pAttributes, const QString &sDeviceId);
+    ~Device() override;
+
+    /// Connects and loads the device; may block. Called once, on a pool thread; true when usable.
+    virtual bool Init() = 0;
+    virtual bool IsUpdateable() = 0;
+    virtual bool UpdateFirmware(FirmwareFiles_t files) = 0;
+    /// Called on every validation tick; false gets the device removed. Families send their keep-alive here.
+    virtual bool IsConnected();
+    /// Releases the link; after a failed Init (pool thread) and on removal (controller's thread).
+    virtual void Close() = 0;
+
+    /// The id of the device's tree.
+    QString GetId() const;
+    /// The tree's "family".
+    QString GetFamily() const;
+    /// The value of the root leaf `sItem`; null when there is none.
+    QVariant GetValue(const QString &sItem) const;
+    /// The live tree, shared (not a copy).
+    QSharedPointer<DeviceAttributes> GetAttributes() const;
+
+    /// The connector accessors answer empty, null or a null pointer for a device without a connector.
+    QString GetConnectorId() const;
+    QString GetConnectorProtocol() const;
+    QVariant GetConnectorValue(const QString &sItem) const;
+    ConnectorAttributes::Ptr_t GetConnectorAttributes() const;
+
+    /// Posts SetConfig with a copy of the list to the device's thread, also when called there.
+    void RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList);
+    /// Posts SendCommand with a copy of the list to the device's thread, also when called there.
+    void RequestSendCommand(const AttributeItem::ItemViewList_t &itemViewList);
+    /// Runs ReadDevicePayload at once on the device's thread, posted from any other thread.
+    void RequestSendDevicePayload(DevicePayload::Ptr_t pPayload);
+
+Q_SIGNALS:
+    /// Items of the device's tree changed; each view carries the leaf's whole sub-item map.
+    void AttributesUpdated(const QString &szFamily, const QString &sDeviceId,
+                           const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    /// The device has a payload for other devices.
+    void DevicePayloadAvailable(K7V::DevicePayload::Ptr_t pPayload);
+    /// The device's link is gone.
+    void Disconnected(const QString &sDeviceId);
+
+protected Q_SLOTS:
+    virtual void SetConfig(K7V::AttributeItem::ItemViewList_t itemViewList) = 0;
+    virtual void SendCommand(K7V::AttributeItem::ItemViewList_t itemViewList) = 0;
+    virtual void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) = 0;
+    /// Does nothing; families connect their connector's data signal here or to a handler of their own.
+    virtual void OnIncomingData();
+    /// Emits Disconnected with the device id; overrides end by calling it.
+    virtual void OnDisconnected();
+    /// Re-emits the tree's report with the family added.
+    void OnAttributesUpdated(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+
+public:
+    /// The device's connector; null for a device without one.
+    virtual Connector::Ptr_t GetConnector() const = 0;
+
+private:
+    QSharedPointer<DeviceAttributes> m_pAttributes;
+};
+} // namespace K7V

@@ -1,0 +1,342 @@
+#include "DeviceController.h"
+
+#include "GenericDevice.h"
+#include "Utils.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace
+{
+const QString s_sUnknownDeviceDefaultAttributes = QStringLiteral("Returning default attributes map for unknown device id");
+const QString s_sNewDeviceCreationAborted = QStringLiteral("Aborting the creation of new device");
+const QString s_sNewDeviceInitializationAborted = QStringLiteral("Aborting the initialization of new device");
+const QString s_sFailedToInitializeDevice = QStringLiteral("Failed to initialize device");
+const QString s_sDeviceNotInitialized = QStringLiteral("Invalid device initialization signal");
+const QString s_sNewDeviceAdded = QStringLiteral("New device added");
+const QString s_sKnownDeviceRemoved = QStringLiteral("Known device removed");
+const QString s_sDuplicateDeviceId = QStringLiteral("A device with this id is already present, the new one is dropped");
+const QString s_sInvalidConnectorFound = QStringLiteral("Ignoring a found connector that is null");
+const QString s_sInvalidPayload = QStringLiteral("Ignoring a device payload that is null");
+
+// The devices that InitializeDevice moved to the controller's thread during the creation task that
+// runs on this pool thread. The task releases them on the controller's thread once the family's
+// CreateDevice has returned, so that a device (and its sockets and timers) is never destroyed by a
+// pool thread after it has been moved away from it.
+thread_local QList<K7V::Device::Ptr_t> *t_pHandedOverDevices = nullptr;
+} // namespace
+
+namespace K7V
+{
+bool DeviceController::s_fMetaTypesInitialized = false;
+
+DeviceController::DeviceController()
+    : QObject(nullptr), m_pDeviceMap(QSharedPointer<DeviceMap_t>::create()),
+      m_pPendingConnectorIds(QSharedPointer<QStringList>::create())
+{
+    if (!s_fMetaTypesInitialized)
+    {
+        qRegisterMetaType<Device::Ptr_t>("Device::Ptr_t");
+        qRegisterMetaType<DevicePayload::Ptr_t>("DevicePayload::Ptr_t");
+        qRegisterMetaType<ExternalDevicePayload::Ptr_t>("ExternalDevicePayload::Ptr_t");
+        qRegisterMetaType<ConnectorAttributes::Ptr_t>("ConnectorAttributes::Ptr_t");
+        qRegisterMetaType<AttributeItem::SubItemMap_t>("AttributeItem::SubItemMap_t");
+        qRegisterMetaType<AttributeItem::NestedItems_t>("AttributeItem::NestedItems_t");
+        qRegisterMetaType<AttributeItem::ItemViewList_t>("AttributeItem::ItemViewList_t");
+        s_fMetaTypesInitialized = true;
+    }
+
+    connect(this, &DeviceController::DeviceInitialized, this, &DeviceController::OnDeviceInitialized,
+            Qt::QueuedConnection);
+    connect(this, &DeviceController::DeviceInitializationFailed, this,
+            &DeviceController::OnDeviceInitializationFailure, Qt::QueuedConnection);
+    if (QCoreApplication *pApplication = QCoreApplication::instance())
+        connect(pApplication, &QCoreApplication::aboutToQuit, this, &DeviceController::PrepareToQuit);
+}
+
+DeviceController::~DeviceController()
+{
+    WaitForDeviceCreation();
+    // The map lets go of its devices before ~QObject deletes children: a device still held
+    // elsewhere (a queued signal, a caller) must not be deleted under that holder.
+    for (const Device::Ptr_t &pDevice : std::as_const(*m_pDeviceMap))
+    {
+        if (!pDevice)
+            continue;
+        pDevice->disconnect(this);
+        if (pDevice->parent() == this)
+            pDevice->setParent(nullptr);
+    }
+    m_pDeviceMap->clear();
+    m_pPendingConnectorIds->clear();
+}
+
+void DeviceController::SetScannerPeriod(unsigned int nPeriodMs)
+{
+}
+
+void DeviceController::StartScanner()
+{
+}
+
+void DeviceController::StopScanner()
+{
+}
+
+void DeviceController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
+                                        const QString &sItem, const QVariant &value)
+{
+    RequestSetConfig(sDeviceId, AttributeItem::ItemViewList_t{AttributeItem::ItemView_t(nestedItems, sItem, value)});
+}
+
+void DeviceController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList)
+{
+    if (const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId))
+        pDevice->RequestSetConfig(itemViewList);
+}
+
+void DeviceController::RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
+                                          const QString &sItem, const QVariant &value)
+{
+    RequestSendCommand(sDeviceId,
+                       AttributeItem::ItemViewList_t{AttributeItem::ItemView_t(nestedItems, sItem, value)});
+}
+
+void DeviceController::RequestSendCommand(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList)
+{
+    if (const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId))
+        pDevice->RequestSendCommand(itemViewList);
+}
+
+void DeviceController::RequestSendDevicePayload(DevicePayload::Ptr_t pPayload)
+{
+    if (!pPayload)
+    {
+        Utils::LogDebug({s_sInvalidPayload, GetFamily()});
+        return;
+    }
+    const QStringList deviceIds =
+        pPayload->targetDeviceIds.isEmpty() ? m_pDeviceMap->keys() : pPayload->targetDeviceIds;
+    for (const QString &sDeviceId : deviceIds)
+    {
+        if (const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId))
+            pDevice->RequestSendDevicePayload(pPayload);
+    }
+}
+
+void DeviceController::OnDeviceInitialized(Device::Ptr_t pDevice)
+{
+    if (!pDevice)
+    {
+        Utils::LogDebug({s_sDeviceNotInitialized});
+        return;
+    }
+
+    const DeviceMapLock_t pLock = GetDeviceMapLock();
+    const QString sDeviceId = pDevice->GetId();
+    const QString sConnectorId = pDevice->GetConnectorId();
+    const Device::Ptr_t pPresent = m_pDeviceMap->value(sDeviceId);
+    if (pPresent == pDevice)
+    {
+        // Entered already: only the pending entry of this report is left to clear.
+        m_pPendingConnectorIds->removeOne(sConnectorId);
+        return;
+    }
+    if (pPresent)
+    {
+        // The live device keeps serving; the newcomer goes without being announced. Its connector
+        // stays known while the live device is there, so that it is not tried on every scan.
+        Utils::LogWarning({s_sDuplicateDeviceId, pDevice->GetFamily(), sDeviceId, sConnectorId});
+        pDevice->Close();
+        if (pDevice->parent() == this)
+            pDevice->setParent(nullptr);
+        if (sConnectorId == pPresent->GetConnectorId())
+            m_pPendingConnectorIds->removeOne(sConnectorId);
+        else
+            m_heldBackConnectorIds[sDeviceId].append(sConnectorId);
+        return;
+    }
+
+    // The controller becomes the parent here, on its own thread, once the map holds the device.
+    pDevice->setParent(this);
+    m_pDeviceMap->insert(sDeviceId, pDevice);
+    if (pDevice->GetFamily() != GenericDevice::Attributes::Item::Family::sGenericDevice)
+    {
+        connect(pDevice.data(), &Device::AttributesUpdated, this, &DeviceController::AttributesUpdated,
+                Qt::QueuedConnection);
+        connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &DeviceController::DevicePayloadAvailable,
+                Qt::QueuedConnection);
+        connect(pDevice.data(), &Device::Disconnected, this, &DeviceController::RemoveKnownDevice,
+                Qt::QueuedConnection);
+        emit DeviceAdded(pDevice->GetFamily(), sDeviceId);
+        Utils::LogDebug({s_sNewDeviceAdded, pDevice->GetFamily(), pDevice->GetConnectorProtocol(), sDeviceId});
+    }
+    m_pPendingConnectorIds->removeOne(sConnectorId);
+}
+
+void DeviceController::OnConnectorFound(Connector::Ptr_t pConnector, ExternalDevicePayload::Ptr_t pPayload)
+{
+    if (!pConnector)
+    {
+        Utils::LogDebug({s_sInvalidConnectorFound, GetFamily()});
+        return;
+    }
+    if (IsConnectorKnown(pConnector))
+        return;
+    AddNewDevice(pConnector);
+}
+
+void DeviceController::OnDeviceInitializationFailure(Device::Ptr_t pDevice)
+{
+    if (pDevice)
+        m_pPendingConnectorIds->removeOne(pDevice->GetConnectorId());
+}
+
+void DeviceController::InitializeDevice(Device::Ptr_t pDevice)
+{
+    if (!pDevice)
+        return;
+    if (Utils::GetAboutToQuitFlag())
+    {
+        Utils::LogDebug({s_sNewDeviceInitializationAborted, pDevice->GetId()});
+        return;
+    }
+
+    if (pDevice->Init())
+    {
+        pDevice->moveToThread(thread());
+        if (t_pHandedOverDevices)
+            t_pHandedOverDevices->append(pDevice);
+        emit DeviceInitialized(pDevice);
+        return;
+    }
+
+    Utils::LogWarning({s_sFailedToInitializeDevice, pDevice->GetFamily()});
+    pDevice->Close();
+    // Released on the controller's thread, so whatever the device still owns dies on the thread
+    // that owns it.
+    pDevice->moveToThread(thread());
+    if (t_pHandedOverDevices)
+        t_pHandedOverDevices->append(pDevice);
+    emit DeviceInitializationFailed(pDevice);
+}
+
+QSharedPointer<DeviceAttributes> DeviceController::GetAttributes(const QString &sDeviceId) const
+{
+    if (const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId))
+        return pDevice->GetAttributes();
+    Utils::LogDebug({s_sUnknownDeviceDefaultAttributes, sDeviceId});
+    return GetDefaultAttributesMap();
+}
+
+QVariantMap DeviceController::GetAttributesMap(const QString &sDeviceId) const
+{
+    const QSharedPointer<DeviceAttributes> pAttributes = GetAttributes(sDeviceId);
+    return pAttributes ? pAttributes->GetMap() : QVariantMap();
+}
+
+QStringList DeviceController::GetDeviceIds() const
+{
+    return m_pDeviceMap->keys();
+}
+
+void DeviceController::ValidateDevices()
+{
+    const QStringList deviceIds = m_pDeviceMap->keys();
+    for (const QString &sDeviceId : deviceIds)
+    {
+        const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId);
+        if (pDevice && !pDevice->IsConnected())
+            RemoveDevice(sDeviceId, false);
+    }
+}
+
+void DeviceController::RemoveDevice(const QString &sDeviceId, bool bForce)
+{
+    const DeviceMapLock_t pLock = GetDeviceMapLock();
+    // Held until the removal returns: the device dies with this last reference, after its map entry.
+    const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId);
+    if (!pDevice)
+        return;
+    const QString sFamily = pDevice->GetFamily();
+    if (!bForce && sFamily == GenericDevice::Attributes::Item::Family::sGenericDevice)
+        return;
+
+    // No deferred deletion: the shared pointers own the device, and one may still be held by a
+    // queued signal when the event loop next runs.
+    QObject::disconnect(pDevice.data(), nullptr, nullptr, nullptr);
+    pDevice->Close();
+    if (pDevice->parent() == this)
+        pDevice->setParent(nullptr);
+    m_pDeviceMap->remove(sDeviceId);
+    for (const QString &sConnectorId : m_heldBackConnectorIds.take(sDeviceId))
+        m_pPendingConnectorIds->removeOne(sConnectorId);
+    emit DeviceRemoved(GetFamily(), sDeviceId);
+    Utils::LogDebug({s_sKnownDeviceRemoved, sFamily, pDevice->GetConnectorProtocol(), sDeviceId});
+}
+
+void DeviceController::RemoveKnownDevice(const QString &sDeviceId)
+{
+    RemoveDevice(sDeviceId, false);
+}
+
+bool DeviceController::IsConnectorKnown(Connector::Ptr_t pConnector) const
+{
+    if (!pConnector)
+        return false;
+    const QString sConnectorId = pConnector->GetId();
+    if (m_pPendingConnectorIds->contains(sConnectorId))
+        return true;
+    for (const Device::Ptr_t &pDevice : std::as_const(*m_pDeviceMap))
+    {
+        if (pDevice && pDevice->GetConnectorId() == sConnectorId)
+            return true;
+    }
+    return false;
+}
+
+void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
+{
+    if (!pConnector)
+        return;
+    if (Utils::GetAboutToQuitFlag())
+    {
+        Utils::LogDebug({s_sNewDeviceCreationAborted, pConnector->GetId()});
+        return;
+    }
+    m_pPendingConnectorIds->append(pConnector->GetId());
+    m_ThreadPool.start([this, pConnector]() {
+        QList<Device::Ptr_t> handedOver;
+        t_pHandedOverDevices = &handedOver;
+        CreateDevice(pConnector);
+        t_pHandedOverDevices = nullptr;
+        if (!handedOver.isEmpty())
+        {
+            // The family holds none of them any more: the posted call takes the last pool-side
+            // references along and drops them on the controller's thread.
+            QMetaObject::invokeMethod(
+                this, [devices = std::move(handedOver)]() {}, Qt::QueuedConnection);
+        }
+    });
+}
+
+void DeviceController::PrepareToQuit()
+{
+    Utils::SetAboutToQuitFlag();
+    StopScanner();
+    const QStringList deviceIds = m_pDeviceMap->keys();
+    for (const QString &sDeviceId : deviceIds)
+        RemoveDevice(sDeviceId, true);
+}
+
+DeviceController::DeviceMapLock_t DeviceController::GetDeviceMapLock()
+{
+    return DeviceMapLock_t::create(&m_DeviceMapMutex);
+}
+
+void DeviceController::WaitForDeviceCreation()
+{
+    m_ThreadPool.clear();
+    m_ThreadPool.waitForDone();
+}
+} // namespace K7V

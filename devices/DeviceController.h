@@ -1,0 +1,140 @@
+#pragma once
+
+#include "AttributeItem.h"
+#include "Connector.h"
+#include "Device.h"
+#include "DeviceAttributes.h"
+#include "DevicePayload.h"
+#include "ExternalDevicePayload.h"
+
+#include <QMap>
+#include <QMutexLocker>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace K7V
+{
+/// Owner of every device of one family and the only way the stores reach them. Turns the
+/// connectors its scanners report into devices, created and initialised on its own thread pool
+/// (blocking connects and USB opens never hold up the GUI thread), enters initialised devices in
+/// its map and announces them, removes those that stop answering, and routes requests and payloads
+/// to them by id.
+///
+/// Lives on the GUI thread: every operation but CreateDevice and InitializeDevice runs there, and
+/// the map and the pending connector list change only there. Devices in the map are held by
+/// Device::Ptr_t and are QObject children of the controller; the controller lets go of them before
+/// its QObject part is destroyed, so no device is deleted twice.
+///
+/// A family controller whose CreateDevice uses its own members calls WaitForDeviceCreation() first
+/// in its destructor, so that no creation task runs into a half-destroyed family.
+class DeviceController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using DeviceMap_t = QMap<QString, Device::Ptr_t>;
+    /// Keeps the device map's mutex locked until its last copy is released. A mutex is unlocked by
+    /// the thread that locked it, so a holder is made, copied and released on one thread only (the
+    /// controller's).
+    using DeviceMapLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+
+    DeviceController();
+    ~DeviceController() override;
+
+    /// The family key of the controller's devices.
+    virtual QString GetFamily() const = 0;
+    /// Scan period of the family's scanners, in milliseconds.
+    virtual void SetScannerPeriod(unsigned int nPeriodMs);
+    virtual void StartScanner();
+    virtual void StopScanner();
+    /// Wraps the four values into one item view and requests it.
+    virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
+                                  const QString &sItem, const QVariant &value);
+    /// Posts the request to the device with that id; an unknown id is dropped silently.
+    virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList);
+    virtual void RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
+                                    const QString &sItem, const QVariant &value);
+    virtual void RequestSendCommand(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList);
+    /// Hands the payload to each target device present (in list order), or to every device in
+    /// ascending id order when the payload names no target.
+    virtual void RequestSendDevicePayload(DevicePayload::Ptr_t pPayload);
+
+public Q_SLOTS:
+    /// Enters an initialised device in the map and announces it (placeholders are not announced).
+    virtual void OnDeviceInitialized(K7V::Device::Ptr_t pDevice);
+    /// Starts the creation of a device for a connector that is not known yet; the payload is not used.
+    virtual void OnConnectorFound(K7V::Connector::Ptr_t pConnector, K7V::ExternalDevicePayload::Ptr_t pPayload);
+    /// Forgets the failed device's connector, so that its next report is tried again.
+    virtual void OnDeviceInitializationFailure(K7V::Device::Ptr_t pDevice);
+
+public:
+    /// A new tree holding the family's default attribute set.
+    virtual QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const = 0;
+    /// Runs on a pool thread: builds the family device over the connector and hands it to
+    /// InitializeDevice. Building none leaves the connector pending, so it is not tried again.
+    virtual void CreateDevice(Connector::Ptr_t pConnector) = 0;
+
+    /// Called by CreateDevice on the pool thread: runs the device's Init() and reports the result
+    /// by DeviceInitialized or DeviceInitializationFailed.
+    void InitializeDevice(Device::Ptr_t pDevice);
+
+    /// The live tree of that device; the family's default tree for an unknown id.
+    QSharedPointer<DeviceAttributes> GetAttributes(const QString &sDeviceId) const;
+    /// The saved form of the tree GetAttributes gives for that id.
+    QVariantMap GetAttributesMap(const QString &sDeviceId) const;
+    /// Ids of every device in the map, ascending.
+    QStringList GetDeviceIds() const;
+    /// Asks every device whether it is connected and removes those that are not (placeholders stay).
+    void ValidateDevices();
+    /// Disconnects, closes and forgets the device and reports DeviceRemoved. A generic placeholder
+    /// is removed only when `bForce` is set. An unknown id does nothing.
+    void RemoveDevice(const QString &sDeviceId, bool bForce);
+    /// RemoveDevice without force: where every device's Disconnected leads.
+    void RemoveKnownDevice(const QString &sDeviceId);
+    /// True when a device in the map uses a connector with that id or one is being created for it.
+    bool IsConnectorKnown(Connector::Ptr_t pConnector) const;
+    /// Starts the creation of a device for the connector on the pool, unless the application is
+    /// about to quit.
+    void AddNewDevice(Connector::Ptr_t pConnector);
+    /// Raises the about-to-quit flag, stops the scanners and removes every device, placeholders too.
+    void PrepareToQuit();
+    /// Locks the device map's mutex for as long as a copy of the holder lives.
+    DeviceMapLock_t GetDeviceMapLock();
+
+Q_SIGNALS:
+    /// A device was initialised and entered; the family is the device's own.
+    void DeviceAdded(const QString &sFamily, const QString &sDeviceId);
+    /// A device left the map; the family is the controller's.
+    void DeviceRemoved(const QString &sFamily, const QString &sDeviceId);
+    void AttributesUpdated(const QString &sFamily, const QString &sDeviceId,
+                           const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    void DevicePayloadAvailable(K7V::DevicePayload::Ptr_t pPayload);
+    /// Emitted on the pool thread; reaches OnDeviceInitialized through a queued connection.
+    void DeviceInitialized(K7V::Device::Ptr_t pDevice);
+    /// Emitted on the pool thread; reaches OnDeviceInitializationFailure through a queued connection.
+    void DeviceInitializationFailed(K7V::Device::Ptr_t pDevice);
+
+protected:
+    /// Drops the creations still queued on the pool and waits for those running.
+    void WaitForDeviceCreation();
+
+private:
+    /// Entered when a device is inserted or removed; the other accesses run on the controller's
+    /// thread without it.
+    QRecursiveMutex m_DeviceMapMutex;
+    QSharedPointer<DeviceMap_t> m_pDeviceMap;
+    QSharedPointer<QStringList> m_pPendingConnectorIds;
+    /// Connector ids of devices that arrived under an id already in the map, by that id: they stay
+    /// pending (known) while the live device is there.
+    QMap<QString, QStringList> m_heldBackConnectorIds;
+    QThreadPool m_ThreadPool;
+
+    static bool s_fMetaTypesInitialized;
+};
+} // namespace K7V

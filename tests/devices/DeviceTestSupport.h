@@ -1,0 +1,301 @@
+#pragma once
+
+// Fakes and helpers shared by the device tests: a log capture, a scanner that finds only what the
+// test makes it report, and a small device family whose Init blocks and fails on demand.
+
+#include "DeviceController.h"
+#include "DummyConnector.h"
+#include "Scanner.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QtGlobal>
+
+#include <atomic>
+
+/// Collects the messages that reach Qt's handler while installed (the text without the quotes
+/// Qt's debug stream adds).
+class LogCapture
+{
+public:
+    struct Line_t
+    {
+        QtMsgType type;
+        QString text;
+    };
+
+    LogCapture() { Previous() = qInstallMessageHandler(&LogCapture::Handler); Clear(); }
+    ~LogCapture() { qInstallMessageHandler(Previous()); }
+
+    static void Clear()
+    {
+        QMutexLocker lock(&Mutex());
+        Lines().clear();
+    }
+
+    /// How many lines of that type start with `prefix`.
+    static int CountStartingWith(QtMsgType type, const QString &prefix)
+    {
+        QMutexLocker lock(&Mutex());
+        int n = 0;
+        for (const Line_t &line : std::as_const(Lines()))
+            n += (line.type == type && line.text.startsWith(prefix)) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        QString text = message;
+        if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+            text = text.mid(1, text.size() - 2);
+        QMutexLocker lock(&Mutex());
+        Lines().append({type, text});
+    }
+    static QtMessageHandler &Previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static QList<Line_t> &Lines()
+    {
+        static QList<Line_t> lines;
+        return lines;
+    }
+    static QMutex &Mutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+};
+
+/// A scanner that never searches: the test reports connectors by emitting ConnectorFound.
+class FakeScanner : public K7V::Scanner
+{
+public:
+    explicit FakeScanner(QObject *pParent) : K7V::Scanner(pParent) {}
+    void Scan() override { ++scans; }
+    int scans = 0;
+};
+
+/// What the test tells the fake family and what the family reports back; shared by the GUI thread
+/// and the pool threads.
+class FakeFamilyControl
+{
+public:
+    std::atomic<int> initDelayMs{0};
+    std::atomic<int> creations{0};
+    std::atomic<int> inits{0};
+    /// CreateDevice waits for a permit here before it builds anything, when set.
+    std::atomic<bool> holdCreation{false};
+    QSemaphore creationGate;
+    QSemaphore creationEntered;
+
+    void SetFailing(const QString &sConnectorId, bool bFail)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (bFail)
+            m_failing.insert(sConnectorId);
+        else
+            m_failing.remove(sConnectorId);
+    }
+    bool IsFailing(const QString &sConnectorId)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_failing.contains(sConnectorId);
+    }
+    /// Devices built over that connector get `sDeviceId`; by default a device takes its connector's id.
+    void SetDeviceId(const QString &sConnectorId, const QString &sDeviceId)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_deviceIds.insert(sConnectorId, sDeviceId);
+    }
+    QString DeviceIdFor(const QString &sConnectorId)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_deviceIds.value(sConnectorId, sConnectorId);
+    }
+    void Record(const QString &sEvent)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_events.append(sEvent);
+    }
+    QStringList Events()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_events;
+    }
+    void RecordInitThread(QThread *pThread)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_initThreads.append(pThread);
+    }
+    QList<QThread *> InitThreads()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_initThreads;
+    }
+    void RecordDestruction(const QString &sConnectorId, QThread *pThread, QThread *pOwner)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_destroyedOn.append({sConnectorId, pThread, pOwner});
+    }
+    struct Destruction_t
+    {
+        QString sConnectorId;
+        QThread *pThread;
+        QThread *pOwner;
+    };
+    QList<Destruction_t> Destructions()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_destroyedOn;
+    }
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_failing;
+    QMap<QString, QString> m_deviceIds;
+    QStringList m_events;
+    QList<QThread *> m_initThreads;
+    QList<Destruction_t> m_destroyedOn;
+};
+
+inline const QString s_sFakeFamily = QStringLiteral("fakeFamily");
+inline const QString s_sFakeName = QStringLiteral("name");
+inline const QString s_sFakeLevel = QStringLiteral("level");
+
+inline QSharedPointer<K7V::DeviceAttributes> FakeDefaultAttributes(const QString &sFamily)
+{
+    auto pAttributes = QSharedPointer<K7V::DeviceAttributes>::create(sFamily);
+    pAttributes->AddConfig(s_sFakeName, K7V::AttributeItem::String);
+    pAttributes->AddStatus(s_sFakeLevel, K7V::AttributeItem::SignedInteger);
+    return pAttributes;
+}
+
+/// A device over a copy of the reported connector whose Init sleeps and fails as the control says.
+class FakeDevice : public K7V::Device
+{
+public:
+    FakeDevice(const K7V::Connector::Ptr_t &pConnector, const QString &sDeviceId, FakeFamilyControl *pControl)
+        : K7V::Device(FakeDefaultAttributes(s_sFakeFamily), sDeviceId),
+          m_pConnector(new K7V::DummyConnector(pConnector)), m_pControl(pControl)
+    {
+        m_pConnector->setParent(this);
+    }
+    ~FakeDevice() override
+    {
+        if (m_pControl)
+            m_pControl->RecordDestruction(m_pConnector->GetId(), QThread::currentThread(), thread());
+        m_pConnector->setParent(nullptr);
+    }
+
+    bool Init() override
+    {
+        m_pControl->RecordInitThread(QThread::currentThread());
+        ++m_pControl->inits;
+        if (const int ms = m_pControl->initDelayMs.load())
+            QThread::msleep(ms);
+        return !m_pControl->IsFailing(m_pConnector->GetId());
+    }
+    bool IsUpdateable() override { return false; }
+    bool UpdateFirmware(FirmwareFiles_t) override { return false; }
+    bool IsConnected() override { return connected; }
+    void Close() override { m_pControl->Record(QStringLiteral("Close:") + m_pConnector->GetId()); }
+    K7V::Connector::Ptr_t GetConnector() const override { return m_pConnector; }
+
+    /// What the link's loss would do: the base reports Disconnected.
+    void SimulateDisconnection() { OnDisconnected(); }
+
+    std::atomic<bool> connected{true};
+    QStringList calls;
+
+protected:
+    void SetConfig(K7V::AttributeItem::ItemViewList_t list) override { calls.append(Describe("SetConfig", list)); }
+    void SendCommand(K7V::AttributeItem::ItemViewList_t list) override { calls.append(Describe("SendCommand", list)); }
+    void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) override
+    {
+        calls.append(QStringLiteral("Payload:") + QString::number(pPayload->nKind));
+        m_pControl->Record(QStringLiteral("Payload:") + GetId());
+    }
+
+private:
+    static QString Describe(const char *name, const K7V::AttributeItem::ItemViewList_t &list)
+    {
+        QStringList items;
+        for (const auto &view : list)
+            items.append(view.sItem + u'=' + view.value.toString());
+        return QString::fromLatin1(name) + u':' + items.join(u',');
+    }
+
+    K7V::Connector::Ptr_t m_pConnector;
+    FakeFamilyControl *m_pControl;
+};
+
+/// A family controller with one fake scanner, building fake devices.
+class FakeController : public K7V::DeviceController
+{
+public:
+    explicit FakeController(FakeFamilyControl *pControl) : m_pControl(pControl), pScanner(new FakeScanner(this))
+    {
+        connect(pScanner, &K7V::Scanner::ConnectorFound, this, &K7V::DeviceController::OnConnectorFound,
+                Qt::QueuedConnection);
+        connect(pScanner, &K7V::Scanner::ValidateConnectors, this, &K7V::DeviceController::ValidateDevices);
+    }
+    ~FakeController() override
+    {
+        WaitForDeviceCreation();
+        pScanner->Stop();
+    }
+
+    QString GetFamily() const override { return s_sFakeFamily; }
+    void StopScanner() override
+    {
+        m_pControl->Record(QStringLiteral("StopScanner"));
+        pScanner->Stop();
+    }
+    QSharedPointer<K7V::DeviceAttributes> GetDefaultAttributesMap() const override
+    {
+        return FakeDefaultAttributes(QString());
+    }
+    void CreateDevice(K7V::Connector::Ptr_t pConnector) override
+    {
+        ++m_pControl->creations;
+        if (m_pControl->holdCreation.load())
+        {
+            m_pControl->creationEntered.release();
+            m_pControl->creationGate.acquire();
+        }
+        K7V::Device::Ptr_t pDevice(new FakeDevice(pConnector, m_pControl->DeviceIdFor(pConnector->GetId()), m_pControl));
+        InitializeDevice(pDevice);
+    }
+
+    /// Reports a dummy connector with that id through the scanner, as discovery would.
+    void Report(const QString &sConnectorId)
+    {
+        emit pScanner->ConnectorFound(K7V::Connector::Ptr_t(new K7V::DummyConnector(sConnectorId)),
+                                      K7V::ExternalDevicePayload::Ptr_t::create());
+    }
+    /// The fake device in the map under that id (its tree's parent); null when there is none.
+    FakeDevice *Fake(const QString &sDeviceId) const
+    {
+        if (!GetDeviceIds().contains(sDeviceId))
+            return nullptr;
+        const QSharedPointer<K7V::DeviceAttributes> pAttributes = GetAttributes(sDeviceId);
+        return pAttributes ? dynamic_cast<FakeDevice *>(pAttributes->parent()) : nullptr;
+    }
+
+private:
+    FakeFamilyControl *m_pControl;
+
+public:
+    FakeScanner *pScanner;
+};

@@ -1,0 +1,352 @@
+#include "DeviceController.h"
+#include "DeviceTestSupport.h"
+#include "GenericDevice.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace K7V;
+
+namespace
+{
+QStringList Ids(const QSignalSpy &spy, int argument)
+{
+    QStringList ids;
+    for (const QList<QVariant> &arguments : spy)
+        ids.append(arguments.at(argument).toString());
+    return ids;
+}
+} // namespace
+
+class DeviceControllerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeFamilyControl> m_pControl;
+    std::unique_ptr<FakeController> m_pController;
+
+    /// Reports the connectors and waits until each has become a device.
+    void AddDevices(const QStringList &connectorIds)
+    {
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        for (const QString &sId : connectorIds)
+            m_pController->Report(sId);
+        QTRY_COMPARE(added.count(), connectorIds.size());
+    }
+
+private slots:
+    void init()
+    {
+        m_pControl = std::make_unique<FakeFamilyControl>();
+        m_pController = std::make_unique<FakeController>(m_pControl.get());
+    }
+
+    void cleanup()
+    {
+        m_pController.reset();
+        m_pControl.reset();
+    }
+
+    void reportedConnectorsBecomeDevicesCreatedOnThePoolWhileTheGuiThreadRuns()
+    {
+        m_pControl->initDelayMs = 200;
+        int guiTicks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&guiTicks]() { ++guiTicks; });
+        ticker.start(5);
+        int ticksAtFirstDevice = -1;
+        connect(m_pController.get(), &DeviceController::DeviceAdded, this, [&]() {
+            if (ticksAtFirstDevice < 0)
+                ticksAtFirstDevice = guiTicks;
+        });
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+
+        m_pController->Report(QStringLiteral("A"));
+        m_pController->Report(QStringLiteral("B"));
+        m_pController->Report(QStringLiteral("C"));
+        QTRY_COMPARE(added.count(), 3);
+
+        // The GUI thread kept handling its timer while the devices initialised.
+        QVERIFY(ticksAtFirstDevice > 0);
+        const QList<QThread *> initThreads = m_pControl->InitThreads();
+        QCOMPARE(initThreads.size(), 3);
+        for (QThread *pThread : initThreads)
+            QVERIFY(pThread != QThread::currentThread());
+
+        QCOMPARE(Ids(added, 0), QStringList(3, s_sFakeFamily));
+        QStringList addedIds = Ids(added, 1);
+        addedIds.sort();
+        QCOMPARE(addedIds, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(m_pController->GetDeviceIds(), addedIds);
+        for (const QString &sId : addedIds)
+        {
+            FakeDevice *pDevice = m_pController->Fake(sId);
+            QVERIFY(pDevice);
+            QCOMPARE(pDevice->thread(), QThread::currentThread());
+            QCOMPARE(pDevice->GetConnector()->thread(), QThread::currentThread());
+            QCOMPARE(pDevice->parent(), m_pController.get());
+        }
+    }
+
+    void connectorReportedAgainWhilePendingStartsNoSecondCreation()
+    {
+        m_pControl->initDelayMs = 200;
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        m_pController->Report(QStringLiteral("A"));
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(added.count(), 1);
+        m_pController->Report(QStringLiteral("A"));
+        QTest::qWait(50);
+        QCOMPARE(m_pControl->creations.load(), 1);
+        QCOMPARE(added.count(), 1);
+    }
+
+    void connectorOfADeviceInTheMapIsKnown()
+    {
+        AddDevices({QStringLiteral("A")});
+        QVERIFY(m_pController->IsConnectorKnown(Connector::Ptr_t(new DummyConnector(QStringLiteral("A")))));
+        QVERIFY(!m_pController->IsConnectorKnown(Connector::Ptr_t(new DummyConnector(QStringLiteral("a")))));
+    }
+
+    void failedInitIsClosedReleasedOnTheControllersThreadAndTriedAgainOnTheNextReport()
+    {
+        m_pControl->SetFailing(QStringLiteral("A"), true);
+        QSignalSpy failed(m_pController.get(), &DeviceController::DeviceInitializationFailed);
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(failed.count(), 1);
+        failed.clear(); // the spy's copy must not keep the device alive
+        QTRY_COMPARE(m_pControl->Destructions().size(), 1);
+        QVERIFY(m_pControl->Events().contains(QStringLiteral("Close:A")));
+        const auto destruction = m_pControl->Destructions().first();
+        QCOMPARE(destruction.pThread, QThread::currentThread());
+        QCOMPARE(destruction.pOwner, QThread::currentThread());
+        QVERIFY(!m_pController->IsConnectorKnown(Connector::Ptr_t(new DummyConnector(QStringLiteral("A")))));
+
+        m_pControl->SetFailing(QStringLiteral("A"), false);
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(m_pControl->creations.load(), 2);
+        QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("A")});
+    }
+
+    void deviceArrivingUnderAnIdInUseIsDroppedAndItsConnectorStaysKnown()
+    {
+        m_pControl->SetDeviceId(QStringLiteral("A"), QStringLiteral("X"));
+        m_pControl->SetDeviceId(QStringLiteral("A2"), QStringLiteral("X"));
+        AddDevices({QStringLiteral("A")});
+        FakeDevice *pLive = m_pController->Fake(QStringLiteral("X"));
+        QVERIFY(pLive);
+
+        LogCapture capture;
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        m_pController->Report(QStringLiteral("A2"));
+        QTRY_VERIFY(m_pControl->Events().contains(QStringLiteral("Close:A2")));
+        QTRY_COMPARE(m_pControl->Destructions().size(), 1);
+        QCOMPARE(m_pControl->Destructions().first().sConnectorId, QStringLiteral("A2"));
+        QCOMPARE(m_pControl->Destructions().first().pThread, QThread::currentThread());
+        QCOMPARE(capture.CountStartingWith(QtWarningMsg, QStringLiteral("[WRN] A device with this id is already present")), 1);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(m_pController->Fake(QStringLiteral("X")), pLive);
+        QCOMPARE(pLive->GetConnectorId(), QStringLiteral("A"));
+
+        // Known while the live device is there: no creation on further reports.
+        const Connector::Ptr_t pSecond(new DummyConnector(QStringLiteral("A2")));
+        QVERIFY(m_pController->IsConnectorKnown(pSecond));
+        m_pController->Report(QStringLiteral("A2"));
+        QTest::qWait(50);
+        QCOMPARE(m_pControl->creations.load(), 2);
+
+        // Once the live device is gone the second connector may become the device.
+        m_pController->RemoveDevice(QStringLiteral("X"), false);
+        QVERIFY(!m_pController->IsConnectorKnown(pSecond));
+        m_pController->Report(QStringLiteral("A2"));
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(m_pController->Fake(QStringLiteral("X"))->GetConnectorId(), QStringLiteral("A2"));
+    }
+
+    void leafChangeReachesTheControllersAttributesUpdated()
+    {
+        AddDevices({QStringLiteral("A")});
+        QSignalSpy updated(m_pController.get(), &DeviceController::AttributesUpdated);
+        m_pController->GetAttributes(QStringLiteral("A"))->SetValue(s_sFakeLevel, -42);
+        QTRY_COMPARE(updated.count(), 1);
+        QCOMPARE(updated.at(0).at(0).toString(), s_sFakeFamily);
+        QCOMPARE(updated.at(0).at(1).toString(), QStringLiteral("A"));
+        const auto list = updated.at(0).at(2).value<AttributeItem::ItemViewList_t>();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().sItem, s_sFakeLevel);
+        QCOMPARE(list.first().value.toMap().value(QStringLiteral("value")).toLongLong(), -42);
+    }
+
+    void devicePayloadIsRelayedByTheController()
+    {
+        AddDevices({QStringLiteral("A")});
+        QSignalSpy relayed(m_pController.get(), &DeviceController::DevicePayloadAvailable);
+        auto pPayload = DevicePayload::Ptr_t::create();
+        pPayload->nKind = 1;
+        emit m_pController->Fake(QStringLiteral("A"))->DevicePayloadAvailable(pPayload);
+        QTRY_COMPARE(relayed.count(), 1);
+        QCOMPARE(relayed.at(0).at(0).value<DevicePayload::Ptr_t>(), pPayload);
+    }
+
+    void disconnectedDeviceIsRemovedWithDeviceRemoved()
+    {
+        AddDevices({QStringLiteral("A"), QStringLiteral("B")});
+        QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
+        m_pController->Fake(QStringLiteral("A"))->SimulateDisconnection();
+        QTRY_COMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(0).toString(), s_sFakeFamily);
+        QCOMPARE(removed.at(0).at(1).toString(), QStringLiteral("A"));
+        QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("B")});
+        QVERIFY(m_pControl->Events().contains(QStringLiteral("Close:A")));
+        QTRY_COMPARE(m_pControl->Destructions().size(), 1);
+        QVERIFY(!m_pController->IsConnectorKnown(Connector::Ptr_t(new DummyConnector(QStringLiteral("A")))));
+    }
+
+    void validationRemovesOnlyDevicesThatAreNotConnected()
+    {
+        AddDevices({QStringLiteral("A"), QStringLiteral("B")});
+        QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
+        m_pController->Fake(QStringLiteral("B"))->connected = false;
+        emit m_pController->pScanner->ValidateConnectors();
+        QCOMPARE(Ids(removed, 1), QStringList{QStringLiteral("B")});
+        QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("A")});
+    }
+
+    void payloadWithoutTargetsReachesEveryDeviceInIdOrder()
+    {
+        AddDevices({QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")});
+        auto pPayload = DevicePayload::Ptr_t::create();
+        pPayload->nKind = 3;
+        m_pController->RequestSendDevicePayload(pPayload);
+        QCOMPARE(m_pControl->Events().filter(QStringLiteral("Payload:")),
+                 (QStringList{QStringLiteral("Payload:A"), QStringLiteral("Payload:B"), QStringLiteral("Payload:C")}));
+    }
+
+    void payloadWithTargetsReachesOnlyThosePresentInListOrder()
+    {
+        AddDevices({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        auto pPayload = DevicePayload::Ptr_t::create();
+        pPayload->targetDeviceIds = {QStringLiteral("C"), QStringLiteral("missing"), QStringLiteral("A")};
+        m_pController->RequestSendDevicePayload(pPayload);
+        QCOMPARE(m_pControl->Events().filter(QStringLiteral("Payload:")),
+                 (QStringList{QStringLiteral("Payload:C"), QStringLiteral("Payload:A")}));
+    }
+
+    void payloadReachesNothingOnAControllerWithoutDevices()
+    {
+        m_pController->RequestSendDevicePayload(DevicePayload::Ptr_t::create());
+        m_pController->RequestSendDevicePayload(nullptr);
+        QVERIFY(m_pControl->Events().filter(QStringLiteral("Payload:")).isEmpty());
+    }
+
+    void requestsReachTheDeviceInRequestOrder()
+    {
+        AddDevices({QStringLiteral("A")});
+        m_pController->RequestSetConfig(QStringLiteral("A"), {}, s_sFakeName, QStringLiteral("x"));
+        m_pController->RequestSendCommand(QStringLiteral("A"), {}, s_sFakeName, QStringLiteral("y"));
+        m_pController->RequestSetConfig(QStringLiteral("unknown"), {}, s_sFakeName, QStringLiteral("z"));
+        m_pController->RequestSetConfig(QStringLiteral("A"), AttributeItem::ItemViewList_t{});
+        FakeDevice *pDevice = m_pController->Fake(QStringLiteral("A"));
+        QTRY_COMPARE(pDevice->calls.size(), 3);
+        QCOMPARE(pDevice->calls, (QStringList{QStringLiteral("SetConfig:name=x"), QStringLiteral("SendCommand:name=y"),
+                                              QStringLiteral("SetConfig:")}));
+    }
+
+    void unknownIdGivesTheFamilysDefaultMapWithOneDebugLine()
+    {
+        LogCapture capture;
+        const QVariantMap map = m_pController->GetAttributesMap(QStringLiteral("nobody"));
+        QCOMPARE(map, FakeDefaultAttributes(QString())->GetMap());
+        QCOMPARE(capture.CountStartingWith(
+                     QtDebugMsg, QStringLiteral("[DBG] Returning default attributes map for unknown device id - nobody")),
+                 1);
+    }
+
+    void genericPlaceholderIsKeptQuietlyAndSurvivesValidation()
+    {
+        AddDevices({QStringLiteral("A")});
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
+        QSignalSpy updated(m_pController.get(), &DeviceController::AttributesUpdated);
+        const Device::Ptr_t pPlaceholder(new GenericDevice(QStringLiteral("Cable::A1")));
+        emit m_pController->DeviceInitialized(pPlaceholder);
+        QTRY_COMPARE(m_pController->GetDeviceIds(), (QStringList{QStringLiteral("A"), QStringLiteral("Cable::A1")}));
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(pPlaceholder->parent(), m_pController.get());
+
+        // Not relayed, kept by validation and by a disconnection, and its connector stays known.
+        emit pPlaceholder->AttributesUpdated(GenericDevice::Attributes::Item::Family::sGenericDevice,
+                                             QStringLiteral("Cable::A1"), {});
+        emit pPlaceholder->Disconnected(QStringLiteral("Cable::A1"));
+        m_pController->ValidateDevices();
+        m_pController->RemoveKnownDevice(QStringLiteral("Cable::A1"));
+        QTest::qWait(20);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(updated.count(), 0);
+        QVERIFY(m_pController->GetDeviceIds().contains(QStringLiteral("Cable::A1")));
+        QVERIFY(m_pController->IsConnectorKnown(Connector::Ptr_t(new DummyConnector(QStringLiteral("Cable::A1")))));
+
+        auto pPayload = DevicePayload::Ptr_t::create();
+        m_pController->RequestSendDevicePayload(pPayload);
+        QCOMPARE(m_pControl->Events().filter(QStringLiteral("Payload:")), QStringList{QStringLiteral("Payload:A")});
+
+        m_pController->RemoveDevice(QStringLiteral("Cable::A1"), true);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(0).toString(), s_sFakeFamily);
+        QCOMPARE(removed.at(0).at(1).toString(), QStringLiteral("Cable::A1"));
+        QCOMPARE(pPlaceholder->parent(), nullptr);
+    }
+
+    void removingAnUnknownIdDoesNothing()
+    {
+        QSignalSpy removed(m_pController.get(), &DeviceController::DeviceRemoved);
+        m_pController->RemoveDevice(QStringLiteral("nobody"), true);
+        QCOMPARE(removed.count(), 0);
+    }
+
+    void removedDeviceDiesWhenTheRemovalReturnsWhileItsTreeMayBeKept()
+    {
+        AddDevices({QStringLiteral("A")});
+        const QSharedPointer<DeviceAttributes> pTree = m_pController->GetAttributes(QStringLiteral("A"));
+        const QPointer<QObject> watch(pTree->parent());
+        QVERIFY(!watch.isNull());
+        m_pController->RemoveDevice(QStringLiteral("A"), false);
+        QVERIFY(watch.isNull());
+        QCOMPARE(pTree->parent(), nullptr);
+        QCOMPARE(pTree->GetId(), QStringLiteral("A"));
+    }
+
+    void deviceHeldByAQueuedSignalOutlivesItsController()
+    {
+        Device::Ptr_t pDevice(new GenericDevice(QStringLiteral("Cable::B2")));
+        QPointer<Device> watch(pDevice.data());
+        emit m_pController->DeviceInitialized(pDevice);
+        m_pController.reset(); // the queued entry dies with the controller, the device with our share
+        QVERIFY(!watch.isNull());
+        QCOMPARE(pDevice->parent(), nullptr);
+        pDevice.reset();
+        QVERIFY(watch.isNull());
+    }
+
+    void controllerDestroyedWithDevicesAndCreationsInFlightReleasesEverythingOnce()
+    {
+        AddDevices({QStringLiteral("A"), QStringLiteral("B")});
+        m_pControl->initDelayMs = 100;
+        m_pController->Report(QStringLiteral("C"));
+        m_pController->Report(QStringLiteral("D"));
+        QTRY_VERIFY(m_pControl->creations.load() >= 3);
+        m_pController.reset();
+        QTRY_COMPARE(m_pControl->Destructions().size(), m_pControl->creations.load());
+        for (const auto &destruction : m_pControl->Destructions())
+            QCOMPARE(destruction.pThread, destruction.pOwner);
+    }
+};
+
+QTEST_GUILESS_MAIN(DeviceControllerTest)
+#include "tst_devicecontroller.moc"
