@@ -1,0 +1,166 @@
+#include "UtilsExcel.h"
+
+#include "UtilsLogging.h"
+
+#include <XlsxDocument.h>
+
+namespace
+{
+const QString s_szNoDataToExport = QStringLiteral("No data to export");
+const QString s_szFileNotExist = QStringLiteral("File not exist");
+const QString s_szInvalidExcelFileSheetFormat = QStringLiteral("Invalid ExcelFile Sheet Format - No data in cell A1");
+const QString s_szFileSheetNotExist = QStringLiteral("Excel file sheet not exist");
+const QString s_szSaveExcelFileFailed = QStringLiteral("Saving exported file is failed");
+const QString s_szExportExcelFileFailed = QStringLiteral("Eporting excel file is failed");
+
+constexpr double s_keyColumnWidth = 20.0;
+
+// Opens the workbook for reading; logs and returns false when it is not there or not readable.
+bool LoadForImport(Xlsx::Document &document, const QString &sFilePath)
+{
+    if (document.Load(sFilePath) == Xlsx::Document::LoadResult_e::Loaded)
+        return true;
+    K7V::Utils::LogDebug({document.ErrorString(), sFilePath});
+    K7V::Utils::LogWarning({s_szFileNotExist});
+    return false;
+}
+
+QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sSheetName)
+{
+    const Xlsx::Worksheet *sheet = document.Sheet(sSheetName);
+    if (!sheet)
+    {
+        K7V::Utils::LogWarning({s_szFileSheetNotExist});
+        return {};
+    }
+    if (!sheet->HasCell(1, 1))
+    {
+        K7V::Utils::LogWarning({s_szInvalidExcelFileSheetFormat});
+        return {};
+    }
+    const int nRowCount = sheet->RowCount();
+    const int nColumnCount = sheet->ColumnCount();
+    if (nRowCount < 2)
+        return {};
+
+    // Columns without a key in row 1 are not part of any record.
+    QList<QPair<int, QString>> keyColumns;
+    for (int nColumn = 1; nColumn <= nColumnCount; ++nColumn)
+    {
+        if (sheet->HasCell(1, nColumn))
+            keyColumns.append({nColumn, sheet->CellValue(1, nColumn).toString()});
+    }
+
+    QList<QVariantMap> records;
+    for (int nRow = 2; nRow <= nRowCount; ++nRow)
+    {
+        QVariantMap record;
+        bool bEmpty = true;
+        for (const auto &[nColumn, sKey] : keyColumns)
+        {
+            const QVariant value = sheet->CellValue(nRow, nColumn);
+            if (value.isValid())
+                bEmpty = false;
+            // A later column with the same key replaces the earlier value.
+            record.insert(sKey, value);
+        }
+        if (!bEmpty)
+            records.append(record);
+    }
+    return records;
+}
+} // namespace
+
+namespace K7V::Utils
+{
+QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
+{
+    Xlsx::Document document;
+    if (!LoadForImport(document, sFilePath))
+        return {};
+    return ImportSheet(document, sSheetName);
+}
+
+bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
+                          const QList<QVariantMap> &rows)
+{
+    Xlsx::Document document;
+    if (document.Load(sFilePath) == Xlsx::Document::LoadResult_e::NotWorkbook)
+    {
+        // Never replace what cannot be read: it may be someone's data.
+        LogDebug({document.ErrorString(), sFilePath});
+        LogWarning({s_szSaveExcelFileFailed, sFilePath});
+        return false;
+    }
+    if (keys.isEmpty())
+    {
+        LogWarning({s_szNoDataToExport, sFilePath});
+        return false;
+    }
+
+    // The sheet being replaced goes by its position, so a sheet of any other name survives.
+    const int nReplacedIndex = document.SheetIndex(sSheetName);
+    if (nReplacedIndex >= 0)
+        document.DeleteSheet(nReplacedIndex);
+    Xlsx::Worksheet *sheet = document.AddSheet(sSheetName);
+    if (!sheet)
+    {
+        LogDebug({QStringLiteral("invalid or already used sheet name"), sSheetName});
+        LogWarning({s_szExportExcelFileFailed, sFilePath});
+        return false;
+    }
+    document.SetActiveSheet(document.SheetCount() - 1);
+
+    sheet->SetRowBold(1, true);
+    sheet->SetColumnWidth(1, qMin(int(keys.size()), int(Xlsx::Worksheet::MaxColumns)), s_keyColumnWidth);
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        if (!sheet->Write(1, i + 1, keys.at(i)))
+        {
+            LogWarning({s_szExportExcelFileFailed, sFilePath});
+            return false;
+        }
+    }
+    for (int n = 0; n < rows.size(); ++n)
+    {
+        const QVariantMap &row = rows.at(n);
+        for (int i = 0; i < keys.size(); ++i)
+        {
+            if (!sheet->Write(n + 2, i + 1, row.value(keys.at(i))))
+            {
+                LogWarning({s_szExportExcelFileFailed, sFilePath});
+                return false;
+            }
+        }
+    }
+
+    if (!document.SaveAs(sFilePath))
+    {
+        LogDebug({document.ErrorString(), sFilePath});
+        LogWarning({s_szSaveExcelFileFailed, sFilePath});
+        return false;
+    }
+    return true;
+}
+
+QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath)
+{
+    Xlsx::Document document;
+    if (!LoadForImport(document, sFilePath))
+        return {};
+    // One reading of the file serves every sheet.
+    QMap<QString, QList<QVariantMap>> sheets;
+    for (const QString &sName : document.SheetNames())
+        sheets.insert(sName, ImportSheet(document, sName));
+    return sheets;
+}
+
+QStringList GetExcelFileSheetsNames(const QString &sFilePath)
+{
+    Xlsx::Document document;
+    if (!LoadForImport(document, sFilePath))
+        return {};
+    return document.SheetNames();
+}
+} // namespace K7V::Utils

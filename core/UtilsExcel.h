@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace K7V::Utils
+{
+/// Spreadsheet workbooks (".xlsx") of inventories, one inventory per sheet: row 1 holds the keys
+/// from column A on, every further row one record. Called on any one thread at a time per file;
+/// they block while the file is read or written and share no state.
+
+/// The records of one sheet (name matched case-sensitively), in row order. Each map holds every
+/// key of row 1 (a null value where the row has no cell); values are doubles, texts or booleans
+/// (dates come as numbers); rows without any value are left out. Empty, with one warning, when
+/// the file is no readable workbook, has no such sheet or the sheet has no key in A1.
+QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName);
+
+/// Writes the keys into row 1 (bold, 20 characters wide) and each map's values for those keys
+/// into the rows below, as a sheet appended to the workbook at the path (a new one when there is
+/// no file); a sheet of that name is replaced, so the new one is the last. The other sheets keep
+/// their values. The file is only replaced once the whole workbook is written. False, with one
+/// warning naming the file, when there are no keys, a value cannot be written, the file is not a
+/// readable workbook (it is then left as it was) or saving fails.
+bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
+                          const QList<QVariantMap> &rows);
+
+/// Every sheet of the workbook by name, each read as ImportExcelFileSheet reads it; empty, with
+/// one warning, when the file is no readable workbook.
+QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath);
+
+/// The workbook's sheet names in workbook order; empty, with one warning, when the file is no
+/// readable workbook.
+QStringList GetExcelFileSheetsNames(const QString &sFilePath);
+} // namespace K7V::Utils
