@@ -1,0 +1,165 @@
+#pragma once
+
+#include "GatewayDevice.h"
+#include "GatewayDevicePayload.h"
+#include "GatewayPacketStream.h"
+
+#include <QByteArray>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QString>
+
+#include <atomic>
+
+namespace K7V::Mivo
+{
+/// One Mivo gateway, whatever its link. The gateway runs in application, terminal or bootloader
+/// mode and speaks a different language in each, so the device keeps track of the mode it believes
+/// the gateway is in, probes and switches it, confirms a new gateway at start-up, turns received
+/// packets into attribute values, sends configuration, and relays transmitter frames both ways.
+/// The link subclasses open, check and close the link, write packets and feed received bytes to
+/// the incoming buffer.
+///
+/// Init and everything it calls block the calling thread (a worker of the controller's pool) and
+/// wait in nested event loops of that thread, which is how replies are read meanwhile. After Init
+/// the device lives on the controller's thread; one thread at a time uses it.
+class GatewayDevice : public K7V::GatewayDevice
+{
+    Q_OBJECT
+
+public:
+    struct Attributes : K7V::GatewayDevice::Attributes
+    {
+        struct Item : K7V::GatewayDevice::Attributes::Item
+        {
+            struct Family
+            {
+                static const QString sMivoGateway;
+            };
+        };
+    };
+
+    /// Holds the incoming-buffer mutex until the last copy is released, on the thread that took it.
+    using IncomingBufferLock_t = QSharedPointer<QMutexLocker<QRecursiveMutex>>;
+
+    /// Process-wide transaction counter of every gateway packet and broadcast datagram: each user
+    /// takes the next value (the first of a run is 1; 65535 wraps to 0). Gateways start up on
+    /// several pool threads at once, hence atomic. Replies are never matched by it.
+    static std::atomic<unsigned short> s_wTransactionId;
+    /// Advances the counter and returns the new value. Callable from any thread.
+    static unsigned short NextTransactionId();
+
+    /// "Gateway": the USB description a Mivo gateway's converter carries.
+    static QString GetExpectedUsbDescription();
+
+    /// The bootloader version of gateways that cannot be updated.
+    static const QString s_sNotUpdateableBootloaderVersion;
+
+    explicit GatewayDevice(const QString &sId);
+    ~GatewayDevice() override;
+
+    /// Confirms that a Mivo gateway answers (switching it back from terminal mode when needed) and
+    /// loads its attributes. The subclasses open the link first.
+    bool Init() override;
+    bool IsUpdateable() override;
+    /// No firmware format is defined: always false.
+    bool UpdateFirmware(FirmwareFiles_t files) override;
+
+    /// Loads the attributes of a confirmed gateway; afterwards the device id is its serial number.
+    bool LoadAttributes();
+
+    /// Probes: up to three attempts; true when the gateway answered in that mode, otherwise the mode
+    /// field is back where it was.
+    bool IsApplicationMode();
+    bool IsTerminalMode();
+    bool IsBootloaderMode();
+
+    /// Switches: up to three attempts; a failure leaves the mode field Unknown.
+    bool SetApplicationMode();
+    bool SetTerminalMode();
+    bool SetBootloaderMode();
+
+    /// Wait until the mode field holds the confirmed mode (500 ms at most).
+    bool WaitForApplicationMode();
+    bool WaitForTerminalMode();
+    bool WaitForBootloaderMode();
+
+    /// The first steps of Init without loading.
+    bool IsGatewayDevice();
+
+    /// Rebuild the version text "major.minor[.revision]" from the leaf's sub-items.
+    void UpdateFirmwareVersionAttribute();
+    void UpdateBootloaderVersionAttribute();
+
+    GatewayDevicePayload::OperationMode_e GetOperationMode() const { return m_eOperationMode; }
+    GatewayDevicePayload::BootloaderMode::AckCode_e GetAckCode() const { return m_eAckCode; }
+
+    // Receiving: a subclass's data handler takes the lock, appends what it read and parses while
+    // still holding it.
+    IncomingBufferLock_t IncomingBufferLock();
+    /// Parses the buffer with the parser of the current mode; in mode Unknown nothing is parsed.
+    void ParseIncomingData();
+    void ParseApplicationModePackets();
+    void ParseTerminalModePackets();
+    void ParseBootloaderModePackets();
+    /// The bytes held for the next parse (a copy, taken under the lock).
+    QByteArray GetIncomingBuffer();
+
+    void ParseApplicationModePayload(const GatewayDevicePayload::ApplicationMode::CommandId_e &command,
+                                     unsigned short transactionId, const QByteArray &payload);
+    void ParseTerminalModePayload(const GatewayDevicePayload::TerminalMode::CommandId_e &command, unsigned short reg,
+                                  const QByteArray &value);
+    void ParseBootloaderModePayload(const GatewayDevicePayload::BootloaderMode::CommandId_e &command,
+                                    const GatewayDevicePayload::BootloaderMode::AckCode_e &ackCode);
+    void ParseConfigReplyPayload(const QByteArray &payload);
+    void ParseRegisterReplyPayload(unsigned short reg, const QByteArray &value);
+
+    /// Records one configuration request and, for a gateway configuration key, sends all nine
+    /// settings (pending requests included) in one ConfigSet. Nothing is sent when the tree refuses.
+    void SetConfig(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey, const QVariant &value);
+
+    /// Relays a TransmitterReplyMessage payload to the transmitter side as a type-1 payload.
+    void SendToTransmitter(const QByteArray &relay);
+    /// Makes the gateway drop every queued broadcast (a message kill for all transmitters).
+    void StopCurrentBroadcast();
+
+protected Q_SLOTS:
+    /// One ConfigSet per item, in list order.
+    void SetConfig(K7V::AttributeItem::ItemViewList_t itemViewList) override;
+    /// Frames from the transmitter side; acted on only in application mode.
+    void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) override;
+
+protected:
+    virtual void ParseMetricsReplyPayload(const QByteArray &payload);
+    /// Writes one complete packet over the link; a failure is logged by the subclass.
+    virtual void WritePacket(const QByteArray &packet) = 0;
+    /// Fills what can be known while the gateway runs its bootloader.
+    virtual void LoadBootloaderModeAttributes() = 0;
+    /// Fills what the link's connector already knows of the gateway.
+    virtual void LoadAttributesFromConnector() = 0;
+
+    /// Appends received bytes to the incoming buffer and parses them, under the buffer lock.
+    void AppendIncomingData(const QByteArray &bytes);
+
+    GatewayDevicePayload::OperationMode_e m_eOperationMode = GatewayDevicePayload::Unknown;
+    GatewayDevicePayload::BootloaderMode::AckCode_e m_eAckCode =
+        static_cast<GatewayDevicePayload::BootloaderMode::AckCode_e>('X');
+    /// True for links on which the gateway offers terminal mode (USB), set by the subclass.
+    bool m_bTerminalModeLink = false;
+    /// Bounded: bytes that no parser takes cannot pile up without limit.
+    GatewayPacketStream m_incomingBuffer;
+    QRecursiveMutex m_incomingBufferMutex;
+
+private:
+    using WaitFunction_t = bool (GatewayDevice::*)();
+    bool Probe(GatewayDevicePayload::OperationMode_e eProbingMode, const std::function<QByteArray()> &buildProbe,
+               WaitFunction_t wait);
+    bool Switch(GatewayDevicePayload::OperationMode_e eTarget, GatewayDevicePayload::OperationMode_e eCommandingMode,
+                const std::function<QByteArray()> &buildCommand, unsigned int nPauseMs,
+                GatewayDevicePayload::OperationMode_e eProbingMode, const std::function<QByteArray()> &buildProbe,
+                WaitFunction_t wait, const QString &sFailure);
+    bool WaitForMode(GatewayDevicePayload::OperationMode_e eTarget, unsigned int nPeriodMs);
+    void UpdateVersionAttribute(const QString &sKey);
+};
+} // namespace K7V::Mivo

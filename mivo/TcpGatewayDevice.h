@@ -1,0 +1,66 @@
+#pragma once
+
+#include "MivoGatewayDevice.h"
+#include "MivoTcpSocketConnector.h"
+
+#include <QSharedPointer>
+#include <QVariantMap>
+
+class QUdpSocket;
+
+namespace K7V::Mivo
+{
+/// A Mivo gateway reached over the network: its packets travel over one TCP connection (a family
+/// TCP connector, the device's own copy of the one discovery made), and its two device commands,
+/// reboot and new network settings, go out as "V3V3" broadcast datagrams through one UDP socket
+/// that every network gateway of the process shares.
+///
+/// Constructed and initialised on a pool worker, then moved with its connector (a QObject child)
+/// to the controller's thread, where every later call arrives.
+class TcpGatewayDevice : public GatewayDevice
+{
+    Q_OBJECT
+
+public:
+    /// Gateways listen for broadcast commands on this port.
+    static constexpr quint16 s_nBroadcastCommandPort = 20789;
+
+    explicit TcpGatewayDevice(QSharedPointer<TcpSocketConnector> pConnector);
+    ~TcpGatewayDevice() override;
+
+    /// Connects to the gateway, then confirms it and loads its attributes.
+    bool Init() override;
+    /// Cuts the connector's signals and closes the link.
+    void Close() override;
+    /// The link state; on a live link also writes the keep-alive of the current mode.
+    bool IsConnected() override;
+    Connector::Ptr_t GetConnector() const override;
+
+    /// One command: "cmdReboot" or "cmdNetworkSettings" (value: a map of "ipAddress",
+    /// "subnetMask", "gatewayIp"; absent keys keep the gateway's current settings). Sent once
+    /// through every non-loopback interface; false when nothing was sent.
+    bool SendCommand(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value);
+
+    /// The "CS" datagram that gives the gateway the addresses of `settings`, falling back to its
+    /// current ones; empty when an address is not IPv4 text.
+    QByteArray BuildBroadcastConfigSetPacket(const QVariantMap &settings);
+
+protected Q_SLOTS:
+    void OnIncomingData() override;
+    /// Each item in list order through the per-item form.
+    void SendCommand(K7V::AttributeItem::ItemViewList_t itemViewList) override;
+
+protected:
+    void WritePacket(const QByteArray &packet) override;
+    void LoadBootloaderModeAttributes() override;
+    void LoadAttributesFromConnector() override;
+
+private:
+    /// The process-wide socket for broadcast commands, bound to port 20789 and never read. Made by
+    /// the first command, on the thread commands arrive on (the controller's), and used only there;
+    /// kept until the application object goes.
+    static QSharedPointer<QUdpSocket> UdpSocket();
+
+    QSharedPointer<TcpSocketConnector> m_pConnector;
+};
+} // namespace K7V::Mivo
