@@ -96,6 +96,8 @@ public:
     std::atomic<int> inits{0};
     /// CreateDevice waits for a permit here before it builds anything, when set.
     std::atomic<bool> holdCreation{false};
+    /// CreateDevice builds no device at all, when set.
+    std::atomic<bool> buildNothing{false};
     QSemaphore creationGate;
     QSemaphore creationEntered;
 
@@ -274,6 +276,8 @@ public:
             m_pControl->creationEntered.release();
             m_pControl->creationGate.acquire();
         }
+        if (m_pControl->buildNothing.load())
+            return;
         K7V::Device::Ptr_t pDevice(new FakeDevice(pConnector, m_pControl->DeviceIdFor(pConnector->GetId()), m_pControl));
         InitializeDevice(pDevice);
     }

@@ -105,6 +105,19 @@ private slots:
         QCOMPARE(added.count(), 1);
     }
 
+    void familyThatBuildsNoDeviceLeavesItsConnectorPending()
+    {
+        m_pControl->buildNothing = true;
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(m_pControl->creations.load(), 1);
+        m_pControl->buildNothing = false;
+        m_pController->Report(QStringLiteral("A"));
+        QTest::qWait(50);
+        QCOMPARE(m_pControl->creations.load(), 1);
+        QVERIFY(m_pController->IsConnectorKnown(Connector::Ptr_t(new DummyConnector(QStringLiteral("A")))));
+        QVERIFY(m_pController->GetDeviceIds().isEmpty());
+    }
+
     void connectorOfADeviceInTheMapIsKnown()
     {
         AddDevices({QStringLiteral("A")});
