@@ -1,0 +1,217 @@
+#include "UdpConnector.h"
+
+#include "Utils.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+
+namespace
+{
+const QString s_sFailedToBoundUdpListener = QStringLiteral("Failed to bound listener socket of UDP connector");
+const QString s_sInvalidMulticastGroup = QStringLiteral("Invalid multicast group");
+const QString s_sFailedToJoinMulticastGroup = QStringLiteral("Failed to join UDP connector into multicast group");
+const QString s_sFailedToBoundUdpSender = QStringLiteral("Failed to bound sender socket of UDP connector");
+const QString s_sIncompleteWrite = QStringLiteral("Incomplete write to UDP connector");
+const QString s_sNoNetworkInterface = QStringLiteral("No network interface to send on for UDP connector");
+const QString s_sEmptyWrite = QStringLiteral("Empty datagram not sent by UDP connector");
+
+// A close that abort() did not finish at once may take this long; it never happens in normal
+// operation, so it does not hold up the thread.
+constexpr int s_nDisconnectWaitMs = 30000;
+
+quint16 Port(const QVariant &value)
+{
+    return quint16(value.toUInt() & 0xFFFFu);
+}
+
+QList<QNetworkInterface> MulticastInterfaces()
+{
+    QList<QNetworkInterface> interfaces;
+    for (const QNetworkInterface &networkInterface : K7V::Utils::GetNetworkInterfaces())
+    {
+        if (networkInterface.flags().testFlag(QNetworkInterface::CanMulticast))
+            interfaces.append(networkInterface);
+    }
+    return interfaces;
+}
+} // namespace
+
+namespace K7V
+{
+const QString UdpConnector::Attributes::Item::sSenderIp = QStringLiteral("senderIp");
+const QString UdpConnector::Attributes::Item::sSenderPort = QStringLiteral("senderPort");
+const QString UdpConnector::Attributes::Item::sSenderNetworkInterface = QStringLiteral("senderNetworkInterface");
+const QString UdpConnector::Attributes::Item::sDestinationIp = QStringLiteral("destinationIp");
+const QString UdpConnector::Attributes::Item::sDestinationPort = QStringLiteral("destinationPort");
+const QString UdpConnector::Attributes::Item::sHasListener = QStringLiteral("hasListener");
+const QString UdpConnector::Attributes::Item::sListenIp = QStringLiteral("listenIp");
+const QString UdpConnector::Attributes::Item::sListenPort = QStringLiteral("listenPort");
+const QString UdpConnector::Attributes::Item::sMulticastGroup = QStringLiteral("multicastGroup");
+const QString UdpConnector::Attributes::Item::Protocol::sUdp = QStringLiteral("udp");
+
+UdpConnector::UdpConnector(const QString &sId)
+    : Connector(ConnectorAttributes::Ptr_t::create(Attributes::Item::Protocol::sUdp), sId),
+      m_pListener(new QUdpSocket(this))
+{
+    UdpConnector::BuildDefaultAttributes();
+}
+
+UdpConnector::UdpConnector(const QSharedPointer<Connector> &pSource)
+    : Connector(pSource ? pSource->GetAttributes() : ConnectorAttributes::Ptr_t()), m_pListener(new QUdpSocket(this))
+{}
+
+UdpConnector::~UdpConnector()
+{
+    if (m_pListener)
+    {
+        m_pListener->disconnect();
+        m_pListener.reset();
+    }
+}
+
+bool UdpConnector::Init()
+{
+    if (!GetValue(Attributes::Item::sHasListener).toBool())
+        return true;
+    return SetListener();
+}
+
+bool UdpConnector::Open()
+{
+    if (IsConnected())
+        return true;
+    return Init();
+}
+
+bool UdpConnector::SetListener()
+{
+    if (m_pListener->state() == QAbstractSocket::BoundState)
+        Close();
+
+    const QString sListenIp = GetValue(Attributes::Item::sListenIp).toString();
+    const QHostAddress address = sListenIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sListenIp);
+    const quint16 nPort = Port(GetValue(Attributes::Item::sListenPort));
+
+    if (!m_pListener->bind(address, nPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    {
+        Utils::LogWarning(
+            {s_sFailedToBoundUdpListener, m_pListener->errorString(), sListenIp, QString::number(nPort), GetId()});
+        return false;
+    }
+    connect(m_pListener.data(), &QUdpSocket::readyRead, this, &Connector::IncomingData);
+    connect(m_pListener.data(), &QUdpSocket::disconnected, this, &Connector::Disconnected);
+
+    const QString sGroup = GetValue(Attributes::Item::sMulticastGroup).toString();
+    if (sGroup.isEmpty())
+        return true;
+    const QHostAddress group(sGroup);
+    if (group.isNull())
+    {
+        Utils::LogDebug({s_sInvalidMulticastGroup, sGroup});
+        return false;
+    }
+    for (const QNetworkInterface &networkInterface : MulticastInterfaces())
+    {
+        if (!m_pListener->joinMulticastGroup(group, networkInterface))
+            Utils::LogDebug({s_sFailedToJoinMulticastGroup, networkInterface.humanReadableName(), group.toString(),
+                             QString::number(int(m_pListener->error()))});
+    }
+    return true;
+}
+
+void UdpConnector::Close()
+{
+    const QHostAddress group(GetValue(Attributes::Item::sMulticastGroup).toString());
+    if (!group.isNull() && m_pListener->state() == QAbstractSocket::BoundState)
+    {
+        for (const QNetworkInterface &networkInterface : MulticastInterfaces())
+            m_pListener->leaveMulticastGroup(group, networkInterface);
+    }
+    m_pListener->abort();
+    if (m_pListener->state() != QAbstractSocket::UnconnectedState)
+        m_pListener->waitForDisconnected(s_nDisconnectWaitMs);
+    m_pListener->disconnect();
+}
+
+bool UdpConnector::IsConnected() const
+{
+    return m_pListener->state() == QAbstractSocket::BoundState ||
+           m_pListener->state() == QAbstractSocket::ConnectedState;
+}
+
+bool UdpConnector::Write(const QByteArray &data) const
+{
+    if (!IsConnected())
+        return false;
+    if (data.isEmpty())
+    {
+        Utils::LogDebug({s_sEmptyWrite, GetId()});
+        return false;
+    }
+
+    const QString sInterface = GetValue(Attributes::Item::sSenderNetworkInterface).toString();
+    const QString sSenderIp = GetValue(Attributes::Item::sSenderIp).toString();
+    const quint16 nSenderPort = Port(GetValue(Attributes::Item::sSenderPort));
+    const QString sDestinationIp = GetValue(Attributes::Item::sDestinationIp).toString();
+    const quint16 nDestinationPort = Port(GetValue(Attributes::Item::sDestinationPort));
+    const QHostAddress destination =
+        sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
+
+    bool bTried = false;
+    bool bSent = false;
+    for (const QNetworkInterface &networkInterface : Utils::GetNetworkInterfaces())
+    {
+        if (!sInterface.isEmpty() && sInterface != networkInterface.humanReadableName())
+            continue;
+        bTried = true;
+
+        const QHostAddress sender =
+            sSenderIp.isEmpty() ? Utils::GetLocalIpAddress(networkInterface) : QHostAddress(sSenderIp);
+        // One socket per interface, gone before the next, so a fixed sender port can be bound again.
+        QUdpSocket socket;
+        if (!socket.bind(sender, nSenderPort))
+        {
+            Utils::LogWarning(
+                {s_sFailedToBoundUdpSender, socket.errorString(), sSenderIp, QString::number(nSenderPort), GetId()});
+            continue;
+        }
+        QNetworkDatagram datagram(data, destination, nDestinationPort);
+        datagram.setInterfaceIndex(uint(networkInterface.index()));
+        const qint64 nWritten = socket.writeDatagram(datagram);
+        socket.flush();
+        if (nWritten != data.size())
+        {
+            Utils::LogWarning({s_sIncompleteWrite, GetId()});
+            continue;
+        }
+        bSent = true;
+    }
+
+    if (!bTried)
+        Utils::LogWarning({s_sNoNetworkInterface, sInterface, GetId()});
+    return bSent;
+}
+
+bool UdpConnector::Read(QByteArray &data) const
+{
+    if (!IsConnected())
+        return false;
+    data = m_pListener->hasPendingDatagrams() ? m_pListener->receiveDatagram().data() : QByteArray();
+    return true;
+}
+
+void UdpConnector::BuildDefaultAttributes() const
+{
+    const auto pTree = GetAttributes();
+    pTree->AddProperty(Attributes::Item::sSenderIp, AttributeItem::String);
+    pTree->AddProperty(Attributes::Item::sSenderPort, AttributeItem::UnsignedInteger);
+    pTree->AddProperty(Attributes::Item::sSenderNetworkInterface, AttributeItem::String);
+    pTree->AddProperty(Attributes::Item::sDestinationIp, AttributeItem::String);
+    pTree->AddProperty(Attributes::Item::sDestinationPort, AttributeItem::UnsignedInteger);
+    pTree->AddProperty(Attributes::Item::sHasListener, AttributeItem::Boolean);
+    pTree->AddProperty(Attributes::Item::sListenIp, AttributeItem::String);
+    pTree->AddProperty(Attributes::Item::sListenPort, AttributeItem::UnsignedInteger);
+    pTree->AddProperty(Attributes::Item::sMulticastGroup, AttributeItem::String);
+}
+} // namespace K7V

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Connector.h"
+
+#include <QSharedPointer>
+
+class QUdpSocket;
+
+namespace K7V
+{
+/// UDP transport with two independent halves, both driven by the tree: a listener bound by Init
+/// when "hasListener" is true (optionally joined to "multicastGroup" on every interface that can
+/// multicast), whose arrivals raise IncomingData and which Read takes one datagram at a time from;
+/// and a sender that writes each payload once per interface (or on "senderNetworkInterface" only),
+/// each time from a short-lived socket bound to that interface's own address. Lives in one thread.
+class UdpConnector : public Connector
+{
+    Q_OBJECT
+
+public:
+    struct Attributes
+    {
+        struct Item
+        {
+            static const QString sSenderIp;
+            static const QString sSenderPort;
+            static const QString sSenderNetworkInterface;
+            static const QString sDestinationIp;
+            static const QString sDestinationPort;
+            static const QString sHasListener;
+            static const QString sListenIp;
+            static const QString sListenPort;
+            static const QString sMulticastGroup;
+            struct Protocol
+            {
+                static const QString sUdp;
+            };
+        };
+    };
+
+    /// A tree with "protocol" "udp", the given id and the nine UDP leaves without values.
+    explicit UdpConnector(const QString &sId);
+    /// A copy of the source's tree (subclass leaves included) with an unbound listener; logs nothing.
+    explicit UdpConnector(const QSharedPointer<Connector> &pSource);
+    ~UdpConnector() override;
+
+    /// Binds the listener when "hasListener" is true; true at once when no listener is wanted. False
+    /// for a group text that is no address, although the listener is then bound.
+    bool Init() override;
+    bool Open() override;
+    /// Leaves the group, aborts the listener and cuts its relays; emits nothing.
+    void Close() override;
+    /// Whether the listener is bound.
+    bool IsConnected() const override;
+    /// Sends `data` as one datagram per selected interface; true when at least one interface sent it
+    /// whole. An empty datagram is not sent.
+    bool Write(const QByteArray &data) const override;
+    /// Replaces `data` with the next pending datagram (empty when none is pending); the other
+    /// pending datagrams stay queued for the next call.
+    bool Read(QByteArray &data) const override;
+    void BuildDefaultAttributes() const override;
+
+    /// Binds the listener (closing it first when bound) and joins the group.
+    bool SetListener();
+
+protected:
+    /// The listener; a subclass that brings its own socket may release it (then it overrides Init,
+    /// Close, IsConnected and Read, the only operations that touch it).
+    QSharedPointer<QUdpSocket> m_pListener;
+};
+} // namespace K7V
