@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExternalDevicePayload.h"
 #include "MivoGatewayDevice.h"
 #include "MivoTcpSocketConnector.h"
 
@@ -44,6 +45,22 @@ public:
     /// The "CS" datagram that gives the gateway the addresses of `settings`, falling back to its
     /// current ones; empty when an address is not IPv4 text.
     QByteArray BuildBroadcastConfigSetPacket(const QVariantMap &settings);
+
+    // Discovery: the controller's UDP scanner probes with a "CQ" datagram and turns each "CR"
+    // answer into the family TCP connector of the gateway that sent it.
+    /// 20790: where the answers arrive.
+    static quint16 GetUdpListenerPort();
+    /// 20789: where gateways listen for the probe.
+    static quint16 GetUdpProbePort();
+    /// "255.255.255.255".
+    static QString GetUdpProbeIp();
+    /// A "CQ" datagram with the next transaction id of the family counter.
+    static QByteArray GetUdpProbePacket();
+    /// The family TCP connector for one discovery answer: id the serial number in decimal, the
+    /// address and network facts the gateway states, TCP port the answer's source port (20789
+    /// meaning 2021). Null unless the connector is a UDP connector and the bytes a valid "CR".
+    static Connector::Ptr_t BuildTcpConnectorFromScanner(Connector::Ptr_t pConnector,
+                                                         ExternalDevicePayload::Ptr_t pPayload);
 
 protected Q_SLOTS:
     void OnIncomingData() override;

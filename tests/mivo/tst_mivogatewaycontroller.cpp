@@ -1,0 +1,321 @@
+#include "ExternalDevicePayload.h"
+#include "GatewayTestLog.h"
+#include "MivoGatewayController.h"
+#include "ScriptedFtdiBackend.h"
+#include "ScriptedNetworkGateway.h"
+#include "TcpGatewayDevice.h"
+#include "TestSupport.h"
+#include "UdpConnector.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace K7V::Mivo;
+using Item = K7V::GatewayDevice::Attributes::Item;
+using TcpItem = K7V::Mivo::TcpSocketConnector::Attributes::Item;
+using K7V::Ftdi::FtdiBackend;
+
+namespace
+{
+constexpr unsigned int s_nPeriodMs = 100;
+constexpr int s_nTimeoutMs = 15000;
+
+/// What the UDP scanner reports for one datagram from `port`.
+K7V::Connector::Ptr_t AnswerConnector(quint16 port)
+{
+    auto pConnector = QSharedPointer<K7V::UdpConnector>::create(QStringLiteral("192.168.0.2:%1").arg(port));
+    pConnector->GetAttributes()->SetValues({
+        {K7V::UdpConnector::Attributes::Item::sDestinationIp, QStringLiteral("192.168.0.2")},
+        {K7V::UdpConnector::Attributes::Item::sDestinationPort, int(port)},
+    });
+    return pConnector;
+}
+
+int OpenCount(const ScriptedFtdiBackend &fake)
+{
+    return int(fake.CallNames().count(QStringLiteral("FT_OpenEx")));
+}
+} // namespace
+
+class TestMivoGatewayController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fake = std::make_shared<ScriptedFtdiBackend>();
+        FtdiBackend::Install(m_fake);
+    }
+    void cleanup()
+    {
+        FtdiBackend::Install(nullptr);
+        m_fake.reset();
+    }
+
+    void anAnswerBecomesAFamilyTcpConnector_data();
+    void anAnswerBecomesAFamilyTcpConnector();
+    void anythingButAValidConfigReplyGivesNoConnector_data();
+    void anythingButAValidConfigReplyGivesNoConnector();
+    void theProbeIsAConfigQueryWithTheNextTransactionId();
+
+    void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded_data();
+    void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded();
+    void stoppingTheGatewaysServerRemovesItsDevice();
+    void aMalformedOrBadCrcAnswerCreatesNothing_data();
+    void aMalformedOrBadCrcAnswerCreatesNothing();
+
+    void aUsbGatewayInTerminalModeIsAdded();
+    void aFailedConverterNotDescribedGatewayGetsAPlaceholderAndIsNotTriedAgain_data();
+    void aFailedConverterNotDescribedGatewayGetsAPlaceholderAndIsNotTriedAgain();
+    void aFailedConverterDescribedGatewayIsTriedAgain();
+
+private:
+    std::shared_ptr<ScriptedFtdiBackend> m_fake;
+};
+
+void TestMivoGatewayController::anAnswerBecomesAFamilyTcpConnector_data()
+{
+    QTest::addColumn<int>("sourcePort");
+    QTest::addColumn<int>("tcpPort");
+    QTest::newRow("a gateway answers from its probe port") << 20789 << 2021;
+    QTest::newRow("a simulated gateway answers from its server port") << 3022 << 3022;
+}
+
+void TestMivoGatewayController::anAnswerBecomesAFamilyTcpConnector()
+{
+    QFETCH(int, sourcePort);
+    QFETCH(int, tcpPort);
+    using namespace K7V::Mivo::GatewayDevicePayload::Packet::Payload;
+    BroadcastConfigReply_t reply;
+    reply.macAddress = QStringLiteral("00:1b:2c:3d:4e:5f");
+    reply.ipAddress = 0xC0A8010A; // 192.168.1.10
+    reply.subnetMask = 0xFFFFFF00;
+    reply.gatewayIp = 0xC0A80101;
+    reply.serialNumber = 305419896;
+    reply.firmwareVersionMajor = 1;
+    reply.firmwareVersionMinor = 10;
+    reply.firmwareVersionRevision = 4;
+    const auto pPayload = K7V::ExternalDevicePayload::Ptr_t::create(
+        K7V::Mivo::GatewayPacketBuilder::BuildBroadcastConfigReplyPacket(&reply, 7));
+
+    const auto pConnector =
+        TcpGatewayDevice::BuildTcpConnectorFromScanner(AnswerConnector(quint16(sourcePort)), pPayload);
+    QVERIFY(pConnector.dynamicCast<TcpSocketConnector>());
+    QCOMPARE(pConnector->GetId(), QStringLiteral("305419896"));
+    QCOMPARE(pConnector->GetProtocol(), QStringLiteral("tcp"));
+    QCOMPARE(pConnector->GetValue(TcpItem::sIp).toString(), QStringLiteral("192.168.1.10"));
+    QCOMPARE(pConnector->GetValue(TcpItem::sPort).toInt(), tcpPort);
+    QCOMPARE(pConnector->GetValue(TcpItem::sMacAddress).toString(), QStringLiteral("00:1b:2c:3d:4e:5f"));
+    QCOMPARE(pConnector->GetValue(TcpItem::sSubnetMask).toString(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(pConnector->GetValue(TcpItem::sGatewayAddress).toString(), QStringLiteral("192.168.1.1"));
+    QCOMPARE(pConnector->GetValue(TcpItem::sFirmwareVersionMajor).toUInt(), 1u);
+    QCOMPARE(pConnector->GetValue(TcpItem::sFirmwareVersionMinor).toUInt(), 10u);
+    QCOMPARE(pConnector->GetValue(TcpItem::sFirmwareVersionRevision).toUInt(), 4u);
+}
+
+void TestMivoGatewayController::anythingButAValidConfigReplyGivesNoConnector_data()
+{
+    using namespace K7V::Mivo;
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("fromUdp");
+    ScriptedNetworkGateway gateway(77, QHostAddress::LocalHost);
+    QByteArray badCrc = gateway.ConfigReply(1, ScriptedNetworkGateway::BadCrcAnswer);
+    QTest::newRow("config query") << GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(1) << true;
+    QTest::newRow("reboot") << GatewayPacketBuilder::BuildBroadcastRebootPacket(1) << true;
+    QTest::newRow("bad CRC") << badCrc << true;
+    QTest::newRow("truncated") << gateway.ConfigReply(1, ScriptedNetworkGateway::TruncatedAnswer) << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("valid answer on a connector that is not UDP")
+        << gateway.ConfigReply(1, ScriptedNetworkGateway::ValidAnswer) << false;
+}
+
+void TestMivoGatewayController::anythingButAValidConfigReplyGivesNoConnector()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, fromUdp);
+    const K7V::Connector::Ptr_t pSource =
+        fromUdp ? AnswerConnector(20789) : K7V::Connector::Ptr_t(QSharedPointer<TcpSocketConnector>::create("x"));
+    QVERIFY(
+        !TcpGatewayDevice::BuildTcpConnectorFromScanner(pSource, K7V::ExternalDevicePayload::Ptr_t::create(datagram)));
+}
+
+void TestMivoGatewayController::theProbeIsAConfigQueryWithTheNextTransactionId()
+{
+    const unsigned short next = static_cast<unsigned short>(GatewayDevice::s_wTransactionId.load() + 1);
+    QCOMPARE(TcpGatewayDevice::GetUdpProbePacket(), GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(next));
+    QCOMPARE(TcpGatewayDevice::GetUdpListenerPort(), quint16(20790));
+    QCOMPARE(TcpGatewayDevice::GetUdpProbePort(), quint16(20789));
+    QCOMPARE(TcpGatewayDevice::GetUdpProbeIp(), QStringLiteral("255.255.255.255"));
+}
+
+void TestMivoGatewayController::aScriptedGatewayIsFoundOnceWithItsAttributesLoaded_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("loopback") << QStringLiteral("127.0.0.1");
+    QTest::newRow("sandbox address") << QStringLiteral("192.168.0.2");
+}
+
+void TestMivoGatewayController::aScriptedGatewayIsFoundOnceWithItsAttributesLoaded()
+{
+    TESS_REQUIRE_SANDBOX();
+    QFETCH(QString, address);
+    ScriptedNetworkGateway gateway(4660, QHostAddress(address));
+    QVERIFY(gateway.IsListening());
+    QVERIFY(gateway.Port() != 2021);
+    ScriptedProbeResponder responder;
+    QVERIFY(responder.IsBound());
+    responder.Add(&gateway);
+
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
+    QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
+    QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("4660"));
+    // Later answers of the same gateway find it known.
+    const int answered = responder.AnsweredProbeCount();
+    QTRY_VERIFY_WITH_TIMEOUT(responder.AnsweredProbeCount() >= answered + 3, s_nTimeoutMs);
+    QTest::qWait(int(s_nPeriodMs));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(gateway.ConnectionCount(), 1);
+
+    const auto pAttributes = controller.GetAttributes(QStringLiteral("4660"));
+    QCOMPARE(pAttributes->GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
+    QCOMPARE(pAttributes->GetValue(Item::sConnectorProtocol).toString(), QStringLiteral("tcp"));
+    QCOMPARE(pAttributes->GetValue(Item::sEthIpAddress).toString(), address);
+    QCOMPARE(pAttributes->GetValue(Item::sName).toString(), QStringLiteral("Stage left"));
+    QCOMPARE(pAttributes->GetValue(Item::sFirmwareVersion).toString(), QStringLiteral("1.10.4"));
+    QCOMPARE(pAttributes->GetValue(Item::sBroadcastStopSupport).toBool(), true);
+    controller.StopScanner();
+}
+
+void TestMivoGatewayController::stoppingTheGatewaysServerRemovesItsDevice()
+{
+    TESS_REQUIRE_SANDBOX();
+    ScriptedNetworkGateway gateway(4661, QHostAddress::LocalHost);
+    ScriptedProbeResponder responder;
+    QVERIFY(responder.IsBound());
+    responder.Add(&gateway);
+
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    QSignalSpy removed(&controller, &K7V::DeviceController::DeviceRemoved);
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
+
+    responder.SetAnswering(false);
+    gateway.StopServer();
+    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, s_nTimeoutMs);
+    QCOMPARE(removed.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
+    QCOMPARE(removed.at(0).at(1).toString(), QStringLiteral("4661"));
+    QVERIFY(controller.GetDeviceIds().isEmpty());
+    controller.StopScanner();
+}
+
+void TestMivoGatewayController::aMalformedOrBadCrcAnswerCreatesNothing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("bad CRC") << int(ScriptedNetworkGateway::BadCrcAnswer);
+    QTest::newRow("truncated") << int(ScriptedNetworkGateway::TruncatedAnswer);
+}
+
+void TestMivoGatewayController::aMalformedOrBadCrcAnswerCreatesNothing()
+{
+    TESS_REQUIRE_SANDBOX();
+    QFETCH(int, answer);
+    ScriptedNetworkGateway gateway(4662, QHostAddress::LocalHost);
+    ScriptedProbeResponder responder;
+    QVERIFY(responder.IsBound());
+    responder.Add(&gateway);
+    responder.SetAnswer(ScriptedNetworkGateway::Answer_e(answer));
+
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+    QTRY_VERIFY_WITH_TIMEOUT(responder.AnsweredProbeCount() >= 5, s_nTimeoutMs);
+    QTest::qWait(int(s_nPeriodMs) * 2);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(gateway.ConnectionCount(), 0);
+    QVERIFY(controller.GetDeviceIds().isEmpty());
+    controller.StopScanner();
+}
+
+void TestMivoGatewayController::aUsbGatewayInTerminalModeIsAdded()
+{
+    TESS_REQUIRE_SANDBOX();
+    GatewayScript &script = m_fake->AddGateway("Gateway", "GW000123");
+    script.mode = GatewayScript::Terminal;
+    script.metrics.serialNumber = 4321;
+
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
+    QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
+    QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("4321"));
+    controller.StopScanner();
+
+    const auto pAttributes = controller.GetAttributes(QStringLiteral("4321"));
+    QCOMPARE(pAttributes->GetValue(Item::sConnectorProtocol).toString(), QStringLiteral("usb"));
+    QCOMPARE(pAttributes->GetValue(Item::sHasTerminalMode).toBool(), true);
+    QCOMPARE(pAttributes->GetValue(Item::sFirmwareVersion).toString(), QStringLiteral("1.10.4"));
+    QCOMPARE(pAttributes->GetValue(Item::sBootloaderVersion).toString(), QStringLiteral("1.3.7"));
+    QCOMPARE(pAttributes->GetValue(Item::sSerialPort).toUInt(), 0u);
+    QCOMPARE(OpenCount(*m_fake), 1);
+}
+
+void TestMivoGatewayController::aFailedConverterNotDescribedGatewayGetsAPlaceholderAndIsNotTriedAgain_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::newRow("another product") << QByteArray("USB Serial Dongle");
+    QTest::newRow("the word in lower case") << QByteArray("gateway");
+}
+
+void TestMivoGatewayController::aFailedConverterNotDescribedGatewayGetsAPlaceholderAndIsNotTriedAgain()
+{
+    TESS_REQUIRE_SANDBOX();
+    QFETCH(QByteArray, description);
+    m_fake->AddDevice(description, "FT000042");
+    const QString sConnectorId = QString::fromLatin1(description + "::FT000042");
+
+    GatewayTestLog log;
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.GetDeviceIds().contains(sConnectorId), s_nTimeoutMs);
+    QCOMPARE(log.Count(QStringLiteral("Generic USB device initialized - ") + sConnectorId), 1);
+    QCOMPARE(controller.GetAttributes(sConnectorId)->GetFamily(), QStringLiteral("genericDevice"));
+
+    // Further scans and validations leave it alone.
+    m_fake->ClearCalls();
+    QTRY_VERIFY_WITH_TIMEOUT(m_fake->CallNames().count(QStringLiteral("FT_CreateDeviceInfoList")) >= 5, s_nTimeoutMs);
+    QCOMPARE(OpenCount(*m_fake), 0);
+    QCOMPARE(added.count(), 0);
+    QVERIFY(controller.GetDeviceIds().contains(sConnectorId));
+    controller.StopScanner();
+}
+
+void TestMivoGatewayController::aFailedConverterDescribedGatewayIsTriedAgain()
+{
+    TESS_REQUIRE_SANDBOX();
+    m_fake->AddDevice("Gateway", "GW000999");
+
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+    QTRY_VERIFY_WITH_TIMEOUT(OpenCount(*m_fake) >= 2, 2 * s_nTimeoutMs);
+    controller.StopScanner();
+    QCOMPARE(added.count(), 0);
+    QVERIFY(controller.GetDeviceIds().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestMivoGatewayController)
+#include "tst_mivogatewaycontroller.moc"
