@@ -17,11 +17,7 @@ TransmitterClock::Ptr_t TransmitterClock::CreateManual(const QDateTime &start)
     return Ptr_t(new TransmitterClock(true, start.toMSecsSinceEpoch()));
 }
 
-TransmitterClock::TransmitterClock(bool bManual, qint64 startMs)
-    : m_bManual(bManual)
-    , m_nowMs(startMs)
-{
-}
+TransmitterClock::TransmitterClock(bool bManual, qint64 startMs) : m_bManual(bManual), m_nowMs(startMs) {}
 
 TransmitterClock::~TransmitterClock() = default;
 
@@ -99,10 +95,7 @@ void TransmitterClock::Advance(qint64 ms)
 }
 
 TransmitterClockTimer::TransmitterClockTimer(TransmitterClock *pClock, int intervalMs, QObject *parent)
-    : QObject(parent)
-    , m_pClock(pClock)
-    , m_intervalMs(intervalMs)
-    , m_bManual(pClock->IsManual())
+    : QObject(parent), m_pClock(pClock), m_intervalMs(intervalMs), m_bManual(pClock->IsManual())
 {
     if (!m_bManual)
     {

@@ -137,6 +137,14 @@ bool TransmitterPacketParser::ParseGatewayRelayPayload(const QByteArray &data, c
     return true;
 }
 
+bool TransmitterPacketParser::ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId,
+                                                       qint8 &rssi, QByteArray &frame)
+{
+    if (!pPayload)
+        return false;
+    return ParseGatewayRelayPayload(pPayload->data, pPayload->sSourceId, gatewayId, rssi, frame);
+}
+
 bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat,
                                                     const QString &deviceId)
 {

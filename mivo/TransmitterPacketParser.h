@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DevicePayload.h"
 #include "TransmitterDevicePayload.h"
 
 #include <QByteArray>
@@ -32,6 +33,9 @@ public:
     /// gateway `senderId`; the gateway id is the sender.
     static bool ParseGatewayRelayPayload(const QByteArray &data, const QString &senderId, QString &gatewayId,
                                          qint8 &rssi, QByteArray &frame);
+    /// The same for a relayed device payload: its bytes, sent by the gateway named as its source.
+    static bool ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId, qint8 &rssi,
+                                         QByteArray &frame);
 
     /// Decodes a heartbeat payload in the record of its product (byte 0): 85 bytes for product 1,
     /// 84 for products 3, 4 and 98. A payload shorter than its record is refused; bytes beyond the

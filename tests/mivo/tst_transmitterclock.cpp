@@ -96,8 +96,9 @@ private Q_SLOTS:
         TransmitterClockTimer *pLate = pClock->CreateTimer(300, &owner);
         TransmitterClockTimer *pEarly = pClock->CreateTimer(100, &owner);
         QList<QPair<QString, qint64>> fired;
-        connect(pLate, &TransmitterClockTimer::Timeout, this,
-                [&] { fired.append({QStringLiteral("late"), pClock->NowMs() - s_start.toMSecsSinceEpoch()}); });
+        connect(pLate, &TransmitterClockTimer::Timeout, this, [&] {
+            fired.append({QStringLiteral("late"), pClock->NowMs() - s_start.toMSecsSinceEpoch()});
+        });
         connect(pEarly, &TransmitterClockTimer::Timeout, this, [&] {
             fired.append({QStringLiteral("early"), pClock->NowMs() - s_start.toMSecsSinceEpoch()});
             if (fired.size() == 1)

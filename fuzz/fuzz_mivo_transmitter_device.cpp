@@ -1,0 +1,64 @@
+// Feeds relayed payloads into one Mivo transmitter device: raw relay bytes, and heartbeat frames
+// around arbitrary heartbeat payloads (so the decoding and the attribute writes are reached), from
+// a handful of gateways, with time moving on a manual clock. Checks the RSSI summary afterwards.
+
+#include "DevicePayload.h"
+#include "DummyConnector.h"
+#include "MivoTransmitterDevice.h"
+#include "TransmitterPacketBuilder.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <cstdint>
+#include <cstdlib>
+
+using K7V::Mivo::TransmitterClock;
+using K7V::Mivo::TransmitterDevice;
+using K7V::Mivo::TransmitterPacketBuilder;
+using CommandId_e = K7V::Mivo::TransmitterDevicePayload::CommandId_e;
+
+namespace
+{
+struct Fixture_t
+{
+    TransmitterClock::Ptr_t pClock = TransmitterClock::CreateManual(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    QSharedPointer<TransmitterDevice> pDevice = QSharedPointer<TransmitterDevice>::create(
+        QSharedPointer<K7V::DummyConnector>::create(QStringLiteral("258")), pClock);
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Fixture_t fixture;
+    if (size < 3)
+        return 0;
+    // Wrapped without a copy, so a read past the input is caught by the address sanitizer.
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const quint8 control = quint8(input.at(0));
+    fixture.pClock->Advance(qint64(quint8(input.at(1))) * 100);
+
+    auto pPayload = K7V::DevicePayload::Ptr_t::create();
+    pPayload->nKind = (control & 0x80) ? (control & 0x07) : 1;
+    pPayload->sSourceId = QString::number(control & 0x03);
+    if (control & 0x04)
+        pPayload->settings.insert(QStringLiteral("rfChannel"), int(quint8(input.at(2))));
+    const QByteArray rest = input.mid(3);
+    if (control & 0x40)
+        pPayload->data = rest;
+    else
+        pPayload->data = QByteArray(1, '\x01') + input.at(2) +
+                         TransmitterPacketBuilder::BuildFramePacket(CommandId_e::Heartbeat, rest, 258, 0, 1,
+                                                                    quint16(control), (control & 0x20) != 0) +
+                         QByteArray(2, '\0');
+    fixture.pDevice->RequestSendDevicePayload(pPayload);
+
+    const auto pTree = fixture.pDevice->GetAttributes();
+    const QVariant maxRssi = pTree->GetValue(QStringLiteral("maxRssi"));
+    if (!maxRssi.isNull() && (maxRssi.toInt() < -128 || maxRssi.toInt() > 127))
+        std::abort();
+    // At most one entry per gateway.
+    if (pTree->GetIdsList(QStringLiteral("rssiList")).size() > 4)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "DevicePayload.h"
+#include "DummyConnector.h"
+#include "TransmitterClock.h"
+#include "TransmitterDevice.h"
+#include "TransmitterDevicePayload.h"
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+namespace K7V::Mivo
+{
+/// One Mivo transmitter, heard only through the gateways. Every frame a gateway
+/// relays for it books that gateway's RSSI; every new heartbeat becomes
+/// attribute values, reported once. Configuration requests and commands become
+/// frames handed to every gateway as device payloads.
+///
+/// Created on a pool thread of the transmitter controller and moved to the
+/// controller's thread, where everything else runs; takes no locks. It is
+/// always connected: a transmitter that falls silent only leaves range
+/// ("inMivoRange" false 10 s after its last heartbeat).
+class TransmitterDevice : public K7V::TransmitterDevice
+{
+    Q_OBJECT
+
+public:
+    using Ptr_t = QSharedPointer<TransmitterDevice>;
+    using ItemViewList_t = AttributeItem::ItemViewList_t;
+    using NestedItems_t = AttributeItem::NestedItems_t;
+    using Heartbeat_t = TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
+    using ProductId_e = TransmitterDevicePayload::ProductId_e;
+
+    struct Attributes
+    {
+        struct Item : K7V::TransmitterDevice::Attributes::Item
+        {
+            struct Family
+            {
+                static const QString sMivoTransmitter;
+            };
+            /// Request-only item: the session's link id, which secures the frames.
+            static const QString sSessionLinkId;
+            /// Frame-only key: the ConfigSet property that carries the five UI
+            /// feature keys.
+            static const QString sUiFeatureBitmask;
+        };
+    };
+
+    /// How long a transmitter stays in range after a heartbeat, and an RSSI
+    /// reading stays fresh.
+    static constexpr int s_nInRangeTimeoutMs = 10000;
+    static constexpr qint64 s_nRssiFreshMs = 10000;
+
+    /// The device takes the connector's id (the transmitter's address in decimal)
+    /// and makes its own dummy connector; `pClock` is the time it goes by (the
+    /// system clock when null).
+    explicit TransmitterDevice(QSharedPointer<DummyConnector> pConnector,
+                               TransmitterClock::Ptr_t pClock = TransmitterClock::Ptr_t());
+    ~TransmitterDevice() override;
+
+    bool Init() override;
+    bool IsUpdateable() override;
+    bool UpdateFirmware(FirmwareFiles_t files) override;
+    bool IsConnected() override;
+    void Close() override;
+    Connector::Ptr_t GetConnector() const override;
+
+    /// True for the group addresses 0xFF00-0xFF0F and for 0xFFFF (every
+    /// transmitter).
+    static bool IsBroadcastGroupId(quint16 id);
+    /// A power or mute frame for a group (secured, the group id as transaction
+    /// id) as a type-2 payload; null for any other key or when no frame can be
+    /// built.
+    static K7V::DevicePayload::Ptr_t BuildSetConfigBroadcastRelayPayload(const QString &key, const QVariant &value,
+                                                                         quint16 groupId, quint16 linkId,
+                                                                         quint8 expireTime);
+    /// A type-4 payload: the gateways stop their current broadcast.
+    static K7V::DevicePayload::Ptr_t BuildStopBroadcastDevicePayload(quint16 groupId);
+
+    /// Books the RSSI of one relay and reports the best fresh gateway
+    /// ("maxRssi"...).
+    void UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 rfChannel);
+    /// Decodes one heartbeat payload (without frame header and trailer), drops
+    /// repeats and applies the rest in one AttributesUpdated. `linkId` is 0 for a
+    /// plain frame.
+    void ParseHeartbeatPayload(const QByteArray &payload, quint16 linkId, bool isSecured);
+
+    void UpdateProperties(const Heartbeat_t &heartbeat, bool isSecured, ItemViewList_t &changes);
+    void UpdateConfigConstraints(const ProductId_e &productId, ItemViewList_t &changes);
+    void UpdateConfig(const Heartbeat_t &heartbeat, quint16 linkId, ItemViewList_t &changes);
+    void UpdateStatus(const Heartbeat_t &heartbeat, ItemViewList_t &changes);
+
+    /// One configuration item at the root; records it as requested and sends its
+    /// frame.
+    void SetConfig(const NestedItems_t &nestedItems, const QString &key, const QVariant &value, quint16 linkId);
+    /// Builds and sends the frame for one configuration key; nothing for a key no
+    /// frame carries.
+    void SendSetConfigToGateway(const QString &key, const QVariant &value, quint16 linkId);
+    void SendCommand(const NestedItems_t &nestedItems, const QString &key, const QVariant &value, quint16 linkId);
+    void SendCommandToGateway(const QString &key, const QVariant &value, quint16 linkId);
+    /// Hands a frame for this transmitter to every gateway (payload type 3).
+    void SendToGateway(const QByteArray &frame);
+    /// The next id of the one counter all transmitter frames share: 1, 2, ...
+    /// 0xFEFF, 0, 1, ...
+    quint16 GetNextTransactionId() const;
+
+protected Q_SLOTS:
+    void SetConfig(K7V::AttributeItem::ItemViewList_t itemViewList) override;
+    void SendCommand(K7V::AttributeItem::ItemViewList_t itemViewList) override;
+    void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) override;
+
+private:
+    /// The session link id of a request list: its first "sessionLinkId", 0 when
+    /// absent.
+    static quint16 TakeLinkId(const ItemViewList_t &itemViewList);
+    /// The device id as a 16-bit address (0 when it is not a number of at most 32
+    /// bits).
+    quint16 GetAddress() const;
+    void OnInRangeTimeout();
+    bool LimitSourcesChanged(const Heartbeat_t &heartbeat) const;
+
+    QSharedPointer<K7V::DeviceAttributes> m_pAttributes;
+    QSharedPointer<DummyConnector> m_pConnector;
+    TransmitterClock::Ptr_t m_pClock;
+    TransmitterClockTimer *m_pInRangeTimer = nullptr;
+    quint16 m_wLastHeartbeatCounter = 0;
+
+    // The heartbeat applied before the one being applied now, and the frame facts
+    // that came with it. Set only while ParseHeartbeatPayload applies a
+    // heartbeat: the update steps then write only the items whose sources differ
+    // from it. Every item the device wrote from that heartbeat already holds the
+    // value a rewrite would give, so skipping it changes nothing and reports
+    // nothing; this keeps a repeat heartbeat cheap.
+    struct Applied_t
+    {
+        Heartbeat_t heartbeat;
+        bool bSecured = false;
+        quint16 wLinkId = 0;
+    };
+    Applied_t m_applied;
+    bool m_bHasApplied = false;
+    const Applied_t *m_pPrevious = nullptr;
+    // Whether this heartbeat moves a source of the per-heartbeat limits (product,
+    // power-level count, frequency range and step); true outside
+    // ParseHeartbeatPayload.
+    bool m_bLimitSourcesChanged = true;
+};
+} // namespace K7V::Mivo
