@@ -73,23 +73,34 @@ QSharedPointer<NestedMapAttributeItem> Attributes::GetNestedMapAttributeItem(con
 QSharedPointer<MapAttributeItem> Attributes::GetMapAttributeItem(const NestedItems_t &nestedItems,
                                                                  const QString &sItem) const
 {
-    if (nestedItems.isEmpty())
-        return GetMapItem(sItem);
-    const auto pMap = GetNestedMapAttributeItem(nestedItems, false);
+    const NestedMapAttributeItem *pMap = ResolveMap(nestedItems);
     return pMap ? pMap->GetMapItem(sItem) : QSharedPointer<MapAttributeItem>();
 }
 
 NestedMapAttributeItem *Attributes::ResolveMap(const NestedItems_t &nestedItems) const
 {
-    if (nestedItems.isEmpty())
-        return const_cast<Attributes *>(this);
-    // The nested map stays alive after the shared pointer goes: its list still holds it.
-    return GetNestedMapAttributeItem(nestedItems, false).data();
+    auto *pMap = const_cast<NestedMapAttributeItem *>(static_cast<const NestedMapAttributeItem *>(this));
+    for (const auto &[sList, sId] : nestedItems)
+    {
+        const auto *pList = pMap->FindList(sList);
+        if (!pList)
+            return nullptr;
+        pMap = pList->FindNestedMap(sId);
+        if (!pMap)
+            return nullptr;
+    }
+    return pMap;
+}
+
+MapAttributeItem *Attributes::FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const
+{
+    const NestedMapAttributeItem *pMap = ResolveMap(nestedItems);
+    return pMap ? pMap->FindLeaf(sItem) : nullptr;
 }
 
 QVariant Attributes::GetValue(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->GetValue() : QVariant();
 }
 
@@ -134,7 +145,7 @@ QVariant Attributes::SetValue(const QString &sItem, const QVariant &value)
 
 QVariant Attributes::GetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->GetRequestedValue(true) : QVariant();
 }
 
@@ -172,7 +183,7 @@ QVariant Attributes::SetRequestedValue(const QString &sItem, const QVariant &val
 QVariant Attributes::GetSubItemValue(const NestedItems_t &nestedItems, const QString &sItem,
                                      const QString &sSubItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->GetSubItemValue(sSubItem) : QVariant();
 }
 
@@ -184,7 +195,7 @@ QVariant Attributes::GetSubItemValue(const QString &sItem, const QString &sSubIt
 QVariant Attributes::SetSubItemValue(const NestedItems_t &nestedItems, const QString &sItem, const QString &sSubItem,
                                      const QVariant &value, bool &bChanged)
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->SetSubItemValue(sSubItem, value, bChanged) : QVariant();
 }
 
@@ -210,7 +221,7 @@ QVariant Attributes::SetSubItemValue(const QString &sItem, const QString &sSubIt
 bool Attributes::AddSubItem(const NestedItems_t &nestedItems, const QString &sItem, const QString &sSubItem,
                             const ValueType_e &valueType, const QVariant &defaultValue)
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->AddSubItem(sSubItem, valueType, defaultValue) : false;
 }
 
@@ -233,7 +244,7 @@ bool Attributes::AddSubItem(const QString &sItem, const QString &sSubItem, const
 
 AttributeItem::SubItemMap_t Attributes::GetSubItemMap(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->GetSubItemMap() : SubItemMap_t();
 }
 
@@ -244,7 +255,7 @@ AttributeItem::SubItemMap_t Attributes::GetSubItemMap(const QString &sItem) cons
 
 AttributeItem::ValueType_e Attributes::GetValueType(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf ? pLeaf->GetValueType() : ValueType_e::Variant;
 }
 
@@ -255,7 +266,7 @@ AttributeItem::ValueType_e Attributes::GetValueType(const QString &sItem) const
 
 bool Attributes::IsConfig(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf && pLeaf->IsTypeConfig();
 }
 
@@ -266,7 +277,7 @@ bool Attributes::IsConfig(const QString &sItem) const
 
 bool Attributes::IsProperty(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf && pLeaf->IsTypeProperty();
 }
 
@@ -277,7 +288,7 @@ bool Attributes::IsProperty(const QString &sItem) const
 
 bool Attributes::IsStatus(const NestedItems_t &nestedItems, const QString &sItem) const
 {
-    const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
+    const auto *pLeaf = FindLeafAt(nestedItems, sItem);
     return pLeaf && pLeaf->IsTypeStatus();
 }
 
@@ -288,7 +299,7 @@ bool Attributes::IsStatus(const QString &sItem) const
 
 bool Attributes::Contains(const NestedItems_t &nestedItems) const
 {
-    return !nestedItems.isEmpty() && GetNestedMapAttributeItem(nestedItems, false);
+    return !nestedItems.isEmpty() && ResolveMap(nestedItems);
 }
 
 bool Attributes::Contains(const NestedItems_t &nestedItems, const QString &sItem) const
@@ -425,7 +436,7 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
     ItemViewList_t report;
     for (const auto &view : itemViews)
     {
-        const auto pLeaf = GetMapAttributeItem(view.nestedItems, view.sItem);
+        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
@@ -448,7 +459,7 @@ AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_
     ItemViewList_t report;
     for (const auto &view : itemViews)
     {
-        const auto pLeaf = GetMapAttributeItem(view.nestedItems, view.sItem);
+        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
@@ -466,7 +477,7 @@ AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const QList<SubItemVi
     ItemViewList_t report;
     for (const auto &view : subItemViews)
     {
-        const auto pLeaf = GetMapAttributeItem(view.nestedItems, view.sItem);
+        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;

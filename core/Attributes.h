@@ -43,8 +43,7 @@ public:
     QSharedPointer<NestedMapAttributeItem> GetNestedMapAttributeItem(const NestedItems_t &nestedItems,
                                                                      bool bCreate) const;
     /// The leaf at that address, or null.
-    QSharedPointer<MapAttributeItem> GetMapAttributeItem(const NestedItems_t &nestedItems,
-                                                         const QString &sItem) const;
+    QSharedPointer<MapAttributeItem> GetMapAttributeItem(const NestedItems_t &nestedItems, const QString &sItem) const;
 
     // Leaf operations; a null QVariant, false, an empty map or Variant when no leaf is found.
     QVariant GetValue(const NestedItems_t &nestedItems, const QString &sItem) const;
@@ -152,7 +151,10 @@ protected slots:
 
 private:
     void ConnectSelf();
-    /// The map the path names; the root itself for the empty path.
+    /// The map the path names; the root itself for the empty path. No shared-pointer copies: a
+    /// batch resolves one path per entry.
     NestedMapAttributeItem *ResolveMap(const NestedItems_t &nestedItems) const;
+    /// The leaf at that address, logged like GetMapAttributeItem; valid while the tree holds it.
+    MapAttributeItem *FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const;
 };
 } // namespace K7V

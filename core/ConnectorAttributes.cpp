@@ -9,13 +9,9 @@ ConnectorAttributes::ConnectorAttributes(const QString &sProtocol)
     BuildDefaultItems(sProtocol);
 }
 
-ConnectorAttributes::ConnectorAttributes(const QVariantMap &attributes) : Attributes(attributes)
-{
-}
+ConnectorAttributes::ConnectorAttributes(const QVariantMap &attributes) : Attributes(attributes) {}
 
-ConnectorAttributes::ConnectorAttributes(const ConnectorAttributes &other) : Attributes(other)
-{
-}
+ConnectorAttributes::ConnectorAttributes(const ConnectorAttributes &other) : Attributes(other) {}
 
 QString ConnectorAttributes::GetProtocol() const
 {

@@ -9,9 +9,7 @@ DeviceAttributes::DeviceAttributes(const QString &sFamily)
     BuildDefaultItems(sFamily);
 }
 
-DeviceAttributes::DeviceAttributes(const DeviceAttributes &other) : Attributes(other)
-{
-}
+DeviceAttributes::DeviceAttributes(const DeviceAttributes &other) : Attributes(other) {}
 
 QString DeviceAttributes::GetFamily() const
 {

@@ -12,9 +12,7 @@ DeviceInfoAttributes::DeviceInfoAttributes(const QString &sFamily)
     BuildDefaultItems(sFamily);
 }
 
-DeviceInfoAttributes::DeviceInfoAttributes(const DeviceInfoAttributes &other) : Attributes(other)
-{
-}
+DeviceInfoAttributes::DeviceInfoAttributes(const DeviceInfoAttributes &other) : Attributes(other) {}
 
 void DeviceInfoAttributes::BuildDefaultItems(const QString &sFamily)
 {
@@ -32,8 +30,7 @@ bool DeviceInfoAttributes::AddDevice(const QString &sModel, const QString &sManu
     const NestedItems_t path{std::make_pair(Item::s_szSupportedDevices, sModel)};
     // Both are tried, so a model map that lacks only one of them is completed.
     const bool bModel = AddProperty(path, Item::DeviceMap::s_szModel, ValueType_e::String, sModel);
-    const bool bManufacturer =
-        AddProperty(path, Item::DeviceMap::s_szManufacturer, ValueType_e::String, sManufacturer);
+    const bool bManufacturer = AddProperty(path, Item::DeviceMap::s_szManufacturer, ValueType_e::String, sManufacturer);
     return bModel && bManufacturer;
 }
 } // namespace K7V

@@ -4,9 +4,7 @@
 
 namespace K7V
 {
-MapListAttributeItem::MapListAttributeItem(const QString &sItem) : m_sItem(sItem)
-{
-}
+MapListAttributeItem::MapListAttributeItem(const QString &sItem) : m_sItem(sItem) {}
 
 MapListAttributeItem::~MapListAttributeItem()
 {
@@ -28,10 +26,20 @@ MapListAttributeItem::NestedMapPtr_t MapListAttributeItem::GetNestedMap(const QS
 {
     for (const auto &pMap : m_nestedMaps)
     {
-        if (pMap->GetId() == sId)
+        if (pMap->HasId(sId))
             return pMap;
     }
     return {};
+}
+
+NestedMapAttributeItem *MapListAttributeItem::FindNestedMap(const QString &sId) const
+{
+    for (const auto &pMap : m_nestedMaps)
+    {
+        if (pMap->HasId(sId))
+            return pMap.data();
+    }
+    return nullptr;
 }
 
 bool MapListAttributeItem::AddNestedMap(NestedMapPtr_t nestedMap)
@@ -62,7 +70,7 @@ bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
     for (qsizetype i = 0; i < m_nestedMaps.size(); ++i)
     {
         const NestedMapPtr_t pMap = m_nestedMaps.at(i);
-        if (pMap->GetId() != sId)
+        if (!pMap->HasId(sId))
             continue;
         // A holder that keeps the map must not see it deleted with the list, nor its changes
         // reported from a place it no longer has.

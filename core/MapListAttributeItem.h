@@ -56,6 +56,11 @@ protected slots:
                                          const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
+    friend class Attributes;
+
+    /// The first nested map whose id is `sId`, without a shared-pointer copy.
+    NestedMapAttributeItem *FindNestedMap(const QString &sId) const;
+
     QString m_sItem;
     QList<NestedMapPtr_t> m_nestedMaps;
 };

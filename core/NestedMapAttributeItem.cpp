@@ -23,15 +23,13 @@ QVariant FromSaved(const QVariant &value)
     {
     case QMetaType::Nullptr:
         return QVariant();
-    case QMetaType::QVariantMap:
-    {
+    case QMetaType::QVariantMap: {
         QVariantMap map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it)
             *it = FromSaved(*it);
         return map;
     }
-    case QMetaType::QVariantList:
-    {
+    case QMetaType::QVariantList: {
         QVariantList list = value.toList();
         for (auto &entry : list)
             entry = FromSaved(entry);
@@ -206,8 +204,8 @@ bool NestedMapAttributeItem::AddMapItem(const QString &sItem, const QString &sAt
         Utils::LogDebug({s_sMapAttributeItemAlreadyExists, sItem});
         return false;
     }
-    return AddMapAttributeItem(sItem,
-                               QSharedPointer<MapAttributeItem>::create(sItem, sAttributeType, valueType, defaultValue));
+    return AddMapAttributeItem(
+        sItem, QSharedPointer<MapAttributeItem>::create(sItem, sAttributeType, valueType, defaultValue));
 }
 
 bool NestedMapAttributeItem::AddMapItem(const QString &sItem, const SubItemMap_t &subItemMap)
@@ -358,6 +356,39 @@ void NestedMapAttributeItem::OnMapListAttributeItemUpdated(const NestedItems_t &
                                                            const SubItemMap_t &subItemMap)
 {
     emit NestedMapAttributeItemUpdated(GetId(), nestedItems, sItem, subItemMap);
+}
+
+AttributeItem *NestedMapAttributeItem::FindItem(const QString &sItem) const
+{
+    const auto it = m_items.constFind(sItem);
+    return it == m_items.cend() ? nullptr : it.value().data();
+}
+
+MapAttributeItem *NestedMapAttributeItem::FindLeaf(const QString &sItem) const
+{
+    const auto it = m_items.constFind(sItem);
+    if (it == m_items.cend())
+    {
+        Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
+        return nullptr;
+    }
+    return qobject_cast<MapAttributeItem *>(it.value().data());
+}
+
+MapListAttributeItem *NestedMapAttributeItem::FindList(const QString &sItem) const
+{
+    return qobject_cast<MapListAttributeItem *>(FindItem(sItem));
+}
+
+bool NestedMapAttributeItem::HasId(const QString &sId) const
+{
+    const auto *pLeaf = qobject_cast<const MapAttributeItem *>(FindItem(MapAttributeItem::Item::sId));
+    if (!pLeaf)
+        return sId.isEmpty();
+    const QVariant value = pLeaf->GetValue();
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData()) == sId;
+    return value.toString() == sId;
 }
 
 void NestedMapAttributeItem::Detach(const QSharedPointer<AttributeItem> &pItem)

@@ -89,8 +89,17 @@ protected slots:
                                                const K7V::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
+    friend class Attributes;
+    friend class MapListAttributeItem;
+
     /// Drops the map's hold on an item it no longer files: no parent, no relay.
     void Detach(const QSharedPointer<AttributeItem> &pItem);
+    /// Lookups without shared-pointer copies for the tree's hot paths; valid while the map holds
+    /// the item. FindLeaf logs a missing name as GetMapItem does.
+    AttributeItem *FindItem(const QString &sItem) const;
+    MapAttributeItem *FindLeaf(const QString &sItem) const;
+    MapListAttributeItem *FindList(const QString &sItem) const;
+    bool HasId(const QString &sId) const;
 
     QMap<QString, QSharedPointer<AttributeItem>> m_items;
 };

@@ -2,8 +2,6 @@
 
 #include "UtilsBytes.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cstring>
 
@@ -39,32 +37,17 @@ template <typename Raw> Raw RawFromBytes(const QByteArray &bytes)
     return raw;
 }
 
-// Six bytes as lower-case hexadecimal pairs joined by ":".
 QString MacFromBytes(const unsigned char (&mac)[6])
 {
-    QStringList parts;
-    for (unsigned char byte : mac)
-        parts << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    return parts.join(QLatin1Char(':'));
+    return Utils::MacAddressFromBytes(QByteArray(reinterpret_cast<const char *>(mac), sizeof(mac)));
 }
 
-// Six hexadecimal parts joined by ":", each kept in 8 bits; anything else gives six zero bytes.
+// Six zero bytes for a text that is not six hexadecimal parts joined by ":".
 void MacToBytes(const QString &text, unsigned char (&mac)[6])
 {
+    const QByteArray bytes = Utils::MacAddressFromString(text);
     std::memset(mac, 0, sizeof(mac));
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 6)
-        return;
-    unsigned char bytes[6] = {};
-    for (int i = 0; i < 6; ++i)
-    {
-        bool ok = false;
-        const qulonglong number = parts.at(i).toULongLong(&ok, 16);
-        if (!ok)
-            return;
-        bytes[i] = static_cast<unsigned char>(number & 0xFF);
-    }
-    std::memcpy(mac, bytes, sizeof(mac));
+    std::memcpy(mac, bytes.constData(), std::min<std::size_t>(sizeof(mac), static_cast<std::size_t>(bytes.size())));
 }
 } // namespace
 

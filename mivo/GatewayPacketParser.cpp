@@ -1,8 +1,7 @@
 #include "GatewayPacketParser.h"
 
 #include "UtilsBytes.h"
-
-#include <QRegularExpression>
+#include "UtilsText.h"
 
 #include <cstring>
 
@@ -32,43 +31,6 @@ bool CrcAccepted(const unsigned char *packet, unsigned int length)
 {
     const unsigned short field = ReadBigEndian(packet + length - 2);
     return field == s_wUncheckedCrc || field == Utils::Crc16(packet, static_cast<unsigned short>(length - 2), 0);
-}
-
-// The captured groups of the first match of `pattern` in `text`, up to the last group that took part.
-QStringList Captures(const QRegularExpression &pattern, const QString &text)
-{
-    const QRegularExpressionMatch match = pattern.match(text);
-    QStringList captures;
-    if (!match.hasMatch())
-        return captures;
-    for (int group = 1; group <= match.lastCapturedIndex(); ++group)
-        captures << match.captured(group);
-    return captures;
-}
-
-QRegularExpression Compile(const QString &pattern)
-{
-    QRegularExpression expression(pattern, QRegularExpression::DotMatchesEverythingOption);
-    expression.optimize();
-    return expression;
-}
-
-// The stored pattern of each line kind, compiled once.
-const QRegularExpression &PatternOf(TerminalMode::CommandId_e command)
-{
-    static const QRegularExpression readRegister = Compile(TerminalMode::ReadRegister_t::sPattern);
-    static const QRegularExpression writeRegister = Compile(TerminalMode::WriteRegister_t::sPattern);
-    static const QRegularExpression registerValue = Compile(TerminalMode::RegisterValue_t::sPattern);
-    switch (command)
-    {
-    case TerminalMode::ReadRegister:
-        return readRegister;
-    case TerminalMode::WriteRegister:
-        return writeRegister;
-    case TerminalMode::RegisterValue:
-        break;
-    }
-    return registerValue;
 }
 
 // A register number: unsigned decimal text, 0 when empty, not a number or above 32 bits; kept in 16 bits.
@@ -194,7 +156,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &buffer, 
         const QString text = QString::fromUtf8(line);
         if (line.startsWith(TerminalMode::RegisterValue_t::sHeader.toLatin1()))
         {
-            const QStringList captures = Captures(PatternOf(TerminalMode::RegisterValue), text);
+            const QStringList captures = Utils::QMatch(text, TerminalMode::RegisterValue_t::sPattern);
             if (captures.size() == 2)
             {
                 command = TerminalMode::RegisterValue;
@@ -207,7 +169,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &buffer, 
         }
         else if (line.startsWith(TerminalMode::ReadRegister_t::sHeader.toLatin1()))
         {
-            const QStringList captures = Captures(PatternOf(TerminalMode::ReadRegister), text);
+            const QStringList captures = Utils::QMatch(text, TerminalMode::ReadRegister_t::sPattern);
             if (captures.size() == 1)
             {
                 command = TerminalMode::ReadRegister;
@@ -220,7 +182,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &buffer, 
         }
         else if (line.startsWith(TerminalMode::WriteRegister_t::sHeader.toLatin1()))
         {
-            const QStringList captures = Captures(PatternOf(TerminalMode::WriteRegister), text);
+            const QStringList captures = Utils::QMatch(text, TerminalMode::WriteRegister_t::sPattern);
             if (captures.size() == 2)
             {
                 command = TerminalMode::WriteRegister;

@@ -62,21 +62,12 @@ inline void BuildReceiverTree(K7V::Attributes &tree, int nChannels)
 class LogCapture
 {
 public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::Handler))
-    {
-        Messages().clear();
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-    }
+    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::Handler)) { Messages().clear(); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    QStringList messages() const
-    {
-        return Messages();
-    }
+    QStringList messages() const { return Messages(); }
     bool contains(const QString &text) const
     {
         for (const auto &message : Messages())
@@ -86,10 +77,7 @@ public:
         }
         return false;
     }
-    void clear()
-    {
-        Messages().clear();
-    }
+    void clear() { Messages().clear(); }
 
 private:
     static QStringList &Messages()
@@ -97,10 +85,7 @@ private:
         static QStringList messages;
         return messages;
     }
-    static void Handler(QtMsgType, const QMessageLogContext &, const QString &msg)
-    {
-        Messages().append(msg);
-    }
+    static void Handler(QtMsgType, const QMessageLogContext &, const QString &msg) { Messages().append(msg); }
 
     QtMessageHandler m_previous;
 };

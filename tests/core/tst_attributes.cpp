@@ -192,9 +192,8 @@ private slots:
         Attributes tree;
         BuildReceiverTree(tree, 1);
         QSignalSpy spy(&tree, &Attributes::AttributesUpdated);
-        const auto report = tree.SetValues({ItemView_t(ChannelPath("1"), "rfLevel", -40),
-                                            ItemView_t(ChannelPath("1"), "active", true)},
-                                           false);
+        const auto report = tree.SetValues(
+            {ItemView_t(ChannelPath("1"), "rfLevel", -40), ItemView_t(ChannelPath("1"), "active", true)}, false);
         QCOMPARE(report.size(), 2);
         QCOMPARE(spy.size(), 0);
         QCOMPARE(tree.GetValue(ChannelPath("1"), "active"), QVariant(true));
@@ -206,10 +205,9 @@ private slots:
         BuildReceiverTree(tree, 1);
         QSignalSpy spy(&tree, &Attributes::AttributesUpdated);
         LogCapture log;
-        const auto report = tree.SetValues({ItemView_t(ChannelPath("9"), "rfLevel", -40),
-                                            ItemView_t(ChannelPath("1"), "noSuchLeaf", 1),
-                                            ItemView_t(ChannelPath("1"), "antennas", 1),
-                                            ItemView_t(ChannelPath("1"), "rfLevel", -41)});
+        const auto report =
+            tree.SetValues({ItemView_t(ChannelPath("9"), "rfLevel", -40), ItemView_t(ChannelPath("1"), "noSuchLeaf", 1),
+                            ItemView_t(ChannelPath("1"), "antennas", 1), ItemView_t(ChannelPath("1"), "rfLevel", -41)});
         QCOMPARE(report.size(), 1);
         QCOMPARE(report.at(0).sItem, QStringLiteral("rfLevel"));
         QCOMPARE(spy.size(), 1);
@@ -221,8 +219,8 @@ private slots:
     {
         Attributes tree;
         BuildReceiverTree(tree, 1);
-        const auto report =
-            tree.SetValues({ItemView_t(ChannelPath("1"), "rfLevel", -40), ItemView_t(ChannelPath("1"), "rfLevel", -30)});
+        const auto report = tree.SetValues(
+            {ItemView_t(ChannelPath("1"), "rfLevel", -40), ItemView_t(ChannelPath("1"), "rfLevel", -30)});
         QCOMPARE(report.size(), 2);
         QCOMPARE(report.at(0).value.toMap().value("value"), QVariant(-40));
         QCOMPARE(report.at(1).value.toMap().value("value"), QVariant(-30));

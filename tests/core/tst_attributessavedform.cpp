@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(channels.at(1).toMap().value("id").toMap().value("value"), QVariant(QStringLiteral("2")));
         QCOMPARE(channels.at(1).toMap().value("antennas").toList().size(), 2);
         QCOMPARE(map.value("deviceName").toMap().keys(),
-                 (QStringList{"attributeType", "failedRequestValue", "lengthMax", "requestedValue", "value",
-                              "valueMax", "valueMin", "valueStep", "valueType"}));
+                 (QStringList{"attributeType", "failedRequestValue", "lengthMax", "requestedValue", "value", "valueMax",
+                              "valueMin", "valueStep", "valueType"}));
     }
 
     void jsonRoundTripRebuildsAnEqualTree()
@@ -195,8 +195,8 @@ private slots:
         QTest::newRow("leaf without attribute type is empty")
             << QVariantMap{{"broken", QVariantMap{{"value", 1}}}} << "broken.map" << QVariant(QVariantMap())
             << QStringLiteral("Cannot create attribute item of unknown attribute type");
-        QTest::newRow("list where a leaf is: refused")
-            << QVariantMap{{"connected", QVariantList{NestedMap("1")}}} << "connected" << QVariant(false) << sListExists;
+        QTest::newRow("list where a leaf is: refused") << QVariantMap{{"connected", QVariantList{NestedMap("1")}}}
+                                                       << "connected" << QVariant(false) << sListExists;
         QTest::newRow("leaf where a list is: refused")
             << QVariantMap{{"channels", Leaf("status", 1, 3)}} << "channels.ids" << QVariant(QStringList{"1", "2", "3"})
             << sItemExists;
@@ -220,9 +220,9 @@ private slots:
             << QVariantMap{{"channels", QVariantList{NestedMap("5", {{"rfLevel", Leaf("status", 1, -9)}})}}}
             << "ch5.rfLevel" << QVariant(-9) << QString();
         QTest::newRow("nested list merged two levels down")
-            << QVariantMap{{"channels",
-                            QVariantList{NestedMap("3", {{"antennas", QVariantList{NestedMap(
-                                                                          "2", {{"rssi", QVariantMap{{"value", -44}}}})}}})}}}
+            << QVariantMap{{"channels", QVariantList{NestedMap(
+                                            "3", {{"antennas", QVariantList{NestedMap(
+                                                                   "2", {{"rssi", QVariantMap{{"value", -44}}}})}}})}}}
             << "ch3.ant2.rssi" << QVariant(-44) << QString();
         QTest::newRow("new list built with every entry")
             << QVariantMap{{"slots", QVariantList{NestedMap("1"), NestedMap("1")}}} << "slots.ids"
@@ -286,9 +286,9 @@ private slots:
         // Sub-items are merged in key order: "value" before "valueMax".
         Attributes tree;
         BuildReceiverTree(tree, 1);
-        tree.Update({{"channels", QVariantList{NestedMap("1", {{"audioGain", QVariantMap{{"value", 30},
-                                                                                        {"valueMax", 20}}}})}}},
-                    false);
+        tree.Update(
+            {{"channels", QVariantList{NestedMap("1", {{"audioGain", QVariantMap{{"value", 30}, {"valueMax", 20}}}})}}},
+            false);
         QCOMPARE(tree.GetValue(ChannelPath("1"), "audioGain").toInt(), 30);
         QCOMPARE(tree.GetSubItemValue(ChannelPath("1"), "audioGain", "valueMax").toInt(), 20);
         QCOMPARE(tree.SetValue(ChannelPath("1"), "audioGain", 30).toInt(), 20);

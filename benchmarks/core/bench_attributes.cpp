@@ -1,0 +1,166 @@
+// Batch writes of metering samples into a receiver-shaped attribute tree, and saving and
+// rebuilding that tree.
+
+#include "Attributes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using K7V::AttributeItem;
+using K7V::Attributes;
+using VT = AttributeItem::ValueType_e;
+using Path = AttributeItem::NestedItems_t;
+using ItemView_t = AttributeItem::ItemView_t;
+
+namespace
+{
+constexpr int s_nChannels = 4;
+
+Path ChannelPath(int nChannel)
+{
+    return Path{{QStringLiteral("channels"), QString::number(nChannel)}};
+}
+
+Path AntennaPath(int nChannel, int nAntenna)
+{
+    return Path{{QStringLiteral("channels"), QString::number(nChannel)},
+                {QStringLiteral("antennas"), QString::number(nAntenna)}};
+}
+
+// 4 device leaves; per channel 8 leaves and two antennas of 4: 68 leaves with 4 channels.
+void BuildReceiverTree(Attributes &tree)
+{
+    tree.SetId(QStringLiteral("rx-01"));
+    tree.AddProperty(QStringLiteral("deviceModel"), VT::String, QStringLiteral("RX4"));
+    tree.AddStatus(QStringLiteral("connected"), VT::Boolean, true);
+    tree.AddConfig(QStringLiteral("deviceName"), VT::String, QStringLiteral("Stage L"));
+    for (int c = 1; c <= s_nChannels; ++c)
+    {
+        const Path channel = ChannelPath(c);
+        tree.AddConfig(channel, QStringLiteral("audioGain"), VT::SignedInteger, 0);
+        tree.SetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueMin"), -18);
+        tree.SetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueMax"), 42);
+        tree.AddConfig(channel, QStringLiteral("frequency"), VT::UnsignedInteger, 606000u);
+        tree.AddConfig(channel, QStringLiteral("channelName"), VT::String);
+        tree.AddStatus(channel, QStringLiteral("audioLevel"), VT::SignedInteger, -120);
+        tree.AddStatus(channel, QStringLiteral("rfLevel"), VT::SignedInteger, -120);
+        tree.AddStatus(channel, QStringLiteral("batteryBars"), VT::UnsignedInteger);
+        tree.AddStatus(channel, QStringLiteral("active"), VT::Boolean, false);
+        for (int a = 1; a <= 2; ++a)
+        {
+            tree.AddStatus(AntennaPath(c, a), QStringLiteral("rssi"), VT::SignedInteger, -120);
+            tree.AddStatus(AntennaPath(c, a), QStringLiteral("quality"), VT::UnsignedInteger, 0u);
+            tree.AddStatus(AntennaPath(c, a), QStringLiteral("antennaStatus"), VT::String);
+        }
+    }
+}
+
+// One metering sample of one channel as a receiver family decodes it: 10 leaves, 6 of them two
+// levels deep. `nShift` moves every reading, so consecutive samples with different shifts change
+// every leaf.
+AttributeItem::ItemViewList_t MeteringSample(int nChannel, int nShift)
+{
+    const QString sOk = nShift % 2 ? QStringLiteral("ok") : QStringLiteral("weak");
+    AttributeItem::ItemViewList_t sample{
+        ItemView_t(ChannelPath(nChannel), QStringLiteral("audioLevel"), -40 + nShift),
+        ItemView_t(ChannelPath(nChannel), QStringLiteral("rfLevel"), -70 + nShift),
+        ItemView_t(ChannelPath(nChannel), QStringLiteral("batteryBars"), 1u + unsigned(nShift % 4)),
+        ItemView_t(ChannelPath(nChannel), QStringLiteral("active"), nShift % 2 == 1),
+    };
+    for (int a = 1; a <= 2; ++a)
+    {
+        sample.append(ItemView_t(AntennaPath(nChannel, a), QStringLiteral("rssi"), -60 - a + nShift));
+        sample.append(ItemView_t(AntennaPath(nChannel, a), QStringLiteral("quality"), unsigned(50 + a + nShift)));
+        sample.append(ItemView_t(AntennaPath(nChannel, a), QStringLiteral("antennaStatus"), sOk));
+    }
+    return sample;
+}
+
+void Report(const char *what, qint64 nNs, int nCount, qint64 nChecksum)
+{
+    std::printf("%-58s %9.2f us/op  %8.0f ops/s  (checksum %lld)\n", what, double(nNs) / nCount / 1e3,
+                nCount * 1e9 / double(nNs), static_cast<long long>(nChecksum));
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+
+    Attributes tree;
+    BuildReceiverTree(tree);
+    qint64 nReports = 0;
+    qint64 nItems = 0;
+    QObject::connect(&tree, &Attributes::AttributesUpdated,
+                     [&](const QString &, const AttributeItem::ItemViewList_t &items) {
+                         ++nReports;
+                         nItems += items.size();
+                     });
+
+    // Samples prepared up front: a family builds them while it parses, which is not measured here.
+    const AttributeItem::ItemViewList_t samples[2][s_nChannels] = {
+        {MeteringSample(1, 0), MeteringSample(2, 0), MeteringSample(3, 0), MeteringSample(4, 0)},
+        {MeteringSample(1, 1), MeteringSample(2, 1), MeteringSample(3, 1), MeteringSample(4, 1)}};
+
+    // One round of both samples first, so that every timed batch changes all ten leaves.
+    for (const auto &round : samples)
+        for (const auto &sample : round)
+            tree.SetValues(sample);
+    nReports = nItems = 0;
+
+    constexpr int nBatches = 200000;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < nBatches; ++i)
+            tree.SetValues(samples[(i / s_nChannels) % 2][i % s_nChannels]);
+        Report("SetValues, 10-leaf metering sample, every leaf changed", timer.nsecsElapsed(), nBatches,
+               nReports * 1000 + nItems);
+        if (nItems != qint64(nBatches) * 10)
+            std::printf("  unexpected: %lld items reported, %d expected\n", static_cast<long long>(nItems),
+                        nBatches * 10);
+    }
+    {
+        nReports = nItems = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < nBatches; ++i)
+            tree.SetValues(samples[1][i % s_nChannels]);
+        Report("SetValues, 10-leaf metering sample, nothing changed", timer.nsecsElapsed(), nBatches,
+               nReports * 1000 + nItems);
+    }
+    {
+        constexpr int nSingles = 500000;
+        nReports = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < nSingles; ++i)
+            tree.SetValue(AntennaPath(1 + i % s_nChannels, 2), QStringLiteral("rssi"), -60 - i % 7);
+        Report("SetValue, one leaf two levels deep, signal connected", timer.nsecsElapsed(), nSingles, nReports);
+    }
+    {
+        constexpr int nRebuilds = 5000;
+        qint64 nChecksum = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < nRebuilds; ++i)
+        {
+            Attributes rebuilt(tree.GetMap());
+            nChecksum += rebuilt.GetIdsList(QStringLiteral("channels")).size();
+        }
+        Report("GetMap and rebuild, 68-leaf receiver tree", timer.nsecsElapsed(), nRebuilds, nChecksum);
+    }
+    {
+        constexpr int nSaves = 20000;
+        qint64 nChecksum = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < nSaves; ++i)
+            nChecksum += tree.GetMap().size();
+        Report("GetMap alone, 68-leaf receiver tree", timer.nsecsElapsed(), nSaves, nChecksum);
+    }
+    return 0;
+}
