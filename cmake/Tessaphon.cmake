@@ -82,10 +82,12 @@ function(tess_use_test_pch target)
     target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
-# tess_add_tests(LIBS lib... [LABELS label...])
+# tess_add_tests(LIBS lib... [LABELS label...] [RESOURCE_LOCK name])
 # Every tst_*.cpp in the calling folder becomes one Qt Test executable and one CTest test.
+# Tests that share a RESOURCE_LOCK never run at the same time (e.g. ones that bind the fixed
+# discovery ports inside the network sandbox).
 function(tess_add_tests)
-    cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)
@@ -94,6 +96,9 @@ function(tess_add_tests)
         tess_use_test_pch(${name})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
+        if(ARG_RESOURCE_LOCK)
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+        endif()
     endforeach()
 endfunction()
 
