@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GatewayTestLog.h"
+
 // Shared by the transmitter controller tests: relayed heartbeats as a gateway hands them on, random
 // relays, and a log capture.
 
@@ -80,49 +82,6 @@ inline QByteArray RandomGarbageFrame(QRandomGenerator &random)
     return frame;
 }
 
-/// Collects every log line written while it lives (from any thread) and still prints them.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_pActive = this;
-        m_previous = qInstallMessageHandler(&LogCapture::Handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_pActive = nullptr;
-    }
-    QStringList Lines() const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_lines;
-    }
-    int Count(const QString &text) const
-    {
-        int count = 0;
-        for (const QString &line : Lines())
-            count += line.contains(text) ? 1 : 0;
-        return count;
-    }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (LogCapture *pLog = s_pActive)
-        {
-            {
-                QMutexLocker locker(&pLog->m_mutex);
-                pLog->m_lines.append(message);
-            }
-            if (pLog->m_previous)
-                pLog->m_previous(type, context, message);
-        }
-    }
-    static inline LogCapture *s_pActive = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-};
+/// Log capture shared with the gateway tests.
+using LogCapture = GatewayTestLog;
 } // namespace TxCtlTest
