@@ -59,7 +59,7 @@ AttributeItem::SubItemView_t::SubItemView_t(const NestedItems_t &nestedItems, co
     : nestedItems(nestedItems), sItem(sItem), sSubItem(sSubItem), value(value)
 {}
 
-AttributeItem::AttributeItem(QObject *parent) : QObject(parent) {}
+AttributeItem::AttributeItem(Shape_e eShape, QObject *parent) : QObject(parent), m_eShape(eShape) {}
 
 AttributeItem::~AttributeItem() = default;
 

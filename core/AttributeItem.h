@@ -89,8 +89,20 @@ public:
     /// Safe to call more than once and from any thread.
     static void RegisterMetaTypes();
 
+    /// What the node is; the tree's lookups read it instead of casting through the meta-object.
+    enum class Shape_e : quint8
+    {
+        Leaf,
+        NestedMap,
+        MapList
+    };
+    Shape_e GetShape() const { return m_eShape; }
+
 protected:
-    explicit AttributeItem(QObject *parent = nullptr);
+    explicit AttributeItem(Shape_e eShape, QObject *parent = nullptr);
+
+private:
+    Shape_e m_eShape;
 };
 } // namespace K7V
 

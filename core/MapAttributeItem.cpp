@@ -121,12 +121,13 @@ MapAttributeItem::MapAttributeItem(const QString &sItem, const QString &sAttribu
 
 MapAttributeItem::MapAttributeItem(const QString &sItem, const QString &sAttributeType, ValueType_e valueType,
                                    const QVariant &defaultValue)
-    : m_sItem(sItem)
+    : AttributeItem(Shape_e::Leaf), m_sItem(sItem)
 {
     BuildDefaultSubItems(sAttributeType, valueType, defaultValue);
 }
 
-MapAttributeItem::MapAttributeItem(const QString &sItem, const SubItemMap_t &subItemMap) : m_sItem(sItem)
+MapAttributeItem::MapAttributeItem(const QString &sItem, const SubItemMap_t &subItemMap)
+    : AttributeItem(Shape_e::Leaf), m_sItem(sItem)
 {
     const QVariant attributeType = subItemMap.value(Item::SubItem::sAttributeType);
     if (attributeType.isNull())
@@ -145,13 +146,13 @@ MapAttributeItem::MapAttributeItem(const QString &sItem, const SubItemMap_t &sub
     for (auto it = subItemMap.constBegin(); it != subItemMap.constEnd(); ++it)
     {
         if (it.key() == Item::SubItem::sValueType)
-            m_subItemMap.insert(it.key(), quint32(valueType));
+            Store(it.key(), quint32(valueType));
         else if (it.key() == Item::SubItem::sRequestedValue)
             continue; // a request from an earlier run has no timer and no device waiting for it
         else if (IsNonFiniteReal(it.value()))
-            m_subItemMap.insert(it.key(), QVariant());
+            Store(it.key(), QVariant());
         else
-            m_subItemMap.insert(it.key(), it.value());
+            Store(it.key(), it.value());
     }
 }
 
@@ -169,7 +170,13 @@ QVariant MapAttributeItem::GetSubItemValue(const QString &sSubItem) const
 
 QVariant MapAttributeItem::GetValue() const
 {
-    return m_subItemMap.value(Item::SubItem::sValue);
+    return m_pValue ? *m_pValue : QVariant();
+}
+
+const QVariant &MapAttributeItem::ValueRef() const
+{
+    static const QVariant s_null;
+    return m_pValue ? *m_pValue : s_null;
 }
 
 QVariant MapAttributeItem::GetRequestedValue(bool bFallback) const
@@ -182,7 +189,7 @@ QVariant MapAttributeItem::GetRequestedValue(bool bFallback) const
 
 AttributeItem::ValueType_e MapAttributeItem::GetValueType() const
 {
-    return ValueType_e(m_subItemMap.value(Item::SubItem::sValueType).toUInt());
+    return m_eValueType;
 }
 
 QString MapAttributeItem::GetType() const
@@ -192,7 +199,7 @@ QString MapAttributeItem::GetType() const
 
 bool MapAttributeItem::IsTypeConfig() const
 {
-    return GetType() == Item::AttributeType::sConfig;
+    return m_bConfig;
 }
 
 bool MapAttributeItem::IsTypeProperty() const
@@ -316,6 +323,25 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
 {
     if (value.isNull() || (sSubItem != Item::SubItem::sValue && sSubItem != Item::SubItem::sRequestedValue))
         return value;
+    if (!m_bHasLimits)
+    {
+        // No limits to bring the value within: the natural types pass as they are.
+        switch (value.typeId())
+        {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::QString:
+            return value;
+        case QMetaType::Double:
+            if (std::isfinite(value.value<double>()))
+                return value;
+            break;
+        default:
+            if (RuleFor(value.typeId()) == Rule_e::Unchanged)
+                return value;
+            break;
+        }
+    }
 
     const int nTypeId = value.typeId();
     switch (RuleFor(nTypeId))
@@ -458,9 +484,9 @@ bool MapAttributeItem::AddSubItem(const QString &sSubItem, ValueType_e valueType
         return false;
     }
     if (sSubItem == Item::SubItem::sValueType)
-        m_subItemMap.insert(sSubItem, value.toUInt());
+        Store(sSubItem, value.toUInt());
     else
-        m_subItemMap.insert(sSubItem, Validate(sSubItem, ConvertToValueType(valueType, value)));
+        Store(sSubItem, Validate(sSubItem, ConvertToValueType(valueType, value)));
     return true;
 }
 
@@ -488,7 +514,7 @@ void MapAttributeItem::BuildDefaultSubItems(const QString &sAttributeType, Value
 
 QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged)
 {
-    const QVariant *pStored = Find(m_subItemMap, sSubItem);
+    const QVariant *pStored = sSubItem == Item::SubItem::sValue ? m_pValue : Find(m_subItemMap, sSubItem);
     if (!pStored)
     {
         Utils::LogDebug({s_sSubItemDoesNotExist, sSubItem});
@@ -500,7 +526,7 @@ QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVaria
     if (*pStored == newValue)
         return *pStored;
 
-    m_subItemMap.insert(sSubItem, newValue);
+    Store(sSubItem, newValue);
     bChanged = true;
     if (sSubItem == Item::SubItem::sRequestedValue)
         UpdateRequestTimer(!newValue.isNull());
@@ -515,9 +541,10 @@ QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVaria
 
 QVariant MapAttributeItem::SetValue(const QVariant &value, bool bEmit, bool &bChanged)
 {
-    const QVariant previous = GetValue();
-    const QVariant result = SetSubItemValue(Item::SubItem::sValue, value, bChanged);
-    if (result != previous && IsTypeConfig() && result == GetSubItemValue(Item::SubItem::sRequestedValue))
+    bool bValueChanged = false;
+    const QVariant result = SetSubItemValue(Item::SubItem::sValue, value, bValueChanged);
+    bChanged = bChanged || bValueChanged;
+    if (bValueChanged && m_bConfig && result == GetSubItemValue(Item::SubItem::sRequestedValue))
         SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
     if (bChanged && bEmit)
         Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
@@ -572,6 +599,19 @@ void MapAttributeItem::timerEvent(QTimerEvent *event)
     }
     m_requestTimer.stop();
     OnRequestTimeout();
+}
+
+void MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
+{
+    m_subItemMap.insert(sSubItem, value);
+    m_pValue = Find(m_subItemMap, Item::SubItem::sValue);
+    if (sSubItem == Item::SubItem::sValueType)
+        m_eValueType = ValueType_e(value.toUInt());
+    else if (sSubItem == Item::SubItem::sAttributeType)
+        m_bConfig = value.toString() == Item::AttributeType::sConfig;
+    else if (sSubItem == Item::SubItem::sValueMin || sSubItem == Item::SubItem::sValueStep ||
+             sSubItem == Item::SubItem::sValueMax || sSubItem == Item::SubItem::sLengthMax)
+        m_bHasLimits = true;
 }
 
 void MapAttributeItem::UpdateRequestTimer(bool bNewRequest)

@@ -62,6 +62,8 @@ public:
     /// The sub-item, null when absent.
     QVariant GetSubItemValue(const QString &sSubItem) const;
     QVariant GetValue() const;
+    /// "value" without a copy; valid until the leaf is next written.
+    const QVariant &ValueRef() const;
     /// "requestedValue"; when none is pending and `bFallback` is set, "value" instead.
     QVariant GetRequestedValue(bool bFallback) const;
     ValueType_e GetValueType() const;
@@ -118,9 +120,20 @@ private:
     // Keeps the one request timer in step with "requestedValue": running while a request is
     // pending, restarted for every new request, stopped when it is confirmed, cleared or expired.
     void UpdateRequestTimer(bool bNewRequest);
+    // Stores a sub-item and keeps the facts read on every write (value type, kind, which limits
+    // exist) in step with the map.
+    void Store(const QString &sSubItem, const QVariant &value);
 
     QString m_sItem;
     SubItemMap_t m_subItemMap;
     QBasicTimer m_requestTimer;
+    ValueType_e m_eValueType = Variant;
+    bool m_bConfig = false;
+    // Set once the map holds any of "valueMin", "valueStep", "valueMax" or "lengthMax" (sub-items
+    // are never removed): a leaf without limits skips their lookups.
+    bool m_bHasLimits = false;
+    // "value" inside the map, read on every value read and write. Only Store writes the map, and a
+    // write may move every node (a shared map is copied first), so Store finds it again.
+    const QVariant *m_pValue = nullptr;
 };
 } // namespace K7V

@@ -4,7 +4,7 @@
 
 namespace K7V
 {
-MapListAttributeItem::MapListAttributeItem(const QString &sItem) : m_sItem(sItem) {}
+MapListAttributeItem::MapListAttributeItem(const QString &sItem) : AttributeItem(Shape_e::MapList), m_sItem(sItem) {}
 
 MapListAttributeItem::~MapListAttributeItem()
 {

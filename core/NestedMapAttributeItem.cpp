@@ -70,17 +70,17 @@ QString SavedId(const QVariantMap &savedMap)
 
 namespace K7V
 {
-NestedMapAttributeItem::NestedMapAttributeItem()
+NestedMapAttributeItem::NestedMapAttributeItem() : AttributeItem(Shape_e::NestedMap)
 {
     BuildDefaultItems(QString(""));
 }
 
-NestedMapAttributeItem::NestedMapAttributeItem(const QString &sId)
+NestedMapAttributeItem::NestedMapAttributeItem(const QString &sId) : AttributeItem(Shape_e::NestedMap)
 {
     BuildDefaultItems(sId);
 }
 
-NestedMapAttributeItem::NestedMapAttributeItem(const QVariantMap &map)
+NestedMapAttributeItem::NestedMapAttributeItem(const QVariantMap &map) : AttributeItem(Shape_e::NestedMap)
 {
     Update(map, true);
 }
@@ -97,7 +97,7 @@ QVariant NestedMapAttributeItem::Convert() const
 {
     QVariantMap map;
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        map.insert(map.cend(), it.key(), it.value()->Convert());
+        map.insert(it.key(), it.value()->Convert());
     return map;
 }
 
@@ -119,7 +119,7 @@ QSharedPointer<MapAttributeItem> NestedMapAttributeItem::GetMapItem(const QStrin
         Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
         return {};
     }
-    return it.value().objectCast<MapAttributeItem>();
+    return AsLeaf(it.value().data()) ? it.value().staticCast<MapAttributeItem>() : QSharedPointer<MapAttributeItem>();
 }
 
 QSharedPointer<MapListAttributeItem> NestedMapAttributeItem::GetMapList(const QString &sItem) const
@@ -127,13 +127,14 @@ QSharedPointer<MapListAttributeItem> NestedMapAttributeItem::GetMapList(const QS
     const auto it = m_items.constFind(sItem);
     if (it == m_items.cend())
         return {};
-    return it.value().objectCast<MapListAttributeItem>();
+    return AsList(it.value().data()) ? it.value().staticCast<MapListAttributeItem>()
+                                     : QSharedPointer<MapListAttributeItem>();
 }
 
 AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString &sItem) const
 {
     const auto it = m_items.constFind(sItem);
-    const auto *pLeaf = it == m_items.cend() ? nullptr : qobject_cast<const MapAttributeItem *>(it.value().data());
+    const auto *pLeaf = it == m_items.cend() ? nullptr : AsLeaf(it.value().data());
     if (!pLeaf)
     {
         Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
@@ -148,7 +149,7 @@ QString NestedMapAttributeItem::GetId() const
     const auto it = m_items.constFind(MapAttributeItem::Item::sId);
     if (it == m_items.cend())
         return QString("");
-    const auto *pLeaf = qobject_cast<const MapAttributeItem *>(it.value().data());
+    const auto *pLeaf = AsLeaf(it.value().data());
     return pLeaf ? pLeaf->GetValue().toString() : QString("");
 }
 
@@ -160,7 +161,7 @@ QString NestedMapAttributeItem::SetId(const QString &sId)
         BuildDefaultItems(sId);
         return GetId();
     }
-    auto *pLeaf = qobject_cast<MapAttributeItem *>(it.value().data());
+    auto *pLeaf = AsLeaf(it.value().data());
     if (!pLeaf)
         return QString(""); // "id" names a list: there is no id to set
     bool bChanged = false;
@@ -358,6 +359,16 @@ void NestedMapAttributeItem::OnMapListAttributeItemUpdated(const NestedItems_t &
     emit NestedMapAttributeItemUpdated(GetId(), nestedItems, sItem, subItemMap);
 }
 
+MapAttributeItem *NestedMapAttributeItem::AsLeaf(AttributeItem *pItem)
+{
+    return pItem && pItem->GetShape() == Shape_e::Leaf ? static_cast<MapAttributeItem *>(pItem) : nullptr;
+}
+
+MapListAttributeItem *NestedMapAttributeItem::AsList(AttributeItem *pItem)
+{
+    return pItem && pItem->GetShape() == Shape_e::MapList ? static_cast<MapListAttributeItem *>(pItem) : nullptr;
+}
+
 AttributeItem *NestedMapAttributeItem::FindItem(const QString &sItem) const
 {
     const auto it = m_items.constFind(sItem);
@@ -372,20 +383,20 @@ MapAttributeItem *NestedMapAttributeItem::FindLeaf(const QString &sItem) const
         Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
         return nullptr;
     }
-    return qobject_cast<MapAttributeItem *>(it.value().data());
+    return AsLeaf(it.value().data());
 }
 
 MapListAttributeItem *NestedMapAttributeItem::FindList(const QString &sItem) const
 {
-    return qobject_cast<MapListAttributeItem *>(FindItem(sItem));
+    return AsList(FindItem(sItem));
 }
 
 bool NestedMapAttributeItem::HasId(const QString &sId) const
 {
-    const auto *pLeaf = qobject_cast<const MapAttributeItem *>(FindItem(MapAttributeItem::Item::sId));
+    const auto *pLeaf = AsLeaf(FindItem(MapAttributeItem::Item::sId));
     if (!pLeaf)
         return sId.isEmpty();
-    const QVariant value = pLeaf->GetValue();
+    const QVariant &value = pLeaf->ValueRef();
     if (value.typeId() == QMetaType::QString)
         return *static_cast<const QString *>(value.constData()) == sId;
     return value.toString() == sId;

@@ -2,7 +2,7 @@
 
 #include "AttributeItem.h"
 
-#include <QMap>
+#include <QHash>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
@@ -47,6 +47,8 @@ public:
 
     /// The value of the "id" leaf as text; "" when the map holds no "id" leaf.
     QString GetId() const;
+    /// Whether GetId() equals `sId`, without building the id text.
+    bool HasId(const QString &sId) const;
     /// Sets the "id" leaf's value without any change report (the leaf is created when missing);
     /// returns the stored id.
     QString SetId(const QString &sId);
@@ -98,9 +100,10 @@ private:
     /// the item. FindLeaf logs a missing name as GetMapItem does.
     AttributeItem *FindItem(const QString &sItem) const;
     MapAttributeItem *FindLeaf(const QString &sItem) const;
+    static MapAttributeItem *AsLeaf(AttributeItem *pItem);
+    static MapListAttributeItem *AsList(AttributeItem *pItem);
     MapListAttributeItem *FindList(const QString &sItem) const;
-    bool HasId(const QString &sId) const;
 
-    QMap<QString, QSharedPointer<AttributeItem>> m_items;
+    QHash<QString, QSharedPointer<AttributeItem>> m_items;
 };
 } // namespace K7V

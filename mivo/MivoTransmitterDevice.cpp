@@ -164,54 +164,83 @@ void TransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
 void TransmitterDevice::UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 rfChannel)
 {
     using RssiMap = Item::RssiMap;
-    const NestedItems_t path{{Item::sRssiList, gatewayId}};
     const QDateTime now = m_pClock->Now();
 
-    if (!m_pAttributes->Contains(path))
-    {
-        m_pAttributes->AddStatus(path, RssiMap::sRssi, AttributeItem::SignedInteger);
-        m_pAttributes->AddStatus(path, RssiMap::sTimestamp, AttributeItem::Variant);
-        m_pAttributes->AddStatus(path, RssiMap::sRfChannel, AttributeItem::UnsignedInteger);
-    }
-    m_pAttributes->SetValues({ItemView_t(path, RssiMap::sRssi, int(rssi)), ItemView_t(path, RssiMap::sTimestamp, now),
-                              ItemView_t(path, RssiMap::sRfChannel, uint(rfChannel))},
-                             false);
-
+    // Runs for every relay of every gateway, so the list is walked once: the relaying gateway's
+    // entry (the first with its id) is stamped when the walk reaches it, before it is judged like
+    // every other entry. A gateway without an entry gets one, appended and so judged last.
     qint8 best = nNoRssi;
     QString bestId;
     quint8 bestChannel = 0;
-    if (const auto pList = m_pAttributes->GetMapList(Item::sRssiList))
+    bool bStamped = false;
+    QStringList staleIds;
+    const auto judge = [&](const MapListAttributeItem::NestedMapPtr_t &pEntry) {
+        const auto pTimestamp = pEntry->GetMapItem(RssiMap::sTimestamp);
+        const auto pRssi = pEntry->GetMapItem(RssiMap::sRssi);
+        const auto pChannel = pEntry->GetMapItem(RssiMap::sRfChannel);
+        if (!bStamped && pEntry->HasId(gatewayId))
+        {
+            // Written without a report, like a batch write with reports off.
+            bStamped = true;
+            bool bChanged = false;
+            if (pRssi)
+                pRssi->SetValue(int(rssi), false, bChanged);
+            if (pTimestamp)
+                pTimestamp->SetValue(now, false, bChanged);
+            if (pChannel)
+                pChannel->SetValue(uint(rfChannel), false, bChanged);
+        }
+        if (!pTimestamp || !pRssi || !pChannel)
+            return;
+        const qint64 ageMs = pTimestamp->ValueRef().toDateTime().msecsTo(now);
+        if (ageMs > s_nRssiFreshMs)
+        {
+            staleIds << pEntry->GetId();
+            return;
+        }
+        const auto entryRssi = qint8(pRssi->ValueRef().toInt());
+        if (entryRssi > best)
+        {
+            best = entryRssi;
+            bestId = pEntry->GetId();
+            bestChannel = quint8(pChannel->ValueRef().toUInt());
+        }
+    };
+
+    auto pList = m_pAttributes->GetMapList(Item::sRssiList);
+    if (pList)
     {
-        QStringList staleIds;
         auto entries = pList->GetMapListIterator();
         while (entries.hasNext())
-        {
-            const auto &pEntry = entries.next();
-            const auto pTimestamp = pEntry->GetMapItem(RssiMap::sTimestamp);
-            const auto pRssi = pEntry->GetMapItem(RssiMap::sRssi);
-            const auto pChannel = pEntry->GetMapItem(RssiMap::sRfChannel);
-            if (!pTimestamp || !pRssi || !pChannel)
-                continue;
-            const qint64 ageMs = pTimestamp->GetValue().toDateTime().msecsTo(now);
-            if (ageMs > s_nRssiFreshMs)
-            {
-                staleIds << pEntry->GetId();
-                continue;
-            }
-            const auto entryRssi = qint8(pRssi->GetValue().toInt());
-            if (entryRssi > best)
-            {
-                best = entryRssi;
-                bestId = pEntry->GetId();
-                bestChannel = quint8(pChannel->GetValue().toUInt());
-            }
-        }
+            judge(entries.next());
+    }
+    if (!bStamped)
+    {
+        const NestedItems_t path{{Item::sRssiList, gatewayId}};
+        m_pAttributes->AddStatus(path, RssiMap::sRssi, AttributeItem::SignedInteger);
+        m_pAttributes->AddStatus(path, RssiMap::sTimestamp, AttributeItem::Variant);
+        m_pAttributes->AddStatus(path, RssiMap::sRfChannel, AttributeItem::UnsignedInteger);
+        pList = m_pAttributes->GetMapList(Item::sRssiList);
+        if (const auto pEntry = pList ? pList->GetNestedMap(gatewayId) : MapListAttributeItem::NestedMapPtr_t())
+            judge(pEntry);
+    }
+    if (pList)
+    {
         for (const auto &id : std::as_const(staleIds))
             pList->RemoveNestedMap(id);
     }
 
-    m_pAttributes->SetValues({ItemView_t(Item::sMaxRssi, int(best)), ItemView_t(Item::sMaxRssiGatewayId, bestId),
-                              ItemView_t(Item::sMaxRssiGatewayRfChannel, uint(bestChannel))});
+    // Most relays leave the summary as it is; the tree reports only what changes, so an unchanged
+    // summary is not written at all.
+    const QVariant summary[] = {int(best), bestId, uint(bestChannel)};
+    const QString *keys[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
+    bool bSame = true;
+    for (int i = 0; i < 3 && bSame; ++i)
+        bSame = m_pAttributes->GetValue(*keys[i]) == summary[i];
+    if (!bSame)
+        m_pAttributes->SetValues({ItemView_t(Item::sMaxRssi, summary[0]),
+                                  ItemView_t(Item::sMaxRssiGatewayId, summary[1]),
+                                  ItemView_t(Item::sMaxRssiGatewayRfChannel, summary[2])});
 }
 
 void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16 linkId, bool isSecured)

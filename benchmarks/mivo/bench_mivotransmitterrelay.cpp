@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <ctime>
+
 using namespace K7V::Mivo;
 using Heartbeat_t = TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
 
@@ -21,6 +24,7 @@ namespace
 constexpr int s_nTransmitters = 200;
 constexpr int s_nGateways = 4;
 constexpr int s_nRounds = 60;
+constexpr int s_nRepetitions = 5;
 
 /// A gateway in application mode whose bytes the benchmark hands in directly (no socket).
 class BenchGateway : public GatewayDevice
@@ -59,10 +63,17 @@ QByteArray HeartbeatPacket(int transmitter, quint16 counter, qint8 rssi)
     heartbeat.batteryVoltage = 3600 + counter % 200;
     heartbeat.uiType = 2;
     heartbeat.heartbeatCounter = counter;
-    const QByteArray frame =
-        TransmitterPacketBuilder::BuildHeartbeatFramePacket(&heartbeat, TransmitterAddress(transmitter), 0, counter,
-                                                            0x2468, (transmitter % 2) == 1);
+    const QByteArray frame = TransmitterPacketBuilder::BuildHeartbeatFramePacket(
+        &heartbeat, TransmitterAddress(transmitter), 0, counter, 0x2468, (transmitter % 2) == 1);
     return GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, counter, rssi);
+}
+
+// CPU time of the calling thread: time the machine gave to other work is not counted.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 bool WaitFor(const std::function<bool()> &done, int nTimeoutMs)
@@ -93,9 +104,10 @@ private Q_SLOTS:
         for (int g = 0; g < s_nGateways; ++g)
         {
             gateways << QSharedPointer<BenchGateway>::create(QString::number(1001 + g));
-            connect(gateways.last().data(), &K7V::Device::DevicePayloadAvailable, &controller,
-                    [&controller](K7V::DevicePayload::Ptr_t p) { controller.RequestSendDevicePayload(p); },
-                    Qt::QueuedConnection);
+            connect(
+                gateways.last().data(), &K7V::Device::DevicePayloadAvailable, &controller,
+                [&controller](K7V::DevicePayload::Ptr_t p) { controller.RequestSendDevicePayload(p); },
+                Qt::QueuedConnection);
         }
 
         // The first heartbeat of each transmitter makes its device.
@@ -106,8 +118,9 @@ private Q_SLOTS:
         QVERIFY(WaitFor([&]() { return controller.GetDeviceIds().size() == s_nTransmitters; }, 30000));
 
         // Every round: each gateway reads one chunk holding a heartbeat of every transmitter.
-        QList<QList<QByteArray>> chunks(s_nRounds);
-        for (int r = 0; r < s_nRounds; ++r)
+        const int nRounds = s_nRounds * s_nRepetitions;
+        QList<QList<QByteArray>> chunks(nRounds);
+        for (int r = 0; r < nRounds; ++r)
             for (int g = 0; g < s_nGateways; ++g)
             {
                 QByteArray chunk;
@@ -116,37 +129,54 @@ private Q_SLOTS:
                 chunks[r] << chunk;
             }
 
-        QSignalSpy updates(&controller, &K7V::DeviceController::AttributesUpdated);
-        QElapsedTimer timer;
-        timer.start();
-        for (int r = 0; r < s_nRounds; ++r)
+        // Counted, not kept: a spy holding every report would time its own memory growth.
+        qlonglong nReports = 0;
+        connect(&controller, &K7V::DeviceController::AttributesUpdated, &controller, [&nReports] { ++nReports; });
+
+        // The same measurement several times over: the best repetition is what one core can do,
+        // the median shows how much a busy machine took away.
+        QList<double> cpuNs;
+        QList<double> wallNs;
+        for (int rep = 0; rep < s_nRepetitions; ++rep)
         {
-            for (int g = 0; g < s_nGateways; ++g)
-                gateways.at(g)->Feed(chunks.at(r).at(g));
+            const qint64 cpuStart = ThreadCpuNs();
+            QElapsedTimer timer;
+            timer.start();
+            for (int r = rep * s_nRounds; r < (rep + 1) * s_nRounds; ++r)
+            {
+                for (int g = 0; g < s_nGateways; ++g)
+                    gateways.at(g)->Feed(chunks.at(r).at(g));
+                QCoreApplication::processEvents();
+            }
+            // Everything queued is delivered before the clock stops.
+            const quint32 nLast = quint32((rep + 1) * s_nRounds + 1);
+            QVERIFY(WaitFor(
+                [&]() {
+                    for (int t = 0; t < s_nTransmitters; ++t)
+                        if (controller.GetAttributes(QString::number(TransmitterAddress(t)))
+                                ->GetValue(QStringLiteral("heartbeatCounter"))
+                                .toUInt() != nLast)
+                            return false;
+                    return true;
+                },
+                30000));
             QCoreApplication::processEvents();
+            wallNs << double(timer.nsecsElapsed());
+            cpuNs << double(ThreadCpuNs() - cpuStart);
         }
-        // Everything queued is delivered before the clock stops.
-        const quint32 nLast = s_nRounds + 1;
-        QVERIFY(WaitFor(
-            [&]() {
-                for (int t = 0; t < s_nTransmitters; ++t)
-                    if (controller.GetAttributes(QString::number(TransmitterAddress(t)))
-                            ->GetValue(QStringLiteral("heartbeatCounter"))
-                            .toUInt() != nLast)
-                        return false;
-                return true;
-            },
-            30000));
-        QCoreApplication::processEvents();
-        const qint64 nanoseconds = timer.nsecsElapsed();
         qInstallMessageHandler(nullptr);
 
+        std::sort(cpuNs.begin(), cpuNs.end());
+        std::sort(wallNs.begin(), wallNs.end());
         const double relays = double(s_nRounds) * s_nTransmitters * s_nGateways;
-        const double perSecond = relays / (double(nanoseconds) / 1e9);
-        qInfo("%d transmitters x %d gateways, %d rounds: %.0f relayed heartbeats in %.1f ms", s_nTransmitters,
-              s_nGateways, s_nRounds, relays, double(nanoseconds) / 1e6);
-        qInfo("relayed heartbeats per second per core: %.0f (target >= 100000); %.2f us each; %lld reports",
-              perSecond, 1e6 / perSecond, qlonglong(updates.count()));
+        const auto rate = [relays](double ns) { return relays / (ns / 1e9); };
+        qInfo("%d transmitters x %d gateways, %d rounds x %d repetitions: %.0f relayed heartbeats each",
+              s_nTransmitters, s_nGateways, s_nRounds, s_nRepetitions, relays);
+        qInfo("relayed heartbeats per second per core (thread CPU time): best %.0f, median %.0f (target >= 100000); "
+              "%.2f us each at best",
+              rate(cpuNs.first()), rate(cpuNs.at(cpuNs.size() / 2)), cpuNs.first() / relays / 1e3);
+        qInfo("by wall clock: best %.0f, median %.0f per second; %lld reports", rate(wallNs.first()),
+              rate(wallNs.at(wallNs.size() / 2)), nReports);
         QCOMPARE(controller.GetDeviceIds().size(), s_nTransmitters);
     }
 };

@@ -393,6 +393,41 @@ private Q_SLOTS:
         QCOMPARE(leaf.SetValue("9"), QVariant(9));
     }
 
+    // The leaf keeps what every write needs (value type, kind, limits, where "value" is) beside its
+    // map; these must follow every way the map changes.
+    void readsFollowTheMapThroughSharedCopiesAndLaterSubItems()
+    {
+        MapAttributeItem leaf("level", AttributeType::sStatus, AttributeItem::SignedInteger, 1);
+        {
+            // Copies share the map; the next write copies it, and the held copies keep the old value.
+            const AttributeItem::SubItemMap_t held = leaf.GetSubItemMap();
+            const QVariant converted = leaf.Convert();
+            QCOMPARE(leaf.SetValue(2), QVariant(2));
+            QCOMPARE(held.value(SubItem::sValue), QVariant(1));
+            QCOMPARE(converted.toMap().value(SubItem::sValue), QVariant(1));
+        }
+        // The copies are gone: reads must not look into their storage.
+        QCOMPARE(leaf.GetValue(), QVariant(2));
+        QCOMPARE(leaf.ValueRef(), QVariant(2));
+
+        // A limit added to a leaf that had none applies from then on.
+        QVERIFY(leaf.AddSubItem(SubItem::sValueMax, AttributeItem::Variant, 10));
+        QCOMPARE(leaf.SetValue(25), QVariant(10));
+
+        // Writing the kind makes a status leaf a config leaf: its value then confirms a request.
+        leaf.SetSubItemValue(SubItem::sAttributeType, AttributeType::sConfig);
+        QVERIFY(leaf.IsTypeConfig());
+        QVERIFY(leaf.AddSubItem(SubItem::sRequestedValue, AttributeItem::Variant));
+        QCOMPARE(leaf.SetRequestedValue(7), QVariant(7));
+        leaf.SetValue(7);
+        QVERIFY(leaf.GetSubItemValue(SubItem::sRequestedValue).isNull());
+
+        // Writing the value type changes how the next value is stored.
+        leaf.SetSubItemValue(SubItem::sValueType, uint(AttributeItem::String));
+        QCOMPARE(leaf.GetValueType(), AttributeItem::String);
+        QCOMPARE(leaf.SetValue(8).typeId(), QMetaType::QString);
+    }
+
     void settingAMissingSubItemChangesNothing()
     {
         MapAttributeItem leaf("gain", AttributeType::sStatus, AttributeItem::SignedInteger, 1);
