@@ -97,7 +97,7 @@ QVariant NestedMapAttributeItem::Convert() const
 {
     QVariantMap map;
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        map.insert(it.key(), it.value()->Convert());
+        map.insert(map.cend(), it.key(), it.value()->Convert());
     return map;
 }
 

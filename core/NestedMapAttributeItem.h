@@ -2,7 +2,7 @@
 
 #include "AttributeItem.h"
 
-#include <QHash>
+#include <QMap>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
@@ -104,6 +104,6 @@ private:
     static MapListAttributeItem *AsList(AttributeItem *pItem);
     MapListAttributeItem *FindList(const QString &sItem) const;
 
-    QHash<QString, QSharedPointer<AttributeItem>> m_items;
+    QMap<QString, QSharedPointer<AttributeItem>> m_items;
 };
 } // namespace K7V

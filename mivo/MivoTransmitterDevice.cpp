@@ -2,6 +2,7 @@
 
 #include "MapAttributeItem.h"
 #include "MapListAttributeItem.h"
+#include "MivoDevicePayload.h"
 #include "TransmitterPacketBuilder.h"
 #include "TransmitterPacketParser.h"
 #include "Utils.h"
@@ -28,14 +29,7 @@ const QString s_sNestedCommand = QStringLiteral("Cannot send MIVO Transmitter ne
 const QString s_sUnknownCommand = QStringLiteral("Unknown MIVO Transmitter command");
 const QString s_sCannotBroadcast = QStringLiteral("Cannot broadcast update value for MIVO Transmitter attribute");
 
-// Payload kinds and settings keys of the Mivo family, as the gateways read and
-// write them.
-constexpr quint32 nTransmitterReply = 1; // a gateway relays a frame it heard
-constexpr quint32 nGroupFrame = 2;       // a frame for a group or for every transmitter
-constexpr quint32 nUnicastFrame = 3;     // a frame for one transmitter
-constexpr quint32 nStopBroadcast = 4;    // the gateways stop their current broadcast
-const QString s_sRfChannelSetting = QStringLiteral("rfChannel");
-const QString s_sBroadcastExpireTimeSetting = QStringLiteral("broadcastExpireTime");
+using MivoPayload = K7V::Mivo::DevicePayload;
 
 // The best-RSSI search starts below every reading a gateway can report but the
 // lowest.
@@ -130,7 +124,7 @@ void TransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
 {
     if (!pPayload)
         return;
-    if (pPayload->nKind != nTransmitterReply)
+    if (pPayload->nKind != MivoPayload::TransmitterReply)
     {
         Utils::LogDebug({s_sCannotHandlePayloadType, QString::number(pPayload->nKind), GetId()});
         return;
@@ -144,7 +138,7 @@ void TransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
         Utils::LogDebug({s_sInvalidRelay, GetId()});
         return;
     }
-    const auto rfChannel = quint8(pPayload->settings.value(s_sRfChannelSetting).toUInt());
+    const auto rfChannel = quint8(pPayload->settings.value(MivoPayload::Settings::sRfChannel).toUInt());
     UpdateRssi(gatewayId, rssi, rfChannel);
 
     CommandId_e command = CommandId_e::None;
@@ -658,7 +652,7 @@ void TransmitterDevice::SendCommandToGateway(const QString &key, const QVariant 
 void TransmitterDevice::SendToGateway(const QByteArray &frame)
 {
     auto pPayload = K7V::DevicePayload::Ptr_t::create();
-    pPayload->nKind = nUnicastFrame;
+    pPayload->nKind = MivoPayload::UnicastFrame;
     pPayload->sSourceId = GetId();
     pPayload->data = frame;
     emit DevicePayloadAvailable(pPayload);
@@ -703,18 +697,18 @@ K7V::DevicePayload::Ptr_t TransmitterDevice::BuildSetConfigBroadcastRelayPayload
         return {};
     }
     auto pPayload = K7V::DevicePayload::Ptr_t::create();
-    pPayload->nKind = nGroupFrame;
+    pPayload->nKind = MivoPayload::GroupFrame;
     pPayload->sSourceId = QStringLiteral("0");
     pPayload->sPeerId = QString::number(groupId);
     pPayload->data = frame;
-    pPayload->settings.insert(s_sBroadcastExpireTimeSetting, int(expireTime));
+    pPayload->settings.insert(MivoPayload::Settings::sBroadcastExpireTime, int(expireTime));
     return pPayload;
 }
 
 K7V::DevicePayload::Ptr_t TransmitterDevice::BuildStopBroadcastDevicePayload(quint16 groupId)
 {
     auto pPayload = K7V::DevicePayload::Ptr_t::create();
-    pPayload->nKind = nStopBroadcast;
+    pPayload->nKind = MivoPayload::StopBroadcast;
     pPayload->sSourceId = QStringLiteral("0");
     pPayload->sPeerId = QString::number(groupId);
     return pPayload;
