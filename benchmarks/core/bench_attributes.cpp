@@ -1,6 +1,7 @@
 // Batch writes of metering samples into a receiver-shaped attribute tree, and saving and
 // rebuilding that tree.
 
+#include "../../tests/core/AttributeTestSupport.h"
 #include "Attributes.h"
 
 #include <QCoreApplication>
@@ -20,41 +21,12 @@ constexpr int s_nChannels = 4;
 
 Path ChannelPath(int nChannel)
 {
-    return Path{{QStringLiteral("channels"), QString::number(nChannel)}};
+    return AttributeTestSupport::ChannelPath(QString::number(nChannel));
 }
 
 Path AntennaPath(int nChannel, int nAntenna)
 {
-    return Path{{QStringLiteral("channels"), QString::number(nChannel)},
-                {QStringLiteral("antennas"), QString::number(nAntenna)}};
-}
-
-// 4 device leaves; per channel 8 leaves and two antennas of 4: 68 leaves with 4 channels.
-void BuildReceiverTree(Attributes &tree)
-{
-    tree.SetId(QStringLiteral("rx-01"));
-    tree.AddProperty(QStringLiteral("deviceModel"), VT::String, QStringLiteral("RX4"));
-    tree.AddStatus(QStringLiteral("connected"), VT::Boolean, true);
-    tree.AddConfig(QStringLiteral("deviceName"), VT::String, QStringLiteral("Stage L"));
-    for (int c = 1; c <= s_nChannels; ++c)
-    {
-        const Path channel = ChannelPath(c);
-        tree.AddConfig(channel, QStringLiteral("audioGain"), VT::SignedInteger, 0);
-        tree.SetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueMin"), -18);
-        tree.SetSubItemValue(channel, QStringLiteral("audioGain"), QStringLiteral("valueMax"), 42);
-        tree.AddConfig(channel, QStringLiteral("frequency"), VT::UnsignedInteger, 606000u);
-        tree.AddConfig(channel, QStringLiteral("channelName"), VT::String);
-        tree.AddStatus(channel, QStringLiteral("audioLevel"), VT::SignedInteger, -120);
-        tree.AddStatus(channel, QStringLiteral("rfLevel"), VT::SignedInteger, -120);
-        tree.AddStatus(channel, QStringLiteral("batteryBars"), VT::UnsignedInteger);
-        tree.AddStatus(channel, QStringLiteral("active"), VT::Boolean, false);
-        for (int a = 1; a <= 2; ++a)
-        {
-            tree.AddStatus(AntennaPath(c, a), QStringLiteral("rssi"), VT::SignedInteger, -120);
-            tree.AddStatus(AntennaPath(c, a), QStringLiteral("quality"), VT::UnsignedInteger, 0u);
-            tree.AddStatus(AntennaPath(c, a), QStringLiteral("antennaStatus"), VT::String);
-        }
-    }
+    return AttributeTestSupport::AntennaPath(QString::number(nChannel), QString::number(nAntenna));
 }
 
 // One metering sample of one channel as a receiver family decodes it: 10 leaves, 6 of them two
@@ -91,7 +63,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
 
     Attributes tree;
-    BuildReceiverTree(tree);
+    AttributeTestSupport::BuildReceiverTree(tree, s_nChannels);
     qint64 nReports = 0;
     qint64 nItems = 0;
     QObject::connect(&tree, &Attributes::AttributesUpdated,

@@ -2,6 +2,7 @@
 // a fresh device (every item changes, limits are written) and a repeat (only the counter and the
 // time stamp change). Target: a repeat in under 20 us in the release build.
 
+#include "../../tests/mivo/TransmitterDeviceTestSupport.h"
 #include "DevicePayload.h"
 #include "DummyConnector.h"
 #include "MivoTransmitterDevice.h"
@@ -14,47 +15,14 @@
 #include <vector>
 
 using K7V::Mivo::TransmitterDevice;
-using K7V::Mivo::TransmitterPacketBuilder;
-using Heartbeat_t = K7V::Mivo::TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
 
 namespace
 {
+// A secured heartbeat of transmitter 258 as gateway 9001 relays it from RF channel 11.
 K7V::DevicePayload::Ptr_t RelayedHeartbeat(quint8 productId, quint16 counter)
 {
-    Heartbeat_t hb;
-    hb.productId = productId;
-    hb.firmwareMajor = 2;
-    hb.firmwareMinor = 5;
-    hb.firmwareRevision = 7;
-    hb.hardwareMajor = 3;
-    hb.statusFlags = 0x2E;
-    hb.batteryVoltage = 3700;
-    hb.audioMicGain = 10;
-    hb.rfModelChannel = 7;
-    hb.sleepWakeInterval = 2000;
-    hb.sleepWakeDuration = 50;
-    hb.frequency = 606250;
-    hb.frequencyMin = 470000;
-    hb.frequencyMax = 694000;
-    hb.frequencyStep = 25;
-    hb.uiType = 2;
-    hb.uiFeatureBitMask = 0x5F6;
-    hb.paPowerCount = 3;
-    hb.paPowerSelected = 2;
-    hb.name = QStringLiteral("Lead Vocal");
-    hb.batteryStateOfCharge = 87;
-    hb.batteryTemperature = 26;
-    hb.heartbeatCounter = counter;
-    auto pPayload = K7V::DevicePayload::Ptr_t::create();
-    pPayload->nKind = 1;
-    pPayload->sSourceId = QStringLiteral("9001");
-    pPayload->sPeerId = QStringLiteral("258");
-    pPayload->targetDeviceIds = {pPayload->sPeerId};
-    pPayload->settings.insert(QStringLiteral("rfChannel"), 11);
-    pPayload->data = QByteArray(1, '\x01') + char(-55) +
-                     TransmitterPacketBuilder::BuildHeartbeatFramePacket(&hb, 258, 0, 1, 0x1234, true) +
-                     QByteArray(2, '\0');
-    return pPayload;
+    return TxTest::Relay(QStringLiteral("9001"), -55,
+                         TxTest::HeartbeatFrame(TxTest::SampleHeartbeat(productId, counter), 0x1234, true), 11);
 }
 
 QSharedPointer<TransmitterDevice> NewDevice()

@@ -1,4 +1,5 @@
 #include "AttributeItem.h"
+#include "LogCapture.h"
 
 #include <QtTest>
 
@@ -9,13 +10,6 @@ using NestedItems_t = AttributeItem::NestedItems_t;
 
 namespace
 {
-QStringList g_messages;
-
-void CaptureHandler(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_messages.append(msg);
-}
-
 // Emits an item view list so it can travel through a queued connection to another thread.
 class ViewSender : public QObject
 {
@@ -31,12 +25,8 @@ class AttributeItemTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        g_messages.clear();
-        m_previous = qInstallMessageHandler(CaptureHandler);
-    }
-    void cleanup() { qInstallMessageHandler(m_previous); }
+    void init() { LogCapture::Install(); }
+    void cleanup() { LogCapture::Remove(); }
 
     void valueTypeNumbersNeverChange_data()
     {
@@ -190,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(view.sItem, QStringLiteral("12"));
         QCOMPARE(view.value, QVariant("on"));
         QCOMPARE(view.nestedItems, path);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::RawTexts().isEmpty());
     }
 
     void updateFromListRefusesOtherSizes_data()
@@ -209,11 +199,9 @@ private Q_SLOTS:
         QCOMPARE(view.sItem, QStringLiteral("old"));
         QCOMPARE(view.value, QVariant(1));
         QCOMPARE(view.nestedItems, path);
-        QCOMPARE(g_messages, QStringList{"\"[WRN] Failed to update ItemView_t from list - invalid list size\""});
+        QCOMPARE(LogCapture::RawTexts(),
+                 QStringList{"\"[WRN] Failed to update ItemView_t from list - invalid list size\""});
     }
-
-private:
-    QtMessageHandler m_previous = nullptr;
 };
 
 QTEST_GUILESS_MAIN(AttributeItemTest)

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace K7V;
 
 namespace
@@ -68,6 +70,15 @@ public:
 
     void Install() { LoggerHub::Initialize(&handler); }
 
+    // Opens the log file and installs the hub.
+    bool Start(const QString &path)
+    {
+        if (!writer->OpenLogFile(path))
+            return false;
+        Install();
+        return true;
+    }
+
     // Returns once every record queued so far has been written.
     void Drain()
     {
@@ -90,14 +101,33 @@ public:
     QueueingHandler handler;
 };
 
+// Runs each job on a thread of its own, all at once, and waits until every one has finished. A
+// thread that does not finish is left running (deleting it would abort the test run).
+bool RunOnThreads(const QList<std::function<void()>> &jobs)
+{
+    QList<QThread *> threads;
+    for (const auto &job : jobs)
+        threads.append(QThread::create(job));
+    for (QThread *thread : threads)
+        thread->start();
+    bool bAllFinished = true;
+    for (QThread *thread : threads)
+    {
+        if (thread->wait(120000))
+            delete thread;
+        else
+            bAllFinished = false;
+    }
+    return bAllFinished;
+}
+
 // Child process: logs a line, then a fatal message, and dies with it.
 int RunFatalChild(int argc, char **argv, const QString &path)
 {
     QCoreApplication app(argc, argv);
     auto *rig = new LoggingRig; // never destroyed: the process aborts
-    if (!rig->writer->OpenLogFile(path))
+    if (!rig->Start(path))
         return 2;
-    rig->Install();
     Utils::LogInfo({"before the crash"});
     qFatal("fatal: %s", "the reason for the crash");
     return 0;
@@ -211,24 +241,17 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("TPLogFile_2026-04-12_10_00_00.log"));
         {
             LoggingRig rig;
-            QVERIFY(rig.writer->OpenLogFile(path));
-            rig.Install();
+            QVERIFY(rig.Start(path));
 
-            QList<QThread *> workers;
+            QList<std::function<void()>> workers;
             for (int w = 0; w < 4; ++w)
             {
-                workers.append(QThread::create([w] {
+                workers.append([w] {
                     for (int m = 0; m < 1000; ++m)
                         Utils::LogInfo({QStringLiteral("worker %1").arg(w), QStringLiteral("message %1").arg(m)});
-                }));
+                });
             }
-            for (QThread *worker : workers)
-                worker->start();
-            for (QThread *worker : workers)
-            {
-                QVERIFY(worker->wait(120000));
-                delete worker;
-            }
+            QVERIFY(RunOnThreads(workers));
         }
 
         // Every line complete and in the specified form; each worker's lines in its own order and
@@ -267,19 +290,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("run.log"));
         LoggingRig rig;
-        QVERIFY(rig.writer->OpenLogFile(path));
-        rig.Install();
+        QVERIFY(rig.Start(path));
 
         QByteArray seenByLogger;
-        QThread *worker = QThread::create([&seenByLogger, path] {
+        QVERIFY(RunOnThreads({[&seenByLogger, path] {
             for (int m = 0; m < 200; ++m)
                 Utils::LogInfo({QStringLiteral("routine %1").arg(m)});
             Utils::LogCritical({"about to fail"});
             seenByLogger = ReadFile(path); // nothing waited for the writer in between
-        });
-        worker->start();
-        QVERIFY(worker->wait(120000));
-        delete worker;
+        }}));
 
         const QList<QByteArray> lines = seenByLogger.split('\n');
         QCOMPARE(lines.size(), 202);
@@ -293,8 +312,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("run.log"));
         LoggingRig rig;
-        QVERIFY(rig.writer->OpenLogFile(path));
-        rig.Install();
+        QVERIFY(rig.Start(path));
         QByteArray seen;
         QMetaObject::invokeMethod(
             rig.writer,

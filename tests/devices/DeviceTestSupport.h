@@ -1,10 +1,11 @@
 #pragma once
 
-// Fakes and helpers shared by the device tests: a log capture, a scanner that finds only what the
+// Fakes and helpers shared by the device tests: a scanner that finds only what the
 // test makes it report, and a small device family whose Init blocks and fails on demand.
 
 #include "DeviceController.h"
 #include "DummyConnector.h"
+#include "LogCapture.h"
 #include "Scanner.h"
 
 #include <QCoreApplication>
@@ -20,62 +21,6 @@
 #include <QtGlobal>
 
 #include <atomic>
-
-/// Collects the messages that reach Qt's handler while installed (the text without the quotes
-/// Qt's debug stream adds).
-class LogCapture
-{
-public:
-    struct Line_t
-    {
-        QtMsgType type;
-        QString text;
-    };
-
-    LogCapture() { Previous() = qInstallMessageHandler(&LogCapture::Handler); Clear(); }
-    ~LogCapture() { qInstallMessageHandler(Previous()); }
-
-    static void Clear()
-    {
-        QMutexLocker lock(&Mutex());
-        Lines().clear();
-    }
-
-    /// How many lines of that type start with `prefix`.
-    static int CountStartingWith(QtMsgType type, const QString &prefix)
-    {
-        QMutexLocker lock(&Mutex());
-        int n = 0;
-        for (const Line_t &line : std::as_const(Lines()))
-            n += (line.type == type && line.text.startsWith(prefix)) ? 1 : 0;
-        return n;
-    }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        QString text = message;
-        if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
-            text = text.mid(1, text.size() - 2);
-        QMutexLocker lock(&Mutex());
-        Lines().append({type, text});
-    }
-    static QtMessageHandler &Previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static QList<Line_t> &Lines()
-    {
-        static QList<Line_t> lines;
-        return lines;
-    }
-    static QMutex &Mutex()
-    {
-        static QMutex mutex;
-        return mutex;
-    }
-};
 
 /// A scanner that never searches: the test reports connectors by emitting ConnectorFound.
 class FakeScanner : public K7V::Scanner
@@ -278,7 +223,8 @@ public:
         }
         if (m_pControl->buildNothing.load())
             return;
-        K7V::Device::Ptr_t pDevice(new FakeDevice(pConnector, m_pControl->DeviceIdFor(pConnector->GetId()), m_pControl));
+        K7V::Device::Ptr_t pDevice(
+            new FakeDevice(pConnector, m_pControl->DeviceIdFor(pConnector->GetId()), m_pControl));
         InitializeDevice(pDevice);
     }
 

@@ -7,6 +7,7 @@
 
 #include "DevicePayload.h"
 #include "TransmitterDevicePayload.h"
+#include "TransmitterFrameTestSupport.h"
 #include "TransmitterPacketBuilder.h"
 #include "TransmitterPacketParser.h"
 

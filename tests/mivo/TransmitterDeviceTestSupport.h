@@ -7,6 +7,7 @@
 #include "DummyConnector.h"
 #include "MivoTransmitterDevice.h"
 #include "TransmitterClock.h"
+#include "TransmitterFrameTestSupport.h"
 #include "TransmitterPacketBuilder.h"
 #include "TransmitterPacketParser.h"
 
@@ -129,28 +130,6 @@ inline QList<ItemViewList_t> HeartbeatReports(const QSignalSpy &spy)
             reports << items;
     }
     return reports;
-}
-
-/// The frame of a type-3 payload, split.
-struct SentFrame_t
-{
-    bool bParsed = false;
-    CommandId_e command = CommandId_e::None;
-    quint16 transactionId = 0;
-    quint16 linkId = 0;
-    bool bSecured = false;
-    quint16 destinationId = 0;
-    QByteArray payload;
-};
-
-inline SentFrame_t ParseSent(const QByteArray &frame)
-{
-    SentFrame_t sent;
-    sent.bParsed = TransmitterPacketParser::ParseFramePacket(frame, sent.command, sent.transactionId, sent.linkId,
-                                                             sent.bSecured, sent.payload);
-    if (frame.size() >= 10)
-        sent.destinationId = qFromBigEndian<quint16>(frame.constData() + 8);
-    return sent;
 }
 
 /// Collects every log line while it exists.

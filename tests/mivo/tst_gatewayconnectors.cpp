@@ -1,27 +1,10 @@
+#include "GatewayConnectorTestSupport.h"
 #include "MivoTcpSocketConnector.h"
 #include "MivoUsbConnector.h"
 
 #include <QTest>
 
 using ConnectorItem = K7V::Mivo::TcpSocketConnector::Attributes::Item;
-
-namespace
-{
-/// A connector as discovery fills it for a gateway.
-QSharedPointer<K7V::Mivo::TcpSocketConnector> MakeConnector(quint16 port)
-{
-    auto pConnector = QSharedPointer<K7V::Mivo::TcpSocketConnector>::create(QStringLiteral("305419896"));
-    pConnector->SetValues({{ConnectorItem::sIp, QStringLiteral("127.0.0.1")},
-                           {ConnectorItem::sPort, port},
-                           {ConnectorItem::sMacAddress, QStringLiteral("00:1b:2c:3d:4e:5f")},
-                           {ConnectorItem::sSubnetMask, QStringLiteral("255.255.255.0")},
-                           {ConnectorItem::sGatewayAddress, QStringLiteral("192.168.0.254")},
-                           {ConnectorItem::sFirmwareVersionMajor, 1},
-                           {ConnectorItem::sFirmwareVersionMinor, 10},
-                           {ConnectorItem::sFirmwareVersionRevision, 4}});
-    return pConnector;
-}
-} // namespace
 
 class TestGatewayConnectors : public QObject
 {
@@ -55,7 +38,7 @@ void TestGatewayConnectors::connectorFromAnIdHasTheEightGatewayProperties()
 
 void TestGatewayConnectors::connectorCopyKeepsTheDiscoveredValues()
 {
-    const auto pSource = MakeConnector(2021);
+    const auto pSource = DiscoveredGatewayConnector(2021);
     const K7V::Mivo::TcpSocketConnector copy(pSource.staticCast<K7V::Connector>());
     QCOMPARE(copy.GetId(), QStringLiteral("305419896"));
     QCOMPARE(copy.GetAttributes()->GetMap(), pSource->GetAttributes()->GetMap());

@@ -1,5 +1,6 @@
 #include "GatewayPacketBuilder.h"
 #include "GatewayPacketParser.h"
+#include "TestSupport.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -8,22 +9,10 @@
 
 using namespace K7V::Mivo;
 using namespace K7V::Mivo::GatewayDevicePayload;
+using TestSupport::ExactBytes_t;
 
 namespace
 {
-// Bytes in a heap block of exactly their size, so AddressSanitizer sees any read past the end.
-struct ExactBytes_t
-{
-    explicit ExactBytes_t(const QByteArray &bytes)
-        : storage(new char[std::max<qsizetype>(bytes.size(), 1)]),
-          array(QByteArray::fromRawData(storage.get(), bytes.size()))
-    {
-        std::memcpy(storage.get(), bytes.constData(), bytes.size());
-    }
-    std::unique_ptr<char[]> storage;
-    QByteArray array;
-};
-
 struct ParsedLine_t
 {
     bool ok = false;
@@ -76,12 +65,12 @@ private Q_SLOTS:
 
         QTest::newRow("probe reads the mode register")
             << GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::OperationMode) << QByteArray("$RR 13\r");
-        QTest::newRow("back to application mode") << GatewayPacketBuilder::BuildSetApplicationModePacket()
-                                                  << QByteArray("$RW 13,0\r");
+        QTest::newRow("back to application mode")
+            << GatewayPacketBuilder::BuildSetApplicationModePacket() << QByteArray("$RW 13,0\r");
         QTest::newRow("write 255") << GatewayPacketBuilder::BuildWriteRegisterPacket(TerminalMode::OperationMode, 255)
                                    << QByteArray("$RW 13,255\r");
-        QTest::newRow("read serial number") << GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::SerialNumber)
-                                            << QByteArray("$RR 2\r");
+        QTest::newRow("read serial number")
+            << GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::SerialNumber) << QByteArray("$RR 2\r");
         QTest::newRow("read bootloader revision")
             << GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::BootloaderVersionRevision)
             << QByteArray("$RR 16\r");
@@ -90,8 +79,7 @@ private Q_SLOTS:
                                                              TerminalMode::FirmwareVersionMinor, 99)
             << QByteArray("$RR 4\r");
         QTest::newRow("register value built by the host is a write line")
-            << GatewayPacketBuilder::BuildTerminalModePacket(TerminalMode::RegisterValue, TerminalMode::SerialNumber,
-                                                             7)
+            << GatewayPacketBuilder::BuildTerminalModePacket(TerminalMode::RegisterValue, TerminalMode::SerialNumber, 7)
             << QByteArray("$RW 2,7\r");
         QTest::newRow("register outside the enumeration")
             << GatewayPacketBuilder::BuildWriteRegisterPacket(static_cast<TerminalMode::Register_e>(200), 1)
@@ -128,7 +116,8 @@ private Q_SLOTS:
     void bootloaderPokeWrapsAnyData()
     {
         const unsigned char data[] = {'a', 'b', 'c'};
-        QCOMPARE(GatewayPacketBuilder::BuildBootloaderModePacket(BootloaderMode::Poke, data, 3), QByteArray("\x02" "abc"));
+        QCOMPARE(GatewayPacketBuilder::BuildBootloaderModePacket(BootloaderMode::Poke, data, 3), QByteArray("\x02"
+                                                                                                            "abc"));
         QCOMPARE(GatewayPacketBuilder::BuildBootloaderModePacket(BootloaderMode::Poke, nullptr, 0), QByteArray("\x02"));
     }
 
@@ -155,20 +144,20 @@ private Q_SLOTS:
                                         << QByteArray("12345") << 13u;
         QTest::newRow("empty value") << QByteArray("$REG,13,\r") << int(TerminalMode::RegisterValue) << 13
                                      << QByteArray("") << 9u;
-        QTest::newRow("empty register is 0") << QByteArray("$REG,,5\r") << int(TerminalMode::RegisterValue) << 0
-                                             << QByteArray("5") << 8u;
+        QTest::newRow("empty register is 0")
+            << QByteArray("$REG,,5\r") << int(TerminalMode::RegisterValue) << 0 << QByteArray("5") << 8u;
         QTest::newRow("read echo") << QByteArray("$RR 13\r") << int(TerminalMode::ReadRegister) << 13 << QByteArray()
                                    << 7u;
         QTest::newRow("write echo") << QByteArray("$RW 13,255\r") << int(TerminalMode::WriteRegister) << 13
                                     << QByteArray("255") << 11u;
         QTest::newRow("after noise") << QByteArray("ab\n$RR 5\r") << int(TerminalMode::ReadRegister) << 5
                                      << QByteArray() << 9u;
-        QTest::newRow("unknown line skipped") << QByteArray("$FOO\r$REG,3,1\r") << int(TerminalMode::RegisterValue)
-                                              << 3 << QByteArray("1") << 14u;
+        QTest::newRow("unknown line skipped")
+            << QByteArray("$FOO\r$REG,3,1\r") << int(TerminalMode::RegisterValue) << 3 << QByteArray("1") << 14u;
         QTest::newRow("malformed known line skipped")
             << QByteArray("$REG,x\r$REG,4,2\r") << int(TerminalMode::RegisterValue) << 4 << QByteArray("2") << 16u;
-        QTest::newRow("register kept in 16 bits") << QByteArray("$REG,65538,1\r") << int(TerminalMode::RegisterValue)
-                                                  << 2 << QByteArray("1") << 13u;
+        QTest::newRow("register kept in 16 bits")
+            << QByteArray("$REG,65538,1\r") << int(TerminalMode::RegisterValue) << 2 << QByteArray("1") << 13u;
         QTest::newRow("register above 32 bits is 0")
             << QByteArray("$REG,4294967296,1\r") << int(TerminalMode::RegisterValue) << 0 << QByteArray("1") << 18u;
         QTest::newRow("largest 32-bit register")

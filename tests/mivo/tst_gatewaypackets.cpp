@@ -1,6 +1,7 @@
 #include "GatewayCrcOracle.h"
 #include "GatewayPacketBuilder.h"
 #include "GatewayPacketParser.h"
+#include "TestSupport.h"
 #include "UtilsBytes.h"
 
 #include <QtTest>
@@ -10,6 +11,8 @@
 using namespace K7V::Mivo;
 using namespace K7V::Mivo::GatewayDevicePayload;
 using namespace K7V::Mivo::GatewayDevicePayload::Packet::Payload;
+using TestSupport::ExactBytes_t;
+using TestSupport::Hex;
 
 namespace
 {
@@ -21,25 +24,6 @@ QByteArray Kept(const QByteArray &packet)
     g_builtPackets << packet;
     return packet;
 }
-
-QByteArray Hex(const char *hex)
-{
-    return QByteArray::fromHex(hex);
-}
-
-// Bytes in a heap block of exactly their size, so AddressSanitizer sees any read past the end
-// (a QByteArray keeps a terminating zero and spare capacity behind its data).
-struct ExactBytes_t
-{
-    explicit ExactBytes_t(const QByteArray &bytes)
-        : storage(new char[std::max<qsizetype>(bytes.size(), 1)]),
-          array(QByteArray::fromRawData(storage.get(), bytes.size()))
-    {
-        std::memcpy(storage.get(), bytes.constData(), bytes.size());
-    }
-    std::unique_ptr<char[]> storage;
-    QByteArray array;
-};
 
 // Replaces the last two bytes by the CRC of the bytes before them.
 QByteArray WithCrc(QByteArray packet)
@@ -63,15 +47,15 @@ Metrics_t SampleMetrics()
 
 BroadcastConfigSet_t SampleSet()
 {
-    return BroadcastConfigSet_t(QStringLiteral("0A:1b:2C:3d:4E:5f"), 0xC0A8000Au, 0xFFFFFF00u, 0xC0A80001u,
-                                0x08080808u, 0, QStringLiteral("Gateway 1"));
+    return BroadcastConfigSet_t(QStringLiteral("0A:1b:2C:3d:4E:5f"), 0xC0A8000Au, 0xFFFFFF00u, 0xC0A80001u, 0x08080808u,
+                                0, QStringLiteral("Gateway 1"));
 }
 
 BroadcastConfigReply_t SampleReply()
 {
     return BroadcastConfigReply_t(QStringLiteral("0A:1b:2C:3d:4E:5f"), 0xC0A8000Au, 0xFFFFFF00u, 0xC0A80001u,
-                                  0x08080808u, 0, QStringLiteral("Gateway 1"), 0x0102, QStringLiteral("MV-GW4"),
-                                  123456, 0x010A, 3);
+                                  0x08080808u, 0, QStringLiteral("Gateway 1"), 0x0102, QStringLiteral("MV-GW4"), 123456,
+                                  0x010A, 3);
 }
 
 struct ParsedPacket_t
@@ -120,12 +104,12 @@ private Q_SLOTS:
             << GatewayPacketBuilder::BuildConfigQueryPacket(0x1234) << Hex("02000A021234001E5172");
         QTest::newRow("metrics query") << GatewayPacketBuilder::BuildMetricsQueryPacket(1)
                                        << Hex("02000A0200010038CD4C");
-        QTest::newRow("set terminal mode") << GatewayPacketBuilder::BuildSetTerminalModePacket(0xFFFF)
-                                           << Hex("02000A02FFFF004E60ED");
-        QTest::newRow("set bootloader mode") << GatewayPacketBuilder::BuildSetBootloaderModePacket(0)
-                                             << Hex("02000A020000004DD44E");
-        QTest::newRow("message kill for all") << GatewayPacketBuilder::BuildTransmitterMessageKillPacket(&kill, 7)
-                                              << Hex("02000C0200070035FFFFFB50");
+        QTest::newRow("set terminal mode")
+            << GatewayPacketBuilder::BuildSetTerminalModePacket(0xFFFF) << Hex("02000A02FFFF004E60ED");
+        QTest::newRow("set bootloader mode")
+            << GatewayPacketBuilder::BuildSetBootloaderModePacket(0) << Hex("02000A020000004DD44E");
+        QTest::newRow("message kill for all")
+            << GatewayPacketBuilder::BuildTransmitterMessageKillPacket(&kill, 7) << Hex("02000C0200070035FFFFFB50");
         QTest::newRow("config set") << GatewayPacketBuilder::BuildConfigSetPacket(&config, 0x0102)
                                     << Hex("0200350201020020"
                                            "5374616765204C65667400000000000000000000000000000000000000000000"
@@ -187,9 +171,8 @@ private Q_SLOTS:
                                        << ApplicationMode::MetricsReply << 4 << metricsBytes;
         QTest::newRow("message kill") << GatewayPacketBuilder::BuildTransmitterMessageKillPacket(&kill, 5)
                                       << ApplicationMode::TransmitterMessageKill << 5 << Hex("FFFF");
-        QTest::newRow("transmitter load")
-            << GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(frame, 6, 10)
-            << ApplicationMode::TransmitterLoadMessage << 6 << (Hex("010A") + frame);
+        QTest::newRow("transmitter load") << GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(frame, 6, 10)
+                                          << ApplicationMode::TransmitterLoadMessage << 6 << (Hex("010A") + frame);
         QTest::newRow("transmitter reply")
             << GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, 7, 127)
             << ApplicationMode::TransmitterReplyMessage << 7 << (Hex("017F") + frame + Hex("0000"));
@@ -506,8 +489,8 @@ private Q_SLOTS:
 
         const BroadcastConfigSet_t set = SampleSet();
         const BroadcastConfigReply_t reply = SampleReply();
-        QTest::newRow("CQ transaction 1") << GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(1)
-                                          << Hex("56335633000D00010043510EF2");
+        QTest::newRow("CQ transaction 1")
+            << GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(1) << Hex("56335633000D00010043510EF2");
         QTest::newRow("RC") << GatewayPacketBuilder::BuildBroadcastRebootPacket(0x0203)
                             << Hex("56335633000D0203005243A528");
         QTest::newRow("CS") << GatewayPacketBuilder::BuildBroadcastConfigSetPacket(&set, 5)
@@ -599,8 +582,8 @@ private Q_SLOTS:
         Broadcast::CommandId_e command{};
         unsigned short transactionId = 0;
         QByteArray payload;
-        QVERIFY(GatewayPacketParser::ParseBroadcastPacket(Hex("56335633000F4242775243ABCDFFFF"), command,
-                                                          transactionId, payload));
+        QVERIFY(GatewayPacketParser::ParseBroadcastPacket(Hex("56335633000F4242775243ABCDFFFF"), command, transactionId,
+                                                          payload));
         QCOMPARE(command, Broadcast::Reboot);
         QCOMPARE(transactionId, 0x4242);
         QCOMPARE(payload, Hex("ABCD"));
@@ -652,8 +635,8 @@ private Q_SLOTS:
                                     << QStringLiteral("00:00:00:00:00:00");
         QTest::newRow("not hexadecimal") << QStringLiteral("0A:1B:2C:3D:4E:GG") << Hex("000000000000")
                                          << QStringLiteral("00:00:00:00:00:00");
-        QTest::newRow("long part keeps its low byte") << QStringLiteral("1FF:1:2:3:4:5") << Hex("FF0102030405")
-                                                      << QStringLiteral("ff:01:02:03:04:05");
+        QTest::newRow("long part keeps its low byte")
+            << QStringLiteral("1FF:1:2:3:4:5") << Hex("FF0102030405") << QStringLiteral("ff:01:02:03:04:05");
     }
     void macAddressTextTravelsAsSixBytes()
     {
@@ -679,13 +662,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedName");
         QTest::addColumn<QString>("expectedModelName");
 
-        QTest::newRow("short texts") << "Gateway 1" << "MV-GW4" << "Gateway 1" << "MV-GW4";
-        QTest::newRow("full fields, no terminator")
-            << QString(32, QLatin1Char('G')) << QString(16, QLatin1Char('M')) << QString(32, QLatin1Char('G'))
-            << QString(16, QLatin1Char('M'));
-        QTest::newRow("texts cut to their fields")
-            << QString(40, QLatin1Char('g')) << QString(20, QLatin1Char('m')) << QString(32, QLatin1Char('g'))
-            << QString(16, QLatin1Char('m'));
+        QTest::newRow("short texts") << "Gateway 1"
+                                     << "MV-GW4"
+                                     << "Gateway 1"
+                                     << "MV-GW4";
+        QTest::newRow("full fields, no terminator") << QString(32, QLatin1Char('G')) << QString(16, QLatin1Char('M'))
+                                                    << QString(32, QLatin1Char('G')) << QString(16, QLatin1Char('M'));
+        QTest::newRow("texts cut to their fields") << QString(40, QLatin1Char('g')) << QString(20, QLatin1Char('m'))
+                                                   << QString(32, QLatin1Char('g')) << QString(16, QLatin1Char('m'));
         QTest::newRow("Latin-1") << QStringLiteral("Salle é") << QStringLiteral("Modèle") << QStringLiteral("Salle é")
                                  << QStringLiteral("Modèle");
     }

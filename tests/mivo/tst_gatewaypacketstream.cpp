@@ -1,6 +1,7 @@
 #include "GatewayCrcOracle.h"
 #include "GatewayPacketBuilder.h"
 #include "GatewayPacketStream.h"
+#include "TestSupport.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -8,6 +9,7 @@
 using namespace K7V::Mivo;
 using namespace K7V::Mivo::GatewayDevicePayload;
 using namespace K7V::Mivo::GatewayDevicePayload::Packet::Payload;
+using TestSupport::Hex;
 
 namespace
 {
@@ -18,11 +20,6 @@ struct Frame_t
     QByteArray payload;
     bool operator==(const Frame_t &) const = default;
 };
-
-QByteArray Hex(const char *hex)
-{
-    return QByteArray::fromHex(hex);
-}
 
 // Noise, two complete packets, a packet with a wrong CRC, a packet with the unchecked CRC 0xFFFF and
 // the first half of one more packet.
@@ -55,17 +52,16 @@ struct MixedStream_t
 };
 
 // Feeds `bytes` in chunks of `chunkSize`, parsing after each, and returns the packets found.
-QList<Frame_t> FeedInChunks(GatewayPacketStream &stream, const QByteArray &bytes, int chunkSize,
-                            OperationMode_e &mode)
+QList<Frame_t> FeedInChunks(GatewayPacketStream &stream, const QByteArray &bytes, int chunkSize, OperationMode_e &mode)
 {
     QList<Frame_t> frames;
     for (qsizetype at = 0; at < bytes.size(); at += chunkSize)
     {
         stream.Append(bytes.mid(at, chunkSize));
-        stream.ParseApplicationModePackets(mode, [&](auto command, unsigned short transactionId,
-                                                     const QByteArray &payload) {
-            frames.append({int(command), int(transactionId), payload});
-        });
+        stream.ParseApplicationModePackets(mode,
+                                           [&](auto command, unsigned short transactionId, const QByteArray &payload) {
+                                               frames.append({int(command), int(transactionId), payload});
+                                           });
     }
     return frames;
 }

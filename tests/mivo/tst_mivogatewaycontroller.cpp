@@ -1,4 +1,5 @@
 #include "ExternalDevicePayload.h"
+#include "FtdiTestSupport.h"
 #include "GatewayTestLog.h"
 #include "MivoGatewayController.h"
 #include "ScriptedFtdiBackend.h"
@@ -31,6 +32,13 @@ K7V::Connector::Ptr_t AnswerConnector(quint16 port)
     return pConnector;
 }
 
+/// Starts the controller's scanners with a short period, so that a test sees several rounds.
+void StartFastScanner(GatewayController &controller)
+{
+    controller.SetScannerPeriod(s_nPeriodMs);
+    controller.StartScanner();
+}
+
 int OpenCount(const ScriptedFtdiBackend &fake)
 {
     return int(fake.CallNames().count(QStringLiteral("FT_OpenEx")));
@@ -42,16 +50,8 @@ class TestMivoGatewayController : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fake = std::make_shared<ScriptedFtdiBackend>();
-        FtdiBackend::Install(m_fake);
-    }
-    void cleanup()
-    {
-        FtdiBackend::Install(nullptr);
-        m_fake.reset();
-    }
+    void init() { m_fake = TestSupport::InstallFakeFtdi<ScriptedFtdiBackend>(); }
+    void cleanup() { TestSupport::RemoveFakeFtdi(m_fake); }
 
     void anAnswerBecomesAFamilyTcpConnector_data();
     void anAnswerBecomesAFamilyTcpConnector();
@@ -169,8 +169,7 @@ void TestMivoGatewayController::aScriptedGatewayIsFoundOnceWithItsAttributesLoad
 
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
-    controller.SetScannerPeriod(s_nPeriodMs);
-    controller.StartScanner();
+    StartFastScanner(controller);
 
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
     QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
@@ -203,8 +202,7 @@ void TestMivoGatewayController::stoppingTheGatewaysServerRemovesItsDevice()
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
     QSignalSpy removed(&controller, &K7V::DeviceController::DeviceRemoved);
-    controller.SetScannerPeriod(s_nPeriodMs);
-    controller.StartScanner();
+    StartFastScanner(controller);
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
 
     responder.SetAnswering(false);
@@ -235,8 +233,7 @@ void TestMivoGatewayController::aMalformedOrBadCrcAnswerCreatesNothing()
 
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
-    controller.SetScannerPeriod(s_nPeriodMs);
-    controller.StartScanner();
+    StartFastScanner(controller);
     QTRY_VERIFY_WITH_TIMEOUT(responder.AnsweredProbeCount() >= 5, s_nTimeoutMs);
     QTest::qWait(int(s_nPeriodMs) * 2);
     QCOMPARE(added.count(), 0);
@@ -254,8 +251,7 @@ void TestMivoGatewayController::aUsbGatewayInTerminalModeIsAdded()
 
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
-    controller.SetScannerPeriod(s_nPeriodMs);
-    controller.StartScanner();
+    StartFastScanner(controller);
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
     QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
     QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("4321"));
@@ -287,8 +283,7 @@ void TestMivoGatewayController::aFailedConverterNotDescribedGatewayGetsAPlacehol
     GatewayTestLog log;
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
-    controller.SetScannerPeriod(s_nPeriodMs);
-    controller.StartScanner();
+    StartFastScanner(controller);
     QTRY_VERIFY_WITH_TIMEOUT(controller.GetDeviceIds().contains(sConnectorId), s_nTimeoutMs);
     QCOMPARE(log.Count(QStringLiteral("Generic USB device initialized - ") + sConnectorId), 1);
     QCOMPARE(controller.GetAttributes(sConnectorId)->GetFamily(), QStringLiteral("genericDevice"));
@@ -309,8 +304,7 @@ void TestMivoGatewayController::aFailedConverterDescribedGatewayIsTriedAgain()
 
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
-    controller.SetScannerPeriod(s_nPeriodMs);
-    controller.StartScanner();
+    StartFastScanner(controller);
     QTRY_VERIFY_WITH_TIMEOUT(OpenCount(*m_fake) >= 2, 2 * s_nTimeoutMs);
     controller.StopScanner();
     QCOMPARE(added.count(), 0);

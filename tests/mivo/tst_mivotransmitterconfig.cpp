@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "TransmitterDeviceTestSupport.h"
 
 #include "MapAttributeItem.h"
@@ -7,15 +8,11 @@
 
 using namespace TxTest;
 using ItemView_t = K7V::AttributeItem::ItemView_t;
+using TestSupport::Hex;
 
 namespace
 {
 constexpr quint16 s_wSessionLinkId = 0xBEEF;
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 // A device that has heard one KV-MN30 heartbeat (UI type 2, mute on, power 2, best gateway on
 // RF channel 15), from a secured or a plain frame.
@@ -27,14 +24,14 @@ QSharedPointer<TransmitterDevice> HeardDevice(bool secured)
     return pDevice;
 }
 
-QList<SentFrame_t> Sent(const QSignalSpy &spy)
+QList<ParsedFrame_t> Sent(const QSignalSpy &spy)
 {
-    QList<SentFrame_t> frames;
+    QList<ParsedFrame_t> frames;
     for (const auto &args : spy)
     {
         const auto pPayload = args.at(0).value<K7V::DevicePayload::Ptr_t>();
         if (pPayload && pPayload->nKind == 3)
-            frames << ParseSent(pPayload->data);
+            frames << ParseFrame(pPayload->data);
     }
     return frames;
 }
@@ -121,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(pPayload->sPeerId.isEmpty());
         QVERIFY(pPayload->targetDeviceIds.isEmpty());
         QVERIFY(pPayload->settings.isEmpty());
-        const SentFrame_t sent = ParseSent(pPayload->data);
+        const ParsedFrame_t sent = ParseFrame(pPayload->data);
         QVERIFY(sent.bParsed);
         QCOMPARE(int(sent.command), command);
         QCOMPARE(sent.payload.toHex(' '), payload.toHex(' '));
@@ -287,7 +284,7 @@ private Q_SLOTS:
         pDevice->RequestSendCommand({ItemView_t(QStringLiteral("sessionLinkId"), s_wSessionLinkId),
                                      ItemView_t(QStringLiteral("identifyMe"), 0)});
         QTRY_COMPARE(spy.count(), 1);
-        const SentFrame_t sent = Sent(spy).first();
+        const ParsedFrame_t sent = Sent(spy).first();
         QCOMPARE(int(sent.command), 0x01);
         QVERIFY(sent.payload.isEmpty());
         QVERIFY(sent.bSecured);
@@ -349,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(pPayload->sPeerId, QStringLiteral("65283"));
         QVERIFY(pPayload->targetDeviceIds.isEmpty());
         QCOMPARE(pPayload->settings, (QVariantMap{{QStringLiteral("broadcastExpireTime"), 20}}));
-        const SentFrame_t sent = ParseSent(pPayload->data);
+        const ParsedFrame_t sent = ParseFrame(pPayload->data);
         QCOMPARE(int(sent.command), 0x44);
         QVERIFY(sent.bSecured);
         QCOMPARE(sent.linkId, quint16(0));

@@ -26,33 +26,13 @@ QList<K7V::DevicePayload::Ptr_t> Payloads(const QSignalSpy &spy)
     return payloads;
 }
 
-struct Frame_t
-{
-    bool bParsed = false;
-    CommandId_e command = CommandId_e::None;
-    quint16 transactionId = 0;
-    quint16 linkId = 0;
-    bool bSecured = false;
-    QByteArray payload;
-    quint16 destination = 0;
-};
-
-Frame_t ParseFrame(const QByteArray &frame)
-{
-    Frame_t f;
-    f.bParsed = TransmitterPacketParser::ParseFramePacket(frame, f.command, f.transactionId, f.linkId, f.bSecured,
-                                                          f.payload);
-    if (frame.size() >= 10)
-        f.destination = qFromBigEndian<quint16>(frame.constData() + 8);
-    return f;
-}
-
 /// Relays heartbeats of `source` until the controller has announced its device.
 void MakeKnown(TransmitterController &controller, quint16 source, bool bSecured = false, quint16 linkId = 0)
 {
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
     const QString sId = QString::number(source);
-    controller.RequestSendDevicePayload(Relay("1001", sId, HeartbeatFrame(source, SampleHeartbeat(1), linkId, bSecured)));
+    controller.RequestSendDevicePayload(
+        Relay("1001", sId, HeartbeatFrame(source, SampleHeartbeat(1), linkId, bSecured)));
     QTRY_COMPARE(added.count(), 1);
     QCOMPARE(added.at(0).at(1).toString(), sId);
 }
@@ -93,8 +73,8 @@ private Q_SLOTS:
             << "65280" << ItemViewList_t{{"muteMode", 1}, {"stopBroadcast", QVariant()}, link} << QList<quint32>{4}
             << QList<quint16>{} << 0 << quint16(0);
         QTest::newRow("only link and expiry emit nothing")
-            << "65280" << ItemViewList_t{link, {"broadcastExpireTime", 20}} << QList<quint32>{} << QList<quint16>{}
-            << 0 << quint16(0);
+            << "65280" << ItemViewList_t{link, {"broadcastExpireTime", 20}} << QList<quint32>{} << QList<quint16>{} << 0
+            << quint16(0);
         QTest::newRow("expiry below 5 is clamped to 5")
             << "65535" << ItemViewList_t{{"muteMode", 1}, {"broadcastExpireTime", 1}, link} << QList<quint32>{2}
             << QList<quint16>{0x44} << 5 << quint16(0x1234);
@@ -143,12 +123,12 @@ private Q_SLOTS:
                 continue;
             }
             QCOMPARE(p->settings.value("broadcastExpireTime").toInt(), expireTime);
-            const Frame_t f = ParseFrame(p->data);
+            const ParsedFrame_t f = ParseFrame(p->data);
             QVERIFY(f.bParsed);
             QCOMPARE(quint16(f.command), commands.at(i));
             QVERIFY(f.bSecured);
             QCOMPARE(f.linkId, linkId);
-            QCOMPARE(f.destination, quint16(id.toUInt()));
+            QCOMPARE(f.destinationId, quint16(id.toUInt()));
             QCOMPARE(f.transactionId, quint16(id.toUInt()));
         }
         QCOMPARE(log.Count(s_sUnknownId), 0);
@@ -283,12 +263,7 @@ private Q_SLOTS:
         QCOMPARE(added.count(), 0);
     }
 
-    void singleRequestReachesTheDeviceAsItsFrame_data()
-    {
-        QTest::addColumn<bool>("secured");
-        QTest::newRow("plain transmitter") << false;
-        QTest::newRow("secured transmitter") << true;
-    }
+    void singleRequestReachesTheDeviceAsItsFrame_data() { AddPlainAndSecuredRows(); }
 
     void singleRequestReachesTheDeviceAsItsFrame()
     {
@@ -305,12 +280,12 @@ private Q_SLOTS:
         const auto pPayload = Payloads(spy).at(0);
         QCOMPARE(pPayload->nKind, 3u);
         QCOMPARE(pPayload->sSourceId, QStringLiteral("258"));
-        const Frame_t f = ParseFrame(pPayload->data);
+        const ParsedFrame_t f = ParseFrame(pPayload->data);
         QVERIFY(f.bParsed);
         QCOMPARE(f.command, CommandId_e::MuteModeSet);
         QCOMPARE(f.bSecured, secured);
         QCOMPARE(f.linkId, quint16(secured ? 0x0BEE : 0));
-        QCOMPARE(f.destination, quint16(258));
+        QCOMPARE(f.destinationId, quint16(258));
         QCOMPARE(f.payload, QByteArray(1, '\x01'));
         QCOMPARE(controller.GetAttributes("258")->GetRequestedValue("muteMode").toUInt(), 1u);
     }

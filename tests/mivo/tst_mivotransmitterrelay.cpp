@@ -57,8 +57,8 @@ public:
     /// Sends a TransmitterReplyMessage carrying the frame, as heard at `rssi`.
     void Relay(const QByteArray &frame, qint8 rssi = -55)
     {
-        m_pSocket->write(K7V::Mivo::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, ++m_wTransaction,
-                                                                                            rssi));
+        m_pSocket->write(
+            K7V::Mivo::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, ++m_wTransaction, rssi));
     }
 
     /// The application packets received after the start-up exchange.
@@ -82,12 +82,12 @@ struct Relay_t
 
     Relay_t()
     {
-        QObject::connect(&gateways, &K7V::DeviceController::DevicePayloadAvailable, &transmitters,
-                         [this](K7V::DevicePayload::Ptr_t p) { transmitters.RequestSendDevicePayload(p); },
-                         Qt::QueuedConnection);
-        QObject::connect(&transmitters, &K7V::DeviceController::DevicePayloadAvailable, &gateways,
-                         [this](K7V::DevicePayload::Ptr_t p) { gateways.RequestSendDevicePayload(p); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &gateways, &K7V::DeviceController::DevicePayloadAvailable, &transmitters,
+            [this](K7V::DevicePayload::Ptr_t p) { transmitters.RequestSendDevicePayload(p); }, Qt::QueuedConnection);
+        QObject::connect(
+            &transmitters, &K7V::DeviceController::DevicePayloadAvailable, &gateways,
+            [this](K7V::DevicePayload::Ptr_t p) { gateways.RequestSendDevicePayload(p); }, Qt::QueuedConnection);
     }
 
     /// Lets the gateway controller find the scripted gateway and waits until it is announced.
@@ -111,24 +111,6 @@ QPair<int, QByteArray> LoadedFrame(const GatewayScript::Received_t &packet)
     if (packet.payload.size() < 2)
         return {-1, {}};
     return {quint8(packet.payload.at(1)), packet.payload.mid(2)};
-}
-
-struct Frame_t
-{
-    bool bParsed = false;
-    CommandId_e command = CommandId_e::None;
-    quint16 transactionId = 0;
-    quint16 linkId = 0;
-    bool bSecured = false;
-    QByteArray payload;
-};
-
-Frame_t ParseFrame(const QByteArray &frame)
-{
-    Frame_t f;
-    f.bParsed = K7V::Mivo::TransmitterPacketParser::ParseFramePacket(frame, f.command, f.transactionId, f.linkId,
-                                                                     f.bSecured, f.payload);
-    return f;
 }
 } // namespace
 
@@ -176,14 +158,12 @@ private Q_SLOTS:
             case 1:
                 relay.gateway.Relay(RandomGarbageFrame(random));
                 break;
-            case 2:
-            {
+            case 2: {
                 const quint16 sources[] = {0, 0xFF00, 0xFF0F, 0xFF10, 0xFFFF};
                 relay.gateway.Relay(HeartbeatFrame(sources[random.bounded(5)], SampleHeartbeat(7)));
                 break;
             }
-            default:
-            {
+            default: {
                 // A well-formed heartbeat with one byte changed: a wrong checksum.
                 QByteArray frame = HeartbeatFrame(quint16(1 + random.bounded(0xFEFF)), SampleHeartbeat(7));
                 const int at = int(random.bounded(12, int(frame.size()) - 2));
@@ -206,12 +186,7 @@ private Q_SLOTS:
         QCOMPARE(relay.transmitters.GetDeviceIds(), QStringList{s_sTransmitterId});
     }
 
-    void muteForOneTransmitterReachesTheGateway_data()
-    {
-        QTest::addColumn<bool>("secured");
-        QTest::newRow("plain transmitter") << false;
-        QTest::newRow("secured transmitter") << true;
-    }
+    void muteForOneTransmitterReachesTheGateway_data() { AddPlainAndSecuredRows(); }
 
     void muteForOneTransmitterReachesTheGateway()
     {
@@ -236,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(packets.at(0).command, ApplicationMode::TransmitterLoadMessage);
         const auto [expiry, frame] = LoadedFrame(packets.at(0));
         QCOMPARE(expiry, 30);
-        const Frame_t f = ParseFrame(frame);
+        const ParsedFrame_t f = ParseFrame(frame);
         QVERIFY(f.bParsed);
         QCOMPARE(f.command, CommandId_e::MuteModeSet);
         QCOMPARE(f.bSecured, secured);
@@ -283,7 +258,7 @@ private Q_SLOTS:
             return;
         const auto [loadedExpiry, frame] = LoadedFrame(packets.at(1));
         QCOMPARE(loadedExpiry, expiry);
-        const Frame_t f = ParseFrame(frame);
+        const ParsedFrame_t f = ParseFrame(frame);
         QVERIFY(f.bParsed);
         QCOMPARE(f.command, CommandId_e::MuteModeSet);
         QVERIFY(f.bSecured);

@@ -1,3 +1,4 @@
+#include "GatewayConnectorTestSupport.h"
 #include "GatewayScript.h"
 #include "GatewayTestLog.h"
 #include "MivoDevicePayload.h"
@@ -79,21 +80,6 @@ public:
     void Commands(const K7V::AttributeItem::ItemViewList_t &items) { SendCommand(items); }
 };
 
-/// A connector as discovery fills it for a gateway at 127.0.0.1:port.
-TcpSocketConnector::Ptr_t MakeConnector(quint16 port, const QString &sId = QStringLiteral("305419896"))
-{
-    auto pConnector = TcpSocketConnector::Ptr_t::create(sId);
-    pConnector->SetValues({{ConnectorItem::sIp, QStringLiteral("127.0.0.1")},
-                           {ConnectorItem::sPort, port},
-                           {ConnectorItem::sMacAddress, QStringLiteral("00:1b:2c:3d:4e:5f")},
-                           {ConnectorItem::sSubnetMask, QStringLiteral("255.255.255.0")},
-                           {ConnectorItem::sGatewayAddress, QStringLiteral("192.168.0.254")},
-                           {ConnectorItem::sFirmwareVersionMajor, 1},
-                           {ConnectorItem::sFirmwareVersionMinor, 10},
-                           {ConnectorItem::sFirmwareVersionRevision, 4}});
-    return pConnector;
-}
-
 QList<int> Commands(const QList<GatewayScript::Received_t> &received)
 {
     QList<int> commands;
@@ -174,7 +160,7 @@ private slots:
 void TestTcpGatewayDevice::initOverTcpLoadsTheGatewayAndTakesItsSerialAsId()
 {
     FakeTcpGateway gateway;
-    TcpGatewayDevice device(MakeConnector(gateway.Port()));
+    TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QCOMPARE(device.GetId(), QStringLiteral("305419896"));
     QVERIFY(device.Init());
     QCOMPARE(device.GetId(), QStringLiteral("1234"));
@@ -199,7 +185,7 @@ void TestTcpGatewayDevice::initOverTcpLoadsTheGatewayAndTakesItsSerialAsId()
 void TestTcpGatewayDevice::initSwitchesATerminalModeGatewayBackOverTcp()
 {
     FakeTcpGateway gateway([](GatewayScript &script, int) { script.mode = GatewayScript::Terminal; });
-    TcpGatewayDevice device(MakeConnector(gateway.Port()));
+    TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QVERIFY(device.Init());
     QCOMPARE(gateway.Script(0).mode, GatewayScript::Application);
     QCOMPARE(gateway.Script(0).Lines(), QList<QByteArray>({"$RR 13\r", "$RW 13,0\r"}));
@@ -214,7 +200,7 @@ void TestTcpGatewayDevice::initFailsWhenNobodyListens()
         FakeTcpGateway closed;
         port = closed.Port();
     }
-    TcpGatewayDevice device(MakeConnector(port));
+    TcpGatewayDevice device(DiscoveredGatewayConnector(port));
     QVERIFY(!device.Init());
     QVERIFY(!device.IsConnected());
 }
@@ -238,7 +224,7 @@ void TestTcpGatewayDevice::isConnectedWritesTheKeepAliveOfTheMode()
     QFETCH(QByteArray, keepAlive);
     GatewayTestLog log;
     FakeTcpGateway gateway([](GatewayScript &script, int) { script.mode = GatewayScript::Silent; });
-    ModeSettableGatewayDevice device(MakeConnector(gateway.Port()));
+    ModeSettableGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QVERIFY(device.GetConnector()->Init());
     QTRY_COMPARE(gateway.ConnectionCount(), 1);
     device.SetMode(OperationMode_e(mode));
@@ -270,7 +256,7 @@ void TestTcpGatewayDevice::isConnectedWritesTheKeepAliveOfTheMode()
 void TestTcpGatewayDevice::peerCloseMakesTheDeviceReportNotConnected()
 {
     FakeTcpGateway gateway;
-    ModeSettableGatewayDevice device(MakeConnector(gateway.Port()));
+    ModeSettableGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QVERIFY(device.Init());
     QSignalSpy disconnected(&device, &K7V::Device::Disconnected);
     const int before = int(gateway.Script(0).received.size());
@@ -285,7 +271,7 @@ void TestTcpGatewayDevice::peerCloseMakesTheDeviceReportNotConnected()
 void TestTcpGatewayDevice::relayedFrameArrivesAsAPayload()
 {
     FakeTcpGateway gateway;
-    TcpGatewayDevice device(MakeConnector(gateway.Port()));
+    TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QVERIFY(device.Init());
     QSignalSpy payloads(&device, &K7V::Device::DevicePayloadAvailable);
     // Split across two writes, as a stream may deliver it.
@@ -307,7 +293,7 @@ void TestTcpGatewayDevice::relayedFrameArrivesAsAPayload()
 void TestTcpGatewayDevice::framesFromTheTransmitterSideReachTheGateway()
 {
     FakeTcpGateway gateway;
-    ModeSettableGatewayDevice device(MakeConnector(gateway.Port()));
+    ModeSettableGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QVERIFY(device.Init());
     auto pPayload = QSharedPointer<K7V::Mivo::DevicePayload>::create();
     pPayload->nKind = K7V::Mivo::DevicePayload::GroupFrame;
@@ -324,7 +310,7 @@ void TestTcpGatewayDevice::framesFromTheTransmitterSideReachTheGateway()
 
 void TestTcpGatewayDevice::networkSettingsPacketFallsBackToTheCurrentSettings()
 {
-    TcpGatewayDevice device(MakeConnector(1));
+    TcpGatewayDevice device(DiscoveredGatewayConnector(1));
     const auto pAttributes = device.GetAttributes();
     pAttributes->SetValues({{Item::sEthIpAddress, QStringLiteral("192.168.0.50")},
                             {Item::sEthSubnetMask, QStringLiteral("255.255.0.0")},
@@ -364,7 +350,7 @@ void TestTcpGatewayDevice::networkSettingsWithABadAddressBuildNothing_data()
 void TestTcpGatewayDevice::networkSettingsWithABadAddressBuildNothing()
 {
     QFETCH(QVariantMap, settings);
-    TcpGatewayDevice device(MakeConnector(1));
+    TcpGatewayDevice device(DiscoveredGatewayConnector(1));
     if (!settings.isEmpty())
         device.GetAttributes()->SetValues({{Item::sEthIpAddress, QStringLiteral("192.168.0.50")},
                                            {Item::sEthSubnetMask, QStringLiteral("255.255.255.0")},
@@ -383,7 +369,7 @@ void TestTcpGatewayDevice::networkSettingsGoOutOncePerInterface()
     TESS_REQUIRE_SANDBOX();
     BroadcastListener listener;
     QVERIFY(listener.IsBound());
-    ModeSettableGatewayDevice device(MakeConnector(1));
+    ModeSettableGatewayDevice device(DiscoveredGatewayConnector(1));
     device.GetAttributes()->SetValues({{Item::sEthIpAddress, QStringLiteral("192.168.0.50")},
                                        {Item::sEthSubnetMask, QStringLiteral("255.255.255.0")},
                                        {Item::sEthGatewayIp, QStringLiteral("192.168.0.1")},
@@ -419,7 +405,7 @@ void TestTcpGatewayDevice::rebootGoesOutOncePerInterfacePerItem()
     GatewayTestLog log;
     BroadcastListener listener;
     QVERIFY(listener.IsBound());
-    ModeSettableGatewayDevice device(MakeConnector(1));
+    ModeSettableGatewayDevice device(DiscoveredGatewayConnector(1));
     const int interfaces = int(K7V::Utils::GetNetworkInterfaces().size());
     const unsigned short before = GatewayDevice::s_wTransactionId;
     device.Commands({{Item::sCmdReboot, QVariant()}, {Item::sCmdReboot, QVariant()}});
@@ -445,7 +431,7 @@ void TestTcpGatewayDevice::refusedCommandsSendNothing()
     GatewayTestLog log;
     BroadcastListener listener;
     QVERIFY(listener.IsBound());
-    ModeSettableGatewayDevice device(MakeConnector(1));
+    ModeSettableGatewayDevice device(DiscoveredGatewayConnector(1));
     const K7V::AttributeItem::NestedItems_t nested{{QStringLiteral("list"), QStringLiteral("1")}};
     QVERIFY(!device.SendCommand(nested, Item::sCmdReboot, QVariant()));
     QVERIFY(!device.SendCommand({}, Item::sRfChannel, 3));
@@ -480,7 +466,8 @@ void TestTcpGatewayDevice::eightGatewaysStartConcurrentlyOnThePool()
     for (int i = 0; i < nGateways; ++i)
     {
         pool.start([&, i]() {
-            auto pDevice = QSharedPointer<TcpGatewayDevice>::create(MakeConnector(gateway.Port(), QString::number(i)));
+            auto pDevice = QSharedPointer<TcpGatewayDevice>::create(
+                DiscoveredGatewayConnector(gateway.Port(), QString::number(i)));
             const bool bOk = pDevice->Init();
             // As the controller does: the device continues on the controller's thread.
             pDevice->moveToThread(pMainThread);

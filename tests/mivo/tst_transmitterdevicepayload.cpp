@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "TransmitterDevicePayload.h"
 #include "TransmitterPacketBuilder.h"
@@ -14,19 +15,6 @@ using namespace K7V::Mivo::TransmitterDevicePayload::Packet::Payload;
 
 namespace
 {
-struct Message_t
-{
-    QtMsgType type;
-    QString text;
-};
-
-QList<Message_t> g_messages;
-
-void CaptureHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    g_messages.append({type, msg});
-}
-
 // A heartbeat in which every field holds a different, non-zero value.
 Heartbeat_t SampleHeartbeat(quint8 productId)
 {
@@ -272,13 +260,8 @@ class TransmitterDevicePayloadTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        g_messages.clear();
-        m_previous = qInstallMessageHandler(CaptureHandler);
-    }
-
-    void cleanup() { qInstallMessageHandler(m_previous); }
+    void init() { LogCapture::Install(); }
+    void cleanup() { LogCapture::Remove(); }
 
     void recordsMatchTheLayoutPythonPacks_data()
     {
@@ -369,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(TransmitterPacketParser::ParseHeartbeatPayload(payload, decoded));
         QCOMPARE(FieldsOf(decoded), FieldsOf(received));
         QVERIFY(decoded == received);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void shortHeartbeatIsRefused_data()
@@ -401,9 +384,9 @@ private Q_SLOTS:
         Heartbeat_t heartbeat = SampleHeartbeat(4);
         QVERIFY(!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, QStringLiteral("1234")));
         QVERIFY(heartbeat == SampleHeartbeat(4));
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, QtDebugMsg);
-        QCOMPARE(g_messages[0].text, message);
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].type, QtDebugMsg);
+        QCOMPARE(LogCapture::Raw()[0].text, message);
     }
 
     void longerHeartbeatIsCutToItsRecord_data()
@@ -547,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(h.uiFeatureBitMask, 0x0500u | 0x02u | 0x04u | 0x10u | 0x20u | 0x40u);
         QCOMPARE(h.altFeatureWord, 0u);
         QCOMPARE(int(h.altUiByte), 0);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void valueConstructorLeavesMaskZeroForAnUnknownUiType()
@@ -555,8 +538,8 @@ private Q_SLOTS:
         QVariantMap values{{"productId", 98}, {"uiType", 0}, {"onOffButtonMode", 3}, {"auxButtonMode", 7}};
         const Heartbeat_t h = FromValues(values);
         QCOMPARE(h.uiFeatureBitMask, 0u);
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QStringLiteral("\"[DBG] Unknown UI Type - 0\""));
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].text, QStringLiteral("\"[DBG] Unknown UI Type - 0\""));
     }
 
     void uiFeatureMaskIsBuiltPerUiType_data()
@@ -607,7 +590,7 @@ private Q_SLOTS:
         QCOMPARE(built, quint32(mask));
         if (ok)
         {
-            QVERIFY(g_messages.isEmpty());
+            QVERIFY(LogCapture::Raw().isEmpty());
             // The configuration form leaves both "supported" bits clear.
             quint32 config = 0;
             QVERIFY(BuildUiConfigFeatureMask(type, values[0], values[1], values[3], values[5], values[6], config));
@@ -615,8 +598,8 @@ private Q_SLOTS:
         }
         else
         {
-            QCOMPARE(g_messages.size(), 1);
-            QCOMPARE(g_messages[0].text, QStringLiteral("\"[DBG] Unknown UI Type - %1\"").arg(uiType));
+            QCOMPARE(LogCapture::Raw().size(), 1);
+            QCOMPARE(LogCapture::Raw()[0].text, QStringLiteral("\"[DBG] Unknown UI Type - %1\"").arg(uiType));
         }
     }
 
@@ -711,9 +694,6 @@ private Q_SLOTS:
         QFETCH(bool, group);
         QCOMPARE(IsBroadcastGroupId(quint16(id)), group);
     }
-
-private:
-    QtMessageHandler m_previous = nullptr;
 };
 
 QTEST_GUILESS_MAIN(TransmitterDevicePayloadTest)

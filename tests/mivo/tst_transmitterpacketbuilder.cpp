@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "TransmitterPacketBuilder.h"
 #include "TransmitterPacketParser.h"
@@ -10,28 +11,11 @@
 using K7V::Mivo::TransmitterPacketBuilder;
 using K7V::Mivo::TransmitterPacketParser;
 using namespace K7V::Mivo::TransmitterDevicePayload;
+using TestSupport::Hex;
 using Heartbeat_t = K7V::Mivo::TransmitterDevicePayload::Packet::Payload::Heartbeat_t;
 
 namespace
 {
-struct Message_t
-{
-    QtMsgType type;
-    QString text;
-};
-
-QList<Message_t> g_messages;
-
-void CaptureHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    g_messages.append({type, msg});
-}
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 using Build_t = std::function<QByteArray()>;
 } // namespace
 
@@ -42,13 +26,8 @@ class TransmitterPacketBuilderTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        g_messages.clear();
-        m_previous = qInstallMessageHandler(CaptureHandler);
-    }
-
-    void cleanup() { qInstallMessageHandler(m_previous); }
+    void init() { LogCapture::Install(); }
+    void cleanup() { LogCapture::Remove(); }
 
     void framesHaveTheirExactBytes_data()
     {
@@ -134,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(quint8(frame.at(2)), quint8(frame.size()));
         QCOMPARE(frame.mid(10, 2), Hex("0041"));
         QCOMPARE(frame.mid(12, payload.size()).toHex(' '), payload.toHex(' '));
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void propertyIdOutsideTheTableGivesTheIdByteAlone()
@@ -142,9 +121,9 @@ private Q_SLOTS:
         const QByteArray payload =
             TransmitterPacketBuilder::BuildConfigSetPropertyPayload(static_cast<PropertyId_e>(2), 99);
         QCOMPARE(payload, Hex("02"));
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, QtDebugMsg);
-        QCOMPARE(g_messages[0].text, QStringLiteral("\"[DBG] Unknown Transmitter ConfigSet property - 2\""));
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].type, QtDebugMsg);
+        QCOMPARE(LogCapture::Raw()[0].text, QStringLiteral("\"[DBG] Unknown Transmitter ConfigSet property - 2\""));
 
         QCOMPARE(TransmitterPacketBuilder::BuildConfigSetPropertyPayload(PropertyId_e::Reserved3, 0x1FF), Hex("03 FF"));
     }
@@ -184,9 +163,9 @@ private Q_SLOTS:
         const QByteArray frame = TransmitterPacketBuilder::BuildConfigSetFramePacket(
             "name", QStringLiteral("Vox"), static_cast<ProductId_e>(product), 0, 12, 1, 0, false);
         QVERIFY(frame.isEmpty());
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, QtDebugMsg);
-        QCOMPARE(g_messages[0].text,
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].type, QtDebugMsg);
+        QCOMPARE(LogCapture::Raw()[0].text,
                  QStringLiteral("\"[DBG] Cannot build config set name payload for MIVO transmitter product id - %1\"")
                      .arg(product));
     }
@@ -221,9 +200,9 @@ private Q_SLOTS:
         QFETCH(Build_t, build);
         QFETCH(QString, warning);
         QVERIFY(build().isEmpty());
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, QtWarningMsg);
-        QCOMPARE(g_messages[0].text, warning);
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].type, QtWarningMsg);
+        QCOMPARE(LogCapture::Raw()[0].text, warning);
     }
 
     void idsNextToTheGroupRangeAreSingleTransmitters_data()
@@ -245,7 +224,7 @@ private Q_SLOTS:
                                                                      quint16(id), 1, 0, false)
                      .size(),
                  19);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void unknownConfigKeyGivesNothingAndSaysNothing_data()
@@ -262,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QVERIFY(TransmitterPacketBuilder::BuildConfigSetFramePacket(key, 1, ProductId_e::KvMn30, 0, 12, 1, 0, false)
                     .isEmpty());
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void bothFormsOfPowerAndMuteBuildTheSameFrame()
@@ -340,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(quint8(frame.at(12)), quint8(product));
         QCOMPARE(frame.mid(12 + 79, 2), Hex("0102"));
         QCOMPARE(frame.right(2), Hex("FFFF"));
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void heartbeatOfOtherProductsIsRefused_data()
@@ -358,9 +337,9 @@ private Q_SLOTS:
         Heartbeat_t heartbeat;
         heartbeat.productId = quint8(product);
         QVERIFY(TransmitterPacketBuilder::BuildHeartbeatFramePacket(&heartbeat, 1, 1, 1, 0, false).isEmpty());
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, QtWarningMsg);
-        QCOMPARE(g_messages[0].text,
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].type, QtWarningMsg);
+        QCOMPARE(LogCapture::Raw()[0].text,
                  QStringLiteral("\"[WRN] Cannot build heartbeat packet for MIVO transmitter product id - %1\"")
                      .arg(product));
     }
@@ -374,8 +353,8 @@ private Q_SLOTS:
         TransmitterPacketBuilder::BuildConfigSetFramePacket("name", "x", ProductId_e::KvRs40, 0, 5, 1, linkId, true);
         Heartbeat_t heartbeat;
         TransmitterPacketBuilder::BuildHeartbeatFramePacket(&heartbeat, 0, 5, 1, linkId, true);
-        QCOMPARE(g_messages.size(), 4);
-        for (const auto &message : std::as_const(g_messages))
+        QCOMPARE(LogCapture::Raw().size(), 4);
+        for (const auto &message : LogCapture::Raw())
             QVERIFY2(!message.text.contains(QString::number(linkId)), qPrintable(message.text));
     }
 
@@ -425,9 +404,6 @@ private Q_SLOTS:
             QCOMPARE(payload, body.mid(12));
         }
     }
-
-private:
-    QtMessageHandler m_previous = nullptr;
 };
 
 QTEST_GUILESS_MAIN(TransmitterPacketBuilderTest)

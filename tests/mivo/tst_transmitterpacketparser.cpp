@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "TransmitterPacketBuilder.h"
 #include "TransmitterPacketParser.h"
@@ -10,28 +11,11 @@
 using K7V::Mivo::TransmitterPacketBuilder;
 using K7V::Mivo::TransmitterPacketParser;
 using namespace K7V::Mivo::TransmitterDevicePayload;
+using TestSupport::Hex;
 using SecuredHeader_t = K7V::Mivo::TransmitterDevicePayload::Packet::Frame::SecuredHeader_t;
 
 namespace
 {
-struct Message_t
-{
-    QtMsgType type;
-    QString text;
-};
-
-QList<Message_t> g_messages;
-
-void CaptureHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    g_messages.append({type, msg});
-}
-
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 // CRC-16/XMODEM of each input, computed by Python's binascii: the independent oracle.
 QList<quint16> PythonCrcs(const QList<QByteArray> &inputs)
 {
@@ -79,13 +63,8 @@ class TransmitterPacketParserTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        g_messages.clear();
-        m_previous = qInstallMessageHandler(CaptureHandler);
-    }
-
-    void cleanup() { qInstallMessageHandler(m_previous); }
+    void init() { LogCapture::Install(); }
+    void cleanup() { LogCapture::Remove(); }
 
     void acceptedFramesYieldTheirFields_data()
     {
@@ -128,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(int(out.linkId), linkId);
         QCOMPARE(out.secured, secured);
         QCOMPARE(out.payload.toHex(' '), payload.toHex(' '));
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void rejectedFramesLeaveTheOutputsAlone_data()
@@ -163,9 +142,9 @@ private Q_SLOTS:
         QCOMPARE(out.linkId, quint16(0xBBBB));
         QCOMPARE(out.secured, true);
         QCOMPARE(out.payload, QByteArray("untouched"));
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, QtDebugMsg);
-        QCOMPARE(g_messages[0].text, message);
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].type, QtDebugMsg);
+        QCOMPARE(LogCapture::Raw()[0].text, message);
     }
 
     void opaqueFrameTypesPassWithoutCommand_data()
@@ -186,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(out.transactionId, quint16(0xAAAA));
         QCOMPARE(out.linkId, quint16(0xBBBB));
         QCOMPARE(out.secured, false);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::Raw().isEmpty());
     }
 
     void trailerWithTheRightCrcIsAcceptedAndAnyOtherRejected()
@@ -344,8 +323,8 @@ private Q_SLOTS:
         QCOMPARE(gatewayId, QStringLiteral("before"));
         QCOMPARE(int(rssi), 7);
         QCOMPARE(frame, QByteArray("before"));
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, message);
+        QCOMPARE(LogCapture::Raw().size(), 1);
+        QCOMPARE(LogCapture::Raw()[0].text, message);
     }
 
     void oneByteFrameFromARelayIsTooShort()
@@ -356,11 +335,8 @@ private Q_SLOTS:
         QVERIFY(TransmitterPacketParser::ParseGatewayRelayPayload(Hex("00 80 02 00 00"), "9", gatewayId, rssi, frame));
         Outputs_t out;
         QVERIFY(!out.Parse(frame));
-        QCOMPARE(g_messages.last().text, QStringLiteral("\"[DBG] Invalid frame packet size\""));
+        QCOMPARE(LogCapture::Raw().last().text, QStringLiteral("\"[DBG] Invalid frame packet size\""));
     }
-
-private:
-    QtMessageHandler m_previous = nullptr;
 };
 
 QTEST_GUILESS_MAIN(TransmitterPacketParserTest)

@@ -1,3 +1,4 @@
+#include "FtdiTestSupport.h"
 #include "GatewayTestLog.h"
 #include "MivoUsbConnector.h"
 #include "ScriptedFtdiBackend.h"
@@ -57,16 +58,8 @@ class TestUsbGatewayDevice : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fake = std::make_shared<ScriptedFtdiBackend>();
-        FtdiBackend::Install(m_fake);
-    }
-    void cleanup()
-    {
-        FtdiBackend::Install(nullptr);
-        m_fake.reset();
-    }
+    void init() { m_fake = TestSupport::InstallFakeFtdi<ScriptedFtdiBackend>(); }
+    void cleanup() { TestSupport::RemoveFakeFtdi(m_fake); }
 
     void aGatewayInTerminalModeIsInitialisedThroughTheTerminalProbes();
     void aGatewayWithFirmwareUpTo19HasNoTerminalMode_data();

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 namespace TestSupport
 {
 /// Debian's interpreter, which has openpyxl; the first python3 on PATH may be another one.
@@ -25,6 +29,26 @@ bool InNetworkSandbox(QString *why = nullptr);
 
 /// A path of the source tree (tests read fixtures and scripts from it).
 QString SourcePath(const QString &relative);
+
+/// Bytes written as pairs of hex digits; spaces between them only help the reader.
+inline QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+/// Bytes in a heap block of exactly their size, so AddressSanitizer sees any read past the end
+/// (a QByteArray keeps a terminating zero and spare capacity behind its data).
+struct ExactBytes_t
+{
+    explicit ExactBytes_t(const QByteArray &bytes)
+        : storage(new char[std::max<qsizetype>(bytes.size(), 1)]),
+          array(QByteArray::fromRawData(storage.get(), bytes.size()))
+    {
+        std::memcpy(storage.get(), bytes.constData(), bytes.size());
+    }
+    std::unique_ptr<char[]> storage;
+    QByteArray array;
+};
 } // namespace TestSupport
 
 /// Skips the calling test unless it runs inside the network sandbox: a test that sends

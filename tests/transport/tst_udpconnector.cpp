@@ -64,6 +64,17 @@ struct Sink
         return got;
     }
 
+    /// The settings of a connector that listens on any port and sends to this sink at 192.168.0.1,
+    /// followed by `extra`.
+    AttributeItem::ItemViewList_t SenderSettings(const AttributeItem::ItemViewList_t &extra = {}) const
+    {
+        AttributeItem::ItemViewList_t settings{ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
+                                               ItemView_t("destinationIp", "192.168.0.1"),
+                                               ItemView_t("destinationPort", socket.localPort())};
+        settings.append(extra);
+        return settings;
+    }
+
     QUdpSocket socket;
 };
 
@@ -209,9 +220,7 @@ private Q_SLOTS:
     {
         Sink sink;
         UdpConnector connector("u");
-        connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
-                             ItemView_t("destinationIp", "192.168.0.1"),
-                             ItemView_t("destinationPort", sink.socket.localPort())});
+        connector.SetValues(sink.SenderSettings());
         QVERIFY(connector.Init());
         QVERIFY(connector.Write("hello"));
         const auto got = sink.Take(2);
@@ -232,9 +241,7 @@ private Q_SLOTS:
         Sink sink;
         const quint16 senderPort = FreeUdpPort();
         UdpConnector connector("u");
-        connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
-                             ItemView_t("senderPort", senderPort), ItemView_t("destinationIp", "192.168.0.1"),
-                             ItemView_t("destinationPort", sink.socket.localPort())});
+        connector.SetValues(sink.SenderSettings({ItemView_t("senderPort", senderPort)}));
         QVERIFY(connector.Init());
         QVERIFY(connector.Write("p"));
         const QString port = QString::number(senderPort);
@@ -258,10 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         Sink sink;
         UdpConnector connector("u");
-        connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
-                             ItemView_t("senderNetworkInterface", interface),
-                             ItemView_t("destinationIp", "192.168.0.1"),
-                             ItemView_t("destinationPort", sink.socket.localPort())});
+        connector.SetValues(sink.SenderSettings({ItemView_t("senderNetworkInterface", interface)}));
         QVERIFY(connector.Init());
         QVERIFY(connector.Write("only"));
         const auto got = sink.Take(1);
@@ -274,9 +278,7 @@ private Q_SLOTS:
     {
         Sink sink;
         UdpConnector connector("u");
-        connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
-                             ItemView_t("senderNetworkInterface", "eth9"), ItemView_t("destinationIp", "192.168.0.1"),
-                             ItemView_t("destinationPort", sink.socket.localPort())});
+        connector.SetValues(sink.SenderSettings({ItemView_t("senderNetworkInterface", "eth9")}));
         QVERIFY(connector.Init());
         QVERIFY(!connector.Write("none"));
         QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] No network interface to send on for UDP connector - eth9 - u"),
@@ -289,9 +291,7 @@ private Q_SLOTS:
     {
         Sink sink;
         UdpConnector connector("u");
-        connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
-                             ItemView_t("destinationIp", "192.168.0.1"),
-                             ItemView_t("destinationPort", sink.socket.localPort())});
+        connector.SetValues(sink.SenderSettings());
         QVERIFY(connector.Init());
         QVERIFY(!connector.Write(QByteArray()));
         QVERIFY(sink.Take(0).isEmpty());

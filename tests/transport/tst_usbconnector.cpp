@@ -1,3 +1,4 @@
+#include "FtdiTestSupport.h"
 #include "LogCapture.h"
 
 #include "DummyConnector.h"
@@ -55,16 +56,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_fake = std::make_shared<FakeFtdiBackend>();
+        m_fake = TestSupport::InstallFakeFtdi();
         m_fake->AddDevice("Gateway", "A1");
-        FtdiBackend::Install(m_fake);
         LogCapture::Install();
     }
     void cleanup()
     {
         LogCapture::Remove();
-        FtdiBackend::Install(nullptr);
-        m_fake.reset();
+        TestSupport::RemoveFakeFtdi(m_fake);
     }
 
     void newConnectorHasTheUsbLeavesWithoutValues()

@@ -1,3 +1,4 @@
+#include "FtdiTestSupport.h"
 #include "LogCapture.h"
 
 #include "FakeFtdiBackend.h"
@@ -48,15 +49,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_fake = std::make_shared<FakeFtdiBackend>();
-        FtdiBackend::Install(m_fake);
+        m_fake = TestSupport::InstallFakeFtdi();
         LogCapture::Install();
     }
     void cleanup()
     {
         LogCapture::Remove();
-        FtdiBackend::Install(nullptr);
-        m_fake.reset();
+        TestSupport::RemoveFakeFtdi(m_fake);
     }
 
     void gatewayIsReportedAndADeviceHeldElsewhereSkipped()

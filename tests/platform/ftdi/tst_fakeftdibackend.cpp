@@ -1,6 +1,7 @@
 #include "FakeFtdiBackend.h"
 #include "FtdiApi.h"
 #include "FtdiEvent.h"
+#include "FtdiTestSupport.h"
 
 #include <QtTest>
 
@@ -45,16 +46,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_fake = std::make_shared<FakeFtdiBackend>();
-        FtdiBackend::Install(m_fake);
-    }
-    void cleanup()
-    {
-        FtdiBackend::Install(nullptr);
-        m_fake.reset();
-    }
+    void init() { m_fake = TestSupport::InstallFakeFtdi(); }
+    void cleanup() { TestSupport::RemoveFakeFtdi(m_fake); }
 
     void nodeHasTheDriverLayout()
     {

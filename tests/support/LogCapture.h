@@ -4,18 +4,26 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 /// Collects every message that reaches Qt's handler while it is installed, so tests can check the
-/// exact lines the transports log ("[DBG] text - parts"). Install in init(), remove in cleanup().
+/// exact lines the code logs ("[DBG] text - parts"). Install in init(), remove in cleanup(), or hold an
+/// instance for the part of a test that logs.
 class LogCapture
 {
 public:
     struct Line_t
     {
         QtMsgType type;
-        QString text; // without the quotes of Qt's debug stream
+        QString text;
     };
+
+    /// Installed while an instance lives, for a capture within one test.
+    LogCapture() { Install(); }
+    ~LogCapture() { Remove(); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
 
     static void Install()
     {
@@ -31,10 +39,31 @@ public:
         Lines().clear();
     }
 
+    /// Every line so far, without the quotes of Qt's debug stream around a whole message.
     static QList<Line_t> Taken()
+    {
+        QList<Line_t> lines = Raw();
+        for (auto &line : lines)
+        {
+            if (line.text.size() >= 2 && line.text.startsWith(QLatin1Char('"')) && line.text.endsWith(QLatin1Char('"')))
+                line.text = line.text.mid(1, line.text.size() - 2);
+        }
+        return lines;
+    }
+
+    /// Every line so far, exactly as Qt passed it.
+    static QList<Line_t> Raw()
     {
         QMutexLocker lock(&Mutex());
         return Lines();
+    }
+
+    static QStringList RawTexts()
+    {
+        QStringList texts;
+        for (const auto &line : Raw())
+            texts.append(line.text);
+        return texts;
     }
 
     /// How many lines of that type equal `text` exactly.
@@ -67,11 +96,8 @@ public:
 private:
     static void Handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
     {
-        QString text = msg;
-        if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
-            text = text.mid(1, text.size() - 2);
         QMutexLocker lock(&Mutex());
-        Lines().append({type, text});
+        Lines().append({type, msg});
     }
 
     static QList<Line_t> &Lines()
