@@ -50,6 +50,16 @@ AttributeItem::ItemViewList_t MeteringSample(int nChannel, int nShift)
     return sample;
 }
 
+// Runs `step(i)` for i from 0 to nCount - 1 and returns how long that took, in ns.
+template <typename Step_t> qint64 TimeLoop(int nCount, Step_t step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < nCount; ++i)
+        step(i);
+    return timer.nsecsElapsed();
+}
+
 void Report(const char *what, qint64 nNs, int nCount, qint64 nChecksum)
 {
     std::printf("%-58s %9.2f us/op  %8.0f ops/s  (checksum %lld)\n", what, double(nNs) / nCount / 1e3,
@@ -85,54 +95,40 @@ int main(int argc, char *argv[])
 
     constexpr int nBatches = 200000;
     {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < nBatches; ++i)
-            tree.SetValues(samples[(i / s_nChannels) % 2][i % s_nChannels]);
-        Report("SetValues, 10-leaf metering sample, every leaf changed", timer.nsecsElapsed(), nBatches,
-               nReports * 1000 + nItems);
+        const qint64 nNs =
+            TimeLoop(nBatches, [&](int i) { tree.SetValues(samples[(i / s_nChannels) % 2][i % s_nChannels]); });
+        Report("SetValues, 10-leaf metering sample, every leaf changed", nNs, nBatches, nReports * 1000 + nItems);
         if (nItems != qint64(nBatches) * 10)
             std::printf("  unexpected: %lld items reported, %d expected\n", static_cast<long long>(nItems),
                         nBatches * 10);
     }
     {
         nReports = nItems = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < nBatches; ++i)
-            tree.SetValues(samples[1][i % s_nChannels]);
-        Report("SetValues, 10-leaf metering sample, nothing changed", timer.nsecsElapsed(), nBatches,
-               nReports * 1000 + nItems);
+        const qint64 nNs = TimeLoop(nBatches, [&](int i) { tree.SetValues(samples[1][i % s_nChannels]); });
+        Report("SetValues, 10-leaf metering sample, nothing changed", nNs, nBatches, nReports * 1000 + nItems);
     }
     {
         constexpr int nSingles = 500000;
         nReports = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < nSingles; ++i)
+        const qint64 nNs = TimeLoop(nSingles, [&](int i) {
             tree.SetValue(AntennaPath(1 + i % s_nChannels, 2), QStringLiteral("rssi"), -60 - i % 7);
-        Report("SetValue, one leaf two levels deep, signal connected", timer.nsecsElapsed(), nSingles, nReports);
+        });
+        Report("SetValue, one leaf two levels deep, signal connected", nNs, nSingles, nReports);
     }
     {
         constexpr int nRebuilds = 5000;
         qint64 nChecksum = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < nRebuilds; ++i)
-        {
+        const qint64 nNs = TimeLoop(nRebuilds, [&](int) {
             Attributes rebuilt(tree.GetMap());
             nChecksum += rebuilt.GetIdsList(QStringLiteral("channels")).size();
-        }
-        Report("GetMap and rebuild, 68-leaf receiver tree", timer.nsecsElapsed(), nRebuilds, nChecksum);
+        });
+        Report("GetMap and rebuild, 68-leaf receiver tree", nNs, nRebuilds, nChecksum);
     }
     {
         constexpr int nSaves = 20000;
         qint64 nChecksum = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < nSaves; ++i)
-            nChecksum += tree.GetMap().size();
-        Report("GetMap alone, 68-leaf receiver tree", timer.nsecsElapsed(), nSaves, nChecksum);
+        const qint64 nNs = TimeLoop(nSaves, [&](int) { nChecksum += tree.GetMap().size(); });
+        Report("GetMap alone, 68-leaf receiver tree", nNs, nSaves, nChecksum);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // Shared by the attribute tree tests: a receiver-shaped tree and a capture of log output.
 
 #include "Attributes.h"
+#include "LogCapture.h"
 #include "MapAttributeItem.h"
 
 #include <QString>
@@ -58,36 +59,22 @@ inline void BuildReceiverTree(K7V::Attributes &tree, int nChannels)
     }
 }
 
-/// Collects every message logged while it lives (and hides them from the test output).
-class LogCapture
+/// The shared log capture as the attribute tests ask it: messages as Qt passed them, and whether
+/// any of them holds a text. Collects while it lives.
+class LogCapture : public TestSupport::LogCapture
 {
 public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::Handler)) { Messages().clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    QStringList messages() const { return Messages(); }
+    QStringList messages() const { return RawTexts(); }
     bool contains(const QString &text) const
     {
-        for (const auto &message : Messages())
+        for (const auto &message : RawTexts())
         {
             if (message.contains(text))
                 return true;
         }
         return false;
     }
-    void clear() { Messages().clear(); }
-
-private:
-    static QStringList &Messages()
-    {
-        static QStringList messages;
-        return messages;
-    }
-    static void Handler(QtMsgType, const QMessageLogContext &, const QString &msg) { Messages().append(msg); }
-
-    QtMessageHandler m_previous;
+    void clear() { Clear(); }
 };
 
 inline const QString sNotFound = QStringLiteral("No map attribute item with the given identifier could be found");

@@ -7,6 +7,7 @@ using K7V::AttributeItem;
 using ItemView_t = AttributeItem::ItemView_t;
 using ItemViewList_t = AttributeItem::ItemViewList_t;
 using NestedItems_t = AttributeItem::NestedItems_t;
+using TestSupport::LogCapture;
 
 namespace
 {

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "MapAttributeItem.h"
 
 #include <QtTest>
@@ -10,16 +11,10 @@ using K7V::AttributeItem;
 using K7V::MapAttributeItem;
 using SubItem = MapAttributeItem::Item::SubItem;
 using AttributeType = MapAttributeItem::Item::AttributeType;
+using TestSupport::LogCapture;
 
 namespace
 {
-QStringList g_messages;
-
-void CaptureHandler(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_messages.append(msg);
-}
-
 bool IsNumber(const QVariant &value)
 {
     switch (value.typeId())
@@ -91,14 +86,10 @@ class MapAttributeItemTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        g_messages.clear();
-        m_previous = qInstallMessageHandler(CaptureHandler);
-    }
+    void init() { LogCapture::Install(); }
     void cleanup()
     {
-        qInstallMessageHandler(m_previous);
+        LogCapture::Remove();
         MapAttributeItem::SetRequestTimeoutMs(MapAttributeItem::s_nDefaultRequestTimeoutMs);
     }
 
@@ -204,7 +195,8 @@ private Q_SLOTS:
         MapAttributeItem leaf("gain", saved);
         QCOMPARE(leaf.GetItem(), QStringLiteral("gain"));
         QVERIFY(leaf.GetSubItemMap().isEmpty());
-        QCOMPARE(g_messages, QStringList{"\"[DBG] Cannot create attribute item of unknown attribute type - gain\""});
+        QCOMPARE(LogCapture::RawTexts(),
+                 QStringList{"\"[DBG] Cannot create attribute item of unknown attribute type - gain\""});
     }
 
     void savedMapWithUnreadableValueTypeIsAVariantLeaf_data()
@@ -252,7 +244,7 @@ private Q_SLOTS:
         MapAttributeItem leaf("gain", AttributeType::sConfig, AttributeItem::SignedInteger, 4);
         QVERIFY(!leaf.AddSubItem(SubItem::sValue, AttributeItem::SignedInteger, 9));
         QCOMPARE(leaf.GetValue(), QVariant(4));
-        QCOMPARE(g_messages, QStringList{"\"[DBG] Cannot add sub-item: sub-item already exists - value\""});
+        QCOMPARE(LogCapture::RawTexts(), QStringList{"\"[DBG] Cannot add sub-item: sub-item already exists - value\""});
     }
 
     void addedSubItemIsConvertedAndValueTypeStoredUnsigned()
@@ -435,7 +427,8 @@ private Q_SLOTS:
         QVERIFY(leaf.SetSubItemValue(SubItem::sValueMax, 3, bChanged).isNull());
         QVERIFY(!bChanged);
         QVERIFY(!leaf.Contains(SubItem::sValueMax));
-        QCOMPARE(g_messages, QStringList{"\"[DBG] Cannot set sub-item value: sub-item does not exist - valueMax\""});
+        QCOMPARE(LogCapture::RawTexts(),
+                 QStringList{"\"[DBG] Cannot set sub-item value: sub-item does not exist - valueMax\""});
     }
 
     void changeFlagIsOnlyEverSet()
@@ -632,16 +625,16 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(bool, logged);
         const auto leaf = ConfigLeaf(AttributeItem::Variant, QVariant(0), QVariant(5), QVariant(12), QVariant(1));
-        g_messages.clear();
+        LogCapture::Clear();
         const QVariant result = leaf->Validate(SubItem::sValue, value);
         QCOMPARE(result, value);
         QCOMPARE(result.typeId(), value.typeId());
         if (logged)
-            QCOMPARE(g_messages,
+            QCOMPARE(LogCapture::RawTexts(),
                      QStringList{
                          QStringLiteral("\"[DBG] Unknown attribute type - %1 - gain - value\"").arg(value.typeId())});
         else
-            QVERIFY(g_messages.isEmpty());
+            QVERIFY(LogCapture::RawTexts().isEmpty());
     }
 
     void defaultValueIsNeverLimited()
@@ -707,13 +700,13 @@ private Q_SLOTS:
         QCOMPARE(leaf->SetRequestedValue(4), QVariant(4));
         const QVariantMap before = leaf->GetSubItemMap();
         QSignalSpy spy(leaf.get(), &MapAttributeItem::MapAttributeItemUpdated);
-        g_messages.clear();
+        LogCapture::Clear();
         bool bChanged = false;
         QVERIFY(leaf->SetRequestedValue(7, true, bChanged).isNull());
         QVERIFY(!bChanged);
         QCOMPARE(leaf->GetSubItemMap(), before);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(LogCapture::RawTexts().isEmpty());
     }
 
     void otherValueReportsLeaveTheRequestPending_data()
@@ -801,8 +794,8 @@ private Q_SLOTS:
         QVERIFY(leaf.SetRequestedValue(2).isNull());
         QCOMPARE(leaf.GetSubItemMap(), before);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(!g_messages.isEmpty());
-        for (const QString &message : std::as_const(g_messages))
+        QVERIFY(!LogCapture::RawTexts().isEmpty());
+        for (const QString &message : LogCapture::RawTexts())
             QVERIFY(message.startsWith("\"[DBG] Cannot set sub-item value: sub-item does not exist - "));
         // A value of such a leaf never confirms anything.
         leaf.SetValue(2);
@@ -867,9 +860,6 @@ private Q_SLOTS:
         }
         QTest::qWait(60);
     }
-
-private:
-    QtMessageHandler m_previous = nullptr;
 };
 
 QTEST_GUILESS_MAIN(MapAttributeItemTest)

@@ -13,21 +13,20 @@ class UtilsWaitTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(!Utils::GetAboutToQuitFlag()); }
 
-    void qSleepRunsQueuedCallsOfTheThread()
+    void qSleepRunsQueuedCallsOfTheThreadAndReturnsTrue_data()
     {
-        bool called = false;
-        QMetaObject::invokeMethod(
-            this, [&called] { called = true; }, Qt::QueuedConnection);
-        QVERIFY(Utils::QSleep(20));
-        QVERIFY(called);
+        QTest::addColumn<unsigned int>("ms");
+        QTest::newRow("20 ms") << 20u;
+        QTest::newRow("zero") << 0u;
     }
 
-    void qSleepZeroLetsEventsRunAndReturnsTrue()
+    void qSleepRunsQueuedCallsOfTheThreadAndReturnsTrue()
     {
+        QFETCH(unsigned int, ms);
         bool called = false;
         QMetaObject::invokeMethod(
             this, [&called] { called = true; }, Qt::QueuedConnection);
-        QVERIFY(Utils::QSleep(0));
+        QVERIFY(Utils::QSleep(ms));
         QVERIFY(called);
     }
 

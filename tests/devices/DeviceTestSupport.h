@@ -22,6 +22,8 @@
 
 #include <atomic>
 
+using TestSupport::LogCapture;
+
 /// A scanner that never searches: the test reports connectors by emitting ConnectorFound.
 class FakeScanner : public K7V::Scanner
 {

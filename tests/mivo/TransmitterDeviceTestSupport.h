@@ -5,6 +5,7 @@
 
 #include "DevicePayload.h"
 #include "DummyConnector.h"
+#include "LogCapture.h"
 #include "MivoTransmitterDevice.h"
 #include "TransmitterClock.h"
 #include "TransmitterFrameTestSupport.h"
@@ -132,28 +133,20 @@ inline QList<ItemViewList_t> HeartbeatReports(const QSignalSpy &spy)
     return reports;
 }
 
-/// Collects every log line while it exists.
-class LogCapture
+/// The shared log capture as the transmitter device tests ask it: lines as Qt passed them, and
+/// whether any of them holds a text. Collects while it lives.
+class LogCapture : public TestSupport::LogCapture
 {
 public:
-    LogCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&LogCapture::Handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    const QStringList &Lines() const { return s_lines; }
+    QStringList Lines() const { return RawTexts(); }
     bool Contains(const QString &text) const
     {
-        for (const auto &line : s_lines)
+        for (const auto &line : RawTexts())
+        {
             if (line.contains(text))
                 return true;
+        }
         return false;
     }
-
-private:
-    static void Handler(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
 };
 } // namespace TxTest

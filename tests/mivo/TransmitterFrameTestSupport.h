@@ -36,3 +36,18 @@ inline void AddPlainAndSecuredRows()
     QTest::newRow("plain transmitter") << false;
     QTest::newRow("secured transmitter") << true;
 }
+
+/// Destination ids in a column "id" and whether each addresses a broadcast group ("group"): the
+/// sixteen groups 0xFF00 to 0xFF0F, and 0xFFFF for every transmitter.
+inline void AddBroadcastGroupIdRows()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("group");
+    QTest::newRow("0xFF00 group 1") << 0xFF00 << true;
+    QTest::newRow("0xFF0F group 16") << 0xFF0F << true;
+    QTest::newRow("0xFFFF all") << 0xFFFF << true;
+    QTest::newRow("0xFEFF") << 0xFEFF << false;
+    QTest::newRow("0xFF10") << 0xFF10 << false;
+    QTest::newRow("0xFFFE") << 0xFFFE << false;
+    QTest::newRow("0") << 0 << false;
+}

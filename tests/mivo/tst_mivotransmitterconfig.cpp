@@ -316,20 +316,9 @@ private Q_SLOTS:
         QCOMPARE(pDevice->GetNextTransactionId(), quint16(1));
     }
 
-    void groupIds_data()
-    {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<bool>("group");
-        QTest::newRow("0xFF00") << 0xFF00 << true;
-        QTest::newRow("0xFF0F") << 0xFF0F << true;
-        QTest::newRow("0xFFFF") << 0xFFFF << true;
-        QTest::newRow("0xFEFF") << 0xFEFF << false;
-        QTest::newRow("0xFF10") << 0xFF10 << false;
-        QTest::newRow("0xFFFE") << 0xFFFE << false;
-        QTest::newRow("0") << 0 << false;
-    }
+    void broadcastGroupIdsAreTheSixteenGroupsAndAll_data() { AddBroadcastGroupIdRows(); }
 
-    void groupIds()
+    void broadcastGroupIdsAreTheSixteenGroupsAndAll()
     {
         QFETCH(int, id);
         QFETCH(bool, group);

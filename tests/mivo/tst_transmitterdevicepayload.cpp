@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "TransmitterDevicePayload.h"
+#include "TransmitterFrameTestSupport.h"
 #include "TransmitterPacketBuilder.h"
 #include "TransmitterPacketParser.h"
 
@@ -12,6 +13,7 @@ using K7V::Mivo::TransmitterPacketBuilder;
 using K7V::Mivo::TransmitterPacketParser;
 using namespace K7V::Mivo::TransmitterDevicePayload;
 using namespace K7V::Mivo::TransmitterDevicePayload::Packet::Payload;
+using TestSupport::LogCapture;
 
 namespace
 {
@@ -675,18 +677,7 @@ private Q_SLOTS:
         QCOMPARE(ledsSupported, QVariant(false));
     }
 
-    void broadcastGroupIdsAreTheSixteenGroupsAndAll_data()
-    {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<bool>("group");
-        QTest::newRow("0xFF00 group 1") << 0xFF00 << true;
-        QTest::newRow("0xFF0F group 16") << 0xFF0F << true;
-        QTest::newRow("0xFFFF all") << 0xFFFF << true;
-        QTest::newRow("0xFEFF") << 0xFEFF << false;
-        QTest::newRow("0xFF10") << 0xFF10 << false;
-        QTest::newRow("0xFFFE") << 0xFFFE << false;
-        QTest::newRow("0") << 0 << false;
-    }
+    void broadcastGroupIdsAreTheSixteenGroupsAndAll_data() { AddBroadcastGroupIdRows(); }
 
     void broadcastGroupIdsAreTheSixteenGroupsAndAll()
     {

@@ -17,6 +17,7 @@ using Heartbeat_t = K7V::Mivo::TransmitterDevicePayload::Packet::Payload::Heartb
 namespace
 {
 using Build_t = std::function<QByteArray()>;
+using TestSupport::LogCapture;
 } // namespace
 
 Q_DECLARE_METATYPE(Build_t)

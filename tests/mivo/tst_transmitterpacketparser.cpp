@@ -13,6 +13,7 @@ using K7V::Mivo::TransmitterPacketParser;
 using namespace K7V::Mivo::TransmitterDevicePayload;
 using TestSupport::Hex;
 using SecuredHeader_t = K7V::Mivo::TransmitterDevicePayload::Packet::Frame::SecuredHeader_t;
+using TestSupport::LogCapture;
 
 namespace
 {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+namespace TestSupport
+{
 /// Collects every message that reaches Qt's handler while it is installed, so tests can check the
 /// exact lines the code logs ("[DBG] text - parts"). Install in init(), remove in cleanup(), or hold an
 /// instance for the part of a test that logs.
@@ -118,3 +120,4 @@ private:
         return previous;
     }
 };
+} // namespace TestSupport

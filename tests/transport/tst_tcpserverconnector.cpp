@@ -15,6 +15,7 @@ using ItemView_t = AttributeItem::ItemView_t;
 namespace
 {
 using Client_t = std::unique_ptr<QTcpSocket>;
+using TestSupport::LogCapture;
 
 quint16 FreePort()
 {

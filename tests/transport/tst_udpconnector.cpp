@@ -8,6 +8,7 @@
 
 using namespace K7V;
 using ItemView_t = AttributeItem::ItemView_t;
+using TestSupport::LogCapture;
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using namespace K7V;
+using TestSupport::LogCapture;
 
 namespace
 {

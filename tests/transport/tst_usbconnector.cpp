@@ -13,6 +13,7 @@ using K7V::UsbConnector;
 using K7V::Ftdi::FakeFtdiBackend;
 using K7V::Ftdi::FtdiBackend;
 using Item = K7V::UsbConnector::Attributes::Item;
+using TestSupport::LogCapture;
 
 namespace
 {
