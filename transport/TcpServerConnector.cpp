@@ -1,6 +1,7 @@
 #include "TcpServerConnector.h"
 
 #include "Attributes.h"
+#include "TcpSocketIo.h"
 #include "Utils.h"
 
 #include <QHostAddress>
@@ -18,10 +19,6 @@ const QString s_sIncompleteWrite = QStringLiteral("Incomplete write to TCP Serve
 const QString s_sFailedToRead = QStringLiteral("Failed to read from TCP Server connector");
 const QString s_sIncompleteRead = QStringLiteral("Incomplete read from TCP Server connector");
 const QString s_sCopyWarning = QStringLiteral("Creating a Device with a Connector that is already in use");
-
-// A close that abort() did not finish at once may take this long; it never happens in normal
-// operation, so it does not hold up the thread.
-constexpr int s_nDisconnectWaitMs = 30000;
 } // namespace
 
 namespace K7V
@@ -159,7 +156,7 @@ QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
 
 bool TcpServerConnector::IsSocketConnected(const QTcpSocket *pSocket) const
 {
-    return pSocket->state() == QAbstractSocket::ConnectedState || pSocket->state() == QAbstractSocket::BoundState;
+    return TcpSocketIo::IsConnected(*pSocket);
 }
 
 void TcpServerConnector::ClearDisconnectedSockets()
@@ -184,54 +181,18 @@ void TcpServerConnector::ClearDisconnectedSockets()
 
 bool TcpServerConnector::SocketWrite(QTcpSocket *pSocket, const QByteArray &data) const
 {
-    if (!IsSocketConnected(pSocket))
-    {
+    const TcpSocketIo::Result_e result = TcpSocketIo::Write(*pSocket, data);
+    if (result == TcpSocketIo::Result_e::NotConnected)
         Utils::LogWarning({s_sFailedToWrite, GetSocketId(pSocket)});
-        return false;
-    }
-
-    const qint64 nWritten = pSocket->write(data);
-    pSocket->flush();
-    if (nWritten != data.size())
-    {
+    else if (result == TcpSocketIo::Result_e::Incomplete)
         Utils::LogWarning({s_sIncompleteWrite, GetId()});
-        return false;
-    }
-    return true;
+    return result == TcpSocketIo::Result_e::Done;
 }
 
 bool TcpServerConnector::SocketRead(QTcpSocket *pSocket, QByteArray &data) const
 {
-    if (!IsSocketConnected(pSocket))
-    {
-        Utils::LogWarning({s_sFailedToRead, GetSocketId(pSocket)});
-        return false;
-    }
-
-    const qint64 nAvailable = pSocket->bytesAvailable();
-    if (nAvailable <= 0)
-    {
-        data = QByteArray();
-        return true;
-    }
-
-    data = QByteArray(nAvailable, '\0');
-    qint64 nRead = 0;
-    while (nRead < nAvailable)
-    {
-        const qint64 n = pSocket->read(data.data() + nRead, nAvailable - nRead);
-        if (n <= 0)
-            break;
-        nRead += n;
-    }
-    if (nRead < nAvailable)
-    {
-        // Hand on only what was read: a zero tail would look like data to the parser.
-        data.truncate(nRead);
-        Utils::LogWarning({s_sIncompleteRead, GetSocketId(pSocket)});
-        return false;
-    }
-    return true;
+    return TcpSocketIo::Report(TcpSocketIo::Read(*pSocket, data), &Utils::LogWarning, s_sFailedToRead,
+                               s_sIncompleteRead, GetSocketId(pSocket));
 }
 
 void TcpServerConnector::OnNewConnection()
@@ -290,10 +251,7 @@ QString TcpServerConnector::MakeSocketId(const QTcpSocket *pSocket) const
 
 void TcpServerConnector::CloseSocket(QTcpSocket *pSocket)
 {
-    pSocket->abort();
-    if (pSocket->state() != QAbstractSocket::UnconnectedState)
-        pSocket->waitForDisconnected(s_nDisconnectWaitMs);
-    pSocket->disconnect();
+    TcpSocketIo::Abort(*pSocket);
     // Later: this may run inside the socket's own disconnected.
     pSocket->deleteLater();
 }

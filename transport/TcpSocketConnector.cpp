@@ -1,5 +1,6 @@
 #include "TcpSocketConnector.h"
 
+#include "TcpSocketIo.h"
 #include "Utils.h"
 
 #include <QTcpSocket>
@@ -12,15 +13,6 @@ const QString s_sIncompleteWrite = QStringLiteral("Incomplete write to TCP Socke
 const QString s_sFailedToRead = QStringLiteral("Failed to read from TCP Socket connector");
 const QString s_sIncompleteRead = QStringLiteral("Incomplete read from TCP Socket connector");
 const QString s_sCopyWarning = QStringLiteral("Creating a Device with a Connector that is already in use");
-
-// A close that abort() did not finish at once may take this long; it never happens in normal
-// operation, so it does not hold up the thread.
-constexpr int s_nDisconnectWaitMs = 30000;
-
-bool IsSocketConnected(const QTcpSocket &socket)
-{
-    return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::BoundState;
-}
 } // namespace
 
 namespace K7V
@@ -81,67 +73,24 @@ bool TcpSocketConnector::Open()
 
 void TcpSocketConnector::Close()
 {
-    m_pSocket->abort();
-    if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
-        m_pSocket->waitForDisconnected(s_nDisconnectWaitMs);
-    m_pSocket->disconnect();
+    TcpSocketIo::Abort(*m_pSocket);
 }
 
 bool TcpSocketConnector::IsConnected() const
 {
-    return IsSocketConnected(*m_pSocket);
+    return TcpSocketIo::IsConnected(*m_pSocket);
 }
 
 bool TcpSocketConnector::Write(const QByteArray &data) const
 {
-    if (!IsConnected())
-    {
-        Utils::LogDebug({s_sFailedToWrite, GetId()});
-        return false;
-    }
-
-    const qint64 nWritten = m_pSocket->write(data);
-    m_pSocket->flush();
-    if (nWritten != data.size())
-    {
-        Utils::LogDebug({s_sIncompleteWrite, GetId()});
-        return false;
-    }
-    return true;
+    return TcpSocketIo::Report(TcpSocketIo::Write(*m_pSocket, data), &Utils::LogDebug, s_sFailedToWrite,
+                               s_sIncompleteWrite, GetId());
 }
 
 bool TcpSocketConnector::Read(QByteArray &data) const
 {
-    if (!IsConnected())
-    {
-        Utils::LogWarning({s_sFailedToRead, GetId()});
-        return false;
-    }
-
-    const qint64 nAvailable = m_pSocket->bytesAvailable();
-    if (nAvailable <= 0)
-    {
-        data = QByteArray();
-        return true;
-    }
-
-    data = QByteArray(nAvailable, '\0');
-    qint64 nRead = 0;
-    while (nRead < nAvailable)
-    {
-        const qint64 n = m_pSocket->read(data.data() + nRead, nAvailable - nRead);
-        if (n <= 0)
-            break;
-        nRead += n;
-    }
-    if (nRead < nAvailable)
-    {
-        // Hand on only what was read: a zero tail would look like data to the parser.
-        data.truncate(nRead);
-        Utils::LogWarning({s_sIncompleteRead, GetId()});
-        return false;
-    }
-    return true;
+    return TcpSocketIo::Report(TcpSocketIo::Read(*m_pSocket, data), &Utils::LogWarning, s_sFailedToRead,
+                               s_sIncompleteRead, GetId());
 }
 
 void TcpSocketConnector::BuildDefaultAttributes() const

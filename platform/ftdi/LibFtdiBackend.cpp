@@ -151,6 +151,36 @@ std::shared_ptr<LibFtdiBackend::OpenDevice> LibFtdiBackend::Find(FT_HANDLE handl
     return it == m_open.end() ? nullptr : it->second;
 }
 
+template <typename Action> FT_STATUS LibFtdiBackend::WhileAlive(FT_HANDLE handle, Action &&action) const
+{
+    const auto device = Find(handle);
+    if (!device)
+        return FT_INVALID_HANDLE;
+    std::lock_guard lock(device->state);
+    if (!device->alive)
+        return FT_IO_ERROR;
+    return action(*device);
+}
+
+template <typename Call>
+FT_STATUS LibFtdiBackend::Configure(FT_HANDLE handle, FT_STATUS argumentStatus, Call &&call,
+                                    std::shared_ptr<OpenDevice> *configured) const
+{
+    const auto device = Find(handle);
+    if (!device)
+        return FT_INVALID_HANDLE;
+    if (!device->IsAlive())
+        return FT_IO_ERROR;
+    if (argumentStatus != FT_OK)
+        return argumentStatus;
+    if (configured)
+        *configured = device;
+    std::lock_guard lock(device->io);
+    if (!device->context)
+        return FT_INVALID_HANDLE;
+    return call(device->context);
+}
+
 bool LibFtdiBackend::IsOpenHere(int bus, int address, FT_HANDLE *handle, std::shared_ptr<OpenDevice> *device) const
 {
     std::lock_guard lock(m_mutex);
@@ -295,51 +325,33 @@ FT_STATUS LibFtdiBackend::OpenEx(const void *arg, std::uint32_t flags, FT_HANDLE
 FT_STATUS LibFtdiBackend::SetUSBParameters(FT_HANDLE handle, std::uint32_t inTransferSize,
                                            std::uint32_t outTransferSize)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    if (!device->IsAlive())
-        return FT_IO_ERROR;
-    if (inTransferSize == 0 || outTransferSize == 0)
-        return FT_INVALID_PARAMETER;
-    std::lock_guard lock(device->io);
-    if (!device->context)
-        return FT_INVALID_HANDLE;
-    if (ftdi_read_data_set_chunksize(device->context, inTransferSize) < 0 ||
-        ftdi_write_data_set_chunksize(device->context, outTransferSize) < 0)
-        return FT_IO_ERROR;
-    return FT_OK;
+    const bool sizesValid = inTransferSize != 0 && outTransferSize != 0;
+    return Configure(handle, sizesValid ? FT_OK : FT_INVALID_PARAMETER, [&](ftdi_context *context) {
+        if (ftdi_read_data_set_chunksize(context, inTransferSize) < 0 ||
+            ftdi_write_data_set_chunksize(context, outTransferSize) < 0)
+            return FT_IO_ERROR;
+        return FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs, std::uint32_t writeTimeoutMs)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    std::lock_guard lock(device->state);
-    if (!device->alive)
-        return FT_IO_ERROR;
-    device->readTimeoutMs = readTimeoutMs;
-    device->writeTimeoutMs = writeTimeoutMs;
-    return FT_OK;
+    return WhileAlive(handle, [&](OpenDevice &device) {
+        device.readTimeoutMs = readTimeoutMs;
+        device.writeTimeoutMs = writeTimeoutMs;
+        return FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    if (!device->IsAlive())
-        return FT_IO_ERROR;
-    if (latencyMs == 0)
-        return FT_INVALID_PARAMETER;
-    {
-        std::lock_guard lock(device->io);
-        if (!device->context)
-            return FT_INVALID_HANDLE;
-        if (ftdi_set_latency_timer(device->context, latencyMs) < 0)
-            return FT_IO_ERROR;
-    }
+    std::shared_ptr<OpenDevice> device;
+    const FT_STATUS status = Configure(
+        handle, latencyMs == 0 ? FT_INVALID_PARAMETER : FT_OK,
+        [&](ftdi_context *context) { return ftdi_set_latency_timer(context, latencyMs) < 0 ? FT_IO_ERROR : FT_OK; },
+        &device);
+    if (status != FT_OK)
+        return status;
     std::lock_guard lock(device->state);
     device->latencyMs = latencyMs;
     return FT_OK;
@@ -348,109 +360,72 @@ FT_STATUS LibFtdiBackend::SetLatencyTimer(FT_HANDLE handle, std::uint8_t latency
 FT_STATUS LibFtdiBackend::SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon,
                                          std::uint8_t xoff)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    if (!device->IsAlive())
-        return FT_IO_ERROR;
-    if (flowControl != FT_FLOW_NONE)
-        return FT_NOT_SUPPORTED;
-    std::lock_guard lock(device->io);
-    if (!device->context)
-        return FT_INVALID_HANDLE;
-    return ftdi_setflowctrl(device->context, SIO_DISABLE_FLOW_CTRL) < 0 ? FT_IO_ERROR : FT_OK;
+    return Configure(handle, flowControl != FT_FLOW_NONE ? FT_NOT_SUPPORTED : FT_OK, [](ftdi_context *context) {
+        return ftdi_setflowctrl(context, SIO_DISABLE_FLOW_CTRL) < 0 ? FT_IO_ERROR : FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::SetBaudRate(FT_HANDLE handle, std::uint32_t baudRate)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    if (!device->IsAlive())
-        return FT_IO_ERROR;
-    if (baudRate == 0 || baudRate > std::uint32_t(INT_MAX))
-        return FT_INVALID_BAUD_RATE;
-    std::lock_guard lock(device->io);
-    if (!device->context)
-        return FT_INVALID_HANDLE;
-    const int result = ftdi_set_baudrate(device->context, int(baudRate));
-    if (result == -1)
-        return FT_INVALID_BAUD_RATE;
-    return result < 0 ? FT_IO_ERROR : FT_OK;
+    const bool rateValid = baudRate != 0 && baudRate <= std::uint32_t(INT_MAX);
+    return Configure(handle, rateValid ? FT_OK : FT_INVALID_BAUD_RATE, [&](ftdi_context *context) {
+        const int result = ftdi_set_baudrate(context, int(baudRate));
+        if (result == -1)
+            return FT_INVALID_BAUD_RATE;
+        return result < 0 ? FT_IO_ERROR : FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength, std::uint8_t stopBits,
                                                  std::uint8_t parity)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    if (!device->IsAlive())
-        return FT_IO_ERROR;
-    if ((wordLength != FT_BITS_7 && wordLength != FT_BITS_8) ||
-        (stopBits != FT_STOP_BITS_1 && stopBits != FT_STOP_BITS_2) || parity > FT_PARITY_SPACE)
-        return FT_INVALID_PARAMETER;
+    const bool valid = (wordLength == FT_BITS_7 || wordLength == FT_BITS_8) &&
+                       (stopBits == FT_STOP_BITS_1 || stopBits == FT_STOP_BITS_2) && parity <= FT_PARITY_SPACE;
     const ftdi_bits_type bits = wordLength == FT_BITS_7 ? BITS_7 : BITS_8;
     const ftdi_stopbits_type stop = stopBits == FT_STOP_BITS_2 ? STOP_BIT_2 : STOP_BIT_1;
     const ftdi_parity_type parityType = static_cast<ftdi_parity_type>(parity); // same numbering, none to space
-    std::lock_guard lock(device->io);
-    if (!device->context)
-        return FT_INVALID_HANDLE;
-    return ftdi_set_line_property(device->context, bits, stop, parityType) < 0 ? FT_IO_ERROR : FT_OK;
+    return Configure(handle, valid ? FT_OK : FT_INVALID_PARAMETER, [&](ftdi_context *context) {
+        return ftdi_set_line_property(context, bits, stop, parityType) < 0 ? FT_IO_ERROR : FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::GetComPortNumber(FT_HANDLE handle, std::int32_t *portNumber)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    if (!device->IsAlive())
-        return FT_IO_ERROR;
-    *portNumber = 0;
-    return FT_OK;
+    return WhileAlive(handle, [&](OpenDevice &) {
+        *portNumber = 0;
+        return FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::SetEventNotification(FT_HANDLE handle, std::uint32_t eventMask, FT_EVENT event)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    std::lock_guard lock(device->state);
-    if (!device->alive)
-        return FT_IO_ERROR;
-    device->eventMask = eventMask;
-    device->event = std::move(event);
-    return FT_OK;
+    return WhileAlive(handle, [&](OpenDevice &device) {
+        device.eventMask = eventMask;
+        device.event = std::move(event);
+        return FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::GetStatus(FT_HANDLE handle, std::uint32_t *rxBytes, std::uint32_t *txBytes,
                                     std::uint32_t *eventStatus)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    std::lock_guard lock(device->state);
-    if (!device->alive)
-        return FT_IO_ERROR;
-    if (rxBytes)
-        *rxBytes = std::uint32_t(device->received.size());
-    if (txBytes)
-        *txBytes = 0;
-    if (eventStatus)
-        *eventStatus = device->received.empty() ? 0 : FT_EVENT_RXCHAR;
-    return FT_OK;
+    return WhileAlive(handle, [&](OpenDevice &device) {
+        if (rxBytes)
+            *rxBytes = std::uint32_t(device.received.size());
+        if (txBytes)
+            *txBytes = 0;
+        if (eventStatus)
+            *eventStatus = device.received.empty() ? 0 : FT_EVENT_RXCHAR;
+        return FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::GetQueueStatus(FT_HANDLE handle, std::uint32_t *rxBytes)
 {
-    const auto device = Find(handle);
-    if (!device)
-        return FT_INVALID_HANDLE;
-    std::lock_guard lock(device->state);
-    if (!device->alive)
-        return FT_IO_ERROR;
-    *rxBytes = std::uint32_t(device->received.size());
-    return FT_OK;
+    return WhileAlive(handle, [&](OpenDevice &device) {
+        *rxBytes = std::uint32_t(device.received.size());
+        return FT_OK;
+    });
 }
 
 FT_STATUS LibFtdiBackend::Read(FT_HANDLE handle, void *buffer, std::uint32_t bytesToRead, std::uint32_t *bytesRead)

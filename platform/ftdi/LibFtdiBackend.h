@@ -44,6 +44,15 @@ private:
     struct OpenDevice;
 
     std::shared_ptr<OpenDevice> Find(FT_HANDLE handle) const;
+    /// Runs `action` on the device behind `handle` under its state lock and returns its status;
+    /// FT_INVALID_HANDLE when the handle names no open device, FT_IO_ERROR when the device has gone.
+    template <typename Action> FT_STATUS WhileAlive(FT_HANDLE handle, Action &&action) const;
+    /// Applies a setting: fails like WhileAlive, then with `argumentStatus` when that is not FT_OK,
+    /// then runs `call` on the device's libftdi context under its I/O lock and returns its status.
+    /// `configured`, when given, receives the device.
+    template <typename Call>
+    FT_STATUS Configure(FT_HANDLE handle, FT_STATUS argumentStatus, Call &&call,
+                        std::shared_ptr<OpenDevice> *configured = nullptr) const;
     bool IsOpenHere(int bus, int address, FT_HANDLE *handle, std::shared_ptr<OpenDevice> *device) const;
 
     mutable std::mutex m_mutex; // guards the handle table and the snapshot

@@ -213,6 +213,22 @@ private Q_SLOTS:
         QVERIFY2(LogCapture::Taken().isEmpty(), qPrintable(LogCapture::Dump()));
     }
 
+    void unconnectedSocketIsRefusedWithAWarningNamingIt()
+    {
+        auto pServer = Listen(1);
+        QVERIFY(pServer);
+        QTcpSocket socket;
+        const QString sSocketId = pServer->GetSocketId(&socket);
+
+        QVERIFY(!pServer->SocketWrite(&socket, "x"));
+        QByteArray data("keep");
+        QVERIFY(!pServer->SocketRead(&socket, data));
+        QCOMPARE(data, QByteArray("keep"));
+        QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] Failed to write to TCP Server connector - " + sSocketId), 1);
+        QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] Failed to read from TCP Server connector - " + sSocketId), 1);
+        QCOMPARE(LogCapture::Taken().size(), 2);
+    }
+
     void closeDropsEveryConnectionAndOpenListensAgain()
     {
         auto pServer = Listen(2);
