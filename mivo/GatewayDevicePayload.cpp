@@ -49,29 +49,103 @@ void MacToBytes(const QString &text, unsigned char (&mac)[6])
     std::memset(mac, 0, sizeof(mac));
     std::memcpy(mac, bytes.constData(), std::min<std::size_t>(sizeof(mac), static_cast<std::size_t>(bytes.size())));
 }
+
+// A record decoded from the raw record at the start of `bytes`.
+template <typename Record, typename Raw> Record FromBytes(const QByteArray &bytes)
+{
+    const auto raw = RawFromBytes<Raw>(bytes);
+    return Record(&raw);
+}
+
+// Each record and its raw twin convert into one another through one `CopyXxx(to, from)` that
+// serves both ways round. A multi-byte number changes byte order, the same exchange either way (a
+// packed field is passed by value); a text changes between a fixed Latin-1 field and a QString.
+template <typename T> T Swapped(T value)
+{
+    return Utils::SwapBytes(value);
+}
+
+template <std::size_t N> void CopyText(QString &to, const unsigned char (&from)[N])
+{
+    to = FromField(from);
+}
+
+template <std::size_t N> void CopyText(unsigned char (&to)[N], const QString &from)
+{
+    ToField(from, to);
+}
+
+void CopyMac(QString &to, const unsigned char (&from)[6])
+{
+    to = MacFromBytes(from);
+}
+
+void CopyMac(unsigned char (&to)[6], const QString &from)
+{
+    MacToBytes(from, to);
+}
+
+template <typename To, typename From> void CopyConfig(To &to, const From &from)
+{
+    CopyText(to.name, from.name);
+    to.rfChannel = from.rfChannel;
+    to.rfPower = from.rfPower;
+    to.retryCount = from.retryCount;
+    to.retryInterval = Swapped(from.retryInterval);
+    to.ethernetDisconnectOnIdle = from.ethernetDisconnectOnIdle;
+    to.ethernetIdleDisconnectTime = Swapped(from.ethernetIdleDisconnectTime);
+    to.visibleTransmitterExpireTime = Swapped(from.visibleTransmitterExpireTime);
+    to.backlightEnable = from.backlightEnable;
+}
+
+template <typename To, typename From> void CopyMetrics(To &to, const From &from)
+{
+    to.productId = from.productId;
+    to.hardwareVersion = from.hardwareVersion;
+    to.firmwareVersion = Swapped(from.firmwareVersion);
+    to.serialNumber = Swapped(from.serialNumber);
+    to.txMessagesInQueue = Swapped(from.txMessagesInQueue);
+    to.visibleTransmitters = Swapped(from.visibleTransmitters);
+}
+
+// The network settings that lead both broadcast records.
+template <typename To, typename From> void CopyNetworkSettings(To &to, const From &from)
+{
+    CopyMac(to.macAddress, from.macAddress);
+    to.ipAddress = Swapped(from.ipAddress);
+    to.subnetMask = Swapped(from.subnetMask);
+    to.gatewayIp = Swapped(from.gatewayIp);
+    to.dnsIp = Swapped(from.dnsIp);
+    to.useDhcp = from.useDhcp;
+    CopyText(to.name, from.name);
+}
+
+template <typename To, typename From> void CopyBroadcastConfigReply(To &to, const From &from)
+{
+    CopyNetworkSettings(to, from);
+    to.productId = Swapped(from.productId);
+    CopyText(to.modelName, from.modelName);
+    to.serialNumber = Swapped(from.serialNumber);
+    to.firmwareVersionMajor = from.firmwareVersionMajor;
+    to.firmwareVersionMinor = from.firmwareVersionMinor;
+    to.firmwareVersionRevision = from.firmwareVersionRevision;
+    to.hardwareVersion = from.hardwareVersion;
+    to.reserved = from.reserved;
+}
 } // namespace
 
 // --- Config -------------------------------------------------------------------------------------
 
 RawConfig_t::RawConfig_t(const Config_t *config)
 {
-    if (!config)
-        return;
-    ToField(config->name, name);
-    rfChannel = config->rfChannel;
-    rfPower = config->rfPower;
-    retryCount = config->retryCount;
-    retryInterval = Utils::SwapBytes(config->retryInterval);
-    ethernetDisconnectOnIdle = config->ethernetDisconnectOnIdle;
-    ethernetIdleDisconnectTime = Utils::SwapBytes(config->ethernetIdleDisconnectTime);
-    visibleTransmitterExpireTime = Utils::SwapBytes(config->visibleTransmitterExpireTime);
-    backlightEnable = config->backlightEnable;
+    if (config)
+        CopyConfig(*this, *config);
 }
 
-Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVariant &rfPower,
-                   const QVariant &retryCount, const QVariant &retryInterval,
-                   const QVariant &ethernetDisconnectOnIdle, const QVariant &ethernetIdleDisconnectTime,
-                   const QVariant &visibleTransmitterExpireTime, const QVariant &backlightEnable)
+Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVariant &rfPower, const QVariant &retryCount,
+                   const QVariant &retryInterval, const QVariant &ethernetDisconnectOnIdle,
+                   const QVariant &ethernetIdleDisconnectTime, const QVariant &visibleTransmitterExpireTime,
+                   const QVariant &backlightEnable)
     : name(name.toString()), rfChannel(ToUnsigned<unsigned char>(rfChannel)),
       rfPower(ToUnsigned<unsigned char>(rfPower)), retryCount(ToUnsigned<unsigned char>(retryCount)),
       retryInterval(ToUnsigned<unsigned short>(retryInterval)),
@@ -79,42 +153,22 @@ Config_t::Config_t(const QVariant &name, const QVariant &rfChannel, const QVaria
       ethernetIdleDisconnectTime(ToUnsigned<unsigned short>(ethernetIdleDisconnectTime)),
       visibleTransmitterExpireTime(ToUnsigned<unsigned short>(visibleTransmitterExpireTime)),
       backlightEnable(ToUnsigned<unsigned char>(backlightEnable))
-{
-}
+{}
 
 Config_t::Config_t(const RawConfig_t *raw)
 {
-    if (!raw)
-        return;
-    name = FromField(raw->name);
-    rfChannel = raw->rfChannel;
-    rfPower = raw->rfPower;
-    retryCount = raw->retryCount;
-    retryInterval = Utils::SwapBytes(static_cast<unsigned short>(raw->retryInterval));
-    ethernetDisconnectOnIdle = raw->ethernetDisconnectOnIdle;
-    ethernetIdleDisconnectTime = Utils::SwapBytes(static_cast<unsigned short>(raw->ethernetIdleDisconnectTime));
-    visibleTransmitterExpireTime = Utils::SwapBytes(static_cast<unsigned short>(raw->visibleTransmitterExpireTime));
-    backlightEnable = raw->backlightEnable;
+    if (raw)
+        CopyConfig(*this, *raw);
 }
 
-Config_t::Config_t(const QByteArray &bytes)
-{
-    const auto raw = RawFromBytes<RawConfig_t>(bytes);
-    *this = Config_t(&raw);
-}
+Config_t::Config_t(const QByteArray &bytes) : Config_t(FromBytes<Config_t, RawConfig_t>(bytes)) {}
 
 // --- Metrics ------------------------------------------------------------------------------------
 
 RawMetrics_t::RawMetrics_t(const Metrics_t *metrics)
 {
-    if (!metrics)
-        return;
-    productId = metrics->productId;
-    hardwareVersion = metrics->hardwareVersion;
-    firmwareVersion = Utils::SwapBytes(metrics->firmwareVersion);
-    serialNumber = Utils::SwapBytes(metrics->serialNumber);
-    txMessagesInQueue = Utils::SwapBytes(metrics->txMessagesInQueue);
-    visibleTransmitters = Utils::SwapBytes(metrics->visibleTransmitters);
+    if (metrics)
+        CopyMetrics(*this, *metrics);
 }
 
 Metrics_t::Metrics_t(const QVariant &productId, const QVariant &hardwareVersion, const QVariant &firmwareVersion,
@@ -125,115 +179,67 @@ Metrics_t::Metrics_t(const QVariant &productId, const QVariant &hardwareVersion,
       serialNumber(ToUnsigned<unsigned short>(serialNumber)),
       txMessagesInQueue(ToUnsigned<unsigned short>(txMessagesInQueue)),
       visibleTransmitters(ToUnsigned<unsigned short>(visibleTransmitters))
-{
-}
+{}
 
 Metrics_t::Metrics_t(const RawMetrics_t *raw)
 {
-    if (!raw)
-        return;
-    productId = raw->productId;
-    hardwareVersion = raw->hardwareVersion;
-    firmwareVersion = Utils::SwapBytes(static_cast<unsigned short>(raw->firmwareVersion));
-    serialNumber = Utils::SwapBytes(static_cast<unsigned short>(raw->serialNumber));
-    txMessagesInQueue = Utils::SwapBytes(static_cast<unsigned short>(raw->txMessagesInQueue));
-    visibleTransmitters = Utils::SwapBytes(static_cast<unsigned short>(raw->visibleTransmitters));
+    if (raw)
+        CopyMetrics(*this, *raw);
 }
 
-Metrics_t::Metrics_t(const QByteArray &bytes)
-{
-    const auto raw = RawFromBytes<RawMetrics_t>(bytes);
-    *this = Metrics_t(&raw);
-}
+Metrics_t::Metrics_t(const QByteArray &bytes) : Metrics_t(FromBytes<Metrics_t, RawMetrics_t>(bytes)) {}
 
 // --- MessageKill --------------------------------------------------------------------------------
 
 RawMessageKill_t::RawMessageKill_t(const MessageKill_t *messageKill)
 {
     if (messageKill)
-        address = Utils::SwapBytes(messageKill->address);
+        address = Swapped(messageKill->address);
 }
 
-MessageKill_t::MessageKill_t(const QVariant &address) : address(ToUnsigned<unsigned short>(address))
-{
-}
+MessageKill_t::MessageKill_t(const QVariant &address) : address(ToUnsigned<unsigned short>(address)) {}
 
 MessageKill_t::MessageKill_t(const RawMessageKill_t *raw)
 {
     if (raw)
-        address = Utils::SwapBytes(static_cast<unsigned short>(raw->address));
+        address = Swapped(raw->address);
 }
 
-MessageKill_t::MessageKill_t(const QByteArray &bytes)
-{
-    const auto raw = RawFromBytes<RawMessageKill_t>(bytes);
-    *this = MessageKill_t(&raw);
-}
+MessageKill_t::MessageKill_t(const QByteArray &bytes) : MessageKill_t(FromBytes<MessageKill_t, RawMessageKill_t>(bytes))
+{}
 
 // --- Broadcast configuration set ----------------------------------------------------------------
 
 RawBroadcastConfigSet_t::RawBroadcastConfigSet_t(const BroadcastConfigSet_t *config)
 {
-    if (!config)
-        return;
-    MacToBytes(config->macAddress, macAddress);
-    ipAddress = Utils::SwapBytes(config->ipAddress);
-    subnetMask = Utils::SwapBytes(config->subnetMask);
-    gatewayIp = Utils::SwapBytes(config->gatewayIp);
-    dnsIp = Utils::SwapBytes(config->dnsIp);
-    useDhcp = config->useDhcp;
-    ToField(config->name, name);
+    if (config)
+        CopyNetworkSettings(*this, *config);
 }
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const QVariant &macAddress, const QVariant &ipAddress,
-                                           const QVariant &subnetMask, const QVariant &gatewayIp,
-                                           const QVariant &dnsIp, const QVariant &useDhcp, const QVariant &name)
+                                           const QVariant &subnetMask, const QVariant &gatewayIp, const QVariant &dnsIp,
+                                           const QVariant &useDhcp, const QVariant &name)
     : macAddress(macAddress.toString()), ipAddress(ToUnsigned<unsigned int>(ipAddress)),
       subnetMask(ToUnsigned<unsigned int>(subnetMask)), gatewayIp(ToUnsigned<unsigned int>(gatewayIp)),
       dnsIp(ToUnsigned<unsigned int>(dnsIp)), useDhcp(ToUnsigned<unsigned char>(useDhcp)), name(name.toString())
-{
-}
+{}
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const RawBroadcastConfigSet_t *raw)
 {
-    if (!raw)
-        return;
-    macAddress = MacFromBytes(raw->macAddress);
-    ipAddress = Utils::SwapBytes(static_cast<unsigned int>(raw->ipAddress));
-    subnetMask = Utils::SwapBytes(static_cast<unsigned int>(raw->subnetMask));
-    gatewayIp = Utils::SwapBytes(static_cast<unsigned int>(raw->gatewayIp));
-    dnsIp = Utils::SwapBytes(static_cast<unsigned int>(raw->dnsIp));
-    useDhcp = raw->useDhcp;
-    name = FromField(raw->name);
+    if (raw)
+        CopyNetworkSettings(*this, *raw);
 }
 
 BroadcastConfigSet_t::BroadcastConfigSet_t(const QByteArray &bytes)
-{
-    const auto raw = RawFromBytes<RawBroadcastConfigSet_t>(bytes);
-    *this = BroadcastConfigSet_t(&raw);
-}
+    : BroadcastConfigSet_t(FromBytes<BroadcastConfigSet_t, RawBroadcastConfigSet_t>(bytes))
+{}
 
 // --- Broadcast configuration reply --------------------------------------------------------------
 
 RawBroadcastConfigReply_t::RawBroadcastConfigReply_t(const BroadcastConfigReply_t *config)
 {
-    if (!config)
-        return;
-    MacToBytes(config->macAddress, macAddress);
-    ipAddress = Utils::SwapBytes(config->ipAddress);
-    subnetMask = Utils::SwapBytes(config->subnetMask);
-    gatewayIp = Utils::SwapBytes(config->gatewayIp);
-    dnsIp = Utils::SwapBytes(config->dnsIp);
-    useDhcp = config->useDhcp;
-    ToField(config->name, name);
-    productId = Utils::SwapBytes(config->productId);
-    ToField(config->modelName, modelName);
-    serialNumber = Utils::SwapBytes(config->serialNumber);
-    firmwareVersionMajor = config->firmwareVersionMajor;
-    firmwareVersionMinor = config->firmwareVersionMinor;
-    firmwareVersionRevision = config->firmwareVersionRevision;
-    hardwareVersion = config->hardwareVersion;
-    reserved = config->reserved;
+    if (config)
+        CopyBroadcastConfigReply(*this, *config);
 }
 
 BroadcastConfigReply_t::BroadcastConfigReply_t(const QVariant &macAddress, const QVariant &ipAddress,
@@ -255,28 +261,11 @@ BroadcastConfigReply_t::BroadcastConfigReply_t(const QVariant &macAddress, const
 
 BroadcastConfigReply_t::BroadcastConfigReply_t(const RawBroadcastConfigReply_t *raw)
 {
-    if (!raw)
-        return;
-    macAddress = MacFromBytes(raw->macAddress);
-    ipAddress = Utils::SwapBytes(static_cast<unsigned int>(raw->ipAddress));
-    subnetMask = Utils::SwapBytes(static_cast<unsigned int>(raw->subnetMask));
-    gatewayIp = Utils::SwapBytes(static_cast<unsigned int>(raw->gatewayIp));
-    dnsIp = Utils::SwapBytes(static_cast<unsigned int>(raw->dnsIp));
-    useDhcp = raw->useDhcp;
-    name = FromField(raw->name);
-    productId = Utils::SwapBytes(static_cast<unsigned short>(raw->productId));
-    modelName = FromField(raw->modelName);
-    serialNumber = Utils::SwapBytes(static_cast<unsigned int>(raw->serialNumber));
-    firmwareVersionMajor = raw->firmwareVersionMajor;
-    firmwareVersionMinor = raw->firmwareVersionMinor;
-    firmwareVersionRevision = raw->firmwareVersionRevision;
-    hardwareVersion = raw->hardwareVersion;
-    reserved = raw->reserved;
+    if (raw)
+        CopyBroadcastConfigReply(*this, *raw);
 }
 
 BroadcastConfigReply_t::BroadcastConfigReply_t(const QByteArray &bytes)
-{
-    const auto raw = RawFromBytes<RawBroadcastConfigReply_t>(bytes);
-    *this = BroadcastConfigReply_t(&raw);
-}
+    : BroadcastConfigReply_t(FromBytes<BroadcastConfigReply_t, RawBroadcastConfigReply_t>(bytes))
+{}
 } // namespace K7V::Mivo::GatewayDevicePayload::Packet::Payload

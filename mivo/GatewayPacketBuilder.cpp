@@ -12,6 +12,9 @@ using namespace GatewayDevicePayload::Packet::Payload;
 
 namespace
 {
+// Both frames end in a two-byte CRC-16/XMODEM.
+constexpr unsigned int s_nCrcSize = 2;
+
 void AppendBigEndian(QByteArray &bytes, unsigned short value)
 {
     bytes.append(static_cast<char>(value >> 8));
@@ -26,17 +29,41 @@ void AppendCrc(QByteArray &packet, unsigned int headerSize, unsigned short size)
     AppendBigEndian(packet, crc);
 }
 
+// `size` bytes of `payload` (none when it is null) framed: `writeHeader(packet, size)` appends the
+// `headerSize` bytes before them, the CRC follows them.
+template <typename WriteHeader>
+QByteArray Framed(unsigned int headerSize, const unsigned char *payload, unsigned short size, WriteHeader writeHeader)
+{
+    if (!payload)
+        size = 0;
+    QByteArray packet;
+    packet.reserve(headerSize + size + s_nCrcSize);
+    writeHeader(packet, size);
+    if (size > 0)
+        packet.append(reinterpret_cast<const char *>(payload), size);
+    AppendCrc(packet, headerSize, size);
+    return packet;
+}
+
 template <typename Raw> const unsigned char *BytesOf(const Raw &raw)
 {
     return reinterpret_cast<const unsigned char *>(&raw);
 }
 
-QByteArray BuildTransmitterMessagePacket(ApplicationMode::CommandId_e command, const QByteArray &payload,
-                                         unsigned short transactionId)
+// The frame a gateway carries to or from a transmitter: 0x01, one byte (the expiry or the RSSI), the
+// frame, then `trailingZeros` zero bytes.
+QByteArray BuildTransmitterMessagePacket(ApplicationMode::CommandId_e command, char leadByte, const QByteArray &frame,
+                                         qsizetype trailingZeros, unsigned short transactionId)
 {
-    return GatewayPacketBuilder::BuildApplicationModePacket(command,
-                                                            reinterpret_cast<const unsigned char *>(payload.constData()),
-                                                            static_cast<unsigned short>(payload.size()), transactionId);
+    QByteArray payload;
+    payload.reserve(frame.size() + 2 + trailingZeros);
+    payload.append(char(0x01));
+    payload.append(leadByte);
+    payload.append(frame);
+    payload.append(trailingZeros, char(0x00));
+    return GatewayPacketBuilder::BuildApplicationModePacket(
+        command, reinterpret_cast<const unsigned char *>(payload.constData()),
+        static_cast<unsigned short>(payload.size()), transactionId);
 }
 } // namespace
 
@@ -46,20 +73,15 @@ QByteArray GatewayPacketBuilder::BuildApplicationModePacket(const ApplicationMod
                                                             const unsigned char *payload, unsigned short size,
                                                             unsigned short transactionId)
 {
-    if (!payload)
-        size = 0;
-    QByteArray packet;
-    packet.reserve(ApplicationMode::Constants_t::nMinPacketSize + size);
-    packet.append(static_cast<char>(ApplicationMode::Constants_t::bStartByte));
-    AppendBigEndian(packet, static_cast<unsigned short>(size + ApplicationMode::Constants_t::nMinPacketSize));
-    packet.append(static_cast<char>(ApplicationMode::Constants_t::bStartByte));
-    AppendBigEndian(packet, transactionId);
-    AppendBigEndian(packet, static_cast<unsigned short>(command));
-    if (size > 0)
-        packet.append(reinterpret_cast<const char *>(payload), size);
-    // The length field wraps for payloads the system never builds; the CRC covers the bytes written.
-    AppendCrc(packet, ApplicationMode::Constants_t::nHeaderSize, size);
-    return packet;
+    using Constants = ApplicationMode::Constants_t;
+    return Framed(Constants::nHeaderSize, payload, size, [&](QByteArray &packet, unsigned short payloadSize) {
+        packet.append(static_cast<char>(Constants::bStartByte));
+        // The length field wraps for payloads the system never builds; the CRC covers the bytes written.
+        AppendBigEndian(packet, static_cast<unsigned short>(payloadSize + Constants::nMinPacketSize));
+        packet.append(static_cast<char>(Constants::bStartByte));
+        AppendBigEndian(packet, transactionId);
+        AppendBigEndian(packet, static_cast<unsigned short>(command));
+    });
 }
 
 QByteArray GatewayPacketBuilder::BuildConfigQueryPacket(unsigned short transactionId)
@@ -111,24 +133,15 @@ QByteArray GatewayPacketBuilder::BuildMetricsReplyPacket(const Metrics_t *metric
 QByteArray GatewayPacketBuilder::BuildTransmitterLoadMessagePacket(const QByteArray &frame,
                                                                    unsigned short transactionId, unsigned char expiry)
 {
-    QByteArray payload;
-    payload.reserve(frame.size() + 2);
-    payload.append(char(0x01));
-    payload.append(static_cast<char>(expiry));
-    payload.append(frame);
-    return BuildTransmitterMessagePacket(ApplicationMode::TransmitterLoadMessage, payload, transactionId);
+    return BuildTransmitterMessagePacket(ApplicationMode::TransmitterLoadMessage, static_cast<char>(expiry), frame, 0,
+                                         transactionId);
 }
 
 QByteArray GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(const QByteArray &frame,
                                                                     unsigned short transactionId, signed char rssi)
 {
-    QByteArray payload;
-    payload.reserve(frame.size() + 4);
-    payload.append(char(0x01));
-    payload.append(static_cast<char>(rssi));
-    payload.append(frame);
-    payload.append(2, char(0x00));
-    return BuildTransmitterMessagePacket(ApplicationMode::TransmitterReplyMessage, payload, transactionId);
+    return BuildTransmitterMessagePacket(ApplicationMode::TransmitterReplyMessage, static_cast<char>(rssi), frame, 2,
+                                         transactionId);
 }
 
 // --- Broadcast datagram -------------------------------------------------------------------------
@@ -137,19 +150,14 @@ QByteArray GatewayPacketBuilder::BuildBroadcastPacket(const Broadcast::CommandId
                                                       const unsigned char *payload, unsigned short size,
                                                       unsigned short transactionId)
 {
-    if (!payload)
-        size = 0;
-    QByteArray packet;
-    packet.reserve(Broadcast::Constants_t::nMinPacketSize + size);
-    packet.append(Broadcast::Constants_t::szId, Broadcast::Constants_t::nIdSize);
-    AppendBigEndian(packet, static_cast<unsigned short>(size + Broadcast::Constants_t::nMinPacketSize));
-    AppendBigEndian(packet, transactionId);
-    packet.append(char(0x00));
-    AppendBigEndian(packet, static_cast<unsigned short>(command));
-    if (size > 0)
-        packet.append(reinterpret_cast<const char *>(payload), size);
-    AppendCrc(packet, Broadcast::Constants_t::nHeaderSize, size);
-    return packet;
+    using Constants = Broadcast::Constants_t;
+    return Framed(Constants::nHeaderSize, payload, size, [&](QByteArray &packet, unsigned short payloadSize) {
+        packet.append(Constants::szId, Constants::nIdSize);
+        AppendBigEndian(packet, static_cast<unsigned short>(payloadSize + Constants::nMinPacketSize));
+        AppendBigEndian(packet, transactionId);
+        packet.append(char(0x00));
+        AppendBigEndian(packet, static_cast<unsigned short>(command));
+    });
 }
 
 QByteArray GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(unsigned short transactionId)

@@ -3,6 +3,7 @@
 #include "UtilsBytes.h"
 #include "UtilsText.h"
 
+#include <array>
 #include <cstring>
 
 namespace K7V::Mivo
@@ -40,16 +41,22 @@ unsigned short RegisterNumber(const QString &text)
     const unsigned int number = text.toUInt(&ok, 10);
     return ok ? static_cast<unsigned short>(number) : 0;
 }
-} // namespace
 
-// --- Application mode ---------------------------------------------------------------------------
-
-bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &buffer, unsigned int offset,
-                                                         OperationMode_e &mode, ApplicationMode::CommandId_e &command,
-                                                         unsigned short &transactionId, QByteArray &payload,
-                                                         unsigned int &nextOffset)
+// What a candidate packet at a marker byte turned out to be.
+enum class Candidate_e
 {
-    using Constants = ApplicationMode::Constants_t;
+    Packet,     // a whole valid packet; the outputs are filled
+    Incomplete, // may become one when more bytes arrive
+    NotAPacket, // noise: look again one byte later
+};
+
+// The scan every receive mode shares: tries each `marker` byte at or after `offset` in turn with
+// `tryAt(data, start, size, end)`, which sets `end` just past a packet it reports. Sets `nextOffset`
+// as the parser's contract describes.
+template <typename TryAt>
+bool ScanForPacket(const QByteArray &buffer, unsigned int offset, unsigned char marker, unsigned int &nextOffset,
+                   TryAt tryAt)
+{
     const auto size = static_cast<unsigned int>(buffer.size());
     const auto *data = reinterpret_cast<const unsigned char *>(buffer.constData());
     if (size == 0)
@@ -60,39 +67,89 @@ bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &buffe
     unsigned int position = offset;
     while (position < size)
     {
-        const unsigned int start = Find(data, position, size, Constants::bStartByte);
+        const unsigned int start = Find(data, position, size, marker);
         if (start == size)
             break;
-        const unsigned int available = size - start;
-        if (available < Constants::nHeaderSize)
+        unsigned int end = size;
+        switch (tryAt(data, start, size, end))
         {
-            nextOffset = start; // wait for the rest of the header
+        case Candidate_e::Packet:
+            nextOffset = end;
+            return true;
+        case Candidate_e::Incomplete:
+            nextOffset = start;
             return false;
+        case Candidate_e::NotAPacket:
+            break;
         }
-        const unsigned char *packet = data + start;
-        if (packet[3] == Constants::bStartByte)
-        {
-            const unsigned int length = ReadBigEndian(packet + 1);
-            if (length > available)
-            {
-                nextOffset = start; // wait for the rest of the packet
-                return false;
-            }
-            if (length >= Constants::nMinPacketSize && CrcAccepted(packet, length))
-            {
-                mode = Application;
-                transactionId = ReadBigEndian(packet + 4);
-                command = static_cast<ApplicationMode::CommandId_e>(ReadBigEndian(packet + 6));
-                payload = QByteArray(reinterpret_cast<const char *>(packet + Constants::nHeaderSize),
-                                     length - Constants::nMinPacketSize);
-                nextOffset = start + length;
-                return true;
-            }
-        }
-        position = start + 1; // not a packet: look again one byte later
+        position = start + 1;
     }
     nextOffset = size;
     return false;
+}
+
+// A terminal line kind: the header that tells it, the pattern that reads it and whether a value
+// follows the register number.
+struct TerminalLine_t
+{
+    TerminalMode::CommandId_e command;
+    QByteArray header;
+    QString pattern;
+    bool hasValue;
+};
+
+const std::array<TerminalLine_t, 3> &TerminalLines()
+{
+    using namespace TerminalMode;
+    static const std::array<TerminalLine_t, 3> lines{{
+        {RegisterValue, RegisterValue_t::sHeader.toLatin1(), RegisterValue_t::sPattern, true},
+        {ReadRegister, ReadRegister_t::sHeader.toLatin1(), ReadRegister_t::sPattern, false},
+        {WriteRegister, WriteRegister_t::sHeader.toLatin1(), WriteRegister_t::sPattern, true},
+    }};
+    return lines;
+}
+
+// The kind whose header begins `line`, or null.
+const TerminalLine_t *TerminalLineOf(const QByteArray &line)
+{
+    for (const TerminalLine_t &kind : TerminalLines())
+    {
+        if (line.startsWith(kind.header))
+            return &kind;
+    }
+    return nullptr;
+}
+} // namespace
+
+// --- Application mode ---------------------------------------------------------------------------
+
+bool GatewayPacketParser::ParseNextApplicationModePacket(const QByteArray &buffer, unsigned int offset,
+                                                         OperationMode_e &mode, ApplicationMode::CommandId_e &command,
+                                                         unsigned short &transactionId, QByteArray &payload,
+                                                         unsigned int &nextOffset)
+{
+    using Constants = ApplicationMode::Constants_t;
+    const auto tryAt = [&](const unsigned char *data, unsigned int start, unsigned int size, unsigned int &end) {
+        const unsigned int available = size - start;
+        if (available < Constants::nHeaderSize)
+            return Candidate_e::Incomplete; // wait for the rest of the header
+        const unsigned char *packet = data + start;
+        if (packet[3] != Constants::bStartByte)
+            return Candidate_e::NotAPacket;
+        const unsigned int length = ReadBigEndian(packet + 1);
+        if (length > available)
+            return Candidate_e::Incomplete; // wait for the rest of the packet
+        if (length < Constants::nMinPacketSize || !CrcAccepted(packet, length))
+            return Candidate_e::NotAPacket;
+        mode = Application;
+        transactionId = ReadBigEndian(packet + 4);
+        command = static_cast<ApplicationMode::CommandId_e>(ReadBigEndian(packet + 6));
+        payload = QByteArray(reinterpret_cast<const char *>(packet + Constants::nHeaderSize),
+                             length - Constants::nMinPacketSize);
+        end = start + length;
+        return Candidate_e::Packet;
+    };
+    return ScanForPacket(buffer, offset, Constants::bStartByte, nextOffset, tryAt);
 }
 
 bool GatewayPacketParser::ParseApplicationModePacket(const QByteArray &buffer, OperationMode_e &mode,
@@ -133,70 +190,28 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &buffer, 
                                                       OperationMode_e &mode, TerminalMode::CommandId_e &command,
                                                       unsigned short &reg, QByteArray &value, unsigned int &nextOffset)
 {
-    const auto size = static_cast<unsigned int>(buffer.size());
-    const auto *data = reinterpret_cast<const unsigned char *>(buffer.constData());
-    if (size == 0)
-    {
-        nextOffset = 0;
-        return false;
-    }
-    unsigned int position = offset;
-    while (position < size)
-    {
-        const unsigned int start = Find(data, position, size, '$');
-        if (start == size)
-            break;
-        const unsigned int end = Find(data, start, size, '\r');
-        if (end == size)
-        {
-            nextOffset = start; // hold the incomplete line from its '$'
-            return false;
-        }
-        const QByteArray line = buffer.mid(start, end - start + 1);
-        const QString text = QString::fromUtf8(line);
-        if (line.startsWith(TerminalMode::RegisterValue_t::sHeader.toLatin1()))
-        {
-            const QStringList captures = Utils::QMatch(text, TerminalMode::RegisterValue_t::sPattern);
-            if (captures.size() == 2)
-            {
-                command = TerminalMode::RegisterValue;
-                reg = RegisterNumber(captures.at(0));
-                value = captures.at(1).toLatin1();
-                mode = Terminal;
-                nextOffset = end + 1;
-                return true;
-            }
-        }
-        else if (line.startsWith(TerminalMode::ReadRegister_t::sHeader.toLatin1()))
-        {
-            const QStringList captures = Utils::QMatch(text, TerminalMode::ReadRegister_t::sPattern);
-            if (captures.size() == 1)
-            {
-                command = TerminalMode::ReadRegister;
-                reg = RegisterNumber(captures.at(0));
-                value.clear();
-                mode = Terminal;
-                nextOffset = end + 1;
-                return true;
-            }
-        }
-        else if (line.startsWith(TerminalMode::WriteRegister_t::sHeader.toLatin1()))
-        {
-            const QStringList captures = Utils::QMatch(text, TerminalMode::WriteRegister_t::sPattern);
-            if (captures.size() == 2)
-            {
-                command = TerminalMode::WriteRegister;
-                reg = RegisterNumber(captures.at(0));
-                value = captures.at(1).toLatin1();
-                mode = Terminal;
-                nextOffset = end + 1;
-                return true;
-            }
-        }
-        position = start + 1; // not a line we know: look again one byte later
-    }
-    nextOffset = size;
-    return false;
+    const auto tryAt = [&](const unsigned char *data, unsigned int start, unsigned int size, unsigned int &end) {
+        const unsigned int lineEnd = Find(data, start, size, '\r');
+        if (lineEnd == size)
+            return Candidate_e::Incomplete; // hold the incomplete line from its '$'
+        const QByteArray line = buffer.mid(start, lineEnd - start + 1);
+        const TerminalLine_t *kind = TerminalLineOf(line);
+        if (!kind)
+            return Candidate_e::NotAPacket;
+        const QStringList captures = Utils::QMatch(QString::fromUtf8(line), kind->pattern);
+        if (captures.size() != (kind->hasValue ? 2 : 1))
+            return Candidate_e::NotAPacket;
+        command = kind->command;
+        reg = RegisterNumber(captures.at(0));
+        if (kind->hasValue)
+            value = captures.at(1).toLatin1();
+        else
+            value.clear();
+        mode = Terminal;
+        end = lineEnd + 1;
+        return Candidate_e::Packet;
+    };
+    return ScanForPacket(buffer, offset, '$', nextOffset, tryAt);
 }
 
 bool GatewayPacketParser::ParseTerminalModePacket(const QByteArray &buffer, OperationMode_e &mode,
@@ -213,37 +228,20 @@ bool GatewayPacketParser::ParseNextBootloaderModePacket(const QByteArray &buffer
                                                         OperationMode_e &mode, BootloaderMode::CommandId_e &command,
                                                         BootloaderMode::AckCode_e &ackCode, unsigned int &nextOffset)
 {
-    const auto size = static_cast<unsigned int>(buffer.size());
-    const auto *data = reinterpret_cast<const unsigned char *>(buffer.constData());
-    if (size == 0)
-    {
-        nextOffset = 0;
-        return false;
-    }
-    unsigned int position = offset;
-    while (position < size)
-    {
-        const unsigned int start = Find(data, position, size, 0x02);
-        if (start == size)
-            break;
-        if (size - start < BootloaderMode::Constants_t::nAckPacketSize)
-        {
-            nextOffset = start; // wait for the rest of the acknowledgement
-            return false;
-        }
+    using Constants = BootloaderMode::Constants_t;
+    const auto tryAt = [&](const unsigned char *data, unsigned int start, unsigned int size, unsigned int &end) {
+        if (size - start < Constants::nAckPacketSize)
+            return Candidate_e::Incomplete; // wait for the rest of the acknowledgement
         const unsigned char *packet = data + start;
-        if (packet[1] == 'A' && packet[3] == 'F' && packet[4] == 'F' && packet[5] == '\n')
-        {
-            mode = Bootloader;
-            command = BootloaderMode::Poke;
-            ackCode = static_cast<BootloaderMode::AckCode_e>(packet[2]);
-            nextOffset = start + BootloaderMode::Constants_t::nAckPacketSize;
-            return true;
-        }
-        position = start + 1;
-    }
-    nextOffset = size;
-    return false;
+        if (packet[1] != 'A' || packet[3] != 'F' || packet[4] != 'F' || packet[5] != '\n')
+            return Candidate_e::NotAPacket;
+        mode = Bootloader;
+        command = BootloaderMode::Poke;
+        ackCode = static_cast<BootloaderMode::AckCode_e>(packet[2]);
+        end = start + Constants::nAckPacketSize;
+        return Candidate_e::Packet;
+    };
+    return ScanForPacket(buffer, offset, 0x02, nextOffset, tryAt);
 }
 
 bool GatewayPacketParser::ParseBootloaderModePacket(const QByteArray &buffer, OperationMode_e &mode,
