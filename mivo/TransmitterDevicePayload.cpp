@@ -28,121 +28,110 @@ QString NameFromField(const unsigned char (&field)[nNameSize])
     return QString::fromLatin1(text, static_cast<qsizetype>(qstrnlen(text, nNameSize)));
 }
 
-// The fields both records share, in both directions. Raw is one of the two wire records.
-template <typename Raw> void WriteCommon(const Heartbeat_t &h, Raw &raw)
+// A heartbeat and its raw records convert into one another through `CopyXxx(to, from)` templates
+// that serve both ways round: bytes are copied, multi-byte numbers change between big-endian and host
+// order (the same exchange either way; a packed field is passed by value), the name changes between
+// the fixed Latin-1 field and a QString.
+template <typename T> T Swapped(T value)
 {
-    raw.productId = h.productId;
-    raw.firmwareMajor = h.firmwareMajor;
-    raw.hardwareMajor = h.hardwareMajor;
-    raw.lastRssi = h.lastRssi;
-    raw.statusFlags = h.statusFlags;
-    raw.batteryVoltage = qToBigEndian(h.batteryVoltage);
-    raw.resetCode = h.resetCode;
-    raw.firmwareMinor = h.firmwareMinor;
-    raw.hardwareFeatures = h.hardwareFeatures;
-    raw.audioMicGain = h.audioMicGain;
-    raw.rfModelChannel = h.rfModelChannel;
-    raw.rfModemPowerInner = h.rfModemPowerInner;
-    raw.ledEnable = h.ledEnable;
-    raw.sleepWakeInterval = qToBigEndian(h.sleepWakeInterval);
-    raw.sleepWakeDuration = qToBigEndian(h.sleepWakeDuration);
-    raw.frequency = qToBigEndian(h.frequency);
-    raw.frequencyMin = qToBigEndian(h.frequencyMin);
-    raw.frequencyMax = qToBigEndian(h.frequencyMax);
-    raw.frequencyStep = qToBigEndian(h.frequencyStep);
-    raw.groupMask = qToBigEndian(h.groupMask);
-    raw.paPowerCount = h.paPowerCount;
-    raw.paPowerSelected = h.paPowerSelected;
-    raw.paPowerLevel1 = h.paPowerLevel1;
-    raw.paPowerLevel2 = h.paPowerLevel2;
-    raw.paPowerLevel3 = h.paPowerLevel3;
-    raw.paPowerLevel4 = h.paPowerLevel4;
-    raw.paPowerLevel5 = h.paPowerLevel5;
-    raw.compandingTableAvailable = h.compandingTableAvailable;
-    raw.compandingTableSelected = h.compandingTableSelected;
-    Utils::ConvertAndFill(h.name, raw.name, nNameSize);
-    raw.batteryStateOfCharge = h.batteryStateOfCharge;
-    raw.batteryAverageCurrent = qToBigEndian(h.batteryAverageCurrent);
-    raw.batteryDesignedCapacity = qToBigEndian(h.batteryDesignedCapacity);
-    raw.batteryFullAvailableCapacity = qToBigEndian(h.batteryFullAvailableCapacity);
-    raw.batteryRemainingCapacity = qToBigEndian(h.batteryRemainingCapacity);
-    raw.rfModemPowerOuter = h.rfModemPowerOuter;
-    raw.heartbeatCounter = qToBigEndian(h.heartbeatCounter);
-    raw.mcuTemperature = h.mcuTemperature;
-    raw.hardwareMinor = h.hardwareMinor;
-    raw.faultCounter = h.faultCounter;
+    return qToBigEndian(value);
 }
 
-template <typename Raw> void ReadCommon(const Raw &raw, Heartbeat_t &h)
+void CopyName(QString &to, const unsigned char (&from)[nNameSize])
 {
-    h.productId = raw.productId;
-    h.firmwareMajor = raw.firmwareMajor;
-    h.hardwareMajor = raw.hardwareMajor;
-    h.lastRssi = raw.lastRssi;
-    h.statusFlags = raw.statusFlags;
-    h.batteryVoltage = qFromBigEndian(raw.batteryVoltage);
-    h.resetCode = raw.resetCode;
-    h.firmwareMinor = raw.firmwareMinor;
-    h.hardwareFeatures = raw.hardwareFeatures;
-    h.audioMicGain = raw.audioMicGain;
-    h.rfModelChannel = raw.rfModelChannel;
-    h.rfModemPowerInner = raw.rfModemPowerInner;
-    h.ledEnable = raw.ledEnable;
-    h.sleepWakeInterval = qFromBigEndian(raw.sleepWakeInterval);
-    h.sleepWakeDuration = qFromBigEndian(raw.sleepWakeDuration);
-    h.frequency = qFromBigEndian(raw.frequency);
-    h.frequencyMin = qFromBigEndian(raw.frequencyMin);
-    h.frequencyMax = qFromBigEndian(raw.frequencyMax);
-    h.frequencyStep = qFromBigEndian(raw.frequencyStep);
-    h.groupMask = qFromBigEndian(raw.groupMask);
-    h.paPowerCount = raw.paPowerCount;
-    h.paPowerSelected = raw.paPowerSelected;
-    h.paPowerLevel1 = raw.paPowerLevel1;
-    h.paPowerLevel2 = raw.paPowerLevel2;
-    h.paPowerLevel3 = raw.paPowerLevel3;
-    h.paPowerLevel4 = raw.paPowerLevel4;
-    h.paPowerLevel5 = raw.paPowerLevel5;
-    h.name = NameFromField(raw.name);
-    h.batteryStateOfCharge = raw.batteryStateOfCharge;
-    h.batteryAverageCurrent = qFromBigEndian(raw.batteryAverageCurrent);
-    h.batteryDesignedCapacity = qFromBigEndian(raw.batteryDesignedCapacity);
-    h.batteryFullAvailableCapacity = qFromBigEndian(raw.batteryFullAvailableCapacity);
-    h.batteryRemainingCapacity = qFromBigEndian(raw.batteryRemainingCapacity);
-    h.rfModemPowerOuter = raw.rfModemPowerOuter;
-    h.heartbeatCounter = qFromBigEndian(raw.heartbeatCounter);
-    h.mcuTemperature = raw.mcuTemperature;
-    h.hardwareMinor = raw.hardwareMinor;
-    h.faultCounter = raw.faultCounter;
+    to = NameFromField(from);
+}
+
+void CopyName(unsigned char (&to)[nNameSize], const QString &from)
+{
+    Utils::ConvertAndFill(from, to, nNameSize);
+}
+
+// The fields both records share. The companding bytes are not among them: the 84-byte record's are
+// written but never read.
+template <typename To, typename From> void CopyCommon(To &to, const From &from)
+{
+    to.productId = from.productId;
+    to.firmwareMajor = from.firmwareMajor;
+    to.hardwareMajor = from.hardwareMajor;
+    to.lastRssi = from.lastRssi;
+    to.statusFlags = from.statusFlags;
+    to.batteryVoltage = Swapped(from.batteryVoltage);
+    to.resetCode = from.resetCode;
+    to.firmwareMinor = from.firmwareMinor;
+    to.hardwareFeatures = from.hardwareFeatures;
+    to.audioMicGain = from.audioMicGain;
+    to.rfModelChannel = from.rfModelChannel;
+    to.rfModemPowerInner = from.rfModemPowerInner;
+    to.ledEnable = from.ledEnable;
+    to.sleepWakeInterval = Swapped(from.sleepWakeInterval);
+    to.sleepWakeDuration = Swapped(from.sleepWakeDuration);
+    to.frequency = Swapped(from.frequency);
+    to.frequencyMin = Swapped(from.frequencyMin);
+    to.frequencyMax = Swapped(from.frequencyMax);
+    to.frequencyStep = Swapped(from.frequencyStep);
+    to.groupMask = Swapped(from.groupMask);
+    to.paPowerCount = from.paPowerCount;
+    to.paPowerSelected = from.paPowerSelected;
+    to.paPowerLevel1 = from.paPowerLevel1;
+    to.paPowerLevel2 = from.paPowerLevel2;
+    to.paPowerLevel3 = from.paPowerLevel3;
+    to.paPowerLevel4 = from.paPowerLevel4;
+    to.paPowerLevel5 = from.paPowerLevel5;
+    CopyName(to.name, from.name);
+    to.batteryStateOfCharge = from.batteryStateOfCharge;
+    to.batteryAverageCurrent = Swapped(from.batteryAverageCurrent);
+    to.batteryDesignedCapacity = Swapped(from.batteryDesignedCapacity);
+    to.batteryFullAvailableCapacity = Swapped(from.batteryFullAvailableCapacity);
+    to.batteryRemainingCapacity = Swapped(from.batteryRemainingCapacity);
+    to.rfModemPowerOuter = from.rfModemPowerOuter;
+    to.heartbeatCounter = Swapped(from.heartbeatCounter);
+    to.mcuTemperature = from.mcuTemperature;
+    to.hardwareMinor = from.hardwareMinor;
+    to.faultCounter = from.faultCounter;
+}
+
+// The fields only the 84-byte record carries.
+template <typename To, typename From> void CopyMn30Only(To &to, const From &from)
+{
+    to.firmwareRevision = from.firmwareRevision;
+    to.uiFeatureBitMask = Swapped(from.uiFeatureBitMask);
+    to.uiType = from.uiType;
+    to.batteryTemperature = from.batteryTemperature;
+}
+
+// The fields only the 85-byte record carries, its companding bytes included.
+template <typename To, typename From> void CopyKv7020Only(To &to, const From &from)
+{
+    to.firmwareSideVersion = from.firmwareSideVersion;
+    to.altFeatureWord = Swapped(from.altFeatureWord);
+    to.compandingTableAvailable = from.compandingTableAvailable;
+    to.compandingTableSelected = from.compandingTableSelected;
+    to.altUiByte = from.altUiByte;
+    to.batteryAveragePower = Swapped(from.batteryAveragePower);
+    to.lowFreqRolloff = from.lowFreqRolloff;
 }
 } // namespace
 
 RawMn30Heartbeat_t::RawMn30Heartbeat_t(const Heartbeat_t *pHeartbeat)
 {
-    WriteCommon(*pHeartbeat, *this);
-    firmwareRevision = pHeartbeat->firmwareRevision;
-    uiFeatureBitMask = qToBigEndian(pHeartbeat->uiFeatureBitMask);
-    uiType = pHeartbeat->uiType;
-    batteryTemperature = pHeartbeat->batteryTemperature;
+    CopyCommon(*this, *pHeartbeat);
+    CopyMn30Only(*this, *pHeartbeat);
+    compandingTableAvailable = pHeartbeat->compandingTableAvailable;
+    compandingTableSelected = pHeartbeat->compandingTableSelected;
     reserved = 0;
 }
 
 RawKv7020Heartbeat_t::RawKv7020Heartbeat_t(const Heartbeat_t *pHeartbeat)
 {
-    WriteCommon(*pHeartbeat, *this);
-    firmwareSideVersion = pHeartbeat->firmwareSideVersion;
-    altFeatureWord = qToBigEndian(pHeartbeat->altFeatureWord);
-    altUiByte = pHeartbeat->altUiByte;
-    batteryAveragePower = qToBigEndian(pHeartbeat->batteryAveragePower);
-    lowFreqRolloff = pHeartbeat->lowFreqRolloff;
+    CopyCommon(*this, *pHeartbeat);
+    CopyKv7020Only(*this, *pHeartbeat);
 }
 
 Heartbeat_t::Heartbeat_t(const RawMn30Heartbeat_t *pRaw)
 {
-    ReadCommon(*pRaw, *this);
-    firmwareRevision = pRaw->firmwareRevision;
-    uiFeatureBitMask = qFromBigEndian(pRaw->uiFeatureBitMask);
-    uiType = pRaw->uiType;
-    batteryTemperature = pRaw->batteryTemperature;
+    CopyCommon(*this, *pRaw);
+    CopyMn30Only(*this, *pRaw);
     // These models report no companding tables: bytes 48 and 49 are not read.
     compandingTableAvailable = 0;
     compandingTableSelected = 0;
@@ -150,14 +139,8 @@ Heartbeat_t::Heartbeat_t(const RawMn30Heartbeat_t *pRaw)
 
 Heartbeat_t::Heartbeat_t(const RawKv7020Heartbeat_t *pRaw)
 {
-    ReadCommon(*pRaw, *this);
-    firmwareSideVersion = pRaw->firmwareSideVersion;
-    altFeatureWord = qFromBigEndian(pRaw->altFeatureWord);
-    compandingTableAvailable = pRaw->compandingTableAvailable;
-    compandingTableSelected = pRaw->compandingTableSelected;
-    altUiByte = pRaw->altUiByte;
-    batteryAveragePower = qFromBigEndian(pRaw->batteryAveragePower);
-    lowFreqRolloff = pRaw->lowFreqRolloff;
+    CopyCommon(*this, *pRaw);
+    CopyKv7020Only(*this, *pRaw);
 }
 
 Heartbeat_t::Heartbeat_t(

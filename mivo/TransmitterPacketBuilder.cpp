@@ -57,6 +57,17 @@ QString Decimal(quint16 id)
 {
     return QString::number(id);
 }
+
+// True, after logging `warning` with the id, when `destinationId` reaches a group or every
+// transmitter: the command is for one transmitter only.
+bool RefusedForGroup(quint16 destinationId, QStringList warning)
+{
+    if (!IsBroadcastGroupId(destinationId))
+        return false;
+    warning.append(Decimal(destinationId));
+    Utils::LogWarning(warning);
+    return true;
+}
 } // namespace
 
 void TransmitterPacketBuilder::ScrambleLinkId(SecuredHeader_t &header, quint16 linkId)
@@ -193,11 +204,8 @@ QByteArray TransmitterPacketBuilder::BuildIdentifyMePacket(quint16 sourceId, qui
 QByteArray TransmitterPacketBuilder::BuildIdentifyMeFramePacket(quint16 sourceId, quint16 destinationId,
                                                                 quint16 transactionId, quint16 linkId, bool secured)
 {
-    if (IsBroadcastGroupId(destinationId))
-    {
-        Utils::LogWarning({s_sIdentifyForGroup, Decimal(destinationId)});
+    if (RefusedForGroup(destinationId, {s_sIdentifyForGroup}))
         return {};
-    }
     return BuildIdentifyMePacket(sourceId, destinationId, transactionId, linkId, secured);
 }
 
@@ -213,11 +221,8 @@ QByteArray TransmitterPacketBuilder::BuildLinkIdSetFramePacket(quint16 newLinkId
                                                                quint16 destinationId, quint16 transactionId,
                                                                quint16 linkId, bool secured)
 {
-    if (IsBroadcastGroupId(destinationId))
-    {
-        Utils::LogWarning({s_sLinkIdForGroup, Decimal(destinationId)});
+    if (RefusedForGroup(destinationId, {s_sLinkIdForGroup}))
         return {};
-    }
     return BuildLinkIdSetPacket(newLinkId, rfChannel, sourceId, destinationId, transactionId, linkId, secured);
 }
 
@@ -272,11 +277,8 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetFramePacket(const QString &ke
                                                                quint16 destinationId, quint16 transactionId,
                                                                quint16 linkId, bool secured)
 {
-    if (IsBroadcastGroupId(destinationId))
-    {
-        Utils::LogWarning({s_sConfigForGroup, key, Decimal(destinationId)});
+    if (RefusedForGroup(destinationId, {s_sConfigForGroup, key}))
         return {};
-    }
     if (key == s_sNameKey)
         return BuildConfigSetNamePacket(value.toString(), productId, sourceId, destinationId, transactionId, linkId,
                                         secured);

@@ -52,11 +52,19 @@ QStringList WithDevice(QStringList parts, const QString &deviceId)
     return parts;
 }
 
-template <typename Raw> Payload::Heartbeat_t Decode(const QByteArray &payload)
+// Decodes a heartbeat of the record `Raw`; a shorter payload is refused, as zero-filling it would
+// report made-up zero values.
+template <typename Raw> bool Decode(const QByteArray &payload, Payload::Heartbeat_t &heartbeat, const QString &deviceId)
 {
+    if (payload.size() < qsizetype(sizeof(Raw)))
+    {
+        Utils::LogDebug(WithDevice({s_sInvalidHeartbeatSize, QString::number(payload.size())}, deviceId));
+        return false;
+    }
     Raw raw;
     std::memcpy(static_cast<void *>(&raw), payload.constData(), sizeof(raw));
-    return Payload::Heartbeat_t(&raw);
+    heartbeat = Payload::Heartbeat_t(&raw);
+    return true;
 }
 } // namespace
 
@@ -154,30 +162,17 @@ bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, H
         return false;
     }
     const auto product = static_cast<quint8>(payload.at(0));
-    qsizetype recordSize = 0;
     switch (static_cast<ProductId_e>(product))
     {
     case ProductId_e::Kv7020:
-        recordSize = sizeof(Payload::RawKv7020Heartbeat_t);
-        break;
+        return Decode<Payload::RawKv7020Heartbeat_t>(payload, heartbeat, deviceId);
     case ProductId_e::KvMn30:
     case ProductId_e::KvBt50:
     case ProductId_e::Simulated:
-        recordSize = sizeof(Payload::RawMn30Heartbeat_t);
-        break;
+        return Decode<Payload::RawMn30Heartbeat_t>(payload, heartbeat, deviceId);
     default:
         Utils::LogDebug(WithDevice({s_sUnsupportedProduct, QString::number(product)}, deviceId));
         return false;
     }
-    // A short heartbeat is refused: zero-filling it would report made-up zero values.
-    if (payload.size() < recordSize)
-    {
-        Utils::LogDebug(WithDevice({s_sInvalidHeartbeatSize, QString::number(payload.size())}, deviceId));
-        return false;
-    }
-    heartbeat = recordSize == qsizetype(sizeof(Payload::RawKv7020Heartbeat_t))
-                    ? Decode<Payload::RawKv7020Heartbeat_t>(payload)
-                    : Decode<Payload::RawMn30Heartbeat_t>(payload);
-    return true;
 }
 } // namespace K7V::Mivo
