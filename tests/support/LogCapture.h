@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace TestSupport
 {
 /// Collects every message that reaches Qt's handler while it is installed, so tests can check the
@@ -27,9 +29,12 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    static void Install()
+    /// With `bPassOn` every message also goes on to the handler that was there before, so it still
+    /// prints.
+    static void Install(bool bPassOn = false)
     {
         Clear();
+        PassOn() = bPassOn;
         Previous() = qInstallMessageHandler(&LogCapture::Handler);
     }
 
@@ -96,10 +101,14 @@ public:
     }
 
 private:
-    static void Handler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+    static void Handler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
     {
-        QMutexLocker lock(&Mutex());
-        Lines().append({type, msg});
+        {
+            QMutexLocker lock(&Mutex());
+            Lines().append({type, msg});
+        }
+        if (PassOn() && Previous() && Previous() != &LogCapture::Handler)
+            Previous()(type, context, msg);
     }
 
     static QList<Line_t> &Lines()
@@ -112,6 +121,12 @@ private:
     {
         static QMutex mutex;
         return mutex;
+    }
+
+    static std::atomic<bool> &PassOn()
+    {
+        static std::atomic<bool> bPassOn{false};
+        return bPassOn;
     }
 
     static QtMessageHandler &Previous()
