@@ -227,6 +227,23 @@ private Q_SLOTS:
         QVERIFY(!ParseLine(buffer, second.nextOffset).ok);
     }
 
+    void readEchoClearsTheValueOfTheLineBefore()
+    {
+        const QByteArray buffer("$REG,13,1\r$RR 13\r");
+        OperationMode_e mode = Unknown;
+        TerminalMode::CommandId_e command{};
+        unsigned short reg = 0;
+        QByteArray value;
+        unsigned int nextOffset = 0;
+        QVERIFY(GatewayPacketParser::ParseNextTerminalModePacket(buffer, 0, mode, command, reg, value, nextOffset));
+        QCOMPARE(value, QByteArray("1"));
+        QVERIFY(GatewayPacketParser::ParseNextTerminalModePacket(buffer, nextOffset, mode, command, reg, value,
+                                                                 nextOffset));
+        QCOMPARE(command, TerminalMode::ReadRegister);
+        QCOMPARE(reg, 13);
+        QVERIFY(value.isEmpty());
+    }
+
     void partialLineCompletesWhenItsCarriageReturnArrives()
     {
         QByteArray buffer("\r\n$REG,2,99");
