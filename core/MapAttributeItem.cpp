@@ -323,33 +323,14 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
 {
     if (value.isNull() || (sSubItem != Item::SubItem::sValue && sSubItem != Item::SubItem::sRequestedValue))
         return value;
-    if (!m_bHasLimits)
-    {
-        // No limits to bring the value within: the natural types pass as they are.
-        switch (value.typeId())
-        {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::QString:
-            return value;
-        case QMetaType::Double:
-            if (std::isfinite(value.value<double>()))
-                return value;
-            break;
-        default:
-            if (RuleFor(value.typeId()) == Rule_e::Unchanged)
-                return value;
-            break;
-        }
-    }
 
     const int nTypeId = value.typeId();
     switch (RuleFor(nTypeId))
     {
     case Rule_e::SignedNumber: {
-        const QVariant *pMin = Find(m_subItemMap, Item::SubItem::sValueMin);
-        const QVariant *pStep = Find(m_subItemMap, Item::SubItem::sValueStep);
-        const QVariant *pMax = Find(m_subItemMap, Item::SubItem::sValueMax);
+        const QVariant *pMin = Limit(Item::SubItem::sValueMin);
+        const QVariant *pStep = Limit(Item::SubItem::sValueStep);
+        const QVariant *pMax = Limit(Item::SubItem::sValueMax);
         const qint64 original = value.toInt();
         qint64 v = original;
         qint64 base = 0;
@@ -381,9 +362,9 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
         return value == result ? value : result;
     }
     case Rule_e::UnsignedNumber: {
-        const QVariant *pMin = Find(m_subItemMap, Item::SubItem::sValueMin);
-        const QVariant *pStep = Find(m_subItemMap, Item::SubItem::sValueStep);
-        const QVariant *pMax = Find(m_subItemMap, Item::SubItem::sValueMax);
+        const QVariant *pMin = Limit(Item::SubItem::sValueMin);
+        const QVariant *pStep = Limit(Item::SubItem::sValueStep);
+        const QVariant *pMax = Limit(Item::SubItem::sValueMax);
         const quint64 original = value.toUInt();
         quint64 v = original;
         quint64 base = 0;
@@ -419,9 +400,9 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
         const double original = value.toReal();
         if (!std::isfinite(original))
             return QVariant();
-        const QVariant *pMin = Find(m_subItemMap, Item::SubItem::sValueMin);
-        const QVariant *pStep = Find(m_subItemMap, Item::SubItem::sValueStep);
-        const QVariant *pMax = Find(m_subItemMap, Item::SubItem::sValueMax);
+        const QVariant *pMin = Limit(Item::SubItem::sValueMin);
+        const QVariant *pStep = Limit(Item::SubItem::sValueStep);
+        const QVariant *pMax = Limit(Item::SubItem::sValueMax);
         double v = original;
         double base = 0.0;
         if (IsSet(pMin))
@@ -458,7 +439,7 @@ QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &val
         return value == result ? value : result;
     }
     case Rule_e::Text: {
-        const QVariant *pLengthMax = Find(m_subItemMap, Item::SubItem::sLengthMax);
+        const QVariant *pLengthMax = Limit(Item::SubItem::sLengthMax);
         if (!IsSet(pLengthMax))
             return value;
         const qsizetype nLengthMax = pLengthMax->toUInt();
@@ -601,9 +582,19 @@ void MapAttributeItem::timerEvent(QTimerEvent *event)
     OnRequestTimeout();
 }
 
+const QVariant *MapAttributeItem::Limit(const QString &sLimit) const
+{
+    return m_bHasLimits ? Find(m_subItemMap, sLimit) : nullptr;
+}
+
 void MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
 {
-    m_subItemMap.insert(sSubItem, value);
+    const auto it = m_subItemMap.insert(sSubItem, value);
+    if (sSubItem == Item::SubItem::sValue)
+    {
+        m_pValue = &it.value();
+        return;
+    }
     m_pValue = Find(m_subItemMap, Item::SubItem::sValue);
     if (sSubItem == Item::SubItem::sValueType)
         m_eValueType = ValueType_e(value.toUInt());

@@ -123,6 +123,8 @@ private:
     // Stores a sub-item and keeps the facts read on every write (value type, kind, which limits
     // exist) in step with the map.
     void Store(const QString &sSubItem, const QVariant &value);
+    // A limit sub-item, null when absent; a leaf that never had a limit looks nothing up.
+    const QVariant *Limit(const QString &sLimit) const;
 
     QString m_sItem;
     SubItemMap_t m_subItemMap;
@@ -130,7 +132,7 @@ private:
     ValueType_e m_eValueType = Variant;
     bool m_bConfig = false;
     // Set once the map holds any of "valueMin", "valueStep", "valueMax" or "lengthMax" (sub-items
-    // are never removed): a leaf without limits skips their lookups.
+    // are never removed).
     bool m_bHasLimits = false;
     // "value" inside the map, read on every value read and write. Only Store writes the map, and a
     // write may move every node (a shared map is copied first), so Store finds it again.

@@ -24,22 +24,24 @@ QListIterator<MapListAttributeItem::NestedMapPtr_t> MapListAttributeItem::GetMap
 
 MapListAttributeItem::NestedMapPtr_t MapListAttributeItem::GetNestedMap(const QString &sId) const
 {
-    for (const auto &pMap : m_nestedMaps)
-    {
-        if (pMap->HasId(sId))
-            return pMap;
-    }
-    return {};
+    const qsizetype i = IndexOf(sId);
+    return i < 0 ? NestedMapPtr_t() : m_nestedMaps.at(i);
 }
 
 NestedMapAttributeItem *MapListAttributeItem::FindNestedMap(const QString &sId) const
 {
-    for (const auto &pMap : m_nestedMaps)
+    const qsizetype i = IndexOf(sId);
+    return i < 0 ? nullptr : m_nestedMaps.at(i).data();
+}
+
+qsizetype MapListAttributeItem::IndexOf(const QString &sId) const
+{
+    for (qsizetype i = 0; i < m_nestedMaps.size(); ++i)
     {
-        if (pMap->HasId(sId))
-            return pMap.data();
+        if (m_nestedMaps.at(i)->HasId(sId))
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 bool MapListAttributeItem::AddNestedMap(NestedMapPtr_t nestedMap)
@@ -67,19 +69,15 @@ bool MapListAttributeItem::AddNestedMap(const QVariantMap &nestedMap)
 
 bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
 {
-    for (qsizetype i = 0; i < m_nestedMaps.size(); ++i)
-    {
-        const NestedMapPtr_t pMap = m_nestedMaps.at(i);
-        if (!pMap->HasId(sId))
-            continue;
-        // A holder that keeps the map must not see it deleted with the list, nor its changes
-        // reported from a place it no longer has.
-        pMap->disconnect(this);
-        pMap->setParent(nullptr);
-        m_nestedMaps.removeAt(i);
-        return true;
-    }
-    return false;
+    const qsizetype i = IndexOf(sId);
+    if (i < 0)
+        return false;
+    // A holder that keeps the map must not see it deleted with the list, nor its changes reported
+    // from a place it no longer has.
+    const NestedMapPtr_t pMap = m_nestedMaps.takeAt(i);
+    pMap->disconnect(this);
+    pMap->setParent(nullptr);
+    return true;
 }
 
 QStringList MapListAttributeItem::GetIdsList() const

@@ -60,6 +60,8 @@ private:
 
     /// The first nested map whose id is `sId`, without a shared-pointer copy.
     NestedMapAttributeItem *FindNestedMap(const QString &sId) const;
+    /// Position of the first nested map whose id is `sId`; -1 when there is none.
+    qsizetype IndexOf(const QString &sId) const;
 
     QString m_sItem;
     QList<NestedMapPtr_t> m_nestedMaps;

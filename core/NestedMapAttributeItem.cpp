@@ -377,13 +377,10 @@ AttributeItem *NestedMapAttributeItem::FindItem(const QString &sItem) const
 
 MapAttributeItem *NestedMapAttributeItem::FindLeaf(const QString &sItem) const
 {
-    const auto it = m_items.constFind(sItem);
-    if (it == m_items.cend())
-    {
+    AttributeItem *pItem = FindItem(sItem);
+    if (!pItem)
         Utils::LogDebug({s_sMapAttributeItemDoesNotExist, sItem});
-        return nullptr;
-    }
-    return AsLeaf(it.value().data());
+    return AsLeaf(pItem);
 }
 
 MapListAttributeItem *NestedMapAttributeItem::FindList(const QString &sItem) const
