@@ -8,6 +8,7 @@
 #include "MivoGatewayDevice.h"
 #include "MivoTransmitterController.h"
 #include "TransmitterPacketBuilder.h"
+#include "Utils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ QByteArray HeartbeatPacket(int transmitter, quint16 counter, qint8 rssi)
     return GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, counter, rssi);
 }
 
-// CPU time of the calling thread: time the machine gave to other work is not counted.
+// CPU time of the calling thread, beside the wall clock: both are printed.
 qint64 ThreadCpuNs()
 {
     timespec now{};
@@ -76,18 +77,6 @@ qint64 ThreadCpuNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-bool WaitFor(const std::function<bool()> &done, int nTimeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done())
-    {
-        if (timer.elapsed() > nTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 } // namespace
 
 class MivoTransmitterRelayBench : public QObject
@@ -115,7 +104,8 @@ private Q_SLOTS:
         for (int t = 0; t < s_nTransmitters; ++t)
             first += HeartbeatPacket(t, 1, -60);
         gateways.first()->Feed(first);
-        QVERIFY(WaitFor([&]() { return controller.GetDeviceIds().size() == s_nTransmitters; }, 30000));
+        QVERIFY(K7V::Utils::WaitForCondition(1, 30000,
+                                             [&]() { return controller.GetDeviceIds().size() == s_nTransmitters; }));
 
         // Every round: each gateway reads one chunk holding a heartbeat of every transmitter.
         const int nRounds = s_nRounds * s_nRepetitions;
@@ -150,16 +140,14 @@ private Q_SLOTS:
             }
             // Everything queued is delivered before the clock stops.
             const quint32 nLast = quint32((rep + 1) * s_nRounds + 1);
-            QVERIFY(WaitFor(
-                [&]() {
-                    for (int t = 0; t < s_nTransmitters; ++t)
-                        if (controller.GetAttributes(QString::number(TransmitterAddress(t)))
-                                ->GetValue(QStringLiteral("heartbeatCounter"))
-                                .toUInt() != nLast)
-                            return false;
-                    return true;
-                },
-                30000));
+            QVERIFY(K7V::Utils::WaitForCondition(1, 30000, [&]() {
+                for (int t = 0; t < s_nTransmitters; ++t)
+                    if (controller.GetAttributes(QString::number(TransmitterAddress(t)))
+                            ->GetValue(QStringLiteral("heartbeatCounter"))
+                            .toUInt() != nLast)
+                        return false;
+                return true;
+            }));
             QCoreApplication::processEvents();
             wallNs << double(timer.nsecsElapsed());
             cpuNs << double(ThreadCpuNs() - cpuStart);
