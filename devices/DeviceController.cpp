@@ -40,9 +40,7 @@ DeviceController::DeviceController()
         qRegisterMetaType<DevicePayload::Ptr_t>("DevicePayload::Ptr_t");
         qRegisterMetaType<ExternalDevicePayload::Ptr_t>("ExternalDevicePayload::Ptr_t");
         qRegisterMetaType<ConnectorAttributes::Ptr_t>("ConnectorAttributes::Ptr_t");
-        qRegisterMetaType<AttributeItem::SubItemMap_t>("AttributeItem::SubItemMap_t");
-        qRegisterMetaType<AttributeItem::NestedItems_t>("AttributeItem::NestedItems_t");
-        qRegisterMetaType<AttributeItem::ItemViewList_t>("AttributeItem::ItemViewList_t");
+        AttributeItem::RegisterMetaTypes();
         s_fMetaTypesInitialized = true;
     }
 
