@@ -54,11 +54,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fixture.pDevice->RequestSendDevicePayload(pPayload);
 
     const auto pTree = fixture.pDevice->GetAttributes();
-    const QVariant maxRssi = pTree->GetValue(QStringLiteral("maxRssi"));
-    if (!maxRssi.isNull() && (maxRssi.toInt() < -128 || maxRssi.toInt() > 127))
-        std::abort();
+    const QStringList gatewayIds = pTree->GetIdsList(QStringLiteral("rssiList"));
     // At most one entry per gateway.
-    if (pTree->GetIdsList(QStringLiteral("rssiList")).size() > 4)
+    if (gatewayIds.size() > 4)
+        std::abort();
+    const QVariant maxRssi = pTree->GetValue(QStringLiteral("maxRssi"));
+    if (maxRssi.isNull())
+    {
+        // No relay has been read yet, so no gateway is listed either.
+        if (!gatewayIds.isEmpty())
+            std::abort();
+        return 0;
+    }
+    // The summary names the strongest gateway in the list (-128 and no gateway when none is
+    // heard above that).
+    const auto entryValue = [&pTree](const QString &gatewayId, const char *key) {
+        return pTree->GetValue({{QStringLiteral("rssiList"), gatewayId}}, QString::fromLatin1(key));
+    };
+    int strongest = -128;
+    for (const QString &gatewayId : gatewayIds)
+        strongest = qMax(strongest, entryValue(gatewayId, "rssi").toInt());
+    if (maxRssi.toInt() != strongest)
+        std::abort();
+    const QString bestId = pTree->GetValue(QStringLiteral("maxRssiGatewayId")).toString();
+    const uint bestChannel = pTree->GetValue(QStringLiteral("maxRssiGatewayRfChannel")).toUInt();
+    if (strongest == -128 ? !bestId.isEmpty() || bestChannel != 0
+                          : entryValue(bestId, "rssi").toInt() != strongest ||
+                                entryValue(bestId, "rfChannel").toUInt() != bestChannel)
         std::abort();
     return 0;
 }
