@@ -6,6 +6,7 @@
 #include "XlsxDocument.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
@@ -197,9 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         const QString sSaved = dir.filePath(QStringLiteral("saved.xlsx"));
         QFile::remove(sSaved);
-        Xlsx::Document reloaded;
-        if (document.SaveAs(sSaved) && reloaded.Load(sSaved) != Xlsx::Document::LoadResult_e::Loaded)
-            __builtin_trap();
+        if (document.SaveAs(sSaved))
+        {
+            Xlsx::Document reloaded;
+            if (reloaded.Load(sSaved) != Xlsx::Document::LoadResult_e::Loaded)
+                __builtin_trap();
+        }
+        else if (QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) != QStringList{QStringLiteral("fuzz.xlsx")})
+        {
+            __builtin_trap(); // neither the workbook nor its temporary file may be left
+        }
     }
     return 0;
 }
