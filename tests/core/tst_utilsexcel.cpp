@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "Utils.h"
 
@@ -12,15 +13,20 @@
 #include <cmath>
 
 using namespace K7V;
+using TestSupport::LogCapture;
 
 namespace
 {
-QStringList g_warnings;
-
-void CaptureWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
+// The warnings logged since the capture was installed or cleared, exactly as Qt passed them.
+QStringList Warnings()
 {
-    if (type == QtWarningMsg)
-        g_warnings.append(msg);
+    QStringList texts;
+    for (const auto &line : LogCapture::Raw())
+    {
+        if (line.type == QtWarningMsg)
+            texts.append(line.text);
+    }
+    return texts;
 }
 
 // The text the warning helper gives for these parts, as Qt's debug stream quotes it.
@@ -147,7 +153,6 @@ class UtilsExcelTest : public QObject
 
 private:
     QTemporaryDir m_fixtures;
-    QtMessageHandler m_previous = nullptr;
 
 private Q_SLOTS:
     void initTestCase()
@@ -159,16 +164,8 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(m_fixtures.filePath("text.xlsx"), "name;frequency\n"));
     }
 
-    void init()
-    {
-        g_warnings.clear();
-        m_previous = qInstallMessageHandler(CaptureWarnings);
-    }
-
-    void cleanup()
-    {
-        qInstallMessageHandler(m_previous);
-    }
+    void init() { LogCapture::Install(); }
+    void cleanup() { LogCapture::Remove(); }
 
     void exportsOfTwoInventoriesShareOneWorkbook()
     {
@@ -176,7 +173,7 @@ private Q_SLOTS:
         const QString sPath = dir.filePath("inventories.xlsx");
         QVERIFY(Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
         QVERIFY(Utils::ExportExcelFileSheet(sPath, "frequencyInventory", s_frequencyKeys, FrequencyRows()));
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(Warnings(), QStringList());
 
         const QJsonObject dump = DumpWithOpenpyxl(sPath);
         QCOMPARE(SheetNamesOf(dump), QStringList({"channelInventory", "frequencyInventory"}));
@@ -214,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(Utils::ExportExcelFileSheet(sPath, "frequencyInventory", s_frequencyKeys, FrequencyRows()));
         const QList<QVariantMap> newRows{QVariantMap{{"name", "Replaced"}, {"frequency", 700.5}}};
         QVERIFY(Utils::ExportExcelFileSheet(sPath, "channelInventory", {"name", "frequency"}, newRows));
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(Warnings(), QStringList());
 
         const QJsonObject dump = DumpWithOpenpyxl(sPath);
         QCOMPARE(SheetNamesOf(dump), QStringList({"frequencyInventory", "channelInventory"}));
@@ -263,7 +260,7 @@ private Q_SLOTS:
         const QString sPath = dir.filePath("notes.xlsx");
         QVERIFY(WriteBytes(sPath, content));
         QVERIFY(!Utils::ExportExcelFileSheet(sPath, "channelInventory", keys, ChannelRows()));
-        QCOMPARE(g_warnings, QStringList({Warning({"Saving exported file is failed", sPath})}));
+        QCOMPARE(Warnings(), QStringList({Warning({"Saving exported file is failed", sPath})}));
         QCOMPARE(ReadBytes(sPath), content);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"notes.xlsx"}));
     }
@@ -279,7 +276,7 @@ private Q_SLOTS:
         const QByteArray before = ReadBytes(sPath);
         QVERIFY(!Utils::ExportExcelFileSheet(sPath, "frequencyInventory", {}, FrequencyRows()));
         QCOMPARE(ReadBytes(sPath), before);
-        QCOMPARE(g_warnings,
+        QCOMPARE(Warnings(),
                  QStringList({Warning({"No data to export", sPath}), Warning({"No data to export", sPath})}));
     }
 
@@ -307,7 +304,7 @@ private Q_SLOTS:
         QList<QVariantMap> rows = ChannelRows();
         rows.append(QVariantMap{{"name", value}});
         QVERIFY(!Utils::ExportExcelFileSheet(sPath, sheet, s_channelKeys, rows));
-        QCOMPARE(g_warnings, QStringList({Warning({"Eporting excel file is failed", sPath})}));
+        QCOMPARE(Warnings(), QStringList({Warning({"Eporting excel file is failed", sPath})}));
         QCOMPARE(ReadBytes(sPath), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
     }
@@ -321,7 +318,7 @@ private Q_SLOTS:
         VerifyHeaderFormat(sheet, s_channelKeys.size());
         QCOMPARE(CellsOf(sheet).size(), s_channelKeys.size());
         QCOMPARE(Utils::ImportExcelFileSheet(sPath, "channelInventory"), QList<QVariantMap>());
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(Warnings(), QStringList());
     }
 
     void exportIntoAMissingFolderFails()
@@ -329,7 +326,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString sPath = dir.filePath("missing/book.xlsx");
         QVERIFY(!Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
-        QCOMPARE(g_warnings, QStringList({Warning({"Saving exported file is failed", sPath})}));
+        QCOMPARE(Warnings(), QStringList({Warning({"Saving exported file is failed", sPath})}));
     }
 
     void importReadsWhatWasExported()
@@ -349,7 +346,7 @@ private Q_SLOTS:
                         {"note", "last"}},
         };
         VerifyRecords(Utils::ImportExcelFileSheet(sPath, "channelInventory"), expected);
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(Warnings(), QStringList());
     }
 
     void importFollowsTheSheetLayout_data()
@@ -415,7 +412,7 @@ private Q_SLOTS:
         QFETCH(QString, warning);
 
         VerifyRecords(Utils::ImportExcelFileSheet(m_fixtures.filePath(file), sheet), expected);
-        QCOMPARE(g_warnings, warning.isEmpty() ? QStringList() : QStringList({Warning({warning})}));
+        QCOMPARE(Warnings(), warning.isEmpty() ? QStringList() : QStringList({Warning({warning})}));
     }
 
     void importOfTheWholeFileReadsEverySheet()
@@ -428,19 +425,19 @@ private Q_SLOTS:
         VerifyRecords(sheets.value("channelinventory"), {QVariantMap{{"name", "lower case sheet"}}});
         QCOMPARE(sheets.value("empty"), QList<QVariantMap>());
         const QString sInvalid = Warning({"Invalid ExcelFile Sheet Format - No data in cell A1"});
-        QCOMPARE(g_warnings, QStringList({sInvalid, sInvalid}));
+        QCOMPARE(Warnings(), QStringList({sInvalid, sInvalid}));
 
-        g_warnings.clear();
+        LogCapture::Clear();
         QVERIFY(Utils::ImportExcelFile(m_fixtures.filePath("text.xlsx")).isEmpty());
-        QCOMPARE(g_warnings, QStringList({Warning({"File not exist"})}));
+        QCOMPARE(Warnings(), QStringList({Warning({"File not exist"})}));
     }
 
     void sheetNamesComeInWorkbookOrder()
     {
         QCOMPARE(Utils::GetExcelFileSheetsNames(m_fixtures.filePath("raw.xlsx")), QStringList({"strings", "second"}));
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(Warnings(), QStringList());
         QCOMPARE(Utils::GetExcelFileSheetsNames(m_fixtures.filePath("missing.xlsx")), QStringList());
-        QCOMPARE(g_warnings, QStringList({Warning({"File not exist"})}));
+        QCOMPARE(Warnings(), QStringList({Warning({"File not exist"})}));
     }
 
     void exportIntoAnOpenpyxlWorkbookKeepsItsSheets()
@@ -450,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_fixtures.filePath("openpyxl.xlsx"), sPath));
         const QStringList before = Utils::GetExcelFileSheetsNames(sPath);
         const auto contentBefore = Utils::ImportExcelFile(sPath);
-        g_warnings.clear();
+        LogCapture::Clear();
 
         QVERIFY(Utils::ExportExcelFileSheet(sPath, "frequencyInventory", s_frequencyKeys, FrequencyRows()));
         QCOMPARE(Utils::GetExcelFileSheetsNames(sPath), before + QStringList({"frequencyInventory"}));
