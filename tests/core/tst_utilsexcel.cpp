@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "Utils.h"
+#include "WorkbookTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 using namespace K7V;
+using TestSupport::DumpWithOpenpyxl;
 using TestSupport::LogCapture;
 
 namespace
@@ -35,12 +37,6 @@ QString Warning(const QStringList &parts)
     return QStringLiteral("\"") + Utils::FormatLogText(QStringLiteral("[WRN] "), parts) + QStringLiteral("\"");
 }
 
-QString ReadText(const QString &sPath)
-{
-    QFile file(sPath);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QByteArray ReadBytes(const QString &sPath)
 {
     QFile file(sPath);
@@ -51,16 +47,6 @@ bool WriteBytes(const QString &sPath, const QByteArray &bytes)
 {
     QFile file(sPath);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The workbook as openpyxl sees it (tests/support/dump_workbook.py).
-QJsonObject DumpWithOpenpyxl(const QString &sPath)
-{
-    const auto result =
-        TestSupport::RunPython(ReadText(TestSupport::SourcePath("tests/support/dump_workbook.py")), {sPath});
-    if (result.exitCode != 0)
-        qInfo() << "openpyxl failed:" << result.err;
-    return QJsonDocument::fromJson(result.out).object();
 }
 
 QJsonObject SheetOf(const QJsonObject &dump, const QString &sName)
@@ -158,8 +144,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_fixtures.isValid());
-        const auto result = TestSupport::RunPython(
-            ReadText(TestSupport::SourcePath("tests/support/make_workbooks.py")), {m_fixtures.path()});
+        const auto result = TestSupport::MakeWorkbookFixtures(m_fixtures.path());
         QVERIFY2(result.exitCode == 0, result.err.constData());
         QVERIFY(WriteBytes(m_fixtures.filePath("text.xlsx"), "name;frequency\n"));
     }

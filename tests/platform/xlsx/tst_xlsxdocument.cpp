@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WorkbookTestSupport.h"
 #include "XlsxDocument.h"
 
 #include <QDir>
@@ -12,33 +13,16 @@
 #include <cmath>
 #include <limits>
 
+using TestSupport::DumpWithOpenpyxl;
 using Xlsx::Document;
 using Xlsx::Worksheet;
 
 namespace
 {
-QString ReadText(const QString &sPath)
-{
-    QFile file(sPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 QByteArray ReadBytes(const QString &sPath)
 {
     QFile file(sPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The workbook as openpyxl sees it (tests/support/dump_workbook.py).
-QJsonObject DumpWithOpenpyxl(const QString &sPath)
-{
-    const auto result =
-        TestSupport::RunPython(ReadText(TestSupport::SourcePath("tests/support/dump_workbook.py")), {sPath});
-    if (result.exitCode != 0)
-        qWarning() << "openpyxl failed:" << result.err;
-    return QJsonDocument::fromJson(result.out).object();
 }
 
 QJsonObject FindCell(const QJsonObject &sheet, int nRow, int nColumn)
@@ -50,15 +34,6 @@ QJsonObject FindCell(const QJsonObject &sheet, int nRow, int nColumn)
             return object;
     }
     return {};
-}
-
-bool MakeFixtures(const QString &sFolder)
-{
-    const auto result =
-        TestSupport::RunPython(ReadText(TestSupport::SourcePath("tests/support/make_workbooks.py")), {sFolder});
-    if (result.exitCode != 0)
-        qWarning() << result.err;
-    return result.exitCode == 0;
 }
 
 // A zip package with the given parts, written by Python's zipfile.
@@ -112,7 +87,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_fixtures.isValid());
-        QVERIFY(MakeFixtures(m_fixtures.path()));
+        const auto result = TestSupport::MakeWorkbookFixtures(m_fixtures.path());
+        QVERIFY2(result.exitCode == 0, result.err.constData());
     }
 
     void loadTellsMissingFromUnreadable_data()
