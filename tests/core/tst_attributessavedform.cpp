@@ -272,7 +272,11 @@ private slots:
             QCOMPARE(actual, expected);
         else
         {
-            QCOMPARE(actual.typeId() == QMetaType::UnknownType, expected.typeId() == QMetaType::UnknownType);
+            // Numbers may come back in another width; a boolean or a string keeps its type.
+            if (expected.typeId() == QMetaType::Bool || expected.typeId() == QMetaType::QString)
+                QCOMPARE(actual.typeId(), expected.typeId());
+            else
+                QCOMPARE(actual.typeId() == QMetaType::UnknownType, expected.typeId() == QMetaType::UnknownType);
             QCOMPARE(actual.toString(), expected.toString());
         }
         if (log.isEmpty())
