@@ -63,7 +63,7 @@ private Q_SLOTS:
         const auto pConnector = Make(kind, "gw::42");
         QCOMPARE(pConnector->GetId(), QString("gw::42"));
         QCOMPARE(pConnector->GetProtocol(), protocol);
-        QVERIFY(!pConnector->IsConnected() || kind == "dummy");
+        QCOMPARE(pConnector->IsConnected(), kind == "dummy");
 
         const QVariantMap saved = pConnector->GetAttributes()->GetMap();
         QStringList expected = QStringList{"id", "protocol"} + leaves;
