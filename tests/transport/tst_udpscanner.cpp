@@ -233,10 +233,17 @@ private Q_SLOTS:
         QVERIFY(squatter.bind(QHostAddress::AnyIPv4, 0, QAbstractSocket::DontShareAddress));
         UdpScanner scanner(nullptr);
         scanner.Stop();
+        Owner owner(scanner);
         scanner.SetListener(squatter.localPort());
         QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] Failed to bind listener socket of UDP scanner - "),
                  1);
         scanner.Scan();
+
+        // A datagram to the port reaches the socket that holds it, and the scanner reports nothing.
+        QVERIFY(PythonSends("127.0.0.1", squatter.localPort(), {"for the holder"}));
+        QTRY_VERIFY(squatter.hasPendingDatagrams());
+        QTest::qWait(100);
+        QVERIFY(owner.found.isEmpty());
     }
 
     void stoppedScannerStillReportsAnswers()
