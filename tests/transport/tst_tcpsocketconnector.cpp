@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(disconnected.count(), 1);
         QTRY_COMPARE(peerGone.count(), 1);
 
-        // After Close nothing is relayed any more.
+        // A second Close reports nothing more.
         link.m_connector.Close();
         QCOMPARE(disconnected.count(), 1);
     }
