@@ -99,14 +99,10 @@ GatewayDevice::~GatewayDevice() = default;
 
 bool GatewayDevice::Init()
 {
-    if (!IsApplicationMode())
+    if (!IsGatewayDevice())
     {
-        // A gateway left in terminal mode answers only terminal lines: bring it back first.
-        if (!IsTerminalMode() || !SetApplicationMode())
-        {
-            Utils::LogWarning({s_sFailedToConfirm, GetId()});
-            return false;
-        }
+        Utils::LogWarning({s_sFailedToConfirm, GetId()});
+        return false;
     }
     return LoadAttributes();
 }
@@ -251,6 +247,7 @@ bool GatewayDevice::IsGatewayDevice()
 {
     if (IsApplicationMode())
         return true;
+    // A gateway left in terminal mode answers only terminal lines: bring it back first.
     return IsTerminalMode() && SetApplicationMode();
 }
 
