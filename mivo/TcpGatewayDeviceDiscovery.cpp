@@ -11,7 +11,8 @@ using namespace K7V::Mivo::GatewayDevicePayload;
 using TcpItem = K7V::Mivo::TcpSocketConnector::Attributes::Item;
 
 constexpr quint16 s_nUdpListenerPort = 20790;
-constexpr quint16 s_nUdpProbePort = 20789;
+// The probe goes to the port gateways listen on for every broadcast command.
+constexpr quint16 s_nUdpProbePort = K7V::Mivo::TcpGatewayDevice::s_nBroadcastCommandPort;
 // A real gateway answers from its probe port and serves its packets on this TCP port; a simulated
 // gateway answers from the port of its own TCP server.
 constexpr quint16 s_nGatewayTcpPort = 2021;
