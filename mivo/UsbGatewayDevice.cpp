@@ -101,8 +101,6 @@ void UsbGatewayDevice::OnIncomingData()
         Utils::LogWarning({s_sFailedToRead, GetId()});
         return;
     }
-    if (bytes.isEmpty())
-        return;
     AppendIncomingData(bytes);
 }
 
