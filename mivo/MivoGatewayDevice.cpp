@@ -414,34 +414,32 @@ void GatewayDevice::ParseRegisterReplyPayload(unsigned short reg, const QByteArr
 {
     const QString sValue = QString::fromLatin1(value);
     const auto pAttributes = GetAttributes();
+    const auto setVersionPart = [this, &pAttributes, &sValue](const QString &sKey, const QString &sPart) {
+        pAttributes->SetSubItemValue(sKey, sPart, ToUnsigned(sValue));
+        UpdateVersionAttribute(sKey);
+    };
     switch (static_cast<TerminalMode::Register_e>(reg & 0xFF))
     {
     case TerminalMode::SerialNumber:
         pAttributes->SetValue(Item::sSerialNumber, sValue);
         break;
     case TerminalMode::FirmwareVersionMajor:
-        pAttributes->SetSubItemValue(Item::sFirmwareVersion, Item::SubItem::sMajor, ToUnsigned(sValue));
-        UpdateFirmwareVersionAttribute();
+        setVersionPart(Item::sFirmwareVersion, Item::SubItem::sMajor);
         break;
     case TerminalMode::FirmwareVersionMinor:
-        pAttributes->SetSubItemValue(Item::sFirmwareVersion, Item::SubItem::sMinor, ToUnsigned(sValue));
-        UpdateFirmwareVersionAttribute();
+        setVersionPart(Item::sFirmwareVersion, Item::SubItem::sMinor);
         break;
     case TerminalMode::FirmwareVersionRevision:
-        pAttributes->SetSubItemValue(Item::sFirmwareVersion, Item::SubItem::sRevision, ToUnsigned(sValue));
-        UpdateFirmwareVersionAttribute();
+        setVersionPart(Item::sFirmwareVersion, Item::SubItem::sRevision);
         break;
     case TerminalMode::BootloaderVersionMajor:
-        pAttributes->SetSubItemValue(Item::sBootloaderVersion, Item::SubItem::sMajor, ToUnsigned(sValue));
-        UpdateBootloaderVersionAttribute();
+        setVersionPart(Item::sBootloaderVersion, Item::SubItem::sMajor);
         break;
     case TerminalMode::BootloaderVersionMinor:
-        pAttributes->SetSubItemValue(Item::sBootloaderVersion, Item::SubItem::sMinor, ToUnsigned(sValue));
-        UpdateBootloaderVersionAttribute();
+        setVersionPart(Item::sBootloaderVersion, Item::SubItem::sMinor);
         break;
     case TerminalMode::BootloaderVersionRevision:
-        pAttributes->SetSubItemValue(Item::sBootloaderVersion, Item::SubItem::sRevision, ToUnsigned(sValue));
-        UpdateBootloaderVersionAttribute();
+        setVersionPart(Item::sBootloaderVersion, Item::SubItem::sRevision);
         break;
     default:
         break;
