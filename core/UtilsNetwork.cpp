@@ -2,6 +2,13 @@
 
 #include <QNetworkAddressEntry>
 
+namespace
+{
+// A close that abort() did not finish at once may take this long; it never happens in normal
+// operation, so it does not hold up the thread.
+constexpr int s_nDisconnectWaitMs = 30000;
+} // namespace
+
 namespace K7V::Utils
 {
 QList<QNetworkInterface> GetNetworkInterfaces()
@@ -39,5 +46,13 @@ QHostAddress GetLocalIpAddress(const QString &name)
             return GetLocalIpAddress(networkInterface);
     }
     return QHostAddress();
+}
+
+void AbortSocket(QAbstractSocket &socket)
+{
+    socket.abort();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(s_nDisconnectWaitMs);
+    socket.disconnect();
 }
 } // namespace K7V::Utils

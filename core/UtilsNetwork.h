@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
@@ -18,4 +19,9 @@ QHostAddress GetLocalIpAddress(const QNetworkInterface &networkInterface);
 /// The same for the first interface (loopback included) whose human-readable name equals `name`
 /// exactly; a null address when no interface has that name.
 QHostAddress GetLocalIpAddress(const QString &name);
+
+/// Aborts the socket, waits for a close that abort() did not finish at once, and cuts every
+/// connection of its signals. The socket stays usable for a new connection or binding. Call it
+/// from the socket's thread.
+void AbortSocket(QAbstractSocket &socket);
 } // namespace K7V::Utils

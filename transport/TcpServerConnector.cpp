@@ -251,7 +251,7 @@ QString TcpServerConnector::MakeSocketId(const QTcpSocket *pSocket) const
 
 void TcpServerConnector::CloseSocket(QTcpSocket *pSocket)
 {
-    TcpSocketIo::Abort(*pSocket);
+    Utils::AbortSocket(*pSocket);
     // Later: this may run inside the socket's own disconnected.
     pSocket->deleteLater();
 }

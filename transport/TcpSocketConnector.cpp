@@ -73,7 +73,7 @@ bool TcpSocketConnector::Open()
 
 void TcpSocketConnector::Close()
 {
-    TcpSocketIo::Abort(*m_pSocket);
+    Utils::AbortSocket(*m_pSocket);
 }
 
 bool TcpSocketConnector::IsConnected() const

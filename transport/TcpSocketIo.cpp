@@ -2,13 +2,6 @@
 
 #include <QTcpSocket>
 
-namespace
-{
-// A close that abort() did not finish at once may take this long; it never happens in normal
-// operation, so it does not hold up the thread.
-constexpr int s_nDisconnectWaitMs = 30000;
-} // namespace
-
 namespace K7V::TcpSocketIo
 {
 bool IsConnected(const QTcpSocket &socket)
@@ -71,13 +64,5 @@ bool Report(Result_e result, LogFunction_t log, const QString &sNotConnected, co
         return false;
     }
     return false;
-}
-
-void Abort(QTcpSocket &socket)
-{
-    socket.abort();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(s_nDisconnectWaitMs);
-    socket.disconnect();
 }
 } // namespace K7V::TcpSocketIo

@@ -31,7 +31,4 @@ Result_e Read(QTcpSocket &socket, QByteArray &data);
 /// True when `result` is Done; otherwise logs `sNotConnected` or `sIncomplete`, then `sId`.
 bool Report(Result_e result, LogFunction_t log, const QString &sNotConnected, const QString &sIncomplete,
             const QString &sId);
-/// Aborts the connection, waits for a close that abort() did not finish at once, and cuts every
-/// connection of the socket's signals. The socket stays usable for a new connection.
-void Abort(QTcpSocket &socket);
 } // namespace K7V::TcpSocketIo

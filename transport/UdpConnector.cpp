@@ -16,10 +16,6 @@ const QString s_sIncompleteWrite = QStringLiteral("Incomplete write to UDP conne
 const QString s_sNoNetworkInterface = QStringLiteral("No network interface to send on for UDP connector");
 const QString s_sEmptyWrite = QStringLiteral("Empty datagram not sent by UDP connector");
 
-// A close that abort() did not finish at once may take this long; it never happens in normal
-// operation, so it does not hold up the thread.
-constexpr int s_nDisconnectWaitMs = 30000;
-
 quint16 Port(const QVariant &value)
 {
     return quint16(value.toUInt() & 0xFFFFu);
@@ -128,10 +124,7 @@ void UdpConnector::Close()
         for (const QNetworkInterface &networkInterface : MulticastInterfaces())
             m_pListener->leaveMulticastGroup(group, networkInterface);
     }
-    m_pListener->abort();
-    if (m_pListener->state() != QAbstractSocket::UnconnectedState)
-        m_pListener->waitForDisconnected(s_nDisconnectWaitMs);
-    m_pListener->disconnect();
+    Utils::AbortSocket(*m_pListener);
 }
 
 bool UdpConnector::IsConnected() const

@@ -12,10 +12,6 @@ const QString s_sJoinedMulticastGroup = QStringLiteral("New network interface ha
 const QString s_sFailedToJoinMulticastGroup = QStringLiteral("Failed to join multicast group");
 const QString s_sFailedToBindListener = QStringLiteral("Failed to bind listener socket of UDP scanner");
 
-// A close that abort() did not finish at once may take this long; it never happens in normal
-// operation, so it does not hold up the thread.
-constexpr int s_nDisconnectWaitMs = 30000;
-
 bool CanMulticast(const QNetworkInterface &networkInterface)
 {
     return networkInterface.flags().testFlag(QNetworkInterface::CanMulticast);
@@ -134,9 +130,6 @@ void UdpScanner::CloseSocket()
                 m_listener.leaveMulticastGroup(m_multicastGroup, networkInterface);
         }
     }
-    m_listener.abort();
-    if (m_listener.state() != QAbstractSocket::UnconnectedState)
-        m_listener.waitForDisconnected(s_nDisconnectWaitMs);
-    m_listener.disconnect();
+    Utils::AbortSocket(m_listener);
 }
 } // namespace K7V
