@@ -127,22 +127,14 @@ QStringList TcpServerConnector::GetSocketIdList() const
 
 bool TcpServerConnector::Write(const QString &sSocketId, const QByteArray &data) const
 {
-    for (QTcpSocket *pSocket : m_sockets)
-    {
-        if (GetSocketId(pSocket) == sSocketId)
-            return SocketWrite(pSocket, data);
-    }
-    return false;
+    QTcpSocket *pSocket = FindSocket(sSocketId);
+    return pSocket && SocketWrite(pSocket, data);
 }
 
 bool TcpServerConnector::Read(const QString &sSocketId, QByteArray &data) const
 {
-    for (QTcpSocket *pSocket : m_sockets)
-    {
-        if (GetSocketId(pSocket) == sSocketId)
-            return SocketRead(pSocket, data);
-    }
-    return false;
+    QTcpSocket *pSocket = FindSocket(sSocketId);
+    return pSocket && SocketRead(pSocket, data);
 }
 
 QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
@@ -150,8 +142,7 @@ QString TcpServerConnector::GetSocketId(const QTcpSocket *pSocket) const
     const auto it = m_socketIds.constFind(pSocket);
     if (it != m_socketIds.constEnd())
         return it.value();
-    return Utils::QConcat(GetId(), K7V::Attributes::sIdSeparator, pSocket->peerAddress().toString(),
-                          K7V::Attributes::sIdSeparator, pSocket->peerPort());
+    return PeerSocketId(pSocket);
 }
 
 bool TcpServerConnector::IsSocketConnected(const QTcpSocket *pSocket) const
@@ -236,10 +227,25 @@ quint8 TcpServerConnector::GetConnectionLimit() const
     return quint8(GetValue(Attributes::Item::sMaxConnections).toUInt() & 0xFFu);
 }
 
+QTcpSocket *TcpServerConnector::FindSocket(const QString &sSocketId) const
+{
+    for (QTcpSocket *pSocket : m_sockets)
+    {
+        if (GetSocketId(pSocket) == sSocketId)
+            return pSocket;
+    }
+    return nullptr;
+}
+
+QString TcpServerConnector::PeerSocketId(const QTcpSocket *pSocket) const
+{
+    return Utils::QConcat(GetId(), K7V::Attributes::sIdSeparator, pSocket->peerAddress().toString(),
+                          K7V::Attributes::sIdSeparator, pSocket->peerPort());
+}
+
 QString TcpServerConnector::MakeSocketId(const QTcpSocket *pSocket) const
 {
-    const QString sBase = Utils::QConcat(GetId(), K7V::Attributes::sIdSeparator, pSocket->peerAddress().toString(),
-                                         K7V::Attributes::sIdSeparator, pSocket->peerPort());
+    const QString sBase = PeerSocketId(pSocket);
     // Two live connections share a peer address and port only when they reached different local
     // addresses; the later one gets a running number so that each id names one connection.
     const QStringList taken = GetSocketIdList();

@@ -81,6 +81,10 @@ protected Q_SLOTS:
 private:
     /// The low eight bits of "maxConnections"; 0 when unset.
     quint8 GetConnectionLimit() const;
+    /// The tracked connection whose socket id is `sSocketId`; null when there is none.
+    QTcpSocket *FindSocket(const QString &sSocketId) const;
+    /// "<connector id>::<peer address>::<peer port>" as the socket reports its peer now.
+    QString PeerSocketId(const QTcpSocket *pSocket) const;
     /// A socket id of the peer's address and port that no tracked connection holds.
     QString MakeSocketId(const QTcpSocket *pSocket) const;
     static void CloseSocket(QTcpSocket *pSocket);
