@@ -82,17 +82,27 @@ function(tess_use_test_pch target)
     target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
-# tess_add_tests(LIBS lib... [LABELS label...] [RESOURCE_LOCK name])
+# tess_link_whole(target lib...)
+# Libraries that register QML types from static initialisers are linked whole, or the linker drops
+# the objects nothing references and the types never register.
+function(tess_link_whole target)
+    foreach(lib ${ARGN})
+        target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endforeach()
+endfunction()
+
+# tess_add_tests(LIBS lib... [WHOLE lib...] [LABELS label...] [RESOURCE_LOCK name])
 # Every tst_*.cpp in the calling folder becomes one Qt Test executable and one CTest test.
 # Tests that share a RESOURCE_LOCK never run at the same time (e.g. ones that bind the fixed
 # discovery ports inside the network sandbox).
 function(tess_add_tests)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS;WHOLE;LABELS" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
+        tess_link_whole(${name} ${ARG_WHOLE})
         tess_use_test_pch(${name})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
@@ -102,15 +112,16 @@ function(tess_add_tests)
     endforeach()
 endfunction()
 
-# tess_add_benchmarks(LIBS lib...)
+# tess_add_benchmarks(LIBS lib... [WHOLE lib...])
 # Every bench_*.cpp in the calling folder is a benchmark: labelled "bench", so the test run leaves it out.
 function(tess_add_benchmarks)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;WHOLE" ${ARGN})
     file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench_*.cpp)
     foreach(source ${benches})
         get_filename_component(name ${source} NAME_WE)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
+        tess_link_whole(${name} ${ARG_WHOLE})
         tess_use_test_pch(${name})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "bench" TIMEOUT 900)
