@@ -1,7 +1,6 @@
 #include "QSDiffRunnerAlgo.h"
 
 #include <QDebug>
-#include <QSet>
 
 #include <algorithm>
 
@@ -37,8 +36,7 @@ QList<QSPatch> QSDiffRunnerAlgo::compare(const QVariantList &from, const QVarian
         bool stoppedOnRow = false;
         while (m_indexF < n)
         {
-            m_fromItem = m_from.at(m_indexF).toMap();
-            m_fromKey = keyOf(m_fromItem);
+            m_fromKey = m_fromKeys.at(m_indexF - m_skipped);
             QSAlgoTypes::State state = m_hash.value(m_fromKey);
             if (state.posT < 0)
             {
@@ -79,8 +77,7 @@ QList<QSPatch> QSDiffRunnerAlgo::compare(const QVariantList &from, const QVarian
         bool matched = false;
         while (m_indexT < m)
         {
-            m_toItem = m_to.at(m_indexT).toMap();
-            m_toKey = keyOf(m_toItem);
+            m_toKey = m_toKeys.at(m_indexT - m_skipped);
             QSAlgoTypes::State state = m_hash.value(m_toKey);
             if (state.posF < 0)
             {
@@ -194,9 +191,12 @@ bool QSDiffRunnerAlgo::buildHashTable()
     const int m = int(m_to.size());
     m_hash.reserve((std::max(n, m) - m_skipped) * 2 + 100);
     bool unique = true;
+    m_fromKeys.reserve(n - m_skipped);
+    m_toKeys.reserve(m - m_skipped);
     for (int i = m_skipped; i < n; ++i)
     {
         const QString key = keyOf(m_from.at(i).toMap());
+        m_fromKeys.append(key);
         if (m_hash.contains(key))
         {
             qWarning().noquote() << "QSDiffRunner.compare() - Duplicated or missing key.";
@@ -206,16 +206,15 @@ bool QSDiffRunnerAlgo::buildHashTable()
         state.posF = i;
         m_hash.insert(key, state);
     }
-    QSet<QString> seenInTo;
     for (int j = m_skipped; j < m; ++j)
     {
         const QString key = keyOf(m_to.at(j).toMap());
-        if (seenInTo.contains(key))
-            unique = false;
-        seenInTo.insert(key);
+        m_toKeys.append(key);
         auto found = m_hash.find(key);
         if (found != m_hash.end())
         {
+            if (found->posT >= 0)
+                unique = false;
             found->posT = j;
         }
         else
@@ -296,7 +295,9 @@ void QSDiffRunnerAlgo::markItemAtToList(QSAlgoTypes::Type type, QSAlgoTypes::Sta
 
     if (m_indexT < int(m_to.size()))
     {
-        const QVariantMap diff = compareMap(m_from.at(state.posF).toMap(), m_toItem);
+        m_toItem = m_to.at(m_indexT).toMap();
+        m_fromItem = m_from.at(state.posF).toMap();
+        const QVariantMap diff = compareMap(m_fromItem, m_toItem);
         if (!diff.isEmpty())
             m_updatePatches.append(QSPatch(QSPatch::Update, m_indexT, m_indexT, 1, diff));
     }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -62,4 +63,7 @@ private:
     QSAlgoTypes::MoveOp m_pendingMove;
     QSTree m_tree;
     QString m_keyField;
+    /// The key of each row after the common prefix, read once (index i - skipped).
+    QStringList m_fromKeys;
+    QStringList m_toKeys;
 };

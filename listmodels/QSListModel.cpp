@@ -3,17 +3,19 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
 const QString s_szModelUuidDefault = QStringLiteral("modelUuid");
-}
+constexpr int s_nIndexFresh = std::numeric_limits<int>::max();
+} // namespace
 
 QSListModel::QSListModel(QObject *parent) : QSListModel(s_szModelUuidDefault, parent)
 {
 }
 
-QSListModel::QSListModel(const QString &key, QObject *parent) : QAbstractListModel(parent), m_uuidKey(key)
+QSListModel::QSListModel(const QString &key, QObject *parent) : QAbstractListModel(parent), m_staleFrom(s_nIndexFresh), m_uuidKey(key)
 {
 }
 
@@ -52,9 +54,15 @@ void QSListModel::setStorage(const QVariantList &rows)
     const int before = count();
     beginResetModel();
     m_uuidIndex.reset();
+    m_staleFrom = s_nIndexFresh;
     m_storage = RemoveDuplicateUuid(rows);
+    m_rowUuids.clear();
+    m_rowUuids.reserve(m_storage.size());
     for (int i = 0; i < m_storage.size(); ++i)
+    {
+        m_rowUuids.append(uuidOfItem(m_storage.at(i)));
         UpdatelUuidIndexCache(m_storage.at(i).toMap(), i);
+    }
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -70,6 +78,7 @@ void QSListModel::append(QVariantMap value)
     beginInsertRows(QModelIndex(), n, n);
     UpdatelUuidIndexCache(value, n);
     m_storage.append(value);
+    m_rowUuids.append(uuidOf(value));
     endInsertRows();
     emit countChanged();
 }
@@ -84,6 +93,7 @@ void QSListModel::insert(int index, QVariantMap value)
         setRoleNames(value);
     beginInsertRows(QModelIndex(), index, index);
     m_storage.insert(index, value);
+    m_rowUuids.insert(index, uuidOf(value));
     ShiftUuidIndexCache(index, +1);
     UpdatelUuidIndexCache(value, index);
     endInsertRows();
@@ -110,8 +120,15 @@ void QSListModel::insert(int index, const QVariantList &rows)
     // entered at its new row number.
     m_storage.insert(index, n, QVariant());
     std::copy(kept.cbegin(), kept.cend(), m_storage.begin() + index);
-    for (int i = index; i < m_storage.size(); ++i)
-        UpdatelUuidIndexCache(m_storage.at(i).toMap(), i);
+    m_rowUuids.insert(index, n, std::nullopt);
+    for (int i = 0; i < n; ++i)
+    {
+        m_rowUuids[index + i] = uuidOfItem(kept.at(i));
+        if (m_rowUuids.at(index + i) && !m_uuidIndex)
+            m_uuidIndex.emplace();
+    }
+    // The kept rows and the former tail are entered at their new numbers with the next refresh.
+    ShiftUuidIndexCache(index, n);
     endInsertRows();
     emit countChanged();
 }
@@ -122,7 +139,9 @@ void QSListModel::clear()
         return;
     beginRemoveRows(QModelIndex(), 0, count() - 1);
     m_storage.clear();
+    m_rowUuids.clear();
     m_uuidIndex.reset();
+    m_staleFrom = s_nIndexFresh;
     endRemoveRows();
     emit countChanged();
 }
@@ -144,8 +163,9 @@ void QSListModel::move(int from, int to, int count)
         return;
     beginMoveRows(QModelIndex(), from, from + count - 1, QModelIndex(), to + count);
     std::rotate(m_storage.begin() + from, m_storage.begin() + from + count, m_storage.begin() + to + count);
-    for (int i = from; i < to + count; ++i)
-        UpdatelUuidIndexCache(m_storage.at(i).toMap(), i);
+    std::rotate(m_rowUuids.begin() + from, m_rowUuids.begin() + from + count, m_rowUuids.begin() + to + count);
+    // Every row of the span gets a new number: entered with the next refresh.
+    m_staleFrom = std::min(m_staleFrom, from);
     endMoveRows();
 }
 
@@ -155,8 +175,12 @@ void QSListModel::remove(int i, int count)
         return;
     beginRemoveRows(QModelIndex(), i, i + count - 1);
     for (int k = 0; k < count; ++k)
-        RemoveUuidIndexCache(m_storage.at(i + k).toMap());
+    {
+        if (m_uuidIndex && m_rowUuids.at(i + k))
+            m_uuidIndex->remove(*m_rowUuids.at(i + k));
+    }
     m_storage.remove(i, count);
+    m_rowUuids.remove(i, count);
     ShiftUuidIndexCache(i + count, -count);
     endRemoveRows();
     emit countChanged();
@@ -168,6 +192,7 @@ int QSListModel::indexOf(QString field, QVariant value) const
     {
         if (!m_uuidIndex)
             return -1;
+        refreshUuidIndex();
         const auto found = m_uuidIndex->constFind(value.toString());
         if (found == m_uuidIndex->cend())
             return -1;
@@ -222,8 +247,12 @@ void QSListModel::set(int index, QVariantMap data)
 {
     if (index < 0 || index > count())
         return;
-    if (ModelUuidExist(data) && m_uuidIndex->value(*uuidOf(data)) != index)
-        return;
+    if (ModelUuidExist(data))
+    {
+        refreshUuidIndex();
+        if (m_uuidIndex->value(*uuidOf(data)) != index)
+            return;
+    }
     if (index == count())
     {
         append(data);
@@ -244,6 +273,7 @@ void QSListModel::set(int index, QVariantMap data)
     }
     RemoveUuidIndexCache(before);
     m_storage[index] = row;
+    m_rowUuids[index] = uuidOf(row);
     UpdatelUuidIndexCache(row, index);
     const QModelIndex changed = this->index(index, 0);
     emit dataChanged(changed, changed, roles);
@@ -326,13 +356,36 @@ void QSListModel::RemoveUuidIndexCache(const QVariantMap &row)
 
 void QSListModel::ShiftUuidIndexCache(int from, int delta)
 {
-    if (!m_uuidIndex)
+    if (!m_uuidIndex || delta == 0)
         return;
-    for (auto it = m_uuidIndex->begin(); it != m_uuidIndex->end(); ++it)
+    m_staleFrom = std::min(m_staleFrom, std::max(from + std::min(delta, 0), 0));
+}
+
+void QSListModel::refreshUuidIndex() const
+{
+    if (m_staleFrom == s_nIndexFresh)
+        return;
+    for (int i = m_staleFrom; i < m_rowUuids.size(); ++i)
     {
-        if (it.value() >= from)
-            it.value() += delta;
+        const auto &uuid = m_rowUuids.at(i);
+        if (uuid)
+        {
+            if (!m_uuidIndex)
+                m_uuidIndex.emplace();
+            m_uuidIndex->insert(*uuid, i);
+        }
     }
+    m_staleFrom = s_nIndexFresh;
+}
+
+std::optional<QString> QSListModel::uuidOfItem(const QVariant &item) const
+{
+    if (!item.canConvert<QVariantMap>())
+        return std::nullopt;
+    const QVariantMap row = item.toMap();
+    if (row.isEmpty())
+        return std::nullopt;
+    return uuidOf(row);
 }
 
 QVariantList QSListModel::RemoveDuplicateUuid(const QVariantList &rows) const

@@ -83,7 +83,8 @@ protected:
     bool ModelUuidExist(const QVariantMap &row) const;
     void UpdatelUuidIndexCache(const QVariantMap &row, int index);
     void RemoveUuidIndexCache(const QVariantMap &row);
-    /// Moves the row numbers at and after `from` by `delta`.
+    /// Moves the row numbers at and after `from` by `delta`. The entries are brought up to date from
+    /// the rows' uuids when a row number is next needed, so that a run of patches costs one pass.
     void ShiftUuidIndexCache(int from, int delta);
     /// The rows without those whose uuid is in the index or repeats an earlier one of `rows`.
     QVariantList RemoveDuplicateUuid(const QVariantList &rows) const;
@@ -91,11 +92,18 @@ protected:
 private:
     /// The row's uuid text, or nothing when the row lacks the uuid key.
     std::optional<QString> uuidOf(const QVariantMap &row) const;
+    std::optional<QString> uuidOfItem(const QVariant &item) const;
+    /// Enters the rows from the first stale one on at their row numbers.
+    void refreshUuidIndex() const;
 
     QHash<int, QByteArray> m_roles;
     QHash<QString, int> m_roleIds;
     /// Absent until the first row with a uuid is entered; dropped by clear and setStorage.
-    std::optional<QHash<QString, int>> m_uuidIndex;
+    /// Uuids in the index are exact; the row numbers of rows from m_staleFrom on may be behind.
+    mutable std::optional<QHash<QString, int>> m_uuidIndex;
+    mutable int m_staleFrom;
     QVariantList m_storage;
+    /// The uuid of each row, beside the rows, so that the index is rebuilt without reading rows.
+    QList<std::optional<QString>> m_rowUuids;
     QString m_uuidKey;
 };
