@@ -1,0 +1,86 @@
+#include "ExpressionFilter.h"
+
+#include "QQmlSortFilterProxyModel.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QtQml/qqml.h>
+
+namespace qqsfpm
+{
+void ExpressionFilter::setExpression(const QQmlScriptString &scriptString)
+{
+    if (m_scriptString == scriptString)
+        return;
+    m_scriptString = scriptString;
+    updateExpression();
+    emit expressionChanged();
+    invalidate();
+}
+
+void ExpressionFilter::proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel)
+{
+    updateContext(proxyModel);
+}
+
+bool ExpressionFilter::filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    if (m_scriptString.isEmpty())
+        return true;
+    QQmlContext context(qmlContext(this));
+    QVariantMap model;
+    const QHash<int, QByteArray> roles = proxyModel.roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+    {
+        const QString name = QString::fromUtf8(it.value());
+        const QVariant value = proxyModel.sourceData(sourceIndex, it.key());
+        context.setContextProperty(name, value);
+        model.insert(name, value);
+    }
+    context.setContextProperty(QStringLiteral("index"), sourceIndex.row());
+    model.insert(QStringLiteral("index"), sourceIndex.row());
+    context.setContextProperty(QStringLiteral("model"), model);
+
+    QQmlExpression expression(m_scriptString, &context);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError())
+    {
+        qWarning() << expression.error();
+        return true;
+    }
+    if (result.canConvert<bool>())
+        return result.toBool();
+    qWarning("%s:%i:%i : Can't convert result to bool", expression.sourceFile().toUtf8().constData(),
+             expression.lineNumber(), expression.columnNumber());
+    return true;
+}
+
+void ExpressionFilter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
+{
+    delete m_context;
+    m_context = new QQmlContext(qmlContext(this), this);
+    QVariantMap model;
+    const QHash<int, QByteArray> roles = proxyModel.roleNames();
+    for (const QByteArray &role : roles)
+    {
+        const QString name = QString::fromUtf8(role);
+        m_context->setContextProperty(name, QVariant());
+        model.insert(name, QVariant());
+    }
+    m_context->setContextProperty(QStringLiteral("index"), -1);
+    model.insert(QStringLiteral("index"), -1);
+    m_context->setContextProperty(QStringLiteral("model"), model);
+    updateExpression();
+}
+
+void ExpressionFilter::updateExpression()
+{
+    if (!m_context)
+        return;
+    delete m_expression;
+    m_expression = new QQmlExpression(m_scriptString, m_context, nullptr, this);
+    connect(m_expression, &QQmlExpression::valueChanged, this, &Filter::invalidate);
+    m_expression->setNotifyOnValueChanged(true);
+    m_expression->evaluate();
+}
+} // namespace qqsfpm

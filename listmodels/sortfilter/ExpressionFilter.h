@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Filter.h"
+
+#include <QQmlScriptString>
+
+class QQmlContext;
+class QQmlExpression;
+
+namespace qqsfpm
+{
+/// Passes rows for which a QML expression is true. The expression sees each role of the row by
+/// name, "index" (the source row) and "model" (a map of both). A second, persistent expression
+/// made at completion watches what the expression reads outside the rows and invalidates on a change.
+class ExpressionFilter : public Filter
+{
+    Q_OBJECT
+    Q_PROPERTY(QQmlScriptString expression READ expression WRITE setExpression NOTIFY expressionChanged)
+
+public:
+    using Filter::Filter;
+
+    const QQmlScriptString &expression() const { return m_scriptString; }
+    void setExpression(const QQmlScriptString &scriptString);
+
+    void proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel) override;
+
+Q_SIGNALS:
+    void expressionChanged();
+
+protected:
+    bool filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const override;
+
+private:
+    void updateContext(const QQmlSortFilterProxyModel &proxyModel);
+    void updateExpression();
+
+    QQmlScriptString m_scriptString;
+    QQmlExpression *m_expression = nullptr;
+    QQmlContext *m_context = nullptr;
+};
+} // namespace qqsfpm

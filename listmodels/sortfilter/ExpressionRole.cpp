@@ -1,0 +1,80 @@
+#include "ExpressionRole.h"
+
+#include "QQmlSortFilterProxyModel.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QtQml/qqml.h>
+
+namespace qqsfpm
+{
+void ExpressionRole::setExpression(const QQmlScriptString &scriptString)
+{
+    if (m_scriptString == scriptString)
+        return;
+    m_scriptString = scriptString;
+    updateExpression();
+    emit expressionChanged();
+    invalidate();
+}
+
+void ExpressionRole::proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel)
+{
+    updateContext(proxyModel);
+}
+
+QVariant ExpressionRole::data(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel)
+{
+    if (m_scriptString.isEmpty())
+        return QVariant();
+    QQmlContext context(qmlContext(this));
+    QVariantMap model;
+    const QHash<int, QByteArray> roles = proxyModel.roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+    {
+        const QString name = QString::fromUtf8(it.value());
+        const QVariant value = proxyModel.sourceData(sourceIndex, it.key());
+        context.setContextProperty(name, value);
+        model.insert(name, value);
+    }
+    context.setContextProperty(QStringLiteral("index"), sourceIndex.row());
+    model.insert(QStringLiteral("index"), sourceIndex.row());
+    context.setContextProperty(QStringLiteral("model"), model);
+    QQmlExpression expression(m_scriptString, &context);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError())
+    {
+        qWarning() << expression.error();
+        return true;
+    }
+    return result;
+}
+
+void ExpressionRole::updateContext(const QQmlSortFilterProxyModel &proxyModel)
+{
+    delete m_context;
+    m_context = new QQmlContext(qmlContext(this), this);
+    QVariantMap model;
+    for (const QByteArray &role : proxyModel.roleNames())
+    {
+        const QString name = QString::fromUtf8(role);
+        m_context->setContextProperty(name, QVariant());
+        model.insert(name, QVariant());
+    }
+    m_context->setContextProperty(QStringLiteral("index"), -1);
+    model.insert(QStringLiteral("index"), -1);
+    m_context->setContextProperty(QStringLiteral("model"), model);
+    updateExpression();
+}
+
+void ExpressionRole::updateExpression()
+{
+    if (!m_context)
+        return;
+    delete m_expression;
+    m_expression = new QQmlExpression(m_scriptString, m_context, nullptr, this);
+    connect(m_expression, &QQmlExpression::valueChanged, this, &ProxyRole::invalidate);
+    m_expression->setNotifyOnValueChanged(true);
+    m_expression->evaluate();
+}
+} // namespace qqsfpm

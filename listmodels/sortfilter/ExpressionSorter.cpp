@@ -1,0 +1,92 @@
+#include "ExpressionSorter.h"
+
+#include "QQmlSortFilterProxyModel.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QtQml/qqml.h>
+
+namespace qqsfpm
+{
+bool evaluateBoolExpression(QQmlExpression &expression)
+{
+    const QVariant result = expression.evaluate();
+    if (expression.hasError())
+    {
+        qWarning() << expression.error();
+        return false;
+    }
+    if (result.canConvert<bool>())
+        return result.toBool();
+    qWarning("%s:%i:%i : Can't convert result to bool", expression.sourceFile().toUtf8().constData(),
+             expression.lineNumber(), expression.columnNumber());
+    return false;
+}
+
+void ExpressionSorter::setExpression(const QQmlScriptString &scriptString)
+{
+    if (m_scriptString == scriptString)
+        return;
+    m_scriptString = scriptString;
+    updateExpression();
+    emit expressionChanged();
+    invalidate();
+}
+
+void ExpressionSorter::proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel)
+{
+    updateContext(proxyModel);
+}
+
+int ExpressionSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                              const QQmlSortFilterProxyModel &proxyModel) const
+{
+    if (m_scriptString.isEmpty())
+        return 0;
+    const QHash<int, QByteArray> roles = proxyModel.roleNames();
+    auto mapOf = [&](const QModelIndex &index) {
+        QVariantMap map;
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            map.insert(QString::fromUtf8(it.value()), proxyModel.sourceData(index, it.key()));
+        map.insert(QStringLiteral("index"), index.row());
+        return map;
+    };
+    const QVariantMap left = mapOf(sourceLeft);
+    const QVariantMap right = mapOf(sourceRight);
+    QQmlContext context(qmlContext(this));
+    QQmlExpression expression(m_scriptString, &context);
+    context.setContextProperty(QStringLiteral("modelLeft"), left);
+    context.setContextProperty(QStringLiteral("modelRight"), right);
+    if (evaluateBoolExpression(expression))
+        return -1;
+    context.setContextProperty(QStringLiteral("modelLeft"), right);
+    context.setContextProperty(QStringLiteral("modelRight"), left);
+    if (evaluateBoolExpression(expression))
+        return 1;
+    return 0;
+}
+
+void ExpressionSorter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
+{
+    delete m_context;
+    m_context = new QQmlContext(qmlContext(this), this);
+    QVariantMap empty;
+    for (const QByteArray &role : proxyModel.roleNames())
+        empty.insert(QString::fromUtf8(role), QVariant());
+    empty.insert(QStringLiteral("index"), -1);
+    m_context->setContextProperty(QStringLiteral("modelLeft"), empty);
+    m_context->setContextProperty(QStringLiteral("modelRight"), empty);
+    updateExpression();
+}
+
+void ExpressionSorter::updateExpression()
+{
+    if (!m_context)
+        return;
+    delete m_expression;
+    m_expression = new QQmlExpression(m_scriptString, m_context, nullptr, this);
+    connect(m_expression, &QQmlExpression::valueChanged, this, &Sorter::invalidate);
+    m_expression->setNotifyOnValueChanged(true);
+    m_expression->evaluate();
+}
+} // namespace qqsfpm

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+
+namespace qqsfpm
+{
+class QQmlSortFilterProxyModel;
+
+/// Base of every filter: decides row by row whether a source row is shown. A disabled filter accepts
+/// every row; `inverted` negates the answer of an enabled one. `invalidated` tells the owner that the
+/// answer may have changed. Indexes are source model indexes. GUI thread.
+class Filter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool inverted READ inverted WRITE setInverted NOTIFY invertedChanged)
+
+public:
+    explicit Filter(QObject *parent = nullptr);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool inverted() const { return m_inverted; }
+    void setInverted(bool inverted);
+
+    /// True when disabled; otherwise filterRow, negated when inverted.
+    bool filterAcceptsRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const;
+
+    /// Emits invalidated when the filter is enabled.
+    void invalidate();
+
+    /// Called once by the owner when the proxy model's component completes.
+    virtual void proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel);
+
+Q_SIGNALS:
+    void enabledChanged();
+    void invertedChanged();
+    void invalidated();
+
+protected:
+    virtual bool filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const = 0;
+
+private:
+    bool m_enabled = true;
+    bool m_inverted = false;
+};
+} // namespace qqsfpm

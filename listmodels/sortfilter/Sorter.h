@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QVariant>
+
+namespace qqsfpm
+{
+class QQmlSortFilterProxyModel;
+
+/// -1, 0 or 1 by Qt's three-way comparison of variants; values it cannot order are logged and
+/// compare as 0.
+int compareVariants(const QVariant &lhs, const QVariant &rhs);
+
+/// Base of every sorter: a three-way comparison of two source rows, with its own direction and a
+/// priority (higher asked first). `invalidated` asks the owner to sort again; a disabled sorter
+/// never emits it for its own settings. GUI thread.
+class Sorter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool ascendingOrder READ ascendingOrder WRITE setAscendingOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
+
+public:
+    explicit Sorter(QObject *parent = nullptr);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool ascendingOrder() const { return m_sortOrder == Qt::AscendingOrder; }
+    void setAscendingOrder(bool ascendingOrder);
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(Qt::SortOrder sortOrder);
+    int priority() const { return m_priority; }
+    void setPriority(int priority);
+
+    /// compare, negated for descending order: negative when the left row goes first.
+    int compareRows(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                    const QQmlSortFilterProxyModel &proxyModel) const;
+
+    /// Emits invalidated when the sorter is enabled.
+    void invalidate();
+
+    virtual void proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel);
+
+Q_SIGNALS:
+    void enabledChanged();
+    void sortOrderChanged();
+    void priorityChanged();
+    void invalidated();
+
+protected:
+    /// Negative when the left row sorts first in ascending order, 0 when this sorter does not order
+    /// them, positive otherwise. The base asks lessThan both ways.
+    virtual int compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                        const QQmlSortFilterProxyModel &proxyModel) const;
+    virtual bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                          const QQmlSortFilterProxyModel &proxyModel) const;
+
+private:
+    bool m_enabled = true;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    int m_priority = 0;
+};
+} // namespace qqsfpm

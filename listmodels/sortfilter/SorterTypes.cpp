@@ -1,0 +1,38 @@
+// The sorter types of the QML module "SortFilterProxyModel" 0.2.
+
+#include "ExpressionSorter.h"
+#include "FilterSorter.h"
+#include "RoleSorter.h"
+#include "SortFilterTypes.h"
+#include "SorterContainer.h"
+#include "StringSorter.h"
+
+#include <QCoreApplication>
+#include <QtQml/qqml.h>
+
+namespace qqsfpm
+{
+void registerSorterTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    const char *uri = "SortFilterProxyModel";
+    qmlRegisterUncreatableType<Sorter>(uri, 0, 2, "Sorter", QStringLiteral("Sorter is an abstract class"));
+    qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");
+    qmlRegisterType<StringSorter>(uri, 0, 2, "StringSorter");
+    qmlRegisterType<FilterSorter>(uri, 0, 2, "FilterSorter");
+    qmlRegisterType<ExpressionSorter>(uri, 0, 2, "ExpressionSorter");
+    qmlRegisterUncreatableType<SorterContainerAttached>(
+        uri, 0, 2, "SorterContainer", QStringLiteral("SorterContainer can only be used as an attaching type"));
+}
+
+namespace
+{
+const bool s_preRoutineAdded = [] {
+    qAddPreRoutine(registerSorterTypes);
+    return true;
+}();
+} // namespace
+} // namespace qqsfpm
