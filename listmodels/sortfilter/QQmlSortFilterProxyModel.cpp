@@ -37,6 +37,7 @@ void QQmlSortFilterProxyModel::setDelayed(bool delayed)
     if (m_delayed == delayed)
         return;
     m_delayed = delayed;
+    applyDelayedSourceHandling();
     emit delayedChanged();
 }
 
@@ -106,6 +107,28 @@ void QQmlSortFilterProxyModel::componentComplete()
         proxyRole->proxyModelCompleted(*this);
     invalidate();
     sort(0);
+    applyDelayedSourceHandling();
+}
+
+void QQmlSortFilterProxyModel::applyDelayedSourceHandling()
+{
+    const bool defer = m_delayed && m_completed;
+    if (defer && !m_deferringSourceChanges && dynamicSortFilter())
+    {
+        m_deferringSourceChanges = true;
+        setDynamicSortFilter(false);
+    }
+    else if (!defer && m_deferringSourceChanges)
+    {
+        m_deferringSourceChanges = false;
+        setDynamicSortFilter(true);
+    }
+}
+
+void QQmlSortFilterProxyModel::onSourceChanged()
+{
+    if (m_deferringSourceChanges)
+        queueInvalidate();
 }
 
 QVariant QQmlSortFilterProxyModel::sourceData(const QModelIndex &sourceIndex, int role) const
@@ -157,6 +180,16 @@ void QQmlSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
     if (model && model->roleNames().isEmpty())
         m_initRolesConnection =
             connect(model, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::initRoles);
+    for (const auto &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    if (model)
+    {
+        m_sourceConnections = {
+            connect(model, &QAbstractItemModel::dataChanged, this, &QQmlSortFilterProxyModel::onSourceChanged),
+            connect(model, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::onSourceChanged),
+            connect(model, &QAbstractItemModel::rowsMoved, this, &QQmlSortFilterProxyModel::onSourceChanged)};
+    }
     QSortFilterProxyModel::setSourceModel(model);
 }
 

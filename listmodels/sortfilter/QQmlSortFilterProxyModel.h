@@ -122,8 +122,13 @@ private Q_SLOTS:
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {});
     void queueInvalidateProxyRoles();
     void invalidateProxyRoles();
+    void onSourceChanged();
 
 private:
+    /// In delayed mode the base class's own reaction to each source change (a partial re-filter and
+    /// re-sort per change) is switched off; source changes queue one full invalidation instead.
+    void applyDelayedSourceHandling();
+
     /// The sorters by priority, highest first, list order among equals. Kept until the list or a
     /// priority changes, which gives the same order as working it out at every comparison.
     const QList<Sorter *> &orderedSorters() const;
@@ -141,6 +146,9 @@ private:
     bool m_invalidationQueued = false;
     bool m_proxyRoleInvalidationQueued = false;
     QMetaObject::Connection m_initRolesConnection;
+    QList<QMetaObject::Connection> m_sourceConnections;
+    /// The base class's dynamic sorting and filtering is off because of the delayed mode.
+    bool m_deferringSourceChanges = false;
     mutable QList<Sorter *> m_orderedSorters;
     mutable bool m_sorterOrderStale = true;
 };

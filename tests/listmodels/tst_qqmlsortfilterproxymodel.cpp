@@ -226,6 +226,15 @@ void TestQQmlSortFilterProxyModel::delayedChangesSortOnce()
     Settle();
     QCOMPARE(layouts.size(), 1);
 
+    // A burst of store writes in one pass: one re-filter and re-sort, in the next pass.
+    layouts.clear();
+    for (int i = 0; i < 1000; ++i)
+        source.setProperty(i % 20, "frequency", Attribute(i));
+    QCOMPARE(layouts.size(), 0);
+    Settle();
+    QCOMPARE(layouts.size(), 1);
+    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("19"));
+
     // Without delay each change acts at once.
     proxy.setDelayed(false);
     layouts.clear();

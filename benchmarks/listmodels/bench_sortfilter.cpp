@@ -1,0 +1,139 @@
+// The sort and filter proxy model over 10 000 attribute-map rows: sorting with two string sorters,
+// re-filtering after a search-text change, and a burst of store writes in delayed mode.
+
+#include "FilterContainerFilter.h"
+#include "QQmlSortFilterProxyModel.h"
+#include "QSListModel.h"
+#include "RegExpFilter.h"
+#include "StringSorter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+using namespace qqsfpm;
+
+namespace
+{
+QVariantMap Attribute(const QVariant &value)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("requestedValue"), QVariant()}};
+}
+
+QVariantList Rows(int count)
+{
+    QRandomGenerator random(7);
+    const QStringList words{"Lead", "Backing", "Guitar", "Bass", "Drums", "Keys", "Choir", "Host"};
+    QVariantList rows;
+    for (int i = 0; i < count; ++i)
+    {
+        const QString word = words.at(int(random.bounded(int(words.size()))));
+        rows.append(QVariantMap{
+            {QStringLiteral("modelUuid"), QString::number(i)},
+            {QStringLiteral("name"), Attribute(QStringLiteral("%1 %2").arg(word).arg(random.bounded(200)))},
+            {QStringLiteral("group"), Attribute(QStringLiteral("Group %1").arg(random.bounded(40)))},
+            {QStringLiteral("channel"), Attribute(QString::number(random.bounded(1000)))},
+            {QStringLiteral("frequency"), Attribute(int(470000 + random.bounded(200000)))}});
+    }
+    return rows;
+}
+
+void Settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+StringSorter *NumericSorter(const QString &role, QObject *parent)
+{
+    auto *sorter = new StringSorter(parent);
+    sorter->setRoleName(role);
+    sorter->setSubKey(QStringLiteral("value"));
+    sorter->setNumericMode(true);
+    return sorter;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    const QVariantList rows = Rows(10000);
+
+    {
+        QSListModel source;
+        source.setStorage(rows);
+        QQmlSortFilterProxyModel proxy;
+        proxy.setSourceModel(&source);
+        proxy.appendSorter(NumericSorter(QStringLiteral("group"), &proxy));
+        proxy.appendSorter(NumericSorter(QStringLiteral("name"), &proxy));
+        QElapsedTimer timer;
+        timer.start();
+        proxy.componentComplete();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        std::printf("sort of 10 000 rows by two numeric string sorters: %7.1f ms (limit 400)\n", ms);
+        failures += ms > 400;
+    }
+
+    {
+        QSListModel source;
+        source.setStorage(rows);
+        // The searchable list windows run their proxies delayed: the three patterns change in one pass.
+        QQmlSortFilterProxyModel proxy;
+        proxy.setDelayed(true);
+        proxy.setSourceModel(&source);
+        auto *anyOf = new AnyOfFilter(&proxy);
+        QList<RegExpFilter *> searches;
+        for (const QString &role : {QStringLiteral("name"), QStringLiteral("group"), QStringLiteral("channel")})
+        {
+            auto *filter = new RegExpFilter(&proxy);
+            filter->setRoleName(role);
+            filter->setSubKey(QStringLiteral("value"));
+            filter->setCaseSensitivity(Qt::CaseInsensitive);
+            anyOf->appendFilter(filter);
+            searches.append(filter);
+        }
+        proxy.appendFilter(anyOf);
+        proxy.componentComplete();
+        Settle();
+        double worst = 0;
+        for (const QString &text : {QStringLiteral("gui"), QStringLiteral("group 1"), QStringLiteral("7"),
+                                    QStringLiteral("zzz"), QString()})
+        {
+            QElapsedTimer timer;
+            timer.start();
+            for (RegExpFilter *filter : searches)
+                filter->setPattern(text);
+            Settle();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            worst = std::max(worst, ms);
+            std::printf("re-filter after search text \"%s\": %6.1f ms, %d rows\n", qPrintable(text), ms, proxy.count());
+        }
+        std::printf("slowest re-filter through AnyOf of three RegExpFilters: %.1f ms (limit 60)\n", worst);
+        failures += worst > 60;
+    }
+
+    {
+        QSListModel source;
+        source.setStorage(rows);
+        QQmlSortFilterProxyModel proxy;
+        proxy.setDelayed(true);
+        proxy.setSourceModel(&source);
+        StringSorter *byName = NumericSorter(QStringLiteral("name"), &proxy);
+        proxy.appendSorter(byName);
+        proxy.componentComplete();
+        Settle();
+        int layouts = 0;
+        QObject::connect(&proxy, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 1000; ++i)
+            source.setProperties(i * 7, {{QStringLiteral("name"), Attribute(QStringLiteral("Renamed %1").arg(i))}});
+        Settle();
+        std::printf("1 000 setProperties in one pass, delayed: %d re-sorts, %.1f ms\n", layouts, timer.nsecsElapsed() / 1e6);
+        failures += layouts != 1;
+    }
+    return failures ? 1 : 0;
+}
