@@ -24,8 +24,7 @@ bool QSDiffRunner::patch(QSPatchable *patchable, const QList<QSPatch> &patches) 
         case QSPatch::Move:
             patchable->move(patch.from(), patch.to(), patch.count());
             break;
-        case QSPatch::Update:
-        {
+        case QSPatch::Update: {
             const QVariantList data = patch.data();
             patchable->set(patch.from(), data.isEmpty() ? QVariantMap() : data.first().toMap());
             break;

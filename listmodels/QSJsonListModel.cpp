@@ -2,9 +2,7 @@
 
 #include "QSDiffRunner.h"
 
-QSJsonListModel::QSJsonListModel(QObject *parent) : QSListModel(parent)
-{
-}
+QSJsonListModel::QSJsonListModel(QObject *parent) : QSListModel(parent) {}
 
 void QSJsonListModel::setKeyField(const QString &keyField)
 {
@@ -27,9 +25,7 @@ void QSJsonListModel::setFields(const QStringList &fields)
     emit fieldsChanged();
 }
 
-void QSJsonListModel::classBegin()
-{
-}
+void QSJsonListModel::classBegin() {}
 
 void QSJsonListModel::componentComplete()
 {

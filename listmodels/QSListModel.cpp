@@ -11,13 +11,11 @@ const QString s_szModelUuidDefault = QStringLiteral("modelUuid");
 constexpr int s_nIndexFresh = std::numeric_limits<int>::max();
 } // namespace
 
-QSListModel::QSListModel(QObject *parent) : QSListModel(s_szModelUuidDefault, parent)
-{
-}
+QSListModel::QSListModel(QObject *parent) : QSListModel(s_szModelUuidDefault, parent) {}
 
-QSListModel::QSListModel(const QString &key, QObject *parent) : QAbstractListModel(parent), m_staleFrom(s_nIndexFresh), m_uuidKey(key)
-{
-}
+QSListModel::QSListModel(const QString &key, QObject *parent)
+    : QAbstractListModel(parent), m_staleFrom(s_nIndexFresh), m_uuidKey(key)
+{}
 
 QSListModel::~QSListModel() = default;
 

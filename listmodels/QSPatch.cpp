@@ -16,9 +16,7 @@ public:
     int count = 0;
 };
 
-QSPatch::QSPatch() : d(new QSPatchPriv)
-{
-}
+QSPatch::QSPatch() : d(new QSPatchPriv) {}
 
 QSPatch::QSPatch(Type type, int from, int to, int count) : d(new QSPatchPriv)
 {
@@ -35,8 +33,7 @@ QSPatch::QSPatch(Type type, int from, int to, int count, const QVariantList &dat
 
 QSPatch::QSPatch(Type type, int from, int to, int count, const QVariantMap &data)
     : QSPatch(type, from, to, count, QVariantList{data})
-{
-}
+{}
 
 QSPatch::QSPatch(const QSPatch &other) = default;
 QSPatch &QSPatch::operator=(const QSPatch &other) = default;
@@ -143,8 +140,7 @@ QSPatch &QSPatch::merge(const QSPatch &other)
     case Move:
         d->count += other.count();
         break;
-    case Insert:
-    {
+    case Insert: {
         QVariantList rows = data();
         rows.append(other.data());
         d->data = rows;

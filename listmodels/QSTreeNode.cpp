@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-QSTreeNode::QSTreeNode(int key, int count) : m_key(key), m_count(count), m_sum(count), m_height(1)
-{
-}
+QSTreeNode::QSTreeNode(int key, int count) : m_key(key), m_count(count), m_sum(count), m_height(1) {}
 
 QSTreeNode::~QSTreeNode()
 {

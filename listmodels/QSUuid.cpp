@@ -3,9 +3,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-QSUuid::QSUuid(QObject *parent) : QObject(parent)
-{
-}
+QSUuid::QSUuid(QObject *parent) : QObject(parent) {}
 
 QString QSUuid::create() const
 {

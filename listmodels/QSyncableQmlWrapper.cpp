@@ -2,9 +2,7 @@
 
 #include "QSyncable.h"
 
-QSyncableQmlWrapper::QSyncableQmlWrapper(QObject *parent) : QObject(parent)
-{
-}
+QSyncableQmlWrapper::QSyncableQmlWrapper(QObject *parent) : QObject(parent) {}
 
 void QSyncableQmlWrapper::assign(QObject *dest, QJSValue source)
 {

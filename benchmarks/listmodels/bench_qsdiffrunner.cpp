@@ -75,8 +75,8 @@ int main(int argc, char *argv[])
             std::printf("  unexpected: the model does not hold the wanted rows\n");
             ++failures;
         }
-        std::printf("compare + patch of 10 000 rows, round %d: %4lld patches  compare %6.2f ms  both %6.2f ms\n",
-                    round, static_cast<long long>(patches.size()), compareMs, bothMs);
+        std::printf("compare + patch of 10 000 rows, round %d: %4lld patches  compare %6.2f ms  both %6.2f ms\n", round,
+                    static_cast<long long>(patches.size()), compareMs, bothMs);
         compareTimes.append(compareMs);
         bothTimes.append(bothMs);
     }

@@ -30,12 +30,12 @@ QVariantList Rows(int count)
     for (int i = 0; i < count; ++i)
     {
         const QString word = words.at(int(random.bounded(int(words.size()))));
-        rows.append(QVariantMap{
-            {QStringLiteral("modelUuid"), QString::number(i)},
-            {QStringLiteral("name"), Attribute(QStringLiteral("%1 %2").arg(word).arg(random.bounded(200)))},
-            {QStringLiteral("group"), Attribute(QStringLiteral("Group %1").arg(random.bounded(40)))},
-            {QStringLiteral("channel"), Attribute(QString::number(random.bounded(1000)))},
-            {QStringLiteral("frequency"), Attribute(int(470000 + random.bounded(200000)))}});
+        rows.append(
+            QVariantMap{{QStringLiteral("modelUuid"), QString::number(i)},
+                        {QStringLiteral("name"), Attribute(QStringLiteral("%1 %2").arg(word).arg(random.bounded(200)))},
+                        {QStringLiteral("group"), Attribute(QStringLiteral("Group %1").arg(random.bounded(40)))},
+                        {QStringLiteral("channel"), Attribute(QString::number(random.bounded(1000)))},
+                        {QStringLiteral("frequency"), Attribute(int(470000 + random.bounded(200000)))}});
     }
     return rows;
 }
@@ -99,8 +99,8 @@ int main(int argc, char *argv[])
         proxy.componentComplete();
         Settle();
         double worst = 0;
-        for (const QString &text : {QStringLiteral("gui"), QStringLiteral("group 1"), QStringLiteral("7"),
-                                    QStringLiteral("zzz"), QString()})
+        for (const QString &text :
+             {QStringLiteral("gui"), QStringLiteral("group 1"), QStringLiteral("7"), QStringLiteral("zzz"), QString()})
         {
             QElapsedTimer timer;
             timer.start();
@@ -132,7 +132,8 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 1000; ++i)
             source.setProperties(i * 7, {{QStringLiteral("name"), Attribute(QStringLiteral("Renamed %1").arg(i))}});
         Settle();
-        std::printf("1 000 setProperties in one pass, delayed: %d re-sorts, %.1f ms\n", layouts, timer.nsecsElapsed() / 1e6);
+        std::printf("1 000 setProperties in one pass, delayed: %d re-sorts, %.1f ms\n", layouts,
+                    timer.nsecsElapsed() / 1e6);
         failures += layouts != 1;
     }
     return failures ? 1 : 0;

@@ -25,7 +25,8 @@ void ExpressionFilter::proxyModelCompleted(const QQmlSortFilterProxyModel &proxy
 
 bool ExpressionFilter::filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const
 {
-    if (m_scriptString.isEmpty())
+    // An object made outside QML has no context to evaluate in.
+    if (m_scriptString.isEmpty() || !qmlContext(this))
         return true;
     QQmlContext context(qmlContext(this));
     QVariantMap model;
@@ -57,6 +58,8 @@ bool ExpressionFilter::filterRow(const QModelIndex &sourceIndex, const QQmlSortF
 
 void ExpressionFilter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
 {
+    if (!qmlContext(this))
+        return;
     delete m_context;
     m_context = new QQmlContext(qmlContext(this), this);
     QVariantMap model;

@@ -25,7 +25,8 @@ void ExpressionRole::proxyModelCompleted(const QQmlSortFilterProxyModel &proxyMo
 
 QVariant ExpressionRole::data(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel)
 {
-    if (m_scriptString.isEmpty())
+    // An object made outside QML has no context to evaluate in.
+    if (m_scriptString.isEmpty() || !qmlContext(this))
         return QVariant();
     QQmlContext context(qmlContext(this));
     QVariantMap model;
@@ -52,6 +53,8 @@ QVariant ExpressionRole::data(const QModelIndex &sourceIndex, const QQmlSortFilt
 
 void ExpressionRole::updateContext(const QQmlSortFilterProxyModel &proxyModel)
 {
+    if (!qmlContext(this))
+        return;
     delete m_context;
     m_context = new QQmlContext(qmlContext(this), this);
     QVariantMap model;

@@ -41,7 +41,8 @@ void ExpressionSorter::proxyModelCompleted(const QQmlSortFilterProxyModel &proxy
 int ExpressionSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                               const QQmlSortFilterProxyModel &proxyModel) const
 {
-    if (m_scriptString.isEmpty())
+    // An object made outside QML has no context to evaluate in.
+    if (m_scriptString.isEmpty() || !qmlContext(this))
         return 0;
     const QHash<int, QByteArray> roles = proxyModel.roleNames();
     auto mapOf = [&](const QModelIndex &index) {
@@ -68,6 +69,8 @@ int ExpressionSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &
 
 void ExpressionSorter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
 {
+    if (!qmlContext(this))
+        return;
     delete m_context;
     m_context = new QQmlContext(qmlContext(this), this);
     QVariantMap empty;

@@ -2,9 +2,7 @@
 
 namespace qqsfpm
 {
-Filter::Filter(QObject *parent) : QObject(parent)
-{
-}
+Filter::Filter(QObject *parent) : QObject(parent) {}
 
 void Filter::setEnabled(bool enabled)
 {

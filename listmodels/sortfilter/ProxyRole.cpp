@@ -2,9 +2,7 @@
 
 namespace qqsfpm
 {
-ProxyRole::ProxyRole(QObject *parent) : QObject(parent)
-{
-}
+ProxyRole::ProxyRole(QObject *parent) : QObject(parent) {}
 
 QVariant ProxyRole::roleData(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel,
                              const QString &name)

@@ -22,8 +22,7 @@ public:
 
     /// The value of `name` for the row; invalid when asked again while this role is computing a
     /// value (an expression that reads its own role).
-    QVariant roleData(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel,
-                      const QString &name);
+    QVariant roleData(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel, const QString &name);
     /// Emits invalidated.
     void invalidate();
 

@@ -34,8 +34,9 @@ void ProxyRoleContainer::clearProxyRoles()
 
 QQmlListProperty<ProxyRole> ProxyRoleContainer::proxyRolesListProperty(QObject *object)
 {
-    return QQmlListProperty<ProxyRole>(object, this, &ProxyRoleContainer::append_proxyRole, &ProxyRoleContainer::count_proxyRole,
-                                    &ProxyRoleContainer::at_proxyRole, &ProxyRoleContainer::clear_proxyRoles);
+    return QQmlListProperty<ProxyRole>(object, this, &ProxyRoleContainer::append_proxyRole,
+                                       &ProxyRoleContainer::count_proxyRole, &ProxyRoleContainer::at_proxyRole,
+                                       &ProxyRoleContainer::clear_proxyRoles);
 }
 
 void ProxyRoleContainer::append_proxyRole(QQmlListProperty<ProxyRole> *list, ProxyRole *proxyRole)

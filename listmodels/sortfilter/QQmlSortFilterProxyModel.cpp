@@ -92,9 +92,7 @@ void QQmlSortFilterProxyModel::setAscendingSortOrder(bool ascendingSortOrder)
     queueInvalidate();
 }
 
-void QQmlSortFilterProxyModel::classBegin()
-{
-}
+void QQmlSortFilterProxyModel::classBegin() {}
 
 void QQmlSortFilterProxyModel::componentComplete()
 {

@@ -17,9 +17,7 @@ int compareVariants(const QVariant &lhs, const QVariant &rhs)
     return 0;
 }
 
-Sorter::Sorter(QObject *parent) : QObject(parent)
-{
-}
+Sorter::Sorter(QObject *parent) : QObject(parent) {}
 
 void Sorter::setEnabled(bool enabled)
 {

@@ -13,9 +13,7 @@ QLocale DefaultCollationLocale()
 }
 } // namespace
 
-StringSorter::StringSorter(QObject *parent) : RoleSorter(parent), m_collator(DefaultCollationLocale())
-{
-}
+StringSorter::StringSorter(QObject *parent) : RoleSorter(parent), m_collator(DefaultCollationLocale()) {}
 
 void StringSorter::setCaseSensitivity(Qt::CaseSensitivity caseSensitivity)
 {

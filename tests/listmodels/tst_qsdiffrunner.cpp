@@ -272,9 +272,8 @@ void TestQSDiffRunner::repeatedKeysWarnAndStillTurnTheList()
 
     TestSupport::LogCapture::Clear();
     const QList<QSPatch> patches = runner.compare(Rows({1, 2, 3, 2, 3}), Rows({3, 2, 1}));
-    QCOMPARE(TestSupport::LogCapture::RawTexts(),
-             QStringList({"QSDiffRunner.compare() - Duplicated or missing key.",
-                          "QSDiffRunner.compare() - Duplicated or missing key."}));
+    QCOMPARE(TestSupport::LogCapture::RawTexts(), QStringList({"QSDiffRunner.compare() - Duplicated or missing key.",
+                                                               "QSDiffRunner.compare() - Duplicated or missing key."}));
     QCOMPARE(patches, (QList<QSPatch>{Remove(0, 5), Insert(0, Rows({3, 2, 1}))}));
     // The common prefix stays and keeps its updates, which come last.
     QCOMPARE(runner.compare(QVariantList{Row(1), Row(2), Row(2)}, QVariantList{Row(1, 7), Row(3)}),

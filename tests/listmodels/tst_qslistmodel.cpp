@@ -49,21 +49,25 @@ class SignalLog : public QObject
 public:
     explicit SignalLog(QSListModel &model)
     {
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex &, int first, int last) { lines << QStringLiteral("ins %1 %2").arg(first).arg(last); });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex &, int first, int last) { lines << QStringLiteral("rem %1 %2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            lines << QStringLiteral("ins %1 %2").arg(first).arg(last);
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+            lines << QStringLiteral("rem %1 %2").arg(first).arg(last);
+        });
         connect(&model, &QAbstractItemModel::rowsMoved, this,
                 [this](const QModelIndex &, int first, int last, const QModelIndex &, int dest) {
                     lines << QStringLiteral("mov %1 %2 %3").arg(first).arg(last).arg(dest);
                 });
-        connect(&model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                    QStringList names;
-                    for (int role : roles)
-                        names << QString::number(role);
-                    lines << QStringLiteral("chg %1 %2 [%3]").arg(topLeft.row()).arg(bottomRight.row()).arg(names.join(','));
-                });
+        connect(
+            &model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                QStringList names;
+                for (int role : roles)
+                    names << QString::number(role);
+                lines
+                    << QStringLiteral("chg %1 %2 [%3]").arg(topLeft.row()).arg(bottomRight.row()).arg(names.join(','));
+            });
         connect(&model, &QAbstractItemModel::modelReset, this, [this] { lines << QStringLiteral("reset"); });
         connect(&model, &QSListModel::countChanged, this, [this] { lines << QStringLiteral("count"); });
     }
@@ -172,14 +176,16 @@ void TestQSListModel::editingKeepsRowsIndexAndNotifications_data()
         << QVariantList{} << Steps_t{step("append", {a}), step("append", {Row("a", "other")})} << QStringList{"a"}
         << QStringList{"ins 0 0", "count"} << std;
     QTest::newRow("number and text uuid are the same")
-        << QVariantList{} << Steps_t{step("append", {QVariantMap{{s_uuid, 5}}}), step("append", {QVariantMap{{s_uuid, "5"}}})}
+        << QVariantList{}
+        << Steps_t{step("append", {QVariantMap{{s_uuid, 5}}}), step("append", {QVariantMap{{s_uuid, "5"}}})}
         << QStringList{"5"} << QStringList{"ins 0 0", "count"} << QStringList{"modelUuid"};
     QTest::newRow("rows without uuid are never refused")
-        << QVariantList{} << Steps_t{step("append", {QVariantMap{{"name", "x"}}}), step("append", {QVariantMap{{"name", "x"}}})}
+        << QVariantList{}
+        << Steps_t{step("append", {QVariantMap{{"name", "x"}}}), step("append", {QVariantMap{{"name", "x"}}})}
         << QStringList{"-", "-"} << QStringList{"ins 0 0", "count", "ins 1 1", "count"} << QStringList{"name"};
     QTest::newRow("insert in front shifts the index")
-        << QVariantList{a} << Steps_t{step("insert", {0, b})} << QStringList{"b", "a"} << QStringList{"ins 0 0", "count"}
-        << std;
+        << QVariantList{a} << Steps_t{step("insert", {0, b})} << QStringList{"b", "a"}
+        << QStringList{"ins 0 0", "count"} << std;
     QTest::newRow("insert of several drops a present uuid")
         << QVariantList{a, b} << Steps_t{step("insertRows", {1, QVariantList{x, Row("a", "y"), z}})}
         << QStringList{"a", "x", "z", "b"} << QStringList{"ins 1 2", "count"} << std;
@@ -218,30 +224,31 @@ void TestQSListModel::editingKeepsRowsIndexAndNotifications_data()
         << QVariantList{a} << Steps_t{step("setProperties", {0, QVariantMap{{s_uuid, "a"}, {"name", "x"}}})}
         << QStringList{"a"} << QStringList{"chg 0 0 [258]"} << std;
     QTest::newRow("setProperties lists unchanged keys and empty maps")
-        << QVariantList{a} << Steps_t{step("setProperties", {0, QVariantMap{{"name", "a"}}}), step("setProperties", {0, QVariantMap{}})}
+        << QVariantList{a}
+        << Steps_t{step("setProperties", {0, QVariantMap{{"name", "a"}}}), step("setProperties", {0, QVariantMap{}})}
         << QStringList{"a"} << QStringList{"chg 0 0 [258]", "chg 0 0 []"} << std;
     QTest::newRow("setProperties at count does nothing")
-        << QVariantList{a} << Steps_t{step("setProperties", {1, QVariantMap{{"name", "x"}}}), step("setProperty", {-1, "name", "x"})}
+        << QVariantList{a}
+        << Steps_t{step("setProperties", {1, QVariantMap{{"name", "x"}}}), step("setProperty", {-1, "name", "x"})}
         << QStringList{"a"} << QStringList{} << std;
     QTest::newRow("setProperty of a new key gives the next role")
         << QVariantList{a} << Steps_t{step("setProperty", {0, "extra", 7})} << QStringList{"a"}
         << QStringList{"chg 0 0 [259]"} << QStringList{"frequency", "modelUuid", "name", "extra"};
     QTest::newRow("remove refuses bad ranges")
-        << abcd << Steps_t{step("remove", {0, 0}), step("remove", {0, -3}), step("remove", {-1, 2}), step("remove", {3, 2})}
+        << abcd
+        << Steps_t{step("remove", {0, 0}), step("remove", {0, -3}), step("remove", {-1, 2}), step("remove", {3, 2})}
         << QStringList{"a", "b", "c", "d"} << QStringList{} << std;
-    QTest::newRow("remove of a block")
-        << abcd << Steps_t{step("remove", {1, 2})} << QStringList{"a", "d"} << QStringList{"rem 1 2", "count"} << std;
-    QTest::newRow("move forward")
-        << abcde << Steps_t{step("move", {0, 3, 1})} << QStringList{"b", "c", "d", "a", "e"} << QStringList{"mov 0 0 4"}
-        << std;
-    QTest::newRow("move back")
-        << abcde << Steps_t{step("move", {3, 1, 2})} << QStringList{"a", "d", "e", "b", "c"} << QStringList{"mov 1 2 5"}
-        << std;
-    QTest::newRow("move to the front")
-        << abcde << Steps_t{step("move", {4, 0, 1})} << QStringList{"e", "a", "b", "c", "d"} << QStringList{"mov 0 3 5"}
-        << std;
+    QTest::newRow("remove of a block") << abcd << Steps_t{step("remove", {1, 2})} << QStringList{"a", "d"}
+                                       << QStringList{"rem 1 2", "count"} << std;
+    QTest::newRow("move forward") << abcde << Steps_t{step("move", {0, 3, 1})} << QStringList{"b", "c", "d", "a", "e"}
+                                  << QStringList{"mov 0 0 4"} << std;
+    QTest::newRow("move back") << abcde << Steps_t{step("move", {3, 1, 2})} << QStringList{"a", "d", "e", "b", "c"}
+                               << QStringList{"mov 1 2 5"} << std;
+    QTest::newRow("move to the front") << abcde << Steps_t{step("move", {4, 0, 1})}
+                                       << QStringList{"e", "a", "b", "c", "d"} << QStringList{"mov 0 3 5"} << std;
     QTest::newRow("moves out of range or empty change nothing")
-        << abcde << Steps_t{step("move", {0, 4, 2}), step("move", {2, 2, 1}), step("move", {1, 3, 0}), step("move", {3, 1, 3})}
+        << abcde
+        << Steps_t{step("move", {0, 4, 2}), step("move", {2, 2, 1}), step("move", {1, 3, 0}), step("move", {3, 1, 3})}
         << QStringList{"a", "b", "c", "d", "e"} << QStringList{} << std;
     QTest::newRow("clear of an empty model emits nothing")
         << QVariantList{} << Steps_t{step("clear")} << QStringList{} << QStringList{} << QStringList{};

@@ -103,30 +103,34 @@ void TestQSyncable::utilities_data()
         QSyncable::assign(&holder, M({{"child", M({{"value", 3}})}, {"empty", M({{"value", 3}})}}));
         return QVariant(holder.child.m_value);
     }) << QVariant(3) << QStringList{};
-    QTest::newRow("assign of a script object") << Action_t([] {
-        Holder holder;
-        QJSEngine engine;
-        const QJSValue source =
-            engine.evaluate(QStringLiteral("({value: 4, nothing: 1, child: 3, self: {value: 6}, empty: {value: 1}})"));
-        QSyncable::assign(&holder, source);
-        QSyncable::assign(&holder, QJSValue(5));
-        QSyncable::assign(nullptr, source);
-        return QVariant(holder.m_value);
-    }) << QVariant(4)
-                                              << QStringList{"\"QSyncable::assign:assign a non-existed property: nothing\"",
-                                                             "\"QSyncable::assign:expect a object property but it is not: child\""};
-    QTest::newRow("object to map, cycles end in null") << Action_t([] {
-        Holder holder;
-        QVariantMap map{{"kept", 1}};
-        QSyncable::assign(map, &holder);
-        return QVariant(map);
-    }) << QVariant(M({{"kept", 1},
-                      {"objectName", QString()},
-                      {"value", 2},
-                      {"child", M({{"objectName", QString()}, {"value", 1}, {"name", "c"}})},
-                      {"empty", QVariantMap()},
-                      {"self", QVariant()}}))
-                                                    << QStringList{};
+    QTest::newRow("assign of a script object")
+        << Action_t([] {
+               Holder holder;
+               QJSEngine engine;
+               const QJSValue source = engine.evaluate(
+                   QStringLiteral("({value: 4, nothing: 1, child: 3, self: {value: 6}, empty: {value: 1}})"));
+               QSyncable::assign(&holder, source);
+               QSyncable::assign(&holder, QJSValue(5));
+               QSyncable::assign(nullptr, source);
+               return QVariant(holder.m_value);
+           })
+        << QVariant(4)
+        << QStringList{"\"QSyncable::assign:assign a non-existed property: nothing\"",
+                       "\"QSyncable::assign:expect a object property but it is not: child\""};
+    QTest::newRow("object to map, cycles end in null")
+        << Action_t([] {
+               Holder holder;
+               QVariantMap map{{"kept", 1}};
+               QSyncable::assign(map, &holder);
+               return QVariant(map);
+           })
+        << QVariant(M({{"kept", 1},
+                       {"objectName", QString()},
+                       {"value", 2},
+                       {"child", M({{"objectName", QString()}, {"value", 1}, {"name", "c"}})},
+                       {"empty", QVariantMap()},
+                       {"self", QVariant()}}))
+        << QStringList{};
     QTest::newRow("object to map of a plain object") << Action_t([] {
         QObject object;
         QVariantMap map;
@@ -140,37 +144,43 @@ void TestQSyncable::utilities_data()
                                      QSyncable::get(M({{"a", M({{"b", s_null}})}}), QStringLiteral("a.b"), "d"),
                                      QSyncable::get(M({{"a", M({{"b", 1}})}}), QStringLiteral("a"), "d"),
                                      QSyncable::get(M({{"a", 1}}), QStringList{}, "d")});
-    }) << QVariant(QVariantList{1, "d", s_null, M({{"b", 1}}), "d"}) << QStringList{};
+    }) << QVariant(QVariantList{1, "d", s_null, M({{"b", 1}}), "d"})
+                                      << QStringList{};
     QTest::newRow("get through objects") << Action_t([] {
         Holder holder;
         return QVariant(QVariantList{QSyncable::get(&holder, QStringLiteral("child.value"), "d"),
                                      QSyncable::get(&holder, QStringLiteral("child.width"), "d"),
                                      QSyncable::get(&holder, QStringLiteral("value.x"), "d"),
                                      QSyncable::get(static_cast<QObject *>(nullptr), QStringLiteral("value"), "d")});
-    }) << QVariant(QVariantList{1, "d", "d", "d"}) << QStringList{};
-    QTest::newRow("set creates and replaces nested maps") << Action_t([] {
-        QVariantMap empty;
-        QSyncable::set(empty, QStringLiteral("a.b.c"), 1);
-        QVariantMap five{{"a", 5}, {"k", 0}};
-        QSyncable::set(five, QStringLiteral("a.b.c"), 1);
-        QVariantMap untouched{{"a", 1}};
-        QSyncable::set(untouched, QStringList{}, 2);
-        return QVariant(QVariantList{empty, five, untouched});
-    }) << QVariant(QVariantList{M({{"a", M({{"b", M({{"c", 1}})}})}}), M({{"a", M({{"b", M({{"c", 1}})}})}, {"k", 0}}),
-                                M({{"a", 1}})})
-                                                          << QStringList{};
-    QTest::newRow("pick mirrors the paths") << Action_t([] {
-        Holder holder;
-        return QVariant(QVariantList{
-            QSyncable::pick(&holder, QStringList{"value", "child.name", "empty", "missing"}),
-            QSyncable::pick(&holder, QStringList{"child"}),
-            QSyncable::pick(M({{"x", 1}, {"y", M({{"z", 2}, {"w", 3}})}}), QStringList{"x", "y.z", "q"}),
-            QSyncable::pick(M({{"x", 1}, {"y", 2}}), M({{"y", "anything"}})),
-            QSyncable::pick(static_cast<QObject *>(nullptr), QStringList{"x"})});
-    }) << QVariant(QVariantList{M({{"value", 2}, {"child", M({{"name", "c"}})}}),
-                                M({{"child", M({{"objectName", QString()}, {"value", 1}, {"name", "c"}})}}),
-                                M({{"x", 1}, {"y", M({{"z", 2}})}}), M({{"y", 2}}), QVariantMap()})
-                                             << QStringList{};
+    }) << QVariant(QVariantList{1, "d", "d", "d"})
+                                         << QStringList{};
+    QTest::newRow("set creates and replaces nested maps")
+        << Action_t([] {
+               QVariantMap empty;
+               QSyncable::set(empty, QStringLiteral("a.b.c"), 1);
+               QVariantMap five{{"a", 5}, {"k", 0}};
+               QSyncable::set(five, QStringLiteral("a.b.c"), 1);
+               QVariantMap untouched{{"a", 1}};
+               QSyncable::set(untouched, QStringList{}, 2);
+               return QVariant(QVariantList{empty, five, untouched});
+           })
+        << QVariant(QVariantList{M({{"a", M({{"b", M({{"c", 1}})}})}}), M({{"a", M({{"b", M({{"c", 1}})}})}, {"k", 0}}),
+                                 M({{"a", 1}})})
+        << QStringList{};
+    QTest::newRow("pick mirrors the paths")
+        << Action_t([] {
+               Holder holder;
+               return QVariant(QVariantList{
+                   QSyncable::pick(&holder, QStringList{"value", "child.name", "empty", "missing"}),
+                   QSyncable::pick(&holder, QStringList{"child"}),
+                   QSyncable::pick(M({{"x", 1}, {"y", M({{"z", 2}, {"w", 3}})}}), QStringList{"x", "y.z", "q"}),
+                   QSyncable::pick(M({{"x", 1}, {"y", 2}}), M({{"y", "anything"}})),
+                   QSyncable::pick(static_cast<QObject *>(nullptr), QStringList{"x"})});
+           })
+        << QVariant(QVariantList{M({{"value", 2}, {"child", M({{"name", "c"}})}}),
+                                 M({{"child", M({{"objectName", QString()}, {"value", 1}, {"name", "c"}})}}),
+                                 M({{"x", 1}, {"y", M({{"z", 2}})}}), M({{"y", 2}}), QVariantMap()})
+        << QStringList{};
     QTest::newRow("omit drops top-level keys") << Action_t([] {
         return QVariant(QSyncable::omit(M({{"a", 1}, {"b", 2}, {"c.d", 3}}), M({{"a", "anything"}, {"c", 0}})));
     }) << QVariant(M({{"b", 2}, {"c.d", 3}})) << QStringList{};
