@@ -34,10 +34,13 @@ QVariant QSListModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     if (row < 0 || row >= count())
         return QVariant();
-    const auto found = m_roles.constFind(role);
-    if (found == m_roles.cend())
+    const auto found = m_roleKeys.constFind(role);
+    if (found == m_roleKeys.cend())
         return QVariant();
-    return m_storage.at(row).toMap().value(QString::fromUtf8(found.value()));
+    const QVariant &item = m_storage.at(row);
+    if (item.metaType() == QMetaType::fromType<QVariantMap>())
+        return static_cast<const QVariantMap *>(item.constData())->value(found.value());
+    return item.toMap().value(found.value());
 }
 
 QHash<int, QByteArray> QSListModel::roleNames() const
@@ -297,11 +300,13 @@ void QSListModel::setRoleNames(const QStringList &names)
 {
     m_roles.clear();
     m_roleIds.clear();
+    m_roleKeys.clear();
     int role = Qt::UserRole;
     for (const QString &name : names)
     {
         m_roles.insert(role, name.toUtf8());
         m_roleIds.insert(name, role);
+        m_roleKeys.insert(role, name);
         ++role;
     }
 }
@@ -313,6 +318,7 @@ void QSListModel::addRoleName(const QString &key)
         role = *std::max_element(m_roles.keyBegin(), m_roles.keyEnd()) + 1;
     m_roles.insert(role, key.toUtf8());
     m_roleIds.insert(key, role);
+    m_roleKeys.insert(role, key);
 }
 
 std::optional<QString> QSListModel::uuidOf(const QVariantMap &row) const

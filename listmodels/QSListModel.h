@@ -98,6 +98,8 @@ private:
 
     QHash<int, QByteArray> m_roles;
     QHash<QString, int> m_roleIds;
+    /// The role table's names decoded once, for data().
+    QHash<int, QString> m_roleKeys;
     /// Absent until the first row with a uuid is entered; dropped by clear and setStorage.
     /// Uuids in the index are exact; the row numbers of rows from m_staleFrom on may be behind.
     mutable std::optional<QHash<QString, int>> m_uuidIndex;
