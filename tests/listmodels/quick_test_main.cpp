@@ -1,0 +1,6 @@
+// Runs the Qt Quick Test files of one folder (QUICK_TEST_SOURCE_DIR). The QML modules under test
+// are linked whole, so they register while the application object is constructed.
+
+#include <QtQuickTest>
+
+QUICK_TEST_MAIN(listmodels)
