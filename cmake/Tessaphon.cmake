@@ -85,9 +85,12 @@ endfunction()
 # tess_link_whole(target lib...)
 # Libraries that register QML types from static initialisers are linked whole, or the linker drops
 # the objects nothing references and the types never register.
+# The override makes every occurrence of the library in the target's link whole, also where another
+# library brings it in as a plain dependency (CMake refuses mixed features otherwise).
 function(tess_link_whole target)
     foreach(lib ${ARGN})
         target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
     endforeach()
 endfunction()
 

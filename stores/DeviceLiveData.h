@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QQmlPropertyMap>
+#include <QString>
+
+namespace K7V
+{
+/// The live object of one row id that a vault hands to QML: "dataVaultId" with the row id, and
+/// the row's values under the vault's keys. Counts its holders. GUI thread only.
+class DeviceLiveData : public QQmlPropertyMap
+{
+    Q_OBJECT
+
+public:
+    DeviceLiveData(const QString &szUuid, QObject *parent);
+
+    QString GetUuid() const;
+    bool IsActive() const;
+    void CheckOut();
+    /// Gives one holder back; at 0 it warns and stays 0.
+    void CheckIn();
+    /// Every key but "dataVaultId" keeps its place and loses its value (QML reads undefined).
+    void Clear();
+
+private:
+    const QString m_szIdKey = QStringLiteral("dataVaultId");
+    quint32 m_checkOutCount = 0;
+    QString m_szUuid;
+};
+} // namespace K7V

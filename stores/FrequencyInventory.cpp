@@ -1,0 +1,13 @@
+#include "FrequencyInventory.h"
+
+namespace K7V
+{
+const QString FrequencyInventory::Item::s_szfrequencydKey = QStringLiteral("frequency");
+
+FrequencyInventory::FrequencyInventory(QObject *parent) : Inventory(parent) {}
+
+void FrequencyInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+{
+    pItem->AddConfig(Item::s_szfrequencydKey, AttributeItem::Real);
+}
+} // namespace K7V

@@ -1,0 +1,287 @@
+#include "Inventory.h"
+
+#include <QDebug>
+
+namespace K7V
+{
+namespace
+{
+const QString s_szIdItem = QStringLiteral("id");
+const char *const s_szIdNotFound = "Inventory ID not found";
+} // namespace
+
+Inventory::Inventory(QObject *parent) : QObject(parent)
+{
+    // Made first, so that they run before any connection a store makes to the same signals.
+    connect(this, &Inventory::inventoryItemAdded, this, &Inventory::hydratableDataChanged);
+    connect(this, &Inventory::inventoryItemRemoved, this, &Inventory::hydratableDataChanged);
+    connect(this, &Inventory::inventoryItemAttributeUpdated, this, &Inventory::CheckRecordStatus);
+    connect(this, &Inventory::inventoryItemsAttributeUpdated, this, &Inventory::CheckBatchStatus);
+}
+
+Inventory::~Inventory()
+{
+    // Records go without signals.
+    for (const auto &pItem : std::as_const(m_inventory))
+        pItem->disconnect(this);
+    m_inventory.clear();
+}
+
+QSharedPointer<Attributes> Inventory::CreateItemAttributes(const QString &szId)
+{
+    auto pItem = QSharedPointer<Attributes>::create();
+    pItem->SetId(szId);
+    CreateCustomAttributes(pItem);
+    return pItem;
+}
+
+bool Inventory::AddNewItem(const QString &szId, const QVariantMap &map)
+{
+    auto pItem = CreateItemAttributes(szId);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+    {
+        if (!pItem->Contains(it.key()))
+        {
+            qWarning() << s_szIdNotFound << ": " << it.key();
+            continue;
+        }
+        if (it.value().isValid())
+            pItem->SetValue(it.key(), it.value());
+    }
+    return AddNewItem(szId, pItem);
+}
+
+bool Inventory::AddNewItem(const QString &szId, QSharedPointer<Attributes> pItem)
+{
+    if (m_inventory.contains(szId))
+    {
+        qWarning() << "Attempting to create a duplicate inventory item"
+                   << ": " << szId;
+        return false;
+    }
+    if (!pItem)
+        return false;
+    m_inventory.insert(szId, pItem);
+    connect(pItem.data(), &Attributes::AttributesUpdated, this, &Inventory::inventoryItemAttributeUpdated);
+    emit inventoryItemAdded(szId);
+    return true;
+}
+
+void Inventory::RemoveItem(const QString &szId)
+{
+    if (!m_inventory.contains(szId))
+    {
+        qWarning() << s_szIdNotFound << ": " << szId;
+        return;
+    }
+    emit inventoryItemAboutToBeRemoved(szId);
+    // Taken out first: a receiver of the removal signal must find the record gone.
+    const auto pItem = m_inventory.take(szId);
+    if (pItem)
+        pItem->disconnect(this);
+    emit inventoryItemRemoved(szId);
+}
+
+void Inventory::Clean()
+{
+    const QStringList ids = m_inventory.keys();
+    for (const QString &szId : ids)
+        RemoveItem(szId);
+}
+
+bool Inventory::SetValue(const QString &szId, const NestedItems_t &nestedItems, const QString &item,
+                         const QVariant &value, bool &bChanged, bool bEmit)
+{
+    const auto pItem = m_inventory.value(szId);
+    if (!pItem)
+    {
+        qWarning() << s_szIdNotFound << ": " << szId;
+        return false;
+    }
+    const QVariant stored = pItem->SetValue(nestedItems, item, value, bChanged, bEmit);
+    if (stored == value)
+        return true;
+    qWarning() << "The requested item does not exist" << item;
+    return false;
+}
+
+bool Inventory::SetValue(const QString &szId, const NestedItems_t &nestedItems, const QString &item,
+                         const QVariant &value)
+{
+    bool bChanged = false;
+    return SetValue(szId, nestedItems, item, value, bChanged, true);
+}
+
+bool Inventory::SetValues(const QString &szId, const ItemViewList_t &list)
+{
+    bool bResult = true;
+    ItemViewList_t changes;
+    for (const auto &entry : list)
+    {
+        bool bChanged = false;
+        bResult &= SetValue(szId, entry.nestedItems, entry.sItem, entry.value, bChanged, false);
+        if (bChanged)
+            changes.append(AttributeItem::ItemView_t(entry.nestedItems, entry.sItem, GetItemSubMap(szId, entry.sItem)));
+    }
+    if (!changes.isEmpty())
+        emit inventoryItemAttributeUpdated(szId, changes);
+    return bResult;
+}
+
+bool Inventory::SetValueAll(const NestedItems_t &nestedItems, const QString &item, const QVariant &value)
+{
+    bool bResult = true;
+    QStringList ids;
+    for (const QString &szId : m_inventory.keys())
+    {
+        bool bChanged = false;
+        bResult &= SetValue(szId, nestedItems, item, value, bChanged, false);
+        if (bChanged)
+            ids.append(szId);
+    }
+    if (!ids.isEmpty())
+        emit inventoryItemsAttributeUpdated(ids, nestedItems, item);
+    return bResult;
+}
+
+QVariantMap Inventory::GetItemMap(const QString &szId)
+{
+    const auto pItem = m_inventory.value(szId);
+    if (!pItem)
+    {
+        qWarning() << s_szIdNotFound << ": " << szId;
+        return {};
+    }
+    return pItem->GetMap();
+}
+
+QVariantMap Inventory::GetItemSubMap(const QString &szId, const QString &item)
+{
+    const auto pItem = m_inventory.value(szId);
+    if (!pItem)
+    {
+        qWarning() << s_szIdNotFound << ": " << szId;
+        return {};
+    }
+    return pItem->GetSubItemMap(item);
+}
+
+QVariant Inventory::GetItemValue(const QString &szId, const QString &item)
+{
+    const auto pItem = m_inventory.value(szId);
+    return pItem ? pItem->GetValue(item) : QVariant();
+}
+
+QStringList Inventory::GetItemIds() const
+{
+    return m_inventory.keys();
+}
+
+bool Inventory::Contains(const QString &szId)
+{
+    return m_inventory.contains(szId);
+}
+
+int Inventory::Size()
+{
+    return int(m_inventory.size());
+}
+
+bool Inventory::Matches(const QSharedPointer<Attributes> &pItem, const QString &key, const QVariant &value) const
+{
+    return pItem->Contains(key) && !pItem->GetMapList(key) && pItem->GetValue(key) == value;
+}
+
+QString Inventory::findIdOf(const QString &key, const QVariant &value)
+{
+    for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
+    {
+        if (Matches(it.value(), key, value))
+            return it.key();
+    }
+    return {};
+}
+
+QStringList Inventory::FindAllIdsOf(const QString &key, const QVariant &value)
+{
+    QStringList ids;
+    for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
+    {
+        if (Matches(it.value(), key, value))
+            ids.append(it.key());
+    }
+    return ids;
+}
+
+QList<QVariantMap> Inventory::GetInventoryValues(bool bIncludeId)
+{
+    QList<QVariantMap> rows;
+    for (const auto &pItem : std::as_const(m_inventory))
+    {
+        QVariantMap row;
+        for (const QString &key : pItem->GetMap().keys())
+        {
+            if (key == s_szIdItem && !bIncludeId)
+                continue;
+            // A map list has no value of its own; its key stays in the row with an invalid one.
+            row.insert(key, pItem->GetMapList(key) ? QVariant() : pItem->GetValue(key));
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariant Inventory::Dehydrate() const
+{
+    QVariantMap result;
+    for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
+    {
+        QVariantMap map = it.value()->GetMap();
+        for (const QString &key : map.keys())
+        {
+            if (it.value()->IsStatus(key))
+                map.remove(key);
+        }
+        result.insert(it.key(), map);
+    }
+    return result;
+}
+
+bool Inventory::Rehydrate(const QVariant &data)
+{
+    Clean();
+    const QVariantMap map = data.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+    {
+        auto pItem = CreateItemAttributes(it.key());
+        pItem->Update(it.value().toMap(), false);
+        // The record answers to its key, whatever inner "id" the saved form carried.
+        pItem->SetId(it.key());
+        AddNewItem(it.key(), pItem);
+    }
+    return true;
+}
+
+void Inventory::CheckRecordStatus(const QString &szId, const ItemViewList_t &subItemMapViewList)
+{
+    // A leaf the record lacks counts as persistent, as IsStatus says for it.
+    const auto pItem = m_inventory.value(szId);
+    for (const auto &change : subItemMapViewList)
+    {
+        if (!pItem || !pItem->IsStatus(change.nestedItems, change.sItem))
+        {
+            emit hydratableDataChanged();
+            return;
+        }
+    }
+}
+
+void Inventory::CheckBatchStatus(const QStringList &ids, const NestedItems_t &nestedItems, const QString &sItem)
+{
+    if (ids.isEmpty())
+        return;
+    const auto pItem = m_inventory.value(ids.first());
+    if (!pItem || !pItem->IsStatus(nestedItems, sItem))
+        emit hydratableDataChanged();
+}
+} // namespace K7V

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Attributes.h"
+#include "Hydrator.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace K7V
+{
+/// A keyed collection of records of one kind, each an attribute tree whose schema the subclass
+/// adds in CreateCustomAttributes. Records are walked in ascending id order. The inventory is the
+/// only holder of its records; reads hand out copies of maps and values, never a record.
+///
+/// Signal orders the stores rely on: the inventory's own reactions (`hydratableDataChanged` after
+/// an add, a removal or a persistent change) are connected in the constructor, so they run before
+/// any slot a store connects later. Lives on the GUI thread; no locks.
+class Inventory : public QObject, public Hydrator
+{
+    Q_OBJECT
+    Q_INTERFACES(K7V::Hydrator)
+
+public:
+    using NestedItems_t = AttributeItem::NestedItems_t;
+    using ItemViewList_t = AttributeItem::ItemViewList_t;
+
+    explicit Inventory(QObject *parent = nullptr);
+    ~Inventory() override;
+
+    /// Removes every record, then adds each stored record on top of the current schema's defaults
+    /// (so a record saved by an older schema gets the new keys). Never fails.
+    bool Rehydrate(const QVariant &data) override;
+    /// Record id to the record's saved form without its top-level status leaves.
+    QVariant Dehydrate() const override;
+    /// Removes every record, in ascending id order, each with its removal signals.
+    void Clean() override;
+
+    /// A new record with the schema's defaults; not inserted.
+    QSharedPointer<Attributes> CreateItemAttributes(const QString &szId);
+    /// Creates a record with the defaults, applies the map's values and inserts it; false for an
+    /// id that exists. Keys outside the schema are skipped with a warning.
+    bool AddNewItem(const QString &szId, const QVariantMap &map);
+    bool AddNewItem(const QString &szId, QSharedPointer<Attributes> pItem);
+    void RemoveItem(const QString &szId);
+
+    /// True when the leaf now holds exactly the value given; false with a warning otherwise (no
+    /// such record or leaf, or the value was converted or clamped, in which case it is still stored).
+    bool SetValue(const QString &szId, const NestedItems_t &nestedItems, const QString &item, const QVariant &value);
+    bool SetValue(const QString &szId, const NestedItems_t &nestedItems, const QString &item, const QVariant &value,
+                  bool &bChanged, bool bEmit);
+    /// Several leaves of one record; one change report for those that changed.
+    bool SetValues(const QString &szId, const ItemViewList_t &list);
+    /// One leaf on every record; one `inventoryItemsAttributeUpdated` with the ids that changed.
+    bool SetValueAll(const NestedItems_t &nestedItems, const QString &item, const QVariant &value);
+
+    QVariantMap GetItemMap(const QString &szId);
+    QVariantMap GetItemSubMap(const QString &szId, const QString &item);
+    /// Invalid for an unknown record or leaf; never warns.
+    QVariant GetItemValue(const QString &szId, const QString &item);
+    QStringList GetItemIds() const;
+    bool Contains(const QString &szId);
+    int Size();
+
+    /// The first record (ascending id) whose top-level leaf `key` equals the value, or a null
+    /// QString. A key that names a map list matches nothing.
+    QString findIdOf(const QString &key, const QVariant &value);
+    QStringList FindAllIdsOf(const QString &key, const QVariant &value);
+    /// One row per record: top-level item name to its value (invalid for a map list); "id" only
+    /// with `bIncludeId`.
+    QList<QVariantMap> GetInventoryValues(bool bIncludeId);
+
+signals:
+    void inventoryItemAdded(const QString &szId);
+    void inventoryItemAboutToBeRemoved(const QString &szId);
+    void inventoryItemRemoved(const QString &szId);
+    void inventoryItemAttributeUpdated(const QString &szId,
+                                       const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    void inventoryItemsAttributeUpdated(const QStringList &ids, const K7V::AttributeItem::NestedItems_t &nestedItems,
+                                        const QString &sItem);
+    void hydratableDataChanged();
+
+protected:
+    /// Adds the schema's leaves and map lists to a new record whose "id" is already set.
+    virtual void CreateCustomAttributes(QSharedPointer<Attributes> pItem) = 0;
+
+    QMap<QString, QSharedPointer<Attributes>> m_inventory;
+
+private:
+    void CheckRecordStatus(const QString &szId, const ItemViewList_t &subItemMapViewList);
+    void CheckBatchStatus(const QStringList &ids, const NestedItems_t &nestedItems, const QString &sItem);
+    bool Matches(const QSharedPointer<Attributes> &pItem, const QString &key, const QVariant &value) const;
+};
+} // namespace K7V

@@ -1,0 +1,11 @@
+#include "TransmitterInventory.h"
+
+namespace K7V
+{
+TransmitterInventory::TransmitterInventory(QObject *parent) : Inventory(parent) {}
+
+void TransmitterInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+{
+    Q_UNUSED(pItem);
+}
+} // namespace K7V

@@ -1,0 +1,122 @@
+#include "UiModelObjectVault.h"
+
+#include "DeviceLiveData.h"
+#include "QSListModel.h"
+
+#include <QDebug>
+#include <QJSEngine>
+
+#include <utility>
+
+namespace K7V
+{
+UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &keys, const QString &keyField)
+    : QObject(model), m_pModel(model), m_keys(keys), m_szKeyField(keyField)
+{
+    connect(model, &QAbstractItemModel::dataChanged, this, &UiModelObjectVault::OnDataChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &UiModelObjectVault::OnRowsInserted);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &UiModelObjectVault::OnRowsAboutToBeRemoved);
+}
+
+UiModelObjectVault::~UiModelObjectVault()
+{
+    const auto liveObjects = std::exchange(m_liveObjects, {});
+    for (auto *pLiveData : liveObjects)
+    {
+        if (pLiveData->IsActive())
+            qWarning() << "The live data object with id '" << pLiveData->GetUuid()
+                       << "' is being deleted while still active.";
+    }
+    // The objects go with the vault, their QObject parent.
+}
+
+QObject *UiModelObjectVault::CheckOut(QString szUuid)
+{
+    if (DeviceLiveData *pLiveData = m_liveObjects.value(szUuid))
+    {
+        pLiveData->CheckOut();
+        return pLiveData;
+    }
+    auto *pLiveData = new DeviceLiveData(szUuid, this);
+    QJSEngine::setObjectOwnership(pLiveData, QJSEngine::CppOwnership);
+    pLiveData->CheckOut();
+    m_liveObjects.insert(szUuid, pLiveData);
+    SyncObjectToModel(pLiveData);
+    return pLiveData;
+}
+
+void UiModelObjectVault::CheckIn(QString szUuid)
+{
+    DeviceLiveData *pLiveData = m_liveObjects.value(szUuid);
+    if (!pLiveData)
+        return;
+    pLiveData->CheckIn();
+    if (!pLiveData->IsActive())
+    {
+        m_liveObjects.remove(szUuid);
+        // Later, so that a holder can still read it in its own destruction handler.
+        pLiveData->deleteLater();
+    }
+}
+
+void UiModelObjectVault::SyncObjectToModel(DeviceLiveData *pLiveData)
+{
+    const int row = m_pModel->indexOf(m_szKeyField, pLiveData->GetUuid());
+    if (row < 0)
+        return;
+    const QVariantMap values = m_pModel->get(row);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    {
+        if (m_keys.contains(it.key()))
+            pLiveData->insert(it.key(), it.value());
+    }
+}
+
+DeviceLiveData *UiModelObjectVault::ObjectOfRow(int row, QVariantMap *pRow)
+{
+    *pRow = m_pModel->get(row);
+    return m_liveObjects.value(pRow->value(m_szKeyField).toString());
+}
+
+void UiModelObjectVault::OnRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    Q_UNUSED(parent);
+    for (int row = first; row <= last; ++row)
+    {
+        QVariantMap values;
+        if (DeviceLiveData *pLiveData = ObjectOfRow(row, &values))
+            SyncObjectToModel(pLiveData);
+    }
+}
+
+void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    Q_UNUSED(parent);
+    for (int row = first; row <= last; ++row)
+    {
+        QVariantMap values;
+        if (DeviceLiveData *pLiveData = ObjectOfRow(row, &values))
+            pLiveData->Clear();
+    }
+}
+
+void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                       const QList<int> &roles)
+{
+    if (roles.isEmpty() || m_liveObjects.isEmpty())
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+    {
+        QVariantMap values;
+        DeviceLiveData *pLiveData = ObjectOfRow(row, &values);
+        if (!pLiveData)
+            continue;
+        for (int role : roles)
+        {
+            const QString name = m_pModel->getRoleName(role);
+            if (m_keys.contains(name))
+                pLiveData->insert(name, values.value(name));
+        }
+    }
+}
+} // namespace K7V

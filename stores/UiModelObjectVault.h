@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QSListModel;
+
+namespace K7V
+{
+class DeviceLiveData;
+
+/// Hands QML one shared live object per row id of a list model, counts its holders, keeps its
+/// values in step with the row (the vault's keys only) while it is held and deletes it, on a later
+/// event-loop pass, when the last holder checks it in. A child of the model it serves; it does not
+/// follow a model reset. GUI thread only.
+class UiModelObjectVault : public QObject
+{
+    Q_OBJECT
+
+public:
+    UiModelObjectVault(QSListModel *model, const QStringList &keys, const QString &keyField);
+    ~UiModelObjectVault() override;
+
+    /// The live object of that row id, counted once more; owned by the vault, never by QML.
+    Q_INVOKABLE QObject *CheckOut(QString szUuid);
+    /// Gives one check-out back; an id the vault does not hold is ignored.
+    Q_INVOKABLE void CheckIn(QString szUuid);
+
+private slots:
+    void OnRowsInserted(const QModelIndex &parent, int first, int last);
+    void OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+
+private:
+    void SyncObjectToModel(DeviceLiveData *pLiveData);
+    /// The live object of a row's id, or null.
+    DeviceLiveData *ObjectOfRow(int row, QVariantMap *pRow);
+
+    QMap<QString, DeviceLiveData *> m_liveObjects;
+    QSListModel *m_pModel;
+    QStringList m_keys;
+    QString m_szKeyField;
+};
+} // namespace K7V

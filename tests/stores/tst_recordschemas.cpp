@@ -1,0 +1,330 @@
+#include "ChannelInventory.h"
+#include "FrequencyInventory.h"
+#include "GroupInventory.h"
+#include "NoteInventory.h"
+#include "ReceiverInventory.h"
+#include "SceneInventory.h"
+#include "SorterInventory.h"
+#include "TransmitterInventory.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using K7V::AttributeItem;
+
+namespace
+{
+using Factory_t = std::function<K7V::Inventory *()>;
+
+Factory_t FactoryOf(const QString &schema)
+{
+    static const QMap<QString, Factory_t> factories{
+        {"channel", [] { return new K7V::ChannelInventory; }},
+        {"scene", [] { return new K7V::SceneInventory; }},
+        {"group", [] { return new K7V::GroupInventory; }},
+        {"note", [] { return new K7V::NoteInventory; }},
+        {"sorter", [] { return new K7V::SorterInventory; }},
+        {"frequency", [] { return new K7V::FrequencyInventory; }},
+        {"receiver", [] { return new K7V::ReceiverInventory; }},
+        {"transmitter", [] { return new K7V::TransmitterInventory; }},
+    };
+    return factories.value(schema);
+}
+
+/// The scene ids in a channel's "scenes", in list order.
+QStringList ScenesOf(K7V::ChannelInventory &channels, const QString &id)
+{
+    QStringList ids;
+    for (const QVariant &scene : channels.GetItemMap(id).value("scenes").toList())
+        ids.append(scene.toMap().value("id").toMap().value("value").toString());
+    return ids;
+}
+} // namespace
+
+class TestRecordSchemas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void schemaDefaults_data();
+    void schemaDefaults();
+    void savedFormsHoldExactlyThePersistentKeys_data();
+    void savedFormsHoldExactlyThePersistentKeys();
+    void groupNumberIsTheIdReadAsANumber_data();
+    void groupNumberIsTheIdReadAsANumber();
+    void nextSlotIndexFollowsTheHighestSlot_data();
+    void nextSlotIndexFollowsTheHighestSlot();
+    void sceneIndexIsTheSceneCount();
+    void channelSideMembershipReportsItsScenes();
+    void sceneSideMembershipEmitsOnChange();
+    void restoringScenesRebuildsTheChannelsScenes();
+};
+
+void TestRecordSchemas::schemaDefaults_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("valueType");
+    QTest::addColumn<QVariant>("value");
+
+    const QVariant null;
+    const auto row = [](const char *schema, const QString &key, const char *kind, AttributeItem::ValueType_e type,
+                        const QVariant &value) {
+        QTest::addRow("%s %s", schema, qPrintable(key)) << schema << key << kind << int(type) << value;
+    };
+    using C = K7V::ChannelInventory::Item;
+    row("channel", C::s_szNameKey, "config", AttributeItem::String, QString(""));
+    row("channel", C::s_szRxUnitDeviceIdKey, "config", AttributeItem::String, QString(""));
+    row("channel", C::s_szRxChannelNumber, "config", AttributeItem::String, QString(""));
+    row("channel", C::s_szTxIdKey, "config", AttributeItem::String, QString(""));
+    row("channel", C::s_szGroupKey, "config", AttributeItem::UnsignedInteger, 0u);
+    row("channel", C::s_szSlotIndexKey, "config", AttributeItem::UnsignedInteger, 1u);
+    row("channel", C::s_szFrequencyKey, "config", AttributeItem::Real, 0.0);
+    row("channel", C::s_szSettingsLockKey, "config", AttributeItem::Boolean, true);
+    row("channel", C::s_szUiTabIndexKey, "config", AttributeItem::UnsignedInteger, 0u);
+    row("channel", C::s_szRxPanelVisible, "config", AttributeItem::Boolean, true);
+    row("channel", C::s_szRxFamily, "status", AttributeItem::String, null);
+    row("channel", C::s_szRxUnitDeviceUuidKey, "status", AttributeItem::String, null);
+    using S = K7V::SceneInventory::Item;
+    row("scene", S::s_szNameKey, "config", AttributeItem::String, null);
+    row("scene", S::s_szColor, "config", AttributeItem::String, null);
+    row("scene", S::s_szIndex, "property", AttributeItem::UnsignedInteger, 0u);
+    using G = K7V::GroupInventory::Item;
+    row("group", G::s_szNameKey, "config", AttributeItem::String, null);
+    row("group", G::s_szColor, "config", AttributeItem::String, null);
+    row("group", G::s_szNumber, "property", AttributeItem::UnsignedInteger, 7u);
+    using N = K7V::NoteInventory::Item;
+    row("note", N::s_szText, "config", AttributeItem::String, QString(""));
+    row("note", N::s_szPinned, "config", AttributeItem::Boolean, false);
+    row("note", N::s_szLastUpdate, "property", AttributeItem::DateTime, null);
+    using So = K7V::SorterInventory::Item;
+    row("sorter", So::s_szRoleName, "config", AttributeItem::String, QString("-"));
+    row("sorter", So::s_szSortOrder, "config", AttributeItem::UnsignedInteger, 0u);
+    row("sorter", So::s_szEnabled, "config", AttributeItem::Boolean, false);
+    row("sorter", So::s_szPriority, "config", AttributeItem::UnsignedInteger, 0u);
+    row("frequency", K7V::FrequencyInventory::Item::s_szfrequencydKey, "config", AttributeItem::Real, null);
+    using R = K7V::ReceiverInventory::Item;
+    row("receiver", R::s_szInentoryId, "config", AttributeItem::String, null);
+    row("receiver", R::s_szDeviceUuid, "property", AttributeItem::String, null);
+    row("receiver", R::s_szFamily, "property", AttributeItem::String, null);
+    row("receiver", R::s_szModel, "property", AttributeItem::String, null);
+    row("receiver", R::s_szChannelCount, "property", AttributeItem::UnsignedInteger, null);
+}
+
+void TestRecordSchemas::schemaDefaults()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, key);
+    QFETCH(QString, kind);
+    QFETCH(int, valueType);
+    QFETCH(QVariant, value);
+
+    std::unique_ptr<K7V::Inventory> inventory(FactoryOf(schema)());
+    QVERIFY(inventory->AddNewItem("7", QVariantMap()));
+    const QVariantMap leaf = inventory->GetItemSubMap("7", key);
+    QCOMPARE(leaf.value("attributeType").toString(), kind);
+    QCOMPARE(leaf.value("valueType").toInt(), valueType);
+    const QVariant stored = leaf.value("value");
+    QCOMPARE(stored.isNull(), value.isNull());
+    if (!value.isNull())
+    {
+        QCOMPARE(stored.typeId(), value.typeId());
+        QCOMPARE(stored, value);
+    }
+}
+
+void TestRecordSchemas::savedFormsHoldExactlyThePersistentKeys_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("channel") << "channel" << QStringList{"frequency",      "group",           "id",
+                                                         "name",           "rxChannelNumber", "rxId",
+                                                         "rxPanelVisible", "settingsLock",    "slotIndex",
+                                                         "txId",           "uiTabIndex"};
+    QTest::newRow("scene") << "scene" << QStringList{"channels", "color", "id", "name", "sceneIndex"};
+    QTest::newRow("transmitter") << "transmitter" << QStringList{"id"};
+}
+
+void TestRecordSchemas::savedFormsHoldExactlyThePersistentKeys()
+{
+    QFETCH(QString, schema);
+    QFETCH(QStringList, keys);
+
+    std::unique_ptr<K7V::Inventory> inventory(FactoryOf(schema)());
+    QVERIFY(inventory->AddNewItem("r", QVariantMap()));
+    if (auto *channels = qobject_cast<K7V::ChannelInventory *>(inventory.get()))
+        QVERIFY(channels->AddScene("s1", "r"));
+    QCOMPARE(inventory->Dehydrate().toMap().value("r").toMap().keys(), keys);
+}
+
+void TestRecordSchemas::groupNumberIsTheIdReadAsANumber_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<quint32>("number");
+
+    QTest::newRow("7") << "7" << 7u;
+    QTest::newRow("not a number") << "x" << 0u;
+    QTest::newRow("beyond 32 bits") << "99999999999" << 0u;
+    QTest::newRow("minus one") << "-1" << 4294967295u;
+    QTest::newRow("16") << "16" << 16u;
+}
+
+void TestRecordSchemas::groupNumberIsTheIdReadAsANumber()
+{
+    QFETCH(QString, id);
+    QFETCH(quint32, number);
+
+    K7V::GroupInventory groups;
+    QVERIFY(groups.AddNewItem(id, QVariantMap()));
+    bool bOk = false;
+    QCOMPARE(groups.GetItemValue(id, K7V::GroupInventory::Item::s_szNumber).toUInt(&bOk), number);
+    QVERIFY(bOk);
+}
+
+void TestRecordSchemas::nextSlotIndexFollowsTheHighestSlot_data()
+{
+    QTest::addColumn<QVariantList>("slotIndexes");
+    QTest::addColumn<quint32>("next");
+
+    QTest::newRow("empty") << QVariantList() << 1u;
+    QTest::newRow("1, 2 and 7") << QVariantList{1, 2, 7} << 8u;
+    QTest::newRow("a single 0") << QVariantList{0} << 1u;
+    QTest::newRow("7 then 2") << QVariantList{7, 2} << 8u;
+}
+
+void TestRecordSchemas::nextSlotIndexFollowsTheHighestSlot()
+{
+    QFETCH(QVariantList, slotIndexes);
+    QFETCH(quint32, next);
+
+    K7V::ChannelInventory channels;
+    for (int i = 0; i < slotIndexes.size(); ++i)
+    {
+        QVERIFY(channels.AddNewItem(QString::number(i),
+                                    QVariantMap{{K7V::ChannelInventory::Item::s_szSlotIndexKey, slotIndexes[i]}}));
+    }
+    QCOMPARE(channels.GetNextSlotIndex(), next);
+    QVERIFY(channels.AddNewItem("new", QVariantMap()));
+    QCOMPARE(channels.GetItemValue("new", K7V::ChannelInventory::Item::s_szSlotIndexKey).toUInt(), next);
+}
+
+void TestRecordSchemas::sceneIndexIsTheSceneCount()
+{
+    K7V::SceneInventory scenes;
+    for (const char *id : {"c", "a", "b"})
+        QVERIFY(scenes.AddNewItem(id, QVariantMap()));
+    QCOMPARE(scenes.GetItemValue("b", K7V::SceneInventory::Item::s_szIndex).toUInt(), 2u);
+    scenes.RemoveItem("a");
+    QVERIFY(scenes.SetValue("b", {}, K7V::SceneInventory::Item::s_szIndex, 9u));
+    QVERIFY(scenes.AddNewItem("d", QVariantMap()));
+    QCOMPARE(scenes.GetItemValue("d", K7V::SceneInventory::Item::s_szIndex).toUInt(), 2u);
+}
+
+void TestRecordSchemas::channelSideMembershipReportsItsScenes()
+{
+    K7V::ChannelInventory channels;
+    QVERIFY(channels.AddNewItem("ch", QVariantMap()));
+    QStringList reports;
+    int hydratable = 0;
+    connect(&channels, &K7V::Inventory::inventoryItemAttributeUpdated, this,
+            [&](const QString &id, const AttributeItem::ItemViewList_t &changes) {
+                QCOMPARE(changes.size(), 1);
+                QCOMPARE(changes[0].sItem, "scenes");
+                QCOMPARE(changes[0].value.typeId(), QMetaType::QStringList);
+                reports.append(id + ": " + changes[0].value.toStringList().join(','));
+            });
+    connect(&channels, &K7V::Inventory::hydratableDataChanged, this, [&] { ++hydratable; });
+
+    QVERIFY(channels.AddScene("s2", "ch"));
+    QVERIFY(channels.AddScene("s2", "ch"));
+    QVERIFY(channels.AddScene("s1", "ch"));
+    QVERIFY(!channels.AddScene("s1", "nobody"));
+    QVERIFY(channels.RemoveScene("s9", "ch"));
+    QVERIFY(channels.RemoveScene("s2", "ch"));
+    QVERIFY(channels.RemoveScene("s1", "ch"));
+    QVERIFY(!channels.RemoveScene("s1", "nobody"));
+    QCOMPARE(reports, (QStringList{"ch: s2", "ch: s2,s1", "ch: s1", "ch: "}));
+    QCOMPARE(hydratable, 4);
+}
+
+void TestRecordSchemas::sceneSideMembershipEmitsOnChange()
+{
+    K7V::SceneInventory scenes;
+    for (const char *id : {"s3", "s1", "s2"})
+        QVERIFY(scenes.AddNewItem(id, QVariantMap()));
+    QStringList emitted;
+    int hydratable = 0;
+    connect(&scenes, &K7V::SceneInventory::sceneChannelAdded, this,
+            [&](const QString &scene, const QString &channel) { emitted.append("+" + scene + "/" + channel); });
+    connect(&scenes, &K7V::SceneInventory::sceneChannelRemoved, this,
+            [&](const QString &scene, const QString &channel) { emitted.append("-" + scene + "/" + channel); });
+    connect(&scenes, &K7V::Inventory::hydratableDataChanged, this, [&] { ++hydratable; });
+
+    for (const char *scene : {"s3", "s1"})
+        QVERIFY(scenes.AddChannel(scene, "b"));
+    QVERIFY(scenes.AddChannel("s3", "a"));
+    QVERIFY(scenes.AddChannel("s3", "b"));
+    QVERIFY(!scenes.AddChannel("s9", "a"));
+    QVERIFY(!scenes.RemoveChannel("s9", "a"));
+    QVERIFY(scenes.RemoveChannel("s2", "a"));
+    QCOMPARE(emitted, (QStringList{"+s3/b", "+s1/b", "+s3/a"}));
+    QCOMPARE(hydratable, 3);
+
+    QCOMPARE(scenes.FindScenes("b"), (QStringList{"s1", "s3"}));
+    QCOMPARE(scenes.FindChannels("s3"), (QStringList{"b", "a"}));
+    QVERIFY(scenes.FindChannels("s9").isEmpty());
+    QVERIFY(scenes.FindScenes("z").isEmpty());
+
+    QVERIFY(scenes.RemoveChannel("s3", "b"));
+    QCOMPARE(emitted.last(), "-s3/b");
+    QCOMPARE(scenes.FindScenes("b"), QStringList{"s1"});
+    QCOMPARE(scenes.Dehydrate().toMap()["s3"].toMap()["channels"].toList().size(), 1);
+}
+
+void TestRecordSchemas::restoringScenesRebuildsTheChannelsScenes()
+{
+    K7V::ChannelInventory channels;
+    K7V::SceneInventory scenes;
+    for (const char *id : {"c1", "c2", "c3"})
+        QVERIFY(channels.AddNewItem(id, QVariantMap{{"name", QString("Ch ") + id}}));
+    for (const char *id : {"s1", "s2"})
+        QVERIFY(scenes.AddNewItem(id, QVariantMap()));
+    const QList<std::pair<QString, QString>> members{{"s2", "c1"}, {"s1", "c3"}, {"s1", "c1"}};
+    for (const auto &member : members)
+    {
+        QVERIFY(scenes.AddChannel(member.first, member.second));
+        QVERIFY(channels.AddScene(member.first, member.second));
+    }
+    const QByteArray channelJson = QJsonDocument::fromVariant(channels.Dehydrate()).toJson();
+    const QByteArray sceneJson = QJsonDocument::fromVariant(scenes.Dehydrate()).toJson();
+
+    // Restore as the channel store does: channels, then scenes, then the channel side from them.
+    K7V::ChannelInventory restoredChannels;
+    K7V::SceneInventory restoredScenes;
+    QVERIFY(restoredChannels.Rehydrate(QJsonDocument::fromJson(channelJson).toVariant()));
+    QVERIFY(restoredScenes.Rehydrate(QJsonDocument::fromJson(sceneJson).toVariant()));
+    for (const QString &scene : restoredScenes.GetItemIds())
+    {
+        for (const QString &channel : restoredScenes.FindChannels(scene))
+            QVERIFY(restoredChannels.AddScene(scene, channel));
+    }
+    QCOMPARE(restoredChannels.GetItemIds(), channels.GetItemIds());
+    // Rebuilt in ascending scene order, whatever order the channels joined in.
+    QCOMPARE(ScenesOf(channels, "c1"), (QStringList{"s2", "s1"}));
+    QCOMPARE(ScenesOf(restoredChannels, "c1"), (QStringList{"s1", "s2"}));
+    QCOMPARE(ScenesOf(restoredChannels, "c2"), QStringList());
+    QCOMPARE(ScenesOf(restoredChannels, "c3"), QStringList{"s1"});
+    for (const QString &channel : channels.GetItemIds())
+        QCOMPARE(restoredScenes.FindScenes(channel), scenes.FindScenes(channel));
+    QCOMPARE(restoredChannels.GetItemValue("c3", "name").toString(), "Ch c3");
+    // "scenes" is not saved, so the saved forms agree whatever its order.
+    QCOMPARE(QJsonDocument::fromVariant(restoredChannels.Dehydrate()).toJson(), channelJson);
+}
+
+QTEST_GUILESS_MAIN(TestRecordSchemas)
+#include "tst_recordschemas.moc"

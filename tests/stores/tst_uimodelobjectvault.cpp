@@ -1,0 +1,204 @@
+#include "DeviceLiveData.h"
+#include "LogCapture.h"
+#include "QSListModel.h"
+#include "UiModelObjectVault.h"
+
+#include <QAbstractItemModelTester>
+#include <QJSEngine>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+using TestSupport::LogCapture;
+
+namespace
+{
+const QString s_szUuid = QStringLiteral("modelUuid");
+
+QVariantMap Row(const QString &id, const QString &name, int level)
+{
+    return {{s_szUuid, id}, {"name", name}, {"level", level}, {"secret", "not a key"}};
+}
+
+K7V::DeviceLiveData *Live(QObject *object)
+{
+    return qobject_cast<K7V::DeviceLiveData *>(object);
+}
+
+QStringList Warnings()
+{
+    QStringList texts;
+    for (const auto &line : LogCapture::Raw())
+    {
+        if (line.type == QtWarningMsg)
+            texts.append(line.text);
+    }
+    return texts;
+}
+} // namespace
+
+class TestUiModelObjectVault : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void holdersShareOneObjectUntilTheLastCheckIn();
+    void idWithoutARowGivesOnlyItsId_data();
+    void idWithoutARowGivesOnlyItsId();
+    void removedRowEmptiesTheObjectAndReinsertionFillsIt();
+    void dataChangesTouchOnlyNamedKeyRolesOfTheirRows();
+    void checkInWarnsOnlyForAHeldIdPastZero();
+    void destroyedVaultWarnsForHeldObjectsInIdOrder();
+
+private:
+    std::unique_ptr<QSListModel> m_model;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    K7V::UiModelObjectVault *m_vault = nullptr;
+};
+
+void TestUiModelObjectVault::init()
+{
+    m_model = std::make_unique<QSListModel>(s_szUuid, nullptr);
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
+                                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int i = 0; i < 7; ++i)
+        m_model->append(Row(QStringLiteral("r%1").arg(i), QStringLiteral("Name %1").arg(i), i));
+    m_vault = new K7V::UiModelObjectVault(m_model.get(), {s_szUuid, "name", "level"}, s_szUuid);
+    LogCapture::Install();
+}
+
+void TestUiModelObjectVault::cleanup()
+{
+    // Objects a test left held warn as the vault goes; that is tested on its own below.
+    m_tester.reset();
+    m_model.reset();
+    LogCapture::Remove();
+}
+
+void TestUiModelObjectVault::holdersShareOneObjectUntilTheLastCheckIn()
+{
+    QObject *first = m_vault->CheckOut("r1");
+    QCOMPARE(m_vault->CheckOut("r1"), first);
+    QCOMPARE(m_vault->CheckOut("r1")->parent(), m_vault);
+    QCOMPARE(QJSEngine::objectOwnership(first), QJSEngine::CppOwnership);
+    QCOMPARE(Live(first)->value("name").toString(), "Name 1");
+    QCOMPARE(Live(first)->value("level").toInt(), 1);
+    QVERIFY(!Live(first)->contains("secret"));
+    QCOMPARE(Live(first)->value("dataVaultId").toString(), "r1");
+
+    QPointer<QObject> held(first);
+    m_vault->CheckIn("r1");
+    m_vault->CheckIn("r1");
+    QVERIFY(Live(held)->IsActive());
+    m_vault->CheckIn("r1");
+    QVERIFY(held); // deleted on a later pass, so a holder can still read it while it goes
+    QVERIFY(m_vault->CheckOut("r1") != first || !held);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!held);
+    QVERIFY(Warnings().isEmpty());
+}
+
+void TestUiModelObjectVault::idWithoutARowGivesOnlyItsId_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("empty id") << "";
+    QTest::newRow("no such row") << "r99";
+}
+
+void TestUiModelObjectVault::idWithoutARowGivesOnlyItsId()
+{
+    QFETCH(QString, id);
+    auto *live = Live(m_vault->CheckOut(id));
+    QCOMPARE(live->keys(), QStringList{"dataVaultId"});
+    QCOMPARE(live->value("dataVaultId").toString(), id);
+
+    // It fills as soon as such a row arrives.
+    m_model->append(Row(id, "Late", 42));
+    QCOMPARE(live->value("name").toString(), "Late");
+    QCOMPARE(live->value("level").toInt(), 42);
+}
+
+void TestUiModelObjectVault::removedRowEmptiesTheObjectAndReinsertionFillsIt()
+{
+    auto *live = Live(m_vault->CheckOut("r3"));
+    m_model->remove(3);
+    QCOMPARE(live->value("dataVaultId").toString(), "r3");
+    QVERIFY(live->contains("name"));
+    QVERIFY(!live->value("name").isValid());
+    QVERIFY(!live->value("level").isValid());
+    QVERIFY(live->IsActive());
+    QCOMPARE(m_vault->CheckOut("r3"), live);
+
+    m_model->insert(0, Row("r3", "Back", 33));
+    QCOMPARE(live->value("name").toString(), "Back");
+    QCOMPARE(live->value("level").toInt(), 33);
+}
+
+void TestUiModelObjectVault::dataChangesTouchOnlyNamedKeyRolesOfTheirRows()
+{
+    QList<K7V::DeviceLiveData *> live;
+    for (int i = 0; i < 7; ++i)
+        live.append(Live(m_vault->CheckOut(QStringLiteral("r%1").arg(i))));
+
+    // Change name, level and a non-key item of rows 1 to 6 without telling anyone, then report
+    // rows 2 to 5 for "name" and the non-key item only.
+    {
+        QSignalBlocker blocker(m_model.get());
+        for (int row = 1; row <= 6; ++row)
+            m_model->setProperties(row, {{"name", "New"}, {"level", 100}, {"secret", "changed"}});
+    }
+    const int nameRole = m_model->getRole("name");
+    const int secretRole = m_model->getRole("secret");
+    emit m_model->dataChanged(m_model->index(2), m_model->index(5), {secretRole, nameRole});
+
+    for (int row = 0; row < 7; ++row)
+    {
+        const bool bReported = row >= 2 && row <= 5;
+        QCOMPARE(live[row]->value("name").toString(), bReported ? "New" : QStringLiteral("Name %1").arg(row));
+        QCOMPARE(live[row]->value("level").toInt(), row);
+        QVERIFY(!live[row]->contains("secret"));
+    }
+
+    // A report without roles, or with none of the keys, changes nothing.
+    emit m_model->dataChanged(m_model->index(0), m_model->index(6), {});
+    emit m_model->dataChanged(m_model->index(0), m_model->index(6), {secretRole});
+    QCOMPARE(live[1]->value("name").toString(), "Name 1");
+
+    // An ordinary edit reaches the object.
+    m_model->setProperty(0, "level", 7);
+    QCOMPARE(live[0]->value("level").toInt(), 7);
+}
+
+void TestUiModelObjectVault::checkInWarnsOnlyForAHeldIdPastZero()
+{
+    m_vault->CheckIn("never");
+    QVERIFY(LogCapture::Raw().isEmpty());
+
+    K7V::DeviceLiveData live("x1", nullptr);
+    live.CheckOut();
+    live.CheckIn();
+    live.CheckIn();
+    QVERIFY(!live.IsActive());
+    QCOMPARE(Warnings(), QStringList{R"("Attempting to check-in an inactive live data model." :  "x1")"});
+}
+
+void TestUiModelObjectVault::destroyedVaultWarnsForHeldObjectsInIdOrder()
+{
+    QPointer<QObject> b = m_vault->CheckOut("r5");
+    QPointer<QObject> a = m_vault->CheckOut("r2");
+    m_vault->CheckOut("r4");
+    m_vault->CheckIn("r4");
+    delete m_vault;
+    QCOMPARE(Warnings(),
+             (QStringList{R"(The live data object with id ' "r2" ' is being deleted while still active.)",
+                          R"(The live data object with id ' "r5" ' is being deleted while still active.)"}));
+    QVERIFY(!a);
+    QVERIFY(!b);
+}
+
+QTEST_GUILESS_MAIN(TestUiModelObjectVault)
+#include "tst_uimodelobjectvault.moc"
