@@ -139,6 +139,8 @@ private Q_SLOTS:
         QVERIFY(!fromVeth1.isEmpty());
         QVERIFY(qAbs(fromVeth0.size() - fromVeth1.size()) <= 4);
         QCOMPARE(fromVeth1.first(), Request(364, "01061206", {{315, Hex("01")}}));
+        // Answers kept coming while it loaded; it was announced once.
+        QCOMPARE(m_pAdded->count(), 1);
         QCOMPARE(m_pRemoved->count(), 0);
     }
 
@@ -300,15 +302,25 @@ private Q_SLOTS:
         ScriptedReceiver peer;
         QVERIFY(Discover(peer));
         QVERIFY(WaitForDevice());
+        // Every datagram the device gets is reported, so the last report marks its last datagram.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastDatagram = 0;
+        qint64 removal = -1;
+        connect(m_pController.data(), &K7V::DeviceController::AttributesUpdated, this,
+                [&clock, &lastDatagram, &removal] {
+                    if (removal < 0)
+                        lastDatagram = clock.elapsed();
+                });
+        connect(m_pController.data(), &K7V::DeviceController::DeviceRemoved, this,
+                [&clock, &removal] { removal = clock.elapsed(); });
         QTest::qWait(300);
         peer.Command("silent");
-        QElapsedTimer silence;
-        silence.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_pRemoved->isEmpty(), 15000);
-        const qint64 elapsed = silence.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(removal >= 0, 15000);
         QCOMPARE(m_pRemoved->first(), QVariantList({s_sFamily, s_sReceiverId}));
-        // The last datagram came at most one stream period (50 ms) before the command.
-        QVERIFY2(elapsed >= 10000 - 100 && elapsed <= 10000 + s_nPeriodMs + 300, qPrintable(QString::number(elapsed)));
+        // 10 s, then at most one scanner period; 100 ms more for a loaded machine.
+        const qint64 silence = removal - lastDatagram;
+        QVERIFY2(silence >= 10000 && silence <= 10000 + s_nPeriodMs + 100, qPrintable(QString::number(silence)));
     }
 
     // Leaves the shared socket bound again for the tests after it.
