@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Em373xDevicePayload.h"
+#include "Em373xUdpConnector.h"
+#include "ExternalDevicePayload.h"
+#include "ReceiverDevice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QTimer>
+
+namespace K7V::Em373x
+{
+/// One two-channel EM373x receiver over its own EM373x connector. Init registers the connector
+/// with the shared socket and loads both channels' configuration and the firmware version; from
+/// then on every datagram from the receiver's address restarts a 10 s connection timer and is
+/// parsed into the tree, and every validation tick that finds the timer running sends the
+/// keep-alive (a configuration query and a stream request per channel).
+///
+/// Constructed and initialised on a pool thread of the controller, where datagrams arrive queued
+/// and are handled inside the polling waits; afterwards it lives on the controller's thread, like
+/// the shared socket, and everything runs there.
+class ReceiverDevice : public K7V::ReceiverDevice
+{
+    Q_OBJECT
+
+public:
+    struct Attributes
+    {
+        struct Item
+        {
+            struct Family
+            {
+                static const QString sEm373xReceiver;
+            };
+            struct ChannelIds
+            {
+                static const QString sChannel1;
+                static const QString sChannel2;
+            };
+            struct AntennaIds
+            {
+                static const QString sAntennaA;
+                static const QString sAntennaB;
+            };
+            struct ChannelItem
+            {
+                static const QString s_sUserFreqBank;
+            };
+        };
+    };
+
+    /// Works over a copy of `pConnector`; `requesterId` goes into every request's header.
+    ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId);
+    ~ReceiverDevice() override;
+
+    /// The connector for a receiver's mDNS answer: null (and a debug line) unless the answer parses,
+    /// names an id and a port, and its address is the one the answer came from.
+    static QSharedPointer<UdpConnector> BuildUdpConnectorFromScanner(const Connector::Ptr_t &pScannerConnector,
+                                                                     const ExternalDevicePayload::Ptr_t &pPayload);
+
+    static QByteArray GetUdpProbePacket();
+    static QString GetUdpProbeIp();
+    static quint16 GetUdpProbePort();
+    static quint16 GetUdpListenerMulticastPort();
+    static QString GetUdpListenerMulticastIp();
+    static QByteArray GetExpectedUdpListenerMulticastPacketHeader();
+    /// The scanner period, in milliseconds.
+    static unsigned int GetKeepAlivePeriod();
+    /// How long a receiver counts as connected after its last datagram, in milliseconds.
+    static constexpr int s_nConnectionTimeoutMs = 10000;
+
+    bool Init() override;
+    bool IsUpdateable() override;
+    bool UpdateFirmware(FirmwareFiles_t files) override;
+    /// Whether the connection timer runs; when it does, the keep-alive goes out first.
+    bool IsConnected() override;
+    /// Stops the connection timer, cuts the connector's relays and takes it out of the shared socket's table.
+    void Close() override;
+    Connector::Ptr_t GetConnector() const override;
+    QList<QString> GetAllChannels() override;
+    QList<QString> GetAllAntennas() override;
+
+    /// Decodes one datagram from the receiver into the tree and reports what changed (also
+    /// nothing) with AttributesUpdated; datagrams of 30 bytes or fewer are ignored.
+    void ParsePacket(const QByteArray &packet);
+
+public Q_SLOTS:
+    void SetConfig(K7V::AttributeItem::ItemViewList_t itemViewList) override;
+    void SendCommand(K7V::AttributeItem::ItemViewList_t itemViewList) override;
+    void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) override;
+    /// Restarts the connection timer, then parses.
+    void OnIncomingPacket(QByteArray incomingPacket);
+
+protected:
+    void CreateChannelAttributes(const QString &sChannelId);
+    bool LoadAttributes();
+    bool LoadChannelAttributes(const QString &sChannelId);
+    bool WritePacket(const QByteArray &packet);
+    bool SendChannelConfigQuery(const QString &sChannelId);
+    bool SendStreamConfigQuery(const QString &sChannelId);
+    bool SendServiceCommandVersionQuery();
+    void SendKeepAlive();
+
+    void ParseConfigPacket(const QByteArray &payload, const QString &sChannelId,
+                           AttributeItem::ItemViewList_t &items);
+    void ParseStreamPacket(const QByteArray &payload, const QString &sChannelId,
+                           AttributeItem::ItemViewList_t &items);
+    void ParseServiceCommandPacket(const QByteArray &payload);
+
+private:
+    QSharedPointer<UdpConnector> m_pConnector;
+    quint32 m_requesterId = 0;
+    QSharedPointer<QTimer> m_pConnectionTimer;
+};
+} // namespace K7V::Em373x

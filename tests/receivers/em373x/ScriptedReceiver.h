@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QtTest>
+
+/// The scripted EM373x receiver (scripted_receiver.py) as a child process of the test, inside the
+/// network sandbox on 192.168.0.2. It answers discovery, configuration, version and stream requests
+/// and reports every datagram it gets on its service port, which Received() collects.
+class ScriptedReceiver
+{
+public:
+    struct Datagram_t
+    {
+        QString from;
+        QByteArray bytes;
+    };
+
+    ScriptedReceiver() = default;
+    ScriptedReceiver(const ScriptedReceiver &) = delete;
+    ScriptedReceiver &operator=(const ScriptedReceiver &) = delete;
+    ~ScriptedReceiver() { Stop(); }
+
+    /// Starts the script with `args` and waits until it listens.
+    bool Start(const QStringList &args = {})
+    {
+        m_process.start(QString::fromLatin1(TestSupport::SystemPython),
+                        QStringList{TestSupport::SourcePath(QStringLiteral("tests/receivers/em373x/scripted_receiver.py"))} +
+                            args);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && !m_bReady)
+        {
+            m_process.waitForReadyRead(50);
+            Poll();
+        }
+        if (!m_bReady)
+            qWarning() << m_process.readAllStandardError();
+        return m_bReady;
+    }
+
+    /// "silent": no answer and no stream any more.
+    void Command(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        m_process.waitForBytesWritten(1000);
+    }
+
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        Command("quit");
+        if (!m_process.waitForFinished(2000))
+        {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    /// Every datagram the receiver got on its service port so far.
+    QList<Datagram_t> Received()
+    {
+        Poll();
+        return m_received;
+    }
+
+    /// Those sent from `from` (one copy of each request goes out per interface), from `start` on.
+    QList<QByteArray> ReceivedFrom(const QString &from, qsizetype start = 0)
+    {
+        QList<QByteArray> bytes;
+        const QList<Datagram_t> all = Received();
+        for (qsizetype n = start; n < all.size(); ++n)
+        {
+            if (all.at(n).from == from)
+                bytes.append(all.at(n).bytes);
+        }
+        return bytes;
+    }
+
+private:
+    void Poll()
+    {
+        m_process.waitForReadyRead(0);
+        while (m_process.canReadLine())
+        {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line == "READY")
+                m_bReady = true;
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts.at(0) == "RX")
+                m_received.append({QString::fromLatin1(parts.at(1)), QByteArray::fromHex(parts.at(2))});
+        }
+    }
+
+    QProcess m_process;
+    bool m_bReady = false;
+    QList<Datagram_t> m_received;
+};

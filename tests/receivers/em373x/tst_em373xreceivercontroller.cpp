@@ -1,0 +1,350 @@
+#include "Em373xReceiverController.h"
+#include "Em373xUdpConnector.h"
+#include "LogCapture.h"
+#include "ScriptedReceiver.h"
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+using K7V::AttributeItem;
+using K7V::Em373x::ReceiverController;
+using TestSupport::Hex;
+using TestSupport::LogCapture;
+
+namespace
+{
+const QString s_sFamily = QStringLiteral("em373xReceiver");
+const QString s_sReceiverId = QStringLiteral("0a1b2c3d4e5f");
+const QString s_sPeer = QStringLiteral("192.168.0.2");
+constexpr unsigned int s_nPeriodMs = 200;
+constexpr qsizetype s_nHeader = 31;
+
+AttributeItem::NestedItems_t Channel(const QString &sChannelId)
+{
+    return {{"channels", sChannelId}};
+}
+
+/// A request of this controller: `size` zero bytes, the id bytes at 0, the requester id
+/// 192.168.0.2 at 16, and each (payload offset, bytes) patch.
+QByteArray Request(qsizetype size, const char *id, const QList<QPair<qsizetype, QByteArray>> &patches)
+{
+    QByteArray packet(size, '\0');
+    packet.replace(0, 4, Hex(id));
+    packet.replace(16, 4, Hex("0200A8C0"));
+    for (const auto &[offset, bytes] : patches)
+        packet.replace(s_nHeader + offset, bytes.size(), bytes);
+    return packet;
+}
+
+QByteArray ConfigSet(const char *id, const QList<QPair<qsizetype, QByteArray>> &patches)
+{
+    return Request(364, id, patches);
+}
+
+QByteArray PeerBankOfChannel2WithFrequency()
+{
+    QByteArray bank(240, '\0');
+    for (int i = 0; i < 240; ++i)
+        bank[i] = char((100 + i) % 256);
+    return Hex("70E70700") + bank.mid(4);
+}
+} // namespace
+
+class Em373xReceiverControllerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    /// A controller that finds `peer` and announces its device.
+    bool Discover(ScriptedReceiver &peer, const QStringList &args = {})
+    {
+        if (!peer.Start(args))
+            return false;
+        m_pController.reset(new ReceiverController());
+        m_pAdded.reset(new QSignalSpy(m_pController.data(), &K7V::DeviceController::DeviceAdded));
+        m_pRemoved.reset(new QSignalSpy(m_pController.data(), &K7V::DeviceController::DeviceRemoved));
+        m_pController->SetScannerPeriod(s_nPeriodMs);
+        m_pController->StartScanner();
+        return true;
+    }
+
+    bool WaitForDevice()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && m_pAdded->isEmpty())
+            QTest::qWait(20);
+        return m_pAdded->size() == 1;
+    }
+
+    QScopedPointer<ReceiverController> m_pController;
+    QScopedPointer<QSignalSpy> m_pAdded;
+    QScopedPointer<QSignalSpy> m_pRemoved;
+
+private Q_SLOTS:
+    void init()
+    {
+        TESS_REQUIRE_SANDBOX();
+        LogCapture::Install(true);
+    }
+
+    void cleanup()
+    {
+        m_pAdded.reset();
+        m_pRemoved.reset();
+        m_pController.reset();
+        LogCapture::Remove();
+    }
+
+    void discoveredReceiverIsLoadedAndStreams()
+    {
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer));
+        QVERIFY(WaitForDevice());
+        QCOMPARE(m_pAdded->first(), QVariantList({s_sFamily, s_sReceiverId}));
+        QCOMPARE(m_pController->GetRequesterId(), 0xC0A80002u);
+        QCOMPARE(m_pController->GetFamily(), s_sFamily);
+
+        const auto pTree = m_pController->GetAttributes(s_sReceiverId);
+        QCOMPARE(pTree->GetValue("deviceId").toString(), QStringLiteral("EM373-3D4E5F"));
+        QCOMPARE(pTree->GetValue("macAddress").toString(), QStringLiteral("0a:1b:2c:3d:4e:5f"));
+        QCOMPARE(pTree->GetValue("deviceModel").toString(), QStringLiteral("EM3732"));
+        QCOMPARE(pTree->GetValue("firmwareVersion").toString(), QStringLiteral("2.10.4"));
+        QCOMPARE(pTree->GetValue("connected").toBool(), true);
+        QCOMPARE(pTree->GetIdsList("channels"), QStringList({"1", "2"}));
+        for (const QString &sChannelId : {QStringLiteral("1"), QStringLiteral("2")})
+        {
+            QCOMPARE(pTree->GetValue(Channel(sChannelId), "active").toBool(), true);
+            QCOMPARE(pTree->GetValue(Channel(sChannelId), "squelchAvailable").toList().size(), 13);
+            QCOMPARE(pTree->GetSubItemValue(Channel(sChannelId), "channelName", "lengthMax").toInt(), 6);
+            QCOMPARE(pTree->GetSubItemValue(Channel(sChannelId), "audioGain", "valueMax").toInt(), 18);
+        }
+        QCOMPARE(pTree->GetValue(Channel("1"), "channelName").toString(), QStringLiteral("VOX"));
+        QCOMPARE(pTree->GetValue(Channel("2"), "squelchValueIndex").toInt(), 0);
+
+        // The keep-alive asks for the streams, which fill the meters.
+        QTRY_VERIFY_WITH_TIMEOUT(!pTree->GetValue(Channel("2"), "audioLevelRms").isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pTree->GetValue(Channel("1"), "audioLevelRms").isNull(), 5000);
+        QCOMPARE(pTree->GetValue(Channel("1"), "antennaDiversity").toString(), QStringLiteral("A"));
+        QCOMPARE(pTree->GetValue(Channel("2"), "antennaDiversity").toString(), QStringLiteral("B"));
+        QCOMPARE(pTree->GetValue({{"channels", "2"}, {"antennas", "B"}}, "rssi").toInt(), 40);
+        QCOMPARE(pTree->GetSubItemValue(Channel("1"), "frequency", "valueMin").toUInt(), 470000u);
+        QCOMPARE(pTree->GetSubItemValue(Channel("1"), "frequency", "valueMax").toUInt(), 560000u);
+
+        // Every request carries the requester id; each went out once per interface.
+        const QList<QByteArray> fromVeth0 = peer.ReceivedFrom("192.168.0.1");
+        const QList<QByteArray> fromVeth1 = peer.ReceivedFrom(s_sPeer);
+        QVERIFY(!fromVeth1.isEmpty());
+        QVERIFY(qAbs(fromVeth0.size() - fromVeth1.size()) <= 4);
+        QCOMPARE(fromVeth1.first(), Request(364, "01061206", {{315, Hex("01")}}));
+        // Answers kept coming while it loaded; it was announced once.
+        QCOMPARE(m_pAdded->count(), 1);
+        QCOMPARE(m_pRemoved->count(), 0);
+    }
+
+    void requestsReachThePeerAndRepliesSettleThem()
+    {
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer));
+        QVERIFY(WaitForDevice());
+        // No keep-alive in between: only the requests reach the peer.
+        m_pController->StopScanner();
+        QTest::qWait(300);
+        const qsizetype start = peer.Received().size();
+
+        m_pController->RequestSetConfig(s_sReceiverId, {{Channel("1"), "channelName", "mic1"},
+                                                        {Channel("1"), "audioGain", -4},
+                                                        {Channel("2"), "squelchValueIndex", 5}});
+        const QList<QByteArray> expected{
+            ConfigSet("01061206", {{297, Hex("4D4943313F3F")}, {308, Hex("06")}, {323, Hex("01")}, {329, Hex("01")}}),
+            ConfigSet("06061206", {{309, Hex("07")}, {330, Hex("01")}})};
+        QTRY_COMPARE(peer.ReceivedFrom(s_sPeer, start).size(), 2);
+        QCOMPARE(peer.ReceivedFrom(s_sPeer, start), expected);
+        QTRY_COMPARE(peer.ReceivedFrom("192.168.0.1", start), expected);
+
+        const auto pTree = m_pController->GetAttributes(s_sReceiverId);
+        QTRY_COMPARE(pTree->GetValue(Channel("1"), "channelName").toString(), QStringLiteral("MIC1"));
+        QTRY_COMPARE(pTree->GetValue(Channel("1"), "audioGain").toInt(), -4);
+        QTRY_COMPARE(pTree->GetValue(Channel("2"), "squelchValueIndex").toInt(), 5);
+        QCOMPARE(pTree->GetValue(Channel("2"), "squelchValue").toInt(), 7);
+        for (const auto &[sChannelId, sKey] : QList<QPair<QString, QString>>{
+                 {"1", "channelName"}, {"1", "audioGain"}, {"2", "squelchValueIndex"}})
+            QVERIFY(pTree->GetSubItemValue(Channel(sChannelId), sKey, "requestedValue").isNull());
+    }
+
+    void requestsAreEncodedFromWhatTheTreeRecords_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::addColumn<QString>("settled");
+
+        QTest::newRow("gain 40 is clamped to 18")
+            << "1" << "audioGain" << QVariant(40)
+            << QList<QByteArray>{ConfigSet("01061206", {{308, Hex("1C")}, {329, Hex("01")}})} << "18";
+        QTest::newRow("gain -20 is clamped to -10")
+            << "2" << "audioGain" << QVariant(-20)
+            << QList<QByteArray>{ConfigSet("06061206", {{308, Hex("00")}, {329, Hex("01")}})} << "-10";
+        QTest::newRow("a long name is cut to six")
+            << "1" << "channelName" << QVariant("longname")
+            << QList<QByteArray>{ConfigSet("01061206", {{297, Hex("4C4F4E474E41")}, {323, Hex("01")}})} << "LONGNA";
+        QTest::newRow("question marks never reach the label")
+            << "2" << "channelName" << QVariant("?a?")
+            << QList<QByteArray>{ConfigSet("06061206", {{297, Hex("413F3F3F3F3F")}, {323, Hex("01")}})} << "A";
+        QTest::newRow("squelch 13: nothing") << "1" << "squelchValueIndex" << QVariant(13) << QList<QByteArray>{}
+                                             << QString();
+        QTest::newRow("command mode 256: nothing") << "1" << "commandModeValueIndex" << QVariant(256)
+                                                   << QList<QByteArray>{} << QString();
+        QTest::newRow("a name outside Latin-1: nothing") << "1" << "channelName" << QVariant("mic\u20ac")
+                                                         << QList<QByteArray>{} << QString();
+        QTest::newRow("frequency 518000 on 2: bank, then frequency")
+            << "2" << "frequency" << QVariant(518000)
+            << QList<QByteArray>{ConfigSet("06061206", {{4, PeerBankOfChannel2WithFrequency()}, {320, Hex("01")}}),
+                                 ConfigSet("06061206", {{0, Hex("70E70700")}, {319, Hex("01")}, {324, Hex("0101")}})}
+            << "518000";
+        QTest::newRow("flash of the unit: 1, then 2")
+            << QString() << "flash" << QVariant(true)
+            << QList<QByteArray>{Request(43, "B91465CD", {{0, Hex("03 00000000000000000000 01")}}),
+                                 Request(43, "CA1465CD", {{0, Hex("03 00000000000000000000 01")}})}
+            << QString();
+        QTest::newRow("meter rate 250")
+            << "1" << "meterRate" << QVariant(250)
+            << QList<QByteArray>{Request(44, "01070107", {{0, Hex("FA00 1027 01 000000000000 01 01")}})} << "250";
+    }
+
+    void requestsAreEncodedFromWhatTheTreeRecords()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QList<QByteArray>, expected);
+        QFETCH(QString, settled);
+
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer));
+        QVERIFY(WaitForDevice());
+        m_pController->StopScanner();
+        QTest::qWait(300);
+        const qsizetype start = peer.Received().size();
+        LogCapture::Clear();
+
+        const AttributeItem::NestedItems_t path = channel.isEmpty() ? AttributeItem::NestedItems_t() : Channel(channel);
+        m_pController->RequestSetConfig(s_sReceiverId, path, key, value);
+        if (expected.isEmpty())
+        {
+            QTest::qWait(500);
+            QVERIFY(peer.ReceivedFrom(s_sPeer, start).isEmpty());
+            QVERIFY(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] Invalid Sennheiser EM373x") == 1);
+            return;
+        }
+        QTRY_COMPARE(peer.ReceivedFrom(s_sPeer, start).size(), expected.size());
+        QTest::qWait(100);
+        QCOMPARE(peer.ReceivedFrom(s_sPeer, start), expected);
+        if (!settled.isEmpty())
+            QTRY_COMPARE(m_pController->GetAttributes(s_sReceiverId)->GetValue(path, key).toString(), settled);
+    }
+
+    void unusableAnswersCreateNothing_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("address is not the sender") << "foreign";
+        QTest::newRow("SRV port 0") << "port0";
+        QTest::newRow("no ID") << "noid";
+        QTest::newRow("compressed names") << "compressed";
+        QTest::newRow("truncated") << "truncated";
+    }
+
+    void unusableAnswersCreateNothing()
+    {
+        QFETCH(QString, answer);
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer, {"--answer", answer}));
+        QTest::qWait(1500);
+        QCOMPARE(m_pAdded->count(), 0);
+        QVERIFY(peer.Received().isEmpty());
+    }
+
+    void lateVersionReplyIsAskedForEvery40Polls()
+    {
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer, {"--version-delay-ms", "300"}));
+        QVERIFY(WaitForDevice());
+        for (const QString &from : {QStringLiteral("192.168.0.1"), s_sPeer})
+        {
+            const QList<QByteArray> received = peer.ReceivedFrom(from);
+            const auto queries = std::count_if(received.cbegin(), received.cend(),
+                                               [](const QByteArray &bytes) { return bytes.startsWith(Hex("873A1ECA")); });
+            QVERIFY2(queries >= 1 && queries <= 3, qPrintable(QString::number(queries)));
+        }
+    }
+
+    void receiverWithoutVersionIsNeverAdded()
+    {
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer, {"--no-version"}));
+        QTest::qWait(3000);
+        QCOMPARE(m_pAdded->count(), 0);
+        // Tried again on later answers: more than one load's queries.
+        const QList<QByteArray> received = peer.ReceivedFrom(s_sPeer);
+        const auto loads = std::count_if(received.cbegin(), received.cend(), [](const QByteArray &bytes) {
+            return bytes.startsWith(Hex("01061206")) && bytes.at(s_nHeader + 315) == 1;
+        });
+        QVERIFY2(loads >= 2, qPrintable(QString::number(loads)));
+        QVERIFY(LogCapture::CountStartingWith(QtWarningMsg,
+                                              "[WRN] Sennheiser EM373x Receiver failed to load firmware version") >= 1);
+    }
+
+    void silentReceiverIsRemovedAfterTenSeconds()
+    {
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer));
+        QVERIFY(WaitForDevice());
+        // Every datagram the device gets is reported, so the last report marks its last datagram.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastDatagram = 0;
+        qint64 removal = -1;
+        connect(m_pController.data(), &K7V::DeviceController::AttributesUpdated, this,
+                [&clock, &lastDatagram, &removal] {
+                    if (removal < 0)
+                        lastDatagram = clock.elapsed();
+                });
+        connect(m_pController.data(), &K7V::DeviceController::DeviceRemoved, this,
+                [&clock, &removal] { removal = clock.elapsed(); });
+        QTest::qWait(300);
+        peer.Command("silent");
+        QTRY_VERIFY_WITH_TIMEOUT(removal >= 0, 15000);
+        QCOMPARE(m_pRemoved->first(), QVariantList({s_sFamily, s_sReceiverId}));
+        // 10 s, then at most one scanner period; 100 ms more for a loaded machine.
+        const qint64 silence = removal - lastDatagram;
+        QVERIFY2(silence >= 10000 && silence <= 10000 + s_nPeriodMs + 100, qPrintable(QString::number(silence)));
+    }
+
+    // Leaves the shared socket bound again for the tests after it.
+    void closingTheSharedSocketRemovesEveryDevice()
+    {
+        ScriptedReceiver peer;
+        QVERIFY(Discover(peer));
+        QVERIFY(WaitForDevice());
+        K7V::Em373x::UdpConnector::CloseSharedSocket();
+        QTRY_COMPARE(m_pRemoved->count(), 1);
+        QVERIFY(m_pController->GetDeviceIds().isEmpty());
+        K7V::Em373x::UdpConnector::InitSharedSocket(QThread::currentThread(), 8138);
+    }
+
+    void secondControllerOnlyLogs()
+    {
+        ReceiverController first;
+        LogCapture::Clear();
+        {
+            ReceiverController second;
+        }
+        QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] Shared EM373x UDP Socket is already bound"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(Em373xReceiverControllerTest)
+#include "tst_em373xreceivercontroller.moc"
