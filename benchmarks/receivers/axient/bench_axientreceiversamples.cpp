@@ -1,0 +1,87 @@
+// Throughput of the Axient receive path for metering samples: reads of 16 samples each, with values
+// that change from sample to sample, decoded, matched, split and written into an AD4Q tree with the
+// change reports on (the tree's report and the device's, whose queued hop is delivered after every
+// read). Samples per second on one core, for the two-antenna (9 fields) and the four-antenna
+// second-frequency (22 fields) layout.
+#include "AxientReceiverDevice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+using K7V::Axient::ReceiverDevice;
+
+namespace
+{
+constexpr int s_nSamplesPerRead = 16;
+
+// `reads` reads of 16 samples over the four channels, each with fresh random values.
+QList<QByteArray> MakeReads(int nFields, int reads)
+{
+    std::mt19937 rng(8427);
+    QList<QByteArray> all;
+    for (int r = 0; r < reads; ++r)
+    {
+        QByteArray read;
+        for (int s = 0; s < s_nSamplesPerRead; ++s)
+        {
+            read += "< SAMPLE " + QByteArray::number(1 + s % 4) + " ALL ";
+            read += QByteArray::number(rng() % 6).rightJustified(3, '0') + ' ' +
+                    QByteArray::number(rng() % 256).rightJustified(3, '0') + ' ' +
+                    QByteArray::number(rng() % 121).rightJustified(3, '0') + ' ' +
+                    QByteArray::number(rng() % 121).rightJustified(3, '0') + ' ' + (rng() % 2 ? "BX" : "AX");
+            for (int f = 5; f < nFields; ++f)
+                read += ' ' + QByteArray::number(rng() % 128).rightJustified(3, '0');
+            read += " >";
+        }
+        all.append(read);
+    }
+    return all;
+}
+
+QSharedPointer<ReceiverDevice> Ad4qTree()
+{
+    auto pConnector = QSharedPointer<K7V::TcpSocketConnector>::create(QStringLiteral("bench"));
+    auto pDevice = QSharedPointer<ReceiverDevice>::create(pConnector);
+    pDevice->ProcessIncomingData("< REP MODEL {AD4Q-A} >< REP QUADVERSITY_MODE OFF >");
+    for (const QString &c : pDevice->GetAllChannels())
+        pDevice->CreateChannelAttributes(c);
+    return pDevice;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    constexpr int reads = 4000;
+    bool ok = true;
+    for (int nFields : {9, 22})
+    {
+        const QList<QByteArray> input = MakeReads(nFields, reads);
+        const auto pDevice = Ad4qTree();
+        qint64 reports = 0;
+        QObject::connect(pDevice.data(), &ReceiverDevice::AttributesUpdated, [&reports]() { ++reports; });
+        qint64 bestNs = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 5; ++run)
+        {
+            QElapsedTimer timer;
+            timer.start();
+            for (const QByteArray &read : input)
+            {
+                pDevice->ProcessIncomingData(read);
+                QCoreApplication::sendPostedEvents();
+            }
+            bestNs = std::min(bestNs, timer.nsecsElapsed());
+        }
+        const double rate = double(reads) * s_nSamplesPerRead / (double(bestNs) / 1e9);
+        std::printf("%2d-field SAMPLEs, %d per read: %.0f samples/s (%.2f us each), %lld reports\n", nFields,
+                    s_nSamplesPerRead, rate, double(bestNs) / 1e3 / (double(reads) * s_nSamplesPerRead),
+                    static_cast<long long>(reports));
+        ok = ok && reports > 0;
+    }
+    return ok ? 0 : 1;
+}
