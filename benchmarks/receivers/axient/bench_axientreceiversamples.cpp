@@ -52,6 +52,31 @@ QSharedPointer<ReceiverDevice> Ad4qTree()
         pDevice->CreateChannelAttributes(c);
     return pDevice;
 }
+
+// Best time of five runs over the reads, in nanoseconds.
+qint64 Run(ReceiverDevice &device, const QList<QByteArray> &input)
+{
+    qint64 bestNs = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QByteArray &read : input)
+        {
+            device.ProcessIncomingData(read);
+            QCoreApplication::sendPostedEvents();
+        }
+        bestNs = std::min(bestNs, timer.nsecsElapsed());
+    }
+    return bestNs;
+}
+
+void Print(const char *what, int nFields, qint64 ns, int reads)
+{
+    const double samples = double(reads) * s_nSamplesPerRead;
+    std::printf("%2d-field SAMPLEs, %d per read, %s: %.0f samples/s (%.2f us each)\n", nFields, s_nSamplesPerRead,
+                what, samples / (double(ns) / 1e9), double(ns) / 1e3 / samples);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,23 +90,13 @@ int main(int argc, char **argv)
         const auto pDevice = Ad4qTree();
         qint64 reports = 0;
         QObject::connect(pDevice.data(), &ReceiverDevice::AttributesUpdated, [&reports]() { ++reports; });
-        qint64 bestNs = std::numeric_limits<qint64>::max();
-        for (int run = 0; run < 5; ++run)
-        {
-            QElapsedTimer timer;
-            timer.start();
-            for (const QByteArray &read : input)
-            {
-                pDevice->ProcessIncomingData(read);
-                QCoreApplication::sendPostedEvents();
-            }
-            bestNs = std::min(bestNs, timer.nsecsElapsed());
-        }
-        const double rate = double(reads) * s_nSamplesPerRead / (double(bestNs) / 1e9);
-        std::printf("%2d-field SAMPLEs, %d per read: %.0f samples/s (%.2f us each), %lld reports\n", nFields,
-                    s_nSamplesPerRead, rate, double(bestNs) / 1e3 / (double(reads) * s_nSamplesPerRead),
-                    static_cast<long long>(reports));
-        ok = ok && reports > 0;
+        Print("reports on", nFields, Run(*pDevice, input), reads);
+        ok = ok && reports >= qint64(reads) * s_nSamplesPerRead;
+
+        // For comparison: the same with the device's queued relay of the tree's reports cut, so
+        // that only the tree's own report is emitted.
+        QObject::disconnect(pDevice->GetAttributes().data(), nullptr, pDevice.data(), nullptr);
+        Print("tree reports only", nFields, Run(*pDevice, input), reads);
     }
     return ok ? 0 : 1;
 }

@@ -55,7 +55,7 @@ class Receiver:
         self.channel = {}
         for c in range(1, self.channels + 1):
             self.channel[c] = {
-                "AUDIO_GAIN": "030",
+                "AUDIO_GAIN": "024",
                 "AUDIO_MUTE": "OFF",
                 "CHAN_NAME": braced("Vox %d" % c),
                 "ENCRYPTION_STATUS": "OK",
@@ -147,8 +147,8 @@ class Receiver:
         return ["< REP %d %s %s >" % (channel, item, value)]
 
     def sample(self, channel):
-        antennas = "31 083 00 000 31 080 00 000" if self.channels == 4 else "31 083 00 000"
-        return "< SAMPLE %d ALL 004 031 090 085 BX %s >" % (channel, antennas)
+        antennas = "30 081 00 000 30 080 00 000" if self.channels == 4 else "30 081 00 000"
+        return "< SAMPLE %d ALL 005 030 080 075 AX %s >" % (channel, antennas)
 
     def write(self, link, text):
         data = text.encode("latin-1")

@@ -88,7 +88,7 @@ private slots:
             QCOMPARE(received.contains(QStringLiteral("< GET %1 AUDIO_GAIN >").arg(c)), fActive);
             if (!fActive)
                 continue;
-            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sAudioGain), QVariant(12));
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sAudioGain), QVariant(6));
             QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sChannelName).toString(), QStringLiteral("Vox %1").arg(c));
             QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sTxDeviceId), QVariant(QString("")));
             QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sTxBatteryMinutes), QVariant(65535u));
