@@ -139,33 +139,33 @@ using SampleLayout_t = QList<SampleField_t>;
 const SampleLayout_t *SampleLayout(qsizetype nFields)
 {
     static const SampleLayout_t common{
-        {0, &ChannelKey::s_sChannelQuality}, {0, &ChannelKey::s_sAudioLedBitmap},
-        {0, &ChannelKey::s_sAudioLevelPeak}, {0, &ChannelKey::s_sAudioLevelRms},
-        {0, &ChannelKey::s_sAntennaStatus},  {1, &AntennaKey::s_sRssiLedBitmap},
-        {1, &AntennaKey::s_sRssi},           {2, &AntennaKey::s_sRssiLedBitmap},
-        {2, &AntennaKey::s_sRssi},
+        {0, &ChannelKey::s_sChannelQuality}, {0, &ChannelKey::s_sAudioLedBitmap}, {0, &ChannelKey::s_sAudioLevelPeak},
+        {0, &ChannelKey::s_sAudioLevelRms},  {0, &ChannelKey::s_sAntennaStatus},  {1, &AntennaKey::s_sRssiLedBitmap},
+        {1, &AntennaKey::s_sRssi},           {2, &AntennaKey::s_sRssiLedBitmap},  {2, &AntennaKey::s_sRssi},
     };
     static const SampleLayout_t fourAntennas = common + SampleLayout_t{
-        {3, &AntennaKey::s_sRssiLedBitmap},
-        {3, &AntennaKey::s_sRssi},
-        {4, &AntennaKey::s_sRssiLedBitmap},
-        {4, &AntennaKey::s_sRssi},
-    };
-    static const SampleLayout_t twoAntennasF2 = common + SampleLayout_t{
-        {0, &ChannelKey::s_sAntennaStatusF2}, {1, &AntennaKey::s_sRssiLedBitmapF2}, {1, &AntennaKey::s_sRssiF2},
-        {2, &AntennaKey::s_sRssiLedBitmapF2}, {2, &AntennaKey::s_sRssiF2},
-    };
+                                                            {3, &AntennaKey::s_sRssiLedBitmap},
+                                                            {3, &AntennaKey::s_sRssi},
+                                                            {4, &AntennaKey::s_sRssiLedBitmap},
+                                                            {4, &AntennaKey::s_sRssi},
+                                                        };
+    static const SampleLayout_t twoAntennasF2 =
+        common + SampleLayout_t{
+                     {0, &ChannelKey::s_sAntennaStatusF2}, {1, &AntennaKey::s_sRssiLedBitmapF2},
+                     {1, &AntennaKey::s_sRssiF2},          {2, &AntennaKey::s_sRssiLedBitmapF2},
+                     {2, &AntennaKey::s_sRssiF2},
+                 };
     static const SampleLayout_t fourAntennasF2 = fourAntennas + SampleLayout_t{
-        {0, nullptr},
-        {1, &AntennaKey::s_sRssiLedBitmapF2},
-        {1, &AntennaKey::s_sRssiF2},
-        {2, &AntennaKey::s_sRssiLedBitmapF2},
-        {2, &AntennaKey::s_sRssiF2},
-        {3, &AntennaKey::s_sRssiLedBitmapF2},
-        {3, &AntennaKey::s_sRssiF2},
-        {4, &AntennaKey::s_sRssiLedBitmapF2},
-        {4, &AntennaKey::s_sRssiF2},
-    };
+                                                                    {0, nullptr},
+                                                                    {1, &AntennaKey::s_sRssiLedBitmapF2},
+                                                                    {1, &AntennaKey::s_sRssiF2},
+                                                                    {2, &AntennaKey::s_sRssiLedBitmapF2},
+                                                                    {2, &AntennaKey::s_sRssiF2},
+                                                                    {3, &AntennaKey::s_sRssiLedBitmapF2},
+                                                                    {3, &AntennaKey::s_sRssiF2},
+                                                                    {4, &AntennaKey::s_sRssiLedBitmapF2},
+                                                                    {4, &AntennaKey::s_sRssiF2},
+                                                                };
     switch (nFields)
     {
     case 9:
@@ -575,10 +575,9 @@ void ReceiverDevice::ProcessIncomingData(const QByteArray &bytes)
     text.append(QLatin1StringView(bytes));
 
     qsizetype nStart = 0;
-    for (qsizetype nClose = text.indexOf(s_cCommandClose); nClose >= 0;
-         nClose = text.indexOf(s_cCommandClose, nStart))
+    for (qsizetype nClose = text.indexOf(s_cCommandClose); nClose >= 0; nClose = text.indexOf(s_cCommandClose, nStart))
     {
-        // An empty piece (">" right after ">") is nothing at all.
+        // Two closers in a row enclose nothing.
         if (nClose > nStart)
             DispatchPacket(QStringView(text).mid(nStart, nClose - nStart + 1));
         nStart = nClose + 1;
@@ -829,7 +828,7 @@ quint16 ReceiverDevice::GetUdpListenerMulticastPort()
 }
 
 Connector::Ptr_t ReceiverDevice::BuildTcpConnectorFromScanner(Connector::Ptr_t pConnector,
-                                                             ExternalDevicePayload::Ptr_t pPayload)
+                                                              ExternalDevicePayload::Ptr_t pPayload)
 {
     using UdpItem = UdpConnector::Attributes::Item;
     using TcpItem = TcpSocketConnector::Attributes::Item;

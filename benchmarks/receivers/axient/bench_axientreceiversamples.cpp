@@ -74,8 +74,8 @@ qint64 Run(ReceiverDevice &device, const QList<QByteArray> &input)
 void Print(const char *what, int nFields, qint64 ns, int reads)
 {
     const double samples = double(reads) * s_nSamplesPerRead;
-    std::printf("%2d-field SAMPLEs, %d per read, %s: %.0f samples/s (%.2f us each)\n", nFields, s_nSamplesPerRead,
-                what, samples / (double(ns) / 1e9), double(ns) / 1e3 / samples);
+    std::printf("%2d-field SAMPLEs, %d per read, %s: %.0f samples/s (%.2f us each)\n", nFields, s_nSamplesPerRead, what,
+                samples / (double(ns) / 1e9), double(ns) / 1e3 / samples);
 }
 } // namespace
 

@@ -41,9 +41,8 @@ inline QSharedPointer<K7V::TcpSocketConnector> Connector(quint16 port, const QSt
 inline QSharedPointer<Device> LoadedTree(const QString &model, const QString &quadversity = QStringLiteral("OFF"))
 {
     auto pDevice = QSharedPointer<Device>::create(Connector(1));
-    pDevice->ProcessIncomingData(QStringLiteral("< REP MODEL {%1} >< REP QUADVERSITY_MODE %2 >")
-                                     .arg(model, quadversity)
-                                     .toLatin1());
+    pDevice->ProcessIncomingData(
+        QStringLiteral("< REP MODEL {%1} >< REP QUADVERSITY_MODE %2 >").arg(model, quadversity).toLatin1());
     for (const QString &c : pDevice->GetAllChannels())
         pDevice->CreateChannelAttributes(c);
     QCoreApplication::processEvents();

@@ -30,16 +30,26 @@ private slots:
         QTest::addColumn<int>("table");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("item");
-        QTest::newRow("device model") << 0 << "deviceModel" << "MODEL";
-        QTest::newRow("firmware") << 0 << "firmwareVersion" << "FW_VER";
-        QTest::newRow("device flash, not readable") << 0 << "flash" << "FLASH";
-        QTest::newRow("device id") << 0 << "deviceId" << "DEVICE_ID";
-        QTest::newRow("channel name") << 1 << "channelName" << "CHAN_NAME";
-        QTest::newRow("channel quality") << 1 << "channelQuality" << "CHAN_QUALITY";
-        QTest::newRow("channel flash") << 1 << "flash" << "FLASH";
-        QTest::newRow("second frequency") << 1 << "frequency2" << "FREQUENCY2";
-        QTest::newRow("antenna") << 2 << "rssiLedBitmapF2" << "RSSI_LED_BITMAPF2";
-        QTest::newRow("slot") << 3 << "slotTxDeviceId" << "SLOT_TX_DEVICE_ID";
+        QTest::newRow("device model") << 0 << "deviceModel"
+                                      << "MODEL";
+        QTest::newRow("firmware") << 0 << "firmwareVersion"
+                                  << "FW_VER";
+        QTest::newRow("device flash, not readable") << 0 << "flash"
+                                                    << "FLASH";
+        QTest::newRow("device id") << 0 << "deviceId"
+                                   << "DEVICE_ID";
+        QTest::newRow("channel name") << 1 << "channelName"
+                                      << "CHAN_NAME";
+        QTest::newRow("channel quality") << 1 << "channelQuality"
+                                         << "CHAN_QUALITY";
+        QTest::newRow("channel flash") << 1 << "flash"
+                                       << "FLASH";
+        QTest::newRow("second frequency") << 1 << "frequency2"
+                                          << "FREQUENCY2";
+        QTest::newRow("antenna") << 2 << "rssiLedBitmapF2"
+                                 << "RSSI_LED_BITMAPF2";
+        QTest::newRow("slot") << 3 << "slotTxDeviceId"
+                              << "SLOT_TX_DEVICE_ID";
         QTest::newRow("deviceId on channels") << 1 << "deviceId" << QString();
         QTest::newRow("connected") << 0 << "connected" << QString();
         QTest::newRow("wrong case") << 1 << "AudioGain" << QString();
@@ -81,7 +91,8 @@ private slots:
         QCOMPARE(channel.size(), 32);
         QCOMPARE(channel.first(), QStringLiteral("ANTENNA_STATUS"));
         QCOMPARE(channel.last(), QStringLiteral("UNREGISTERED_TX_STATUS"));
-        for (const char *skipped : {"FLASH", "FREQUENCY2", "GROUP_CHANNEL2", "INTERFERENCE_STATUS2", "ANTENNA_STATUSF2"})
+        for (const char *skipped :
+             {"FLASH", "FREQUENCY2", "GROUP_CHANNEL2", "INTERFERENCE_STATUS2", "ANTENNA_STATUSF2"})
             QVERIFY2(!channel.contains(QLatin1String(skipped)), skipped);
 
         QCOMPARE(Walk(AntennaItems(), true), (QStringList{"RSSI", "RSSI_LED_BITMAP"}));

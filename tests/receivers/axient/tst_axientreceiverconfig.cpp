@@ -6,8 +6,8 @@
 #include <QtTest>
 
 using namespace AxientTestSupport;
-using TestSupport::LogCapture;
 using K7V::AttributeItem;
+using TestSupport::LogCapture;
 
 namespace
 {
@@ -43,7 +43,8 @@ struct Loaded_t
     QVariant Value(const Path &path, const QString &key) { return device.GetAttributes()->GetValue(path, key); }
     QVariant Requested(const Path &path, const QString &key)
     {
-        return device.GetAttributes()->GetSubItemValue(path, key, K7V::MapAttributeItem::Item::SubItem::sRequestedValue);
+        return device.GetAttributes()->GetSubItemValue(path, key,
+                                                       K7V::MapAttributeItem::Item::SubItem::sRequestedValue);
     }
     QVariant Failed(const Path &path, const QString &key)
     {
@@ -64,7 +65,10 @@ class TestAxientReceiverConfig : public QObject
 
 private slots:
     void initTestCase() { K7V::MapAttributeItem::SetRequestTimeoutMs(400); }
-    void cleanupTestCase() { K7V::MapAttributeItem::SetRequestTimeoutMs(K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs); }
+    void cleanupTestCase()
+    {
+        K7V::MapAttributeItem::SetRequestTimeoutMs(K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs);
+    }
     void init() { LogCapture::Install(true); }
     void cleanup() { LogCapture::Remove(); }
 
@@ -136,20 +140,20 @@ private slots:
         QTest::addColumn<QString>("warning");
         const QStringList ad4d{"--model", "AD4D-A"};
         const QString unsafe = FamilyWarning("Unsafe value not sent") + " \"%1\"";
-        QTest::newRow("name closing the command") << ad4d << Channel("1") << "channelName" << QVariant("x}>< SET")
-                                                  << true << unsafe.arg("channelName");
+        QTest::newRow("name closing the command")
+            << ad4d << Channel("1") << "channelName" << QVariant("x}>< SET") << true << unsafe.arg("channelName");
         QTest::newRow("name with a tab") << ad4d << Channel("1") << "channelName" << QVariant("Vox\t2") << true
                                          << unsafe.arg("channelName");
         QTest::newRow("name outside ASCII") << ad4d << Channel("1") << "channelName" << QVariant(QString::fromUtf8("é"))
                                             << true << unsafe.arg("channelName");
-        QTest::newRow("mute with a command") << ad4d << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON")
-                                             << true << unsafe.arg("audioMute");
-        QTest::newRow("device id with a brace") << ad4d << Path{} << "deviceId" << QVariant("a{b") << true
-                                                << unsafe.arg("deviceId");
-        QTest::newRow("equal to the value") << ad4d << Channel("1") << "channelName" << QVariant("Vox 1") << false
-                                            << QString();
-        QTest::newRow("config key without item") << ad4d << Channel("1") << "lockMode" << QVariant(1) << true
-                                                 << QString();
+        QTest::newRow("mute with a command")
+            << ad4d << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON") << true << unsafe.arg("audioMute");
+        QTest::newRow("device id with a brace")
+            << ad4d << Path{} << "deviceId" << QVariant("a{b") << true << unsafe.arg("deviceId");
+        QTest::newRow("equal to the value")
+            << ad4d << Channel("1") << "channelName" << QVariant("Vox 1") << false << QString();
+        QTest::newRow("config key without item")
+            << ad4d << Channel("1") << "lockMode" << QVariant(1) << true << QString();
         QTest::newRow("status leaf") << ad4d << Channel("1") << "active" << QVariant(false) << false << QString();
         QTest::newRow("antenna leaf") << ad4d << Antenna("1", "1") << "rssi" << QVariant(50) << false << QString();
         QTest::newRow("no such channel") << ad4d << Channel("3") << "audioGain" << QVariant(1) << false << QString();

@@ -19,7 +19,8 @@ using TcpItem = K7V::TcpSocketConnector::Attributes::Item;
 K7V::Connector::Ptr_t FromScanner()
 {
     auto pConnector = QSharedPointer<K7V::UdpConnector>::create(QStringLiteral("192.168.0.2::52000"));
-    pConnector->SetValues({{UdpItem::sDestinationIp, QStringLiteral("192.168.0.2")}, {UdpItem::sDestinationPort, 52000u}});
+    pConnector->SetValues(
+        {{UdpItem::sDestinationIp, QStringLiteral("192.168.0.2")}, {UdpItem::sDestinationPort, 52000u}});
     return pConnector;
 }
 
@@ -48,8 +49,8 @@ private slots:
         QTest::newRow("AD4Q heartbeat") << Heartbeat(sCid.toLatin1()) << true << sCid << 2202u;
         QTest::newRow("settings header: the sender's port")
             << QByteArray("<K7V>{\"simulated\":true}</K7V>") + Heartbeat(sCid.toLatin1()) << true << sCid << 52000u;
-        QTest::newRow("AD4D, 64-character id") << Heartbeat(QByteArray(64, 'a'), "AD4D") << true << QString(64, 'a')
-                                               << 2202u;
+        QTest::newRow("AD4D, 64-character id")
+            << Heartbeat(QByteArray(64, 'a'), "AD4D") << true << QString(64, 'a') << 2202u;
         QTest::newRow("other function") << QByteArray("(cid=abc)(acn-fctn=ULXD4Q)") << true << QString() << 0u;
         QTest::newRow("no cid") << QByteArray("(acn-fctn=AD4Q-A)") << true << QString() << 0u;
         QTest::newRow("empty cid") << Heartbeat("") << true << QString() << 0u;

@@ -10,8 +10,7 @@ using TestSupport::LogCapture;
 
 namespace
 {
-const QByteArray s_replyAndSample =
-    "< REP 2 AUDIO_GAIN 030 >< SAMPLE 1 ALL 004 031 090 085 BX 31 083 00 000 >";
+const QByteArray s_replyAndSample = "< REP 2 AUDIO_GAIN 030 >< SAMPLE 1 ALL 004 031 090 085 BX 31 083 00 000 >";
 
 // A device with an AD4Q tree whose connector is linked to a server socket of the test.
 struct Link_t
@@ -78,8 +77,9 @@ int ReportsForChannel(const QList<QList<QVariant>> &reports, const QString &c)
     for (const auto &report : reports)
     {
         const auto items = report.at(2).value<K7V::AttributeItem::ItemViewList_t>();
-        n += std::any_of(items.begin(), items.end(),
-                         [&](const auto &view) { return !view.nestedItems.isEmpty() && view.nestedItems.first().second == c; })
+        n += std::any_of(
+                 items.begin(), items.end(),
+                 [&](const auto &view) { return !view.nestedItems.isEmpty() && view.nestedItems.first().second == c; })
                  ? 1
                  : 0;
     }
@@ -268,11 +268,12 @@ private slots:
         QTest::newRow("14 fields, second frequency")
             << QByteArray("004 031 090 085 BX 31 083 30 070 AX 27 040 26 030")
             << QStringList{"c/antennaStatusF2/-=AX", "-/rssiLedBitmapF2/1=27", "-/rssiF2/1=40",
-                           "-/rssiLedBitmapF2/2=26", "-/rssiF2/2=30", "-/rssi/2=70"};
+                           "-/rssiLedBitmapF2/2=26", "-/rssiF2/2=30",          "-/rssi/2=70"};
         QTest::newRow("22 fields, field 13 unused")
             << QByteArray("004 031 090 085 BX 31 083 30 070 29 060 28 050 99 11 101 12 102 13 103 14 104")
-            << QStringList{"-/rssi/4=50", "-/rssiLedBitmapF2/1=11", "-/rssiF2/1=101", "-/rssiF2/2=102",
-                           "-/rssiLedBitmapF2/3=13", "-/rssiF2/4=104", "-/rssiLedBitmapF2/4=14"};
+            << QStringList{"-/rssi/4=50",           "-/rssiLedBitmapF2/1=11", "-/rssiF2/1=101",
+                           "-/rssiF2/2=102",        "-/rssiLedBitmapF2/3=13", "-/rssiF2/4=104",
+                           "-/rssiLedBitmapF2/4=14"};
     }
 
     void samplesOfEachLayout()
@@ -325,8 +326,8 @@ private slots:
         QTest::newRow("quadversity padded ON")
             << QByteArray("< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE { ON } >") << 2 << true << 2;
         QTest::newRow("lower-case on clears")
-            << QByteArray("< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE ON >< REP QUADVERSITY_MODE on >") << 2
-            << false << 4;
+            << QByteArray("< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE ON >< REP QUADVERSITY_MODE on >") << 2 << false
+            << 4;
         QTest::newRow("AD4D ignores quadversity")
             << QByteArray("< REP MODEL {AD4D} >< REP QUADVERSITY_MODE ON >") << 1 << true << 2;
     }
@@ -365,15 +366,24 @@ private slots:
         QTest::addColumn<QString>("antenna");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("gain 000") << QByteArray("< REP 1 AUDIO_GAIN 000 >") << "1" << "" << "audioGain" << QVariant(-18);
-        QTest::newRow("gain 060") << QByteArray("< REP 1 AUDIO_GAIN 060 >") << "1" << "" << "audioGain" << QVariant(42);
+        QTest::newRow("gain 000") << QByteArray("< REP 1 AUDIO_GAIN 000 >") << "1"
+                                  << ""
+                                  << "audioGain" << QVariant(-18);
+        QTest::newRow("gain 060") << QByteArray("< REP 1 AUDIO_GAIN 060 >") << "1"
+                                  << ""
+                                  << "audioGain" << QVariant(42);
         QTest::newRow("braced name") << QByteArray("< REP 2 CHAN_NAME {Lead Voc                       } >") << "2"
-                                     << "" << "channelName" << QVariant(QStringLiteral("Lead Voc"));
+                                     << ""
+                                     << "channelName" << QVariant(QStringLiteral("Lead Voc"));
         QTest::newRow("blank transmitter id")
-            << QByteArray("< REP 1 TX_DEVICE_ID {                               } >") << "1" << ""
+            << QByteArray("< REP 1 TX_DEVICE_ID {                               } >") << "1"
+            << ""
             << "txDeviceId" << QVariant(QString(""));
-        QTest::newRow("antenna report") << QByteArray("< REP 1 RSSI 2 083 >") << "1" << "2" << "rssi" << QVariant(83);
-        QTest::newRow("antenna bitmap") << QByteArray("< REP 2 RSSI_LED_BITMAP 1 031 >") << "2" << "1"
+        QTest::newRow("antenna report") << QByteArray("< REP 1 RSSI 2 083 >") << "1"
+                                        << "2"
+                                        << "rssi" << QVariant(83);
+        QTest::newRow("antenna bitmap") << QByteArray("< REP 2 RSSI_LED_BITMAP 1 031 >") << "2"
+                                        << "1"
                                         << "rssiLedBitmap" << QVariant(31u);
     }
 
@@ -387,8 +397,8 @@ private slots:
         const auto pDevice = LoadedTree(QStringLiteral("AD4D"));
         pDevice->ProcessIncomingData(packet);
         const auto pTree = pDevice->GetAttributes();
-        const QVariant stored =
-            antenna.isEmpty() ? pTree->GetValue(Channel(channel), key) : pTree->GetValue(Antenna(channel, antenna), key);
+        const QVariant stored = antenna.isEmpty() ? pTree->GetValue(Channel(channel), key)
+                                                  : pTree->GetValue(Antenna(channel, antenna), key);
         // A blank text is a value: the loading waits for exactly that.
         QVERIFY(!stored.isNull());
         QCOMPARE(stored, value);
@@ -405,16 +415,18 @@ private slots:
         QTest::newRow("channel the AD4D lacks") << QByteArray("< REP 3 AUDIO_GAIN 030 >") << QString();
         QTest::newRow("error") << QByteArray("< REP ERR >")
                                << QStringLiteral("\"axientReceiver\" :  \"Error feedback from\" \"%1\"").arg(sCid);
-        QTest::newRow("channel error") << QByteArray("< REP 1 ERR 5 >")
-                                       << QStringLiteral("\"axientReceiver\" :  \"Error feedback from\" \"%1\"").arg(sCid);
+        QTest::newRow("channel error")
+            << QByteArray("< REP 1 ERR 5 >")
+            << QStringLiteral("\"axientReceiver\" :  \"Error feedback from\" \"%1\"").arg(sCid);
         QTest::newRow("unknown device item") << QByteArray("< REP NOT_AN_ITEM 5 >")
                                              << QStringLiteral("\"axientReceiver\" \"Invalid Axient device item.\"");
         QTest::newRow("two-digit index") << QByteArray("< REP 12 AUDIO_GAIN 030 >")
                                          << QStringLiteral("\"axientReceiver\" \"Invalid Axient device item.\"");
-        QTest::newRow("indexed channel item") << QByteArray("< REP 1 CHAN_NAME 1 Vox >")
-                                              << FamilyWarning("Item is invalid to get/set from");
-        QTest::newRow("gain not a number") << QByteArray("< REP 1 AUDIO_GAIN abc >")
-                                           << QStringLiteral("[DBG] Axient Receiver audio gain is not a decimal number");
+        QTest::newRow("indexed channel item")
+            << QByteArray("< REP 1 CHAN_NAME 1 Vox >") << FamilyWarning("Item is invalid to get/set from");
+        QTest::newRow("gain not a number")
+            << QByteArray("< REP 1 AUDIO_GAIN abc >")
+            << QStringLiteral("[DBG] Axient Receiver audio gain is not a decimal number");
         QTest::newRow("no packet") << QByteArray("hello >") << FamilyWarning("Received invalid packet");
         QTest::newRow("only closers") << QByteArray(">>>") << QString();
     }
@@ -444,10 +456,14 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("padded name") << "{Vox 1                          }" << "Vox 1";
-        QTest::newRow("number") << "030" << "030";
-        QTest::newRow("inner braces") << " a{b}c " << "abc";
-        QTest::newRow("blanks") << "{   }" << "";
+        QTest::newRow("padded name") << "{Vox 1                          }"
+                                     << "Vox 1";
+        QTest::newRow("number") << "030"
+                                << "030";
+        QTest::newRow("inner braces") << " a{b}c "
+                                      << "abc";
+        QTest::newRow("blanks") << "{   }"
+                                << "";
     }
 
     void removePacketPayloadTags()
