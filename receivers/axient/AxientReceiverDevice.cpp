@@ -77,6 +77,34 @@ const QRegularExpression &PacketPattern()
     return pattern;
 }
 
+/// The usual form of a metering sample, "< SAMPLE d ITEM payload >", taken apart by hand: the
+/// channel digit and the payload, the same parts PacketPattern gives. False for anything else,
+/// which is left to the pattern.
+bool SplitPlainSample(QStringView packet, QStringView &channel, QStringView &payload)
+{
+    static constexpr QLatin1StringView s_sPrefix("< SAMPLE ");
+    const qsizetype nDigit = s_sPrefix.size();
+    const qsizetype nItem = nDigit + 2;
+    if (packet.size() <= nItem || !packet.startsWith(s_sPrefix) || packet.at(nDigit) < u'0' ||
+        packet.at(nDigit) > u'9' || packet.at(nDigit + 1) != u' ')
+        return false;
+    // The item: printable ASCII up to a space (anything else may be matched differently).
+    qsizetype nItemEnd = nItem;
+    while (nItemEnd < packet.size() && packet.at(nItemEnd) > u' ' && packet.at(nItemEnd) < u'\x7f')
+        ++nItemEnd;
+    if (nItemEnd == nItem || nItemEnd >= packet.size() || packet.at(nItemEnd) != u' ')
+        return false;
+    const QStringView rest = packet.mid(nItemEnd + 1);
+    if (rest == u">")
+        payload = QStringView();
+    else if (rest.endsWith(u" >"))
+        payload = rest.chopped(2);
+    else
+        return false;
+    channel = packet.mid(nDigit, 1);
+    return true;
+}
+
 /// The value of a channel report: an optional antenna or slot digit, then the rest of the line.
 const QRegularExpression &ChannelPayloadPattern()
 {
@@ -595,6 +623,13 @@ void ReceiverDevice::ProcessIncomingData(const QByteArray &bytes)
 
 void ReceiverDevice::DispatchPacket(QStringView packet)
 {
+    QStringView sampleChannel;
+    QStringView samplePayload;
+    if (SplitPlainSample(packet, sampleChannel, samplePayload))
+    {
+        ParseSamplePayload(sampleChannel, samplePayload);
+        return;
+    }
     const QRegularExpressionMatch match = PacketPattern().match(packet);
     if (!match.hasMatch())
     {

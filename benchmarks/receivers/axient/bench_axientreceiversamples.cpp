@@ -2,7 +2,7 @@
 // that change from sample to sample, decoded, matched, split and written into an AD4Q tree with the
 // change reports on (the tree's report and the device's, whose queued hop is delivered after every
 // read). Samples per second on one core, for the two-antenna (9 fields) and the four-antenna
-// second-frequency (22 fields) layout.
+// second-frequency (22 fields) layout, by wall clock and by the thread's CPU time.
 #include "AxientReceiverDevice.h"
 
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+
+#include <time.h>
 
 using K7V::Axient::ReceiverDevice;
 
@@ -53,29 +55,48 @@ QSharedPointer<ReceiverDevice> Ad4qTree()
     return pDevice;
 }
 
-// Best time of five runs over the reads, in nanoseconds.
-qint64 Run(ReceiverDevice &device, const QList<QByteArray> &input)
+struct Times_t
 {
-    qint64 bestNs = std::numeric_limits<qint64>::max();
+    qint64 wallNs = std::numeric_limits<qint64>::max();
+    qint64 cpuNs = std::numeric_limits<qint64>::max();
+};
+
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Best wall and best thread CPU time of five runs over the reads, in nanoseconds; on a loaded
+// machine the CPU time shows the cost of the path itself.
+Times_t Run(ReceiverDevice &device, const QList<QByteArray> &input)
+{
+    Times_t best;
     for (int run = 0; run < 5; ++run)
     {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = ThreadCpuNs();
         for (const QByteArray &read : input)
         {
             device.ProcessIncomingData(read);
             QCoreApplication::sendPostedEvents();
         }
-        bestNs = std::min(bestNs, timer.nsecsElapsed());
+        best.cpuNs = std::min(best.cpuNs, ThreadCpuNs() - cpuStart);
+        best.wallNs = std::min(best.wallNs, timer.nsecsElapsed());
     }
-    return bestNs;
+    return best;
 }
 
-void Print(const char *what, int nFields, qint64 ns, int reads)
+void Print(const char *what, int nFields, const Times_t &times, int reads)
 {
     const double samples = double(reads) * s_nSamplesPerRead;
-    std::printf("%2d-field SAMPLEs, %d per read, %s: %.0f samples/s (%.2f us each)\n", nFields, s_nSamplesPerRead, what,
-                samples / (double(ns) / 1e9), double(ns) / 1e3 / samples);
+    std::printf("%2d-field SAMPLEs, %d per read, %s: %.0f samples/s (%.2f us each), thread CPU %.0f samples/s "
+                "(%.2f us each)\n",
+                nFields, s_nSamplesPerRead, what, samples / (double(times.wallNs) / 1e9),
+                double(times.wallNs) / 1e3 / samples, samples / (double(times.cpuNs) / 1e9),
+                double(times.cpuNs) / 1e3 / samples);
 }
 } // namespace
 

@@ -296,6 +296,15 @@ private slots:
         QVERIFY2(LogCapture::Raw().isEmpty(), qPrintable(LogCapture::Dump()));
     }
 
+    void sampleAfterNoiseInTheSamePacketIsStillRead()
+    {
+        const auto pDevice = LoadedTree(QStringLiteral("AD4Q"));
+        pDevice->ProcessIncomingData("x< SAMPLE 3 ALL 004 031 090 085 BX 31 083 30 070 >");
+        const auto pTree = pDevice->GetAttributes();
+        QCOMPARE(pTree->GetValue(Channel("3"), ChannelKey::s_sChannelQuality).toUInt(), 4u);
+        QCOMPARE(pTree->GetValue(Antenna("3", "2"), AntennaKey::s_sRssi).toInt(), 70);
+    }
+
     void invalidSamplesSetNothing_data()
     {
         QTest::addColumn<QByteArray>("packet");
