@@ -92,6 +92,33 @@ NestedMapAttributeItem *Attributes::ResolveMap(const NestedItems_t &nestedItems)
     return pMap;
 }
 
+Attributes::BatchMaps::BatchMaps(const Attributes &tree) : m_tree(tree)
+{
+}
+
+MapAttributeItem *Attributes::BatchMaps::FindLeaf(const NestedItems_t &nestedItems, const QString &sItem)
+{
+    // Writes without emission change no structure, so a map found once stays valid for the batch.
+    // Entries of one batch usually share their path lists, which compare equal at once.
+    NestedMapAttributeItem *pMap = nullptr;
+    bool bFound = false;
+    for (const auto &[path, pResolved] : m_resolved)
+    {
+        if (path == nestedItems)
+        {
+            pMap = pResolved;
+            bFound = true;
+            break;
+        }
+    }
+    if (!bFound)
+    {
+        pMap = m_tree.ResolveMap(nestedItems);
+        m_resolved.append({nestedItems, pMap});
+    }
+    return pMap ? pMap->FindLeaf(sItem) : nullptr;
+}
+
 MapAttributeItem *Attributes::FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const
 {
     const NestedMapAttributeItem *pMap = ResolveMap(nestedItems);
@@ -434,9 +461,11 @@ QStringList Attributes::GetIdsList(const QString &sListName) const
 AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemViews, bool bEmit)
 {
     ItemViewList_t report;
+    report.reserve(itemViews.size());
+    BatchMaps maps(*this);
     for (const auto &view : itemViews)
     {
-        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
+        auto *pLeaf = maps.FindLeaf(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
@@ -457,9 +486,10 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
 AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_t &itemViews)
 {
     ItemViewList_t report;
+    BatchMaps maps(*this);
     for (const auto &view : itemViews)
     {
-        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
+        auto *pLeaf = maps.FindLeaf(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;
@@ -475,9 +505,10 @@ AttributeItem::ItemViewList_t Attributes::SetRequestedValues(const ItemViewList_
 AttributeItem::ItemViewList_t Attributes::SetSubItemValues(const QList<SubItemView_t> &subItemViews, bool bEmit)
 {
     ItemViewList_t report;
+    BatchMaps maps(*this);
     for (const auto &view : subItemViews)
     {
-        auto *pLeaf = FindLeafAt(view.nestedItems, view.sItem);
+        auto *pLeaf = maps.FindLeaf(view.nestedItems, view.sItem);
         if (!pLeaf)
             continue;
         bool bChanged = false;

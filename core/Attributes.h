@@ -156,5 +156,18 @@ private:
     NestedMapAttributeItem *ResolveMap(const NestedItems_t &nestedItems) const;
     /// The leaf at that address, logged like GetMapAttributeItem; valid while the tree holds it.
     MapAttributeItem *FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const;
+
+    /// FindLeafAt for the entries of one batch write: each distinct path is resolved once (a
+    /// missing one too). Only for writes that change no structure while the batch runs.
+    class BatchMaps
+    {
+    public:
+        explicit BatchMaps(const Attributes &tree);
+        MapAttributeItem *FindLeaf(const NestedItems_t &nestedItems, const QString &sItem);
+
+    private:
+        const Attributes &m_tree;
+        QList<std::pair<NestedItems_t, NestedMapAttributeItem *>> m_resolved;
+    };
 };
 } // namespace K7V

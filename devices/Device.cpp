@@ -2,6 +2,8 @@
 
 #include "Utils.h"
 
+#include <QPointer>
+
 namespace
 {
 const QString s_sInvalidConnector = QStringLiteral("Device created with invalid connector or attributes");
@@ -25,8 +27,10 @@ Device::Device(QSharedPointer<DeviceAttributes> pAttributes, const QString &sDev
     // The device is the tree's parent so that the tree moves threads with it; the shared pointer
     // still owns it (see the destructor).
     m_pAttributes->setParent(this);
+    // The tree lives on the device's thread (it is the device's child), so its reports are taken
+    // directly and relayed later from the event loop, as a queued connection would.
     connect(m_pAttributes.data(), &Attributes::AttributesUpdated, this, &Device::OnAttributesUpdated,
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
 }
 
 Device::~Device()
@@ -116,6 +120,24 @@ void Device::OnDisconnected()
 
 void Device::OnAttributesUpdated(const QString &sDeviceId, const AttributeItem::ItemViewList_t &subItemMapViewList)
 {
-    emit AttributesUpdated(GetFamily(), sDeviceId, subItemMapViewList);
+    // One posted relay per burst instead of one per report: each post wakes the event loop.
+    const bool bPosted = !m_pendingReports.isEmpty();
+    m_pendingReports.append({sDeviceId, subItemMapViewList});
+    if (!bPosted)
+        QMetaObject::invokeMethod(this, &Device::RelayPendingReports, Qt::QueuedConnection);
+}
+
+void Device::RelayPendingReports()
+{
+    // Taken out first: a listener that writes the tree starts the next burst.
+    QList<std::pair<QString, AttributeItem::ItemViewList_t>> reports;
+    reports.swap(m_pendingReports);
+    const QPointer<Device> pAlive(this);
+    for (const auto &[sDeviceId, items] : std::as_const(reports))
+    {
+        emit AttributesUpdated(GetFamily(), sDeviceId, items);
+        if (!pAlive)
+            return;
+    }
 }
 } // namespace K7V

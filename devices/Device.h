@@ -6,6 +6,7 @@
 #include "DeviceAttributes.h"
 #include "DevicePayload.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <istream>
+#include <utility>
 
 namespace K7V
 {
@@ -83,7 +85,8 @@ protected Q_SLOTS:
     virtual void OnIncomingData();
     /// Emits Disconnected with the device id; overrides end by calling it.
     virtual void OnDisconnected();
-    /// Re-emits the tree's report with the family added.
+    /// Takes the tree's report for re-emission with the family added, from the device's thread's
+    /// event loop (see RelayPendingReports).
     void OnAttributesUpdated(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
 
 public:
@@ -91,6 +94,12 @@ public:
     virtual Connector::Ptr_t GetConnector() const = 0;
 
 private:
+    /// Re-emits the reports taken since the last relay, in the order the tree made them, each on
+    /// its own; reports the listeners set off are relayed by a later pass.
+    void RelayPendingReports();
+
     QSharedPointer<DeviceAttributes> m_pAttributes;
+    /// The tree's reports (device id, items) not yet re-emitted; one posted relay carries a burst.
+    QList<std::pair<QString, AttributeItem::ItemViewList_t>> m_pendingReports;
 };
 } // namespace K7V

@@ -215,6 +215,32 @@ private slots:
         QVERIFY(log.contains(sNotFound) && log.messages().at(0).contains("noSuchLeaf"));
     }
 
+    void batchEntriesReachTheLeavesTheirOwnPathsName()
+    {
+        // Entries that share a path list, equal lists built apart, interleaved paths and a path
+        // that names nothing.
+        Attributes tree;
+        BuildReceiverTree(tree, 2);
+        const Path channel1 = ChannelPath("1");
+        const auto report = tree.SetValues(
+            {ItemView_t(channel1, "rfLevel", -40), ItemView_t(ChannelPath("2"), "rfLevel", -41),
+             ItemView_t(AntennaPath("1", "1"), "rssi", -70), ItemView_t(channel1, "active", true),
+             ItemView_t(ChannelPath("9"), "rfLevel", -1), ItemView_t(ChannelPath("1"), "audioLevel", -3),
+             ItemView_t(AntennaPath("2", "1"), "rssi", -71), ItemView_t(ChannelPath("2"), "active", true)});
+        QCOMPARE(tree.GetValue(ChannelPath("1"), "rfLevel"), QVariant(-40));
+        QCOMPARE(tree.GetValue(ChannelPath("2"), "rfLevel"), QVariant(-41));
+        QCOMPARE(tree.GetValue(AntennaPath("1", "1"), "rssi"), QVariant(-70));
+        QCOMPARE(tree.GetValue(AntennaPath("2", "1"), "rssi"), QVariant(-71));
+        QCOMPARE(tree.GetValue(ChannelPath("1"), "audioLevel"), QVariant(-3));
+        QCOMPARE(tree.GetValue(ChannelPath("1"), "active"), QVariant(true));
+        QCOMPARE(tree.GetValue(ChannelPath("2"), "active"), QVariant(true));
+        const QList<Path> paths{ChannelPath("1"), ChannelPath("2"),      AntennaPath("1", "1"), ChannelPath("1"),
+                                ChannelPath("1"), AntennaPath("2", "1"), ChannelPath("2")};
+        QCOMPARE(report.size(), paths.size());
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            QCOMPARE(report.at(i).nestedItems, paths.at(i));
+    }
+
     void leafChangedTwiceInOneBatchIsListedTwice()
     {
         Attributes tree;

@@ -177,6 +177,27 @@ private slots:
         QCOMPARE(list.first().value.toMap().value(QStringLiteral("value")).toString(), QStringLiteral("mic 1"));
     }
 
+    void burstOfTreeReportsIsRelayedOneByOneInOrder()
+    {
+        ProbeDevice device(FamilyTree(), QStringLiteral("dev-1"));
+        const auto pTree = device.GetAttributes();
+        QStringList seen;
+        connect(&device, &Device::AttributesUpdated, &device,
+                [&seen, pTree](const QString &, const QString &, const AttributeItem::ItemViewList_t &list) {
+                    const QString sValue = list.first().value.toMap().value(QStringLiteral("value")).toString();
+                    seen.append(sValue);
+                    // A write made by a listener is relayed after the whole burst, by a later pass.
+                    if (sValue == QStringLiteral("a"))
+                        pTree->SetValue(s_sFakeName, QStringLiteral("from listener"));
+                });
+        for (const char *szValue : {"a", "b", "c"})
+            pTree->SetValue(s_sFakeName, QString::fromLatin1(szValue));
+        QVERIFY(seen.isEmpty());
+        QCoreApplication::sendPostedEvents(&device);
+        QCOMPARE(seen.mid(0, 3), (QStringList{"a", "b", "c"}));
+        QTRY_COMPARE(seen, (QStringList{"a", "b", "c", "from listener"}));
+    }
+
     void baseDisconnectionReportsTheIdAndBaseIsAlwaysConnected()
     {
         ProbeDevice device(FamilyTree(), QStringLiteral("dev-1"));

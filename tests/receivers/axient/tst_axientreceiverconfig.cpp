@@ -1,0 +1,258 @@
+#include "AxientTestSupport.h"
+#include "MapAttributeItem.h"
+#include "ScriptedAxientReceiver.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace AxientTestSupport;
+using K7V::AttributeItem;
+using TestSupport::LogCapture;
+
+namespace
+{
+// A device loaded from a scripted receiver of the given arguments.
+struct Loaded_t
+{
+    explicit Loaded_t(const QStringList &args) : receiver(args), device(Connector(receiver.Port()))
+    {
+        loaded = receiver.Port() != 0 && device.Init();
+        QCoreApplication::processEvents();
+        nBaseline = int(receiver.Received().size());
+    }
+
+    ~Loaded_t() { device.Close(); }
+
+    /// Requests through the framework's entry, as the store does, and runs the queued call.
+    void Request(const Path &path, const QString &key, const QVariant &value)
+    {
+        device.RequestSetConfig({AttributeItem::ItemView_t(path, key, value)});
+        QCoreApplication::processEvents();
+    }
+
+    /// The commands received since the last call.
+    QStringList NewCommands(int nExpected, int ms = 2000)
+    {
+        receiver.WaitForReceived(nBaseline + nExpected, ms);
+        const QStringList all = receiver.Received();
+        const QStringList fresh = all.mid(nBaseline);
+        nBaseline = int(all.size());
+        return fresh;
+    }
+
+    QVariant Value(const Path &path, const QString &key) { return device.GetAttributes()->GetValue(path, key); }
+    QVariant Requested(const Path &path, const QString &key)
+    {
+        return device.GetAttributes()->GetSubItemValue(path, key,
+                                                       K7V::MapAttributeItem::Item::SubItem::sRequestedValue);
+    }
+    QVariant Failed(const Path &path, const QString &key)
+    {
+        return device.GetAttributes()->GetSubItemValue(path, key,
+                                                       K7V::MapAttributeItem::Item::SubItem::sFailedRequestValue);
+    }
+
+    ScriptedAxientReceiver receiver;
+    Device device;
+    bool loaded = false;
+    int nBaseline = 0;
+};
+} // namespace
+
+class TestAxientReceiverConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { K7V::MapAttributeItem::SetRequestTimeoutMs(400); }
+    void cleanupTestCase()
+    {
+        K7V::MapAttributeItem::SetRequestTimeoutMs(K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs);
+    }
+    void init() { LogCapture::Install(true); }
+    void cleanup() { LogCapture::Remove(); }
+
+    void gainRequestsSendTheRecordedValuePlus18()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        const Path c2 = Channel("2");
+        QCOMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(6));
+
+        rx.Request(c2, ChannelKey::s_sAudioGain, 12);
+        QCOMPARE(rx.Requested(c2, ChannelKey::s_sAudioGain).toInt(), 12);
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 2 AUDIO_GAIN 30 >"});
+        QTRY_COMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(12));
+        QVERIFY(rx.Requested(c2, ChannelKey::s_sAudioGain).isNull());
+
+        rx.Request(c2, ChannelKey::s_sAudioGain, -18);
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 2 AUDIO_GAIN 0 >"});
+        QTRY_COMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(-18));
+
+        // Out of range: the tree records 42 and that is what the receiver gets.
+        rx.Request(c2, ChannelKey::s_sAudioGain, 50);
+        QCOMPARE(rx.Requested(c2, ChannelKey::s_sAudioGain).toInt(), 42);
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 2 AUDIO_GAIN 60 >"});
+        // "< REP 2 AUDIO_GAIN 060 >" confirms it.
+        QTRY_COMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(42));
+        QVERIFY(rx.Requested(c2, ChannelKey::s_sAudioGain).isNull());
+        QTest::qWait(500);
+        QVERIFY(rx.Failed(c2, ChannelKey::s_sAudioGain).isNull());
+    }
+
+    void namesAndIdsGoBracedAndCut()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        rx.Request(Channel("1"), ChannelKey::s_sChannelName, QStringLiteral("Lead Vocals"));
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 1 CHAN_NAME {Lead Voc} >"});
+        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sChannelName).toString(), QStringLiteral("Lead Voc"));
+        QVERIFY(rx.Requested(Channel("1"), ChannelKey::s_sChannelName).isNull());
+
+        rx.Request({}, DeviceKey::s_sDeviceId, QStringLiteral("Stage-L"));
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET DEVICE_ID {Stage-L} >"});
+        QTRY_COMPARE(rx.Value({}, DeviceKey::s_sDeviceId).toString(), QStringLiteral("Stage-L"));
+        for (const QString c : {"1", "2"})
+            QCOMPARE(rx.Value(Channel(c), ChannelKey::s_sDeviceId).toString(), QStringLiteral("Stage-L"));
+    }
+
+    void meterRateStartsSamples()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        QCOMPARE(rx.Value(Channel("1"), ChannelKey::s_sChannelQuality), QVariant(4u));
+        rx.Request(Channel("1"), ChannelKey::s_sMeterRate, 100);
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 1 METER_RATE 100 >"});
+        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sMeterRate), QVariant(100u));
+        // The samples' values differ from the loaded ones.
+        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sChannelQuality), QVariant(5u));
+        QTRY_COMPARE(rx.Value(Antenna("1", "1"), AntennaKey::s_sRssi), QVariant(81));
+        QCOMPARE(rx.Value(Channel("2"), ChannelKey::s_sChannelQuality), QVariant(4u));
+    }
+
+    void requestsThatWriteNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<Path>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("recorded"); // the request stays and fails after the time-out
+        QTest::addColumn<QString>("warning");
+        const QStringList ad4d{"--model", "AD4D-A"};
+        const QString unsafe = FamilyWarning("Unsafe value not sent") + " \"%1\"";
+        QTest::newRow("name closing the command")
+            << ad4d << Channel("1") << "channelName" << QVariant("x}>< SET") << true << unsafe.arg("channelName");
+        QTest::newRow("name with a tab") << ad4d << Channel("1") << "channelName" << QVariant("Vox\t2") << true
+                                         << unsafe.arg("channelName");
+        QTest::newRow("name outside ASCII") << ad4d << Channel("1") << "channelName" << QVariant(QString::fromUtf8("é"))
+                                            << true << unsafe.arg("channelName");
+        QTest::newRow("mute with a command")
+            << ad4d << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON") << true << unsafe.arg("audioMute");
+        QTest::newRow("device id with a brace")
+            << ad4d << Path{} << "deviceId" << QVariant("a{b") << true << unsafe.arg("deviceId");
+        QTest::newRow("equal to the value")
+            << ad4d << Channel("1") << "channelName" << QVariant("Vox 1") << false << QString();
+        QTest::newRow("config key without item")
+            << ad4d << Channel("1") << "lockMode" << QVariant(1) << true << QString();
+        QTest::newRow("status leaf") << ad4d << Channel("1") << "active" << QVariant(false) << false << QString();
+        QTest::newRow("antenna leaf") << ad4d << Antenna("1", "1") << "rssi" << QVariant(50) << false << QString();
+        QTest::newRow("no such channel") << ad4d << Channel("3") << "audioGain" << QVariant(1) << false << QString();
+        QTest::newRow("inactive channel in quadversity")
+            << QStringList{"--model", "AD4Q-A", "--quadversity", "ON"} << Channel("2") << "audioGain" << QVariant(1)
+            << true << FamilyWarning("The channel of interest is inactive");
+    }
+
+    void requestsThatWriteNothing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(Path, path);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(bool, recorded);
+        QFETCH(QString, warning);
+        Loaded_t rx(args);
+        QVERIFY(rx.loaded);
+        LogCapture::Clear();
+        rx.Request(path, key, value);
+        QCOMPARE(rx.NewCommands(1, 300), QStringList{});
+        QCOMPARE(!rx.Requested(path, key).isNull(), recorded);
+        if (!warning.isEmpty())
+            QVERIFY2(CountRaw(warning) == 1, qPrintable(LogCapture::Dump()));
+        if (recorded)
+        {
+            QTRY_VERIFY(!rx.Failed(path, key).isNull());
+            QVERIFY(rx.Requested(path, key).isNull());
+        }
+        QCOMPARE(rx.NewCommands(0, 0), QStringList{});
+    }
+
+    void aSecondRequestWhileOneIsPendingSendsNothing()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        // Both in one queued call: the second is handled before the receiver can confirm the first.
+        rx.device.RequestSetConfig({AttributeItem::ItemView_t(Channel("1"), ChannelKey::s_sAudioGain, 20),
+                                    AttributeItem::ItemView_t(Channel("1"), ChannelKey::s_sAudioGain, 21),
+                                    AttributeItem::ItemView_t(Channel("2"), ChannelKey::s_sAudioGain, 22)});
+        QCoreApplication::processEvents();
+        QCOMPARE(rx.NewCommands(2), (QStringList{"< SET 1 AUDIO_GAIN 38 >", "< SET 2 AUDIO_GAIN 40 >"}));
+        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sAudioGain), QVariant(20));
+        QCOMPARE(rx.NewCommands(1, 300), QStringList{});
+    }
+
+    void connectionCheckSendsOneKeepAlive()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        QSignalSpy disconnected(&rx.device, &Device::Disconnected);
+        QVERIFY(rx.device.IsConnected());
+        QCOMPARE(rx.NewCommands(1), QStringList{"< GET DEVICE_ID >"});
+        QCOMPARE(rx.NewCommands(1, 200), QStringList{});
+
+        rx.receiver.CloseLinks();
+        QTRY_COMPARE(disconnected.size(), 1);
+        QCOMPARE(disconnected.first().first().toString(), sCid);
+        QCOMPARE(rx.Value({}, DeviceKey::s_sConnected), QVariant(false));
+        QCOMPARE(rx.Value(Channel("2"), ChannelKey::s_sActive), QVariant(false));
+        QVERIFY(!rx.device.IsConnected());
+        QCOMPARE(rx.NewCommands(1, 200), QStringList{});
+    }
+
+    void closeWritesNothingAndReportsNoDisconnection()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        QSignalSpy disconnected(&rx.device, &Device::Disconnected);
+        rx.device.Close();
+        QVERIFY(rx.receiver.WaitFor([&]() { return rx.receiver.Closures() == 1; }, 2000));
+        QCoreApplication::processEvents();
+        QCOMPARE(disconnected.size(), 0);
+        QCOMPARE(rx.NewCommands(1, 200), QStringList{});
+        QVERIFY(!rx.device.IsConnected());
+    }
+
+    void commandsFirmwareAndPayloadsDoNothing()
+    {
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        LogCapture::Clear();
+        rx.device.RequestSendCommand({});
+        QCoreApplication::processEvents();
+        rx.device.RequestSendCommand({AttributeItem::ItemView_t(Channel("1"), "flash", "ON")});
+        QCoreApplication::processEvents();
+        QCOMPARE(LogCapture::Count(QtDebugMsg, "[DBG] Unknown Axient Receiver command"), 2);
+
+        QVERIFY(!rx.device.IsUpdateable());
+        K7V::Device::FirmwareFiles_t files;
+        files.insert("receiver.bin", QSharedPointer<std::istream>());
+        QVERIFY(!rx.device.UpdateFirmware(files));
+        QVERIFY(!rx.device.UpdateFirmware({}));
+
+        rx.device.RequestSendDevicePayload(K7V::DevicePayload::Ptr_t());
+        QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] Invalid DataPacket"), 1);
+        QCOMPARE(rx.NewCommands(1, 200), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAxientReceiverConfig)
+#include "tst_axientreceiverconfig.moc"

@@ -1,0 +1,154 @@
+#include "AxientTestSupport.h"
+#include "ScriptedAxientReceiver.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace AxientTestSupport;
+using TestSupport::LogCapture;
+
+namespace
+{
+// The GETs of one antenna, as the receiver saw them.
+bool Requested(const QStringList &received, const QString &c, const QString &a)
+{
+    return received.contains(QStringLiteral("< GET %1 RSSI %2 >").arg(c, a));
+}
+} // namespace
+
+class TestAxientReceiverLoading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { LogCapture::Install(true); }
+    void cleanup() { LogCapture::Remove(); }
+
+    void loadsEveryModel_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<QStringList>("active");
+        QTest::addColumn<QStringList>("antennas"); // loaded on each active channel
+        QTest::newRow("AD4D") << QStringList{"--model", "AD4D-A"} << QStringList{"1", "2"} << QStringList{"1", "2"}
+                              << QStringList{"1", "2"};
+        QTest::newRow("AD4Q") << QStringList{"--model", "AD4Q-A"} << QStringList{"1", "2", "3", "4"}
+                              << QStringList{"1", "2", "3", "4"} << QStringList{"1", "2"};
+        QTest::newRow("AD4Q quadversity")
+            << QStringList{"--model", "AD4Q-A", "--quadversity", "ON"} << QStringList{"1", "2", "3", "4"}
+            << QStringList{"1", "3"} << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("AD4Q, every reply in two parts")
+            << QStringList{"--model", "AD4Q-A", "--split"} << QStringList{"1", "2", "3", "4"}
+            << QStringList{"1", "2", "3", "4"} << QStringList{"1", "2"};
+        QTest::newRow("other model") << QStringList{"--model", "ULXD4Q"} << QStringList{} << QStringList{}
+                                     << QStringList{};
+    }
+
+    void loadsEveryModel()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, channels);
+        QFETCH(QStringList, active);
+        QFETCH(QStringList, antennas);
+        ScriptedAxientReceiver receiver(args);
+        QVERIFY(receiver.Port() != 0);
+
+        Device device(Connector(receiver.Port()));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(device.Init());
+        const qint64 nElapsedMs = timer.elapsed();
+        if (channels.size() == 4)
+            QVERIFY2(nElapsedMs < 3000, qPrintable(QString::number(nElapsedMs)));
+
+        const auto pTree = device.GetAttributes();
+        QCOMPARE(pTree->GetValue(DeviceKey::s_sConnected), QVariant(true));
+        QCOMPARE(pTree->GetValue(DeviceKey::s_sDeviceId).toString(), QStringLiteral("Rack 1"));
+        QCOMPARE(pTree->GetIdsList(DeviceKey::s_sChannels), channels);
+
+        const QStringList received = receiver.Received();
+        // Device items first, one at a time, in name order.
+        QCOMPARE(received.mid(0, 7),
+                 (QStringList{"< GET DEVICE_ID >", "< GET ENCRYPTION_MODE >", "< GET FW_VER >", "< GET MODEL >",
+                              "< GET QUADVERSITY_MODE >", "< GET RF_BAND >", "< GET TRANSMISSION_MODE >"}));
+        // One GET per item: every reply came before its wait ran out.
+        QCOMPARE(received.size(), 7 + int(active.size()) * (32 + 2 * int(antennas.size())));
+
+        for (const QString &c : channels)
+        {
+            const bool fActive = active.contains(c);
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sActive), QVariant(fActive));
+            QCOMPARE(pTree->GetIdsList(Channel(c), ChannelKey::s_sAntennas).size(), channels.size());
+            QCOMPARE(pTree->GetIdsList(Channel(c), ChannelKey::s_sSlots).size(), 8);
+            QCOMPARE(pTree->GetSubItemValue(Channel(c), ChannelKey::s_sChannelName, "lengthMax").toUInt(), 8u);
+            QCOMPARE(pTree->GetSubItemValue(Channel(c), ChannelKey::s_sAudioGain, "valueMin").toInt(), -18);
+            QCOMPARE(pTree->GetSubItemValue(Channel(c), ChannelKey::s_sAudioGain, "valueMax").toInt(), 42);
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sDeviceId).toString(), QStringLiteral("Rack 1"));
+            QCOMPARE(received.contains(QStringLiteral("< GET %1 AUDIO_GAIN >").arg(c)), fActive);
+            if (!fActive)
+                continue;
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sAudioGain), QVariant(6));
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sChannelName).toString(),
+                     QStringLiteral("Vox %1").arg(c));
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sTxDeviceId), QVariant(QString("")));
+            QCOMPARE(pTree->GetValue(Channel(c), ChannelKey::s_sTxBatteryMinutes), QVariant(65535u));
+            for (const QString a : {"1", "2", "3", "4"})
+            {
+                const bool fLoaded = antennas.contains(a);
+                QCOMPARE(Requested(received, c, a), fLoaded);
+                if (fLoaded)
+                    QCOMPARE(pTree->GetValue(Antenna(c, a), AntennaKey::s_sRssi), QVariant(83));
+            }
+        }
+        QCOMPARE(pTree->GetSubItemValue(DeviceKey::s_sDeviceId, "lengthMax").toUInt(), 8u);
+        device.Close();
+    }
+
+    void anItemNeverAnsweredFailsTheLoadAfterOneSecond()
+    {
+        ScriptedAxientReceiver receiver({"--model", "AD4Q-A", "--silent", "ENCRYPTION_MODE"});
+        Device device(Connector(receiver.Port()));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!device.Init());
+        const qint64 nElapsedMs = timer.elapsed();
+        QVERIFY2(nElapsedMs >= 950 && nElapsedMs < 2000, qPrintable(QString::number(nElapsedMs)));
+
+        QVERIFY(device.GetAttributes()->GetValue(DeviceKey::s_sConnected).isNull());
+        QVERIFY(device.GetAttributes()->GetIdsList(DeviceKey::s_sChannels).isEmpty());
+        QCOMPARE(LogCapture::CountStartingWith(
+                     QtDebugMsg,
+                     QStringLiteral("[DBG] Axient Receiver device attribute failed to load - %1 - ENCRYPTION_MODE")
+                         .arg(sCid)),
+                 1);
+        // Sent once, then again at every 40th poll of 5 ms while the wait lasts.
+        const QStringList received = receiver.Received();
+        QVERIFY(received.count("< GET ENCRYPTION_MODE >") >= 2);
+        QVERIFY(!received.contains("< GET FW_VER >"));
+        device.Close();
+    }
+
+    void loadChannelWithoutSubtreeFailsAtOnce()
+    {
+        Device device(Connector(1));
+        QVERIFY(!device.LoadChannelAttributes("3"));
+        QCOMPARE(CountRaw(QStringLiteral("\"Axient Receiver channel attribute failed to load\" :  \"3\"")), 1);
+        QVERIFY(!device.LoadAntennasAttributes("3", "1"));
+    }
+
+    void aReceiverThatCannotBeReachedLoadsNothing()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        Device device(Connector(port));
+        QVERIFY(!device.Init());
+        QVERIFY(device.GetAttributes()->GetValue(DeviceKey::s_sConnected).isNull());
+        device.Close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAxientReceiverLoading)
+#include "tst_axientreceiverloading.moc"
