@@ -3,6 +3,8 @@
 #include "Attributes.h"
 #include "Utils.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QThread>
 
@@ -58,6 +60,34 @@ Response_t BuiltResponse(ResponseCode_e eCode, const QString &sText, const K7V::
 {
     const QString &separator = K7V::Attributes::sWordSeparator;
     return {eCode, {sText + separator + pDevice->GetFamily() + separator + pDevice->GetId()}};
+}
+
+// Carries a device's last reference to the device's own thread: the event is owned by that
+// thread's queue alone and deleted there once delivered, so the device dies on its own thread.
+// (A posted functor would not do: its caller keeps a share of it until the post returns, and may
+// be the last to let go.)
+class DeviceReleaseEvent final : public QEvent
+{
+public:
+    explicit DeviceReleaseEvent(K7V::SimulatedDevice::Ptr_t pDevice)
+        : QEvent(EventType()), m_pDevice(std::move(pDevice))
+    {}
+
+    static QEvent::Type EventType()
+    {
+        static const auto s_eType = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return s_eType;
+    }
+
+private:
+    K7V::SimulatedDevice::Ptr_t m_pDevice;
+};
+
+void ReleaseOnOwnThread(K7V::SimulatedDevice::Ptr_t pDevice)
+{
+    QObject *pTarget = pDevice.data();
+    if (pTarget)
+        QCoreApplication::postEvent(pTarget, new DeviceReleaseEvent(std::move(pDevice)));
 }
 
 void RegisterMetaTypes()
@@ -221,14 +251,10 @@ void SimulatedDeviceController::RemoveDevice(const QString &sDeviceId)
     CloseOnDeviceThread(pDevice);
     m_deviceMap.remove(sDeviceId);
     emit OperationCompleted(ResponseDeviceRemoved());
+    // Still owned by another thread after its close: the reference held here goes there, so the
+    // device and what it owns (timers, sockets) die on the thread they belong to.
     if (pDevice->thread() != QThread::currentThread())
-    {
-        // Still owned by another thread after its close: the reference held here goes there, so
-        // the device and what it owns (timers, sockets) die on the thread they belong to.
-        SimulatedDevice *pTarget = pDevice.data();
-        QMetaObject::invokeMethod(
-            pTarget, [pLast = std::move(pDevice)]() {}, Qt::QueuedConnection);
-    }
+        ReleaseOnOwnThread(std::move(pDevice));
 }
 
 void SimulatedDeviceController::SetConfig(const QString &sDeviceId, const QString &sNested, const QString &sItem,
@@ -278,15 +304,16 @@ void SimulatedDeviceController::PrepareToQuit()
     }
     for (auto it = devices.begin(); it != devices.end(); ++it)
     {
-        // The clean-up takes this reference along, so a device that nobody else holds is destroyed
-        // on its own thread when the clean-up is done.
+        // The clean-up takes this reference along and hands it to the device's thread (the one it
+        // lives on after its close), so a device that nobody else holds is destroyed there.
         SimulatedDevice::Ptr_t pDevice = std::move(it.value());
         SimulatedDevice *pTarget = pDevice.data();
         QMetaObject::invokeMethod(
             pTarget,
-            [pDevice = std::move(pDevice)]() {
+            [pDevice = std::move(pDevice)]() mutable {
                 QObject::disconnect(pDevice.data(), nullptr, nullptr, nullptr);
                 pDevice->Close();
+                ReleaseOnOwnThread(std::move(pDevice));
             },
             Qt::AutoConnection);
     }
