@@ -10,10 +10,13 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
+#include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace K7V;
 using Gateway = K7V::Mivo::SimulatedGatewayDevice;
@@ -142,16 +145,57 @@ private slots:
         }
     }
 
-    void rssiCoversItsWholeRange()
+    void relayedRssiCoversItsWholeRange()
     {
+        constexpr int nRelays = 2000;
+        auto pPayload = DevicePayload::Ptr_t::create();
+        pPayload->nKind = 3;
+        pPayload->data = QByteArray(98, '\x03');
+        for (int i = 0; i < nRelays; ++i)
+            m_pGateway->RequestSendDevicePayload(pPayload);
+        const QByteArray bytes = ReadAtLeast(*m_pClient, nRelays * 112);
+        QCOMPARE(bytes.size(), nRelays * 112);
         std::set<int> seen;
-        for (int i = 0; i < 2000; ++i)
-        {
-            const int rssi = m_pGateway->GenerateRssi();
-            QVERIFY(rssi >= -30 && rssi <= -10);
-            seen.insert(rssi);
-        }
+        for (int i = 0; i < nRelays; ++i)
+            seen.insert(qint8(bytes.at(i * 112 + 9)));
+        QCOMPARE(*seen.begin(), -30);
+        QCOMPARE(*seen.rbegin(), -10);
         QCOMPARE(seen.size(), size_t(21));
+    }
+
+    void gatewaysRelayingAtOnceShareOneSequence()
+    {
+        std::vector<Gateway::Ptr_t> others;
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 1; i <= 3; ++i)
+        {
+            const QString sId = QString::number(1001 + i);
+            others.push_back(Gateway::Ptr_t::create(sId, QVariantMap{{"deviceId", sId}, {"port", 3022 + i}}));
+            QVERIFY(others.back()->Init());
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QStringLiteral("192.168.0.2"), quint16(3022 + i));
+            QVERIFY(clients.back()->waitForConnected(2000));
+        }
+        QTest::qWait(100);
+        auto pPayload = DevicePayload::Ptr_t::create();
+        pPayload->nKind = 3;
+        pPayload->data = QByteArray(98, '\x03');
+        QList<quint16> ids;
+        m_pGateway->RequestSendDevicePayload(pPayload);
+        for (const Gateway::Ptr_t &pOther : others)
+            pOther->RequestSendDevicePayload(pPayload);
+        ids.append(qFromBigEndian<quint16>(ReadAtLeast(*m_pClient, 112).constData() + 4));
+        for (const auto &pClient : clients)
+        {
+            const QByteArray packet = ReadAtLeast(*pClient, 112);
+            QCOMPARE(packet.size(), 112);
+            ids.append(qFromBigEndian<quint16>(packet.constData() + 4));
+        }
+        std::sort(ids.begin(), ids.end());
+        for (qsizetype i = 1; i < ids.size(); ++i)
+            QCOMPARE(ids.at(i), quint16(ids.at(i - 1) + 1));
+        for (const Gateway::Ptr_t &pOther : others)
+            pOther->Close();
     }
 
     void queriesAreAnsweredFromTheAttributes()
