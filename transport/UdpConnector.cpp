@@ -95,7 +95,7 @@ bool UdpConnector::SetListener()
             {s_sFailedToBoundUdpListener, m_pListener->errorString(), sListenIp, QString::number(nPort), GetId()});
         return false;
     }
-    connect(m_pListener.data(), &QUdpSocket::readyRead, this, &Connector::IncomingData);
+    connect(m_pListener.data(), &QUdpSocket::readyRead, this, &UdpConnector::DrainListener, Qt::DirectConnection);
     connect(m_pListener.data(), &QUdpSocket::disconnected, this, &Connector::Disconnected);
 
     const QString sGroup = GetValue(Attributes::Item::sMulticastGroup).toString();
@@ -125,6 +125,22 @@ void UdpConnector::Close()
             m_pListener->leaveMulticastGroup(group, networkInterface);
     }
     Utils::AbortSocket(*m_pListener);
+    QMutexLocker lock(&m_queueMutex);
+    m_receivedDatagrams.clear();
+}
+
+void UdpConnector::DrainListener()
+{
+    int nReceived = 0;
+    while (m_pListener && m_pListener->state() == QAbstractSocket::BoundState && m_pListener->hasPendingDatagrams())
+    {
+        const QByteArray data = m_pListener->receiveDatagram().data();
+        QMutexLocker lock(&m_queueMutex);
+        m_receivedDatagrams.enqueue(data);
+        ++nReceived;
+    }
+    for (int n = 0; n < nReceived; ++n)
+        Q_EMIT IncomingData();
 }
 
 bool UdpConnector::IsConnected() const
@@ -190,7 +206,8 @@ bool UdpConnector::Read(QByteArray &data) const
 {
     if (!IsConnected())
         return false;
-    data = m_pListener->hasPendingDatagrams() ? m_pListener->receiveDatagram().data() : QByteArray();
+    QMutexLocker lock(&m_queueMutex);
+    data = m_receivedDatagrams.isEmpty() ? QByteArray() : m_receivedDatagrams.dequeue();
     return true;
 }
 

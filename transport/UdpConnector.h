@@ -2,6 +2,9 @@
 
 #include "Connector.h"
 
+#include <QByteArray>
+#include <QMutex>
+#include <QQueue>
 #include <QSharedPointer>
 
 class QUdpSocket;
@@ -10,7 +13,8 @@ namespace K7V
 {
 /// UDP transport with two independent halves, both driven by the tree: a listener bound by Init
 /// when "hasListener" is true (optionally joined to "multicastGroup" on every interface that can
-/// multicast), whose arrivals raise IncomingData and which Read takes one datagram at a time from;
+/// multicast), drained into a queue of its own where its arrivals are reported, each datagram
+/// raising IncomingData, and which Read takes one datagram at a time from;
 /// and a sender that writes each payload once per interface (or on "senderNetworkInterface" only),
 /// each time from a short-lived socket bound to that interface's own address. Lives in one thread.
 class UdpConnector : public Connector
@@ -55,13 +59,22 @@ public:
     /// Sends `data` as one datagram per selected interface; true when at least one interface sent it
     /// whole. An empty datagram is not sent.
     bool Write(const QByteArray &data) const override;
-    /// Replaces `data` with the next pending datagram (empty when none is pending); the other
-    /// pending datagrams stay queued for the next call.
+    /// Replaces `data` with the next queued datagram (empty when none is queued); the others stay
+    /// queued for the next call. Callable from any thread.
     bool Read(QByteArray &data) const override;
     void BuildDefaultAttributes() const override;
 
     /// Binds the listener (closing it first when bound) and joins the group.
     bool SetListener();
+
+private:
+    /// Runs on the listener's thread as a direct slot of its readyRead: reads every pending
+    /// datagram into the queue. A socket whose datagrams are read through a queued connection
+    /// stops reporting new ones after a burst, so nothing waits for the consumer here.
+    void DrainListener();
+
+    mutable QMutex m_queueMutex;
+    mutable QQueue<QByteArray> m_receivedDatagrams;
 
 protected:
     /// The listener; a subclass that brings its own socket may release it (then it overrides Init,

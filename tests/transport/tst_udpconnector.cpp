@@ -174,6 +174,51 @@ private Q_SLOTS:
         connector.Close();
     }
 
+    void burstsReachAQueuedConsumerWhole_data()
+    {
+        QTest::addColumn<bool>("drainsEachCall");
+        QTest::newRow("one datagram per signal") << false;
+        QTest::newRow("everything queued per signal") << true;
+    }
+
+    void burstsReachAQueuedConsumerWhole()
+    {
+        // A consumer that read the socket through a queued connection once made it stop reporting
+        // after the first burst; the connector drains the socket itself and reports each datagram.
+        QFETCH(bool, drainsEachCall);
+        const quint16 port = FreeUdpPort();
+        UdpConnector connector("u");
+        connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", port)});
+        QVERIFY(connector.Init());
+        QList<QByteArray> received;
+        QObject consumer;
+        connect(
+            &connector, &Connector::IncomingData, &consumer,
+            [&connector, &received, drainsEachCall] {
+                QByteArray data;
+                while (connector.Read(data) && !data.isEmpty())
+                {
+                    received.append(data);
+                    if (!drainsEachCall)
+                        break;
+                }
+            },
+            Qt::QueuedConnection);
+
+        QList<QByteArray> expected;
+        for (int burst = 0; burst < 3; ++burst)
+        {
+            QList<QByteArray> datagrams;
+            for (int n = 0; n < 30; ++n)
+                datagrams.append(QByteArray::number(burst) + '-' + QByteArray::number(n));
+            expected += datagrams;
+            QVERIFY(PythonSends("127.0.0.1", port, datagrams));
+            QTRY_COMPARE(received.size(), expected.size());
+        }
+        QCOMPARE(received, expected);
+        connector.Close();
+    }
+
     void invalidGroupFailsInitButStaysBound()
     {
         const quint16 port = FreeUdpPort();
