@@ -329,6 +329,29 @@ private slots:
         }
     }
 
+    void everyDatagramOfABurstIsAnswered()
+    {
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress::AnyIPv4, 20790, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        QUdpSocket sender;
+        constexpr int nBurst = 30;
+        for (int i = 1; i <= nBurst; ++i)
+        {
+            const QByteArray query = GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(quint16(i));
+            QCOMPARE(sender.writeDatagram(query, QHostAddress(QStringLiteral("192.168.0.2")), 20789), query.size());
+        }
+        std::set<unsigned short> answered;
+        for (const QNetworkDatagram &answer : AnswersFor(listener, 1500))
+        {
+            Mivo::GatewayDevicePayload::Broadcast::CommandId_e command{};
+            unsigned short transactionId = 0;
+            QByteArray payload;
+            if (Mivo::GatewayPacketParser::ParseBroadcastPacket(answer.data(), command, transactionId, payload))
+                answered.insert(transactionId);
+        }
+        QCOMPARE(answered.size(), size_t(nBurst));
+    }
+
     void loadedFramesGoToTheirTransmitter_data()
     {
         QTest::addColumn<QByteArray>("frame");
