@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QTimer>
 
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessaphon-sim"));
+    // Every simulated heartbeat logs debug lines; warnings stay. QT_LOGGING_RULES still overrides.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated Mivo gateways and transmitters"));
