@@ -392,6 +392,47 @@ private slots:
     }
 };
 
+class MivoSimulatedGatewaySettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsShapeTheEndpoints()
+    {
+        TESS_REQUIRE_SANDBOX();
+        Gateway gateway(QStringLiteral("1010"), {{"deviceId", "1010"},
+                                                 {"port", 3040},
+                                                 {"macAddress", "02:00:00:00:03:f2"},
+                                                 {"maxConnections", QVariant()},
+                                                 {"networkInterface", "nosuch0"}});
+        QCOMPARE(gateway.GetValue(QStringLiteral("ethernetMacAddress")).toString(),
+                 QStringLiteral("02:00:00:00:03:f2"));
+        QCOMPARE(gateway.GetValue(QStringLiteral("ethernetIpAddress")).toString(), QString());
+        QCOMPARE(gateway.GetValue(QStringLiteral("serialNumber")).toString(), QStringLiteral("1010"));
+        QCOMPARE(gateway.GetConnectorProtocol(), QStringLiteral("tcpServer"));
+        QCOMPARE(gateway.GetConnectorValue(QStringLiteral("maxConnections")).toUInt(), 1u);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("answers cannot leave - 1010 - nosuch0")));
+        QVERIFY(gateway.Init());
+        QVERIFY(gateway.IsConnected());
+        // An empty "ip": the server listens on every address.
+        QTcpSocket client;
+        client.connectToHost(QStringLiteral("127.0.0.1"), 3040);
+        QVERIFY(client.waitForConnected(2000));
+        gateway.Close();
+        QVERIFY(!gateway.IsConnected());
+    }
+
+    void anEmptyIdDoesNotStart()
+    {
+        Gateway gateway(QString(), {});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "Failed to initialize MIVO Simulated Gateway - Empty device id - "
+                                               "mivoSimulatedGateway")));
+        QVERIFY(!gateway.Init());
+        QVERIFY(!gateway.IsConnected());
+    }
+};
+
 class MivoSimulatedGatewayControllerTest : public QObject
 {
     Q_OBJECT
@@ -437,6 +478,10 @@ int main(int argc, char **argv)
     int status = 0;
     {
         MivoSimulatedGatewayTest test;
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    {
+        MivoSimulatedGatewaySettingsTest test;
         status |= QTest::qExec(&test, argc, argv);
     }
     {
