@@ -52,10 +52,49 @@ void SimulatedGatewayController::RemoveDevice(const QString &sDeviceId)
 
 void SimulatedGatewayController::PrepareToQuit()
 {
+    m_pendingPayloads.clear();
     K7V::SimulatedGatewayController::PrepareToQuit();
     const QMap<QString, QSharedPointer<QThread>> threads = std::exchange(m_threadMap, {});
     for (const QSharedPointer<QThread> &pThread : threads)
         EndThread(pThread);
+}
+
+void SimulatedGatewayController::RequestSendDevicePayload(DevicePayload::Ptr_t pPayload)
+{
+    if (!pPayload)
+    {
+        K7V::SimulatedGatewayController::RequestSendDevicePayload(pPayload); // logged and dropped there
+        return;
+    }
+    m_pendingPayloads.append(std::move(pPayload));
+    if (m_pendingPayloads.size() == 1)
+        QMetaObject::invokeMethod(this, &SimulatedGatewayController::HandOnPendingPayloads, Qt::QueuedConnection);
+}
+
+void SimulatedGatewayController::HandOnPendingPayloads()
+{
+    const QList<DevicePayload::Ptr_t> payloads = std::exchange(m_pendingPayloads, {});
+    if (payloads.isEmpty())
+        return;
+    for (const QString &sDeviceId : GetDeviceIds())
+    {
+        QList<DevicePayload::Ptr_t> batch;
+        batch.reserve(payloads.size());
+        for (const DevicePayload::Ptr_t &pPayload : payloads)
+        {
+            if (pPayload->targetDeviceIds.isEmpty())
+                batch.append(pPayload);
+            else
+                for (const QString &sTarget : pPayload->targetDeviceIds)
+                    if (sTarget == sDeviceId)
+                        batch.append(pPayload);
+        }
+        if (batch.isEmpty())
+            continue;
+        const SimulatedDevice::Ptr_t pDevice = GetDevice(sDeviceId);
+        if (auto *pGateway = qobject_cast<SimulatedGatewayDevice *>(pDevice.data()))
+            pGateway->RequestReadDevicePayloads(std::move(batch));
+    }
 }
 
 void SimulatedGatewayController::EndThread(const QSharedPointer<QThread> &pThread)

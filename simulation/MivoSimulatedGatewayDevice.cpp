@@ -55,6 +55,8 @@ constexpr int nConfigPayloadSize = 43;
 constexpr int nShortestLoadMessage = 2 + 14;
 constexpr int nFrameTypeOffset = 2;
 constexpr int nDestinationOffset = 2 + 8;
+// The relay of one heartbeat frame (98 bytes) with its header, RSSI lead and CRC.
+constexpr qsizetype nHeartbeatRelaySize = 112;
 
 const ItemViewList_t &TcpServerConnectorDefaultValues()
 {
@@ -409,6 +411,32 @@ void SimulatedGatewayDevice::HandleApplicationPacket(CommandId_e command, unsign
 
 void SimulatedGatewayDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
 {
+    QByteArray packet;
+    AppendRelayPacket(pPayload, packet);
+    if (!packet.isEmpty())
+        WriteTcpPacket(packet);
+}
+
+void SimulatedGatewayDevice::RequestReadDevicePayloads(QList<K7V::DevicePayload::Ptr_t> payloads)
+{
+    QMetaObject::invokeMethod(
+        this, [this, payloads = std::move(payloads)]() { ReadDevicePayloads(payloads); }, Qt::AutoConnection);
+}
+
+void SimulatedGatewayDevice::ReadDevicePayloads(const QList<K7V::DevicePayload::Ptr_t> &payloads)
+{
+    // One write per client for the whole burst: the bytes on the wire are those of one relay after
+    // another.
+    QByteArray packets;
+    packets.reserve(payloads.size() * nHeartbeatRelaySize);
+    for (const K7V::DevicePayload::Ptr_t &pPayload : payloads)
+        AppendRelayPacket(pPayload, packets);
+    if (!packets.isEmpty())
+        WriteTcpPacket(packets);
+}
+
+void SimulatedGatewayDevice::AppendRelayPacket(const K7V::DevicePayload::Ptr_t &pPayload, QByteArray &packets)
+{
     if (!pPayload)
         return;
     if (pPayload->nKind != Mivo::DevicePayload::UnicastFrame)
@@ -418,7 +446,7 @@ void SimulatedGatewayDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayloa
     }
     const auto rssi = static_cast<signed char>(GenerateRssi());
     const quint16 transactionId = ++s_wTransactionId; // wraps from 65535 to 0
-    WriteTcpPacket(GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(pPayload->data, transactionId, rssi));
+    packets += GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(pPayload->data, transactionId, rssi);
 }
 
 void SimulatedGatewayDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList) {}

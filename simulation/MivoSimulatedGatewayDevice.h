@@ -7,6 +7,7 @@
 #include "SimulatedGatewayDevice.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -75,6 +76,10 @@ public:
     void SendToTransmitter(const QByteArray &payload);
     /// A simulated RSSI in dBm, -30 to -10.
     int GenerateRssi() const;
+    /// Posts the payloads to the gateway's thread as one event; there each is read in order, as
+    /// ReadDevicePayload reads it, and the relays of all of them go to each client in one write.
+    /// Any thread.
+    void RequestReadDevicePayloads(QList<K7V::DevicePayload::Ptr_t> payloads);
     /// Handles the bytes of one read of a client socket.
     void ParseIncomingTcpData(const QString &sTcpSocketId, const QByteArray &data);
 
@@ -97,6 +102,9 @@ protected Q_SLOTS:
     void OnIncomingUdpData();
 
 private:
+    /// Appends the relay of a transmitter's frame to `packets`; other kinds are logged and dropped.
+    void AppendRelayPacket(const K7V::DevicePayload::Ptr_t &pPayload, QByteArray &packets);
+    void ReadDevicePayloads(const QList<K7V::DevicePayload::Ptr_t> &payloads);
     void LoadTcpServerConnector(const QVariantMap &settings);
     void LoadUdpConnector(const QVariantMap &settings);
     void LoadDeviceSettings();

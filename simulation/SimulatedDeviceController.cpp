@@ -177,6 +177,11 @@ bool SimulatedDeviceController::HasDevice(const QString &sDeviceId) const
     return m_deviceMap.contains(sDeviceId);
 }
 
+SimulatedDevice::Ptr_t SimulatedDeviceController::GetDevice(const QString &sDeviceId) const
+{
+    return m_deviceMap.value(sDeviceId);
+}
+
 SimulatedDeviceController::DeviceMapLock_t SimulatedDeviceController::GetDeviceMapLock()
 {
     return std::make_shared<std::scoped_lock<std::recursive_mutex>>(m_deviceMapMutex);

@@ -61,8 +61,9 @@ public:
     void RequestSendCommand(const QString &sDeviceId, const QString &sNested, const QString &sItem,
                             const QString &sValue);
     /// Hands the payload to each target present, in list order, or to every device in ascending id
-    /// order when it names none. Called on the controller's thread.
-    void RequestSendDevicePayload(DevicePayload::Ptr_t pPayload);
+    /// order when it names none. Called on the controller's thread; a family may hand payloads on
+    /// later (in the same order), e.g. gathered for a device on another thread.
+    virtual void RequestSendDevicePayload(DevicePayload::Ptr_t pPayload);
     /// Lets the other controller's payloads reach this controller's devices (one direction).
     void ConnectDevicePayloadAvailable(const QSharedPointer<SimulatedDeviceController> &pOther);
 
@@ -105,6 +106,8 @@ protected:
     /// Runs Close() on the device's own thread: at once when that is the calling thread, otherwise
     /// posted there and waited for.
     static void CloseOnDeviceThread(const SimulatedDevice::Ptr_t &pDevice);
+    /// The device under that id, or null. Controller's thread; takes no lock.
+    SimulatedDevice::Ptr_t GetDevice(const QString &sDeviceId) const;
 
 private:
     /// Shared body of SetConfig and SendCommand; `bCommand` picks the device request.

@@ -470,6 +470,59 @@ private slots:
         late.connectToHost(QStringLiteral("192.168.0.2"), 3022);
         QVERIFY(!late.waitForConnected(500));
     }
+
+    void aBurstReachesEachGatewayWholeAndInOrder()
+    {
+        TESS_REQUIRE_SANDBOX();
+        Mivo::SimulatedGatewayController controller;
+        QSignalSpy completed(&controller, &SimulatedDeviceController::OperationCompleted);
+        controller.RequestAddDevice({{"deviceId", "1001"}});
+        controller.RequestAddDevice({{"deviceId", "1002"}, {"port", 3023}});
+        QTRY_COMPARE(completed.count(), 2);
+        QTcpSocket first;
+        QTcpSocket second;
+        first.connectToHost(QStringLiteral("192.168.0.2"), 3022);
+        second.connectToHost(QStringLiteral("192.168.0.2"), 3023);
+        QVERIFY(first.waitForConnected(2000));
+        QVERIFY(second.waitForConnected(2000));
+        QTest::qWait(100);
+
+        // Frames 0..4 to every gateway, one for 1002 alone (named twice), a kind no gateway relays
+        // and a null payload, all within one pass of the controller's loop.
+        const auto frame = [](char tag) { return QByteArray(98, tag); };
+        for (char tag = 0; tag < 5; ++tag)
+        {
+            auto pPayload = DevicePayload::Ptr_t::create();
+            pPayload->nKind = 3;
+            pPayload->data = frame(tag);
+            controller.RequestSendDevicePayload(pPayload);
+            if (tag == 2)
+            {
+                auto pTargeted = DevicePayload::Ptr_t::create();
+                pTargeted->nKind = 3;
+                pTargeted->data = frame('T');
+                pTargeted->targetDeviceIds = {"1002", "1002"};
+                controller.RequestSendDevicePayload(pTargeted);
+                auto pOtherKind = DevicePayload::Ptr_t::create();
+                pOtherKind->nKind = 1;
+                pOtherKind->data = frame('X');
+                controller.RequestSendDevicePayload(pOtherKind);
+                controller.RequestSendDevicePayload(DevicePayload::Ptr_t());
+            }
+        }
+        const auto tags = [](const QByteArray &bytes) {
+            QByteArray seen;
+            for (qsizetype offset = 0; offset + 112 <= bytes.size(); offset += 112)
+                seen.append(bytes.at(offset + 10));
+            return seen;
+        };
+        const QByteArray firstBytes = ReadFor(first, 500);
+        const QByteArray secondBytes = ReadFor(second, 200);
+        QCOMPARE(firstBytes.size(), 5 * 112);
+        QCOMPARE(secondBytes.size(), 7 * 112);
+        QCOMPARE(tags(firstBytes), QByteArray::fromHex("0001020304"));
+        QCOMPARE(tags(secondBytes), QByteArray("\x00\x01\x02TT\x03\x04", 7));
+    }
 };
 
 int main(int argc, char **argv)
