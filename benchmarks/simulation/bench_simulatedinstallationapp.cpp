@@ -3,11 +3,13 @@
 // application's own Mivo gateway and transmitter controllers in this process, wired as the
 // transmitter store wires them. Over a 10 s window, counts the relays the gateway controller hands
 // on against those due (16 per heartbeat; heartbeats are told apart by their transaction ids,
-// which run in sequence) and prints the CPU use of both processes.
+// which run in sequence) and prints the CPU use of both processes and how long their threads waited
+// for a CPU (on a loaded machine a starved process shows there, not in its CPU use).
 #include "MivoGatewayController.h"
 #include "MivoTransmitterController.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -36,6 +39,26 @@ qint64 CpuTicks(qint64 pid)
     const QByteArray text = file.readAll();
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+/// Nanoseconds on a CPU and waiting in a run queue, summed over the process's threads.
+std::pair<qint64, qint64> RunAndWaitNs(qint64 pid)
+{
+    qint64 run = 0;
+    qint64 wait = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &sTask : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        QFile file(tasks.filePath(sTask + QStringLiteral("/schedstat")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+        if (fields.size() < 2)
+            continue;
+        run += fields.at(0).toLongLong();
+        wait += fields.at(1).toLongLong();
+    }
+    return {run, wait};
 }
 } // namespace
 
@@ -89,6 +112,8 @@ private Q_SLOTS:
         const qint64 pid = simulator.processId();
         const qint64 simBefore = CpuTicks(pid);
         const qint64 appBefore = CpuTicks(QCoreApplication::applicationPid());
+        const auto simSchedBefore = RunAndWaitNs(pid);
+        const auto appSchedBefore = RunAndWaitNs(QCoreApplication::applicationPid());
         const quint16 first = highest() + 1;
         timer.restart();
         QTest::qWait(s_nWindowMs);
@@ -96,6 +121,8 @@ private Q_SLOTS:
         const double seconds = timer.elapsed() / 1000.0;
         const qint64 simAfter = CpuTicks(pid);
         const qint64 appAfter = CpuTicks(QCoreApplication::applicationPid());
+        const auto simSchedAfter = RunAndWaitNs(pid);
+        const auto appSchedAfter = RunAndWaitNs(QCoreApplication::applicationPid());
         QTest::qWait(s_nDrainMs);
         gateways.StopScanner();
 
@@ -128,6 +155,12 @@ private Q_SLOTS:
         qInfo("CPU: simulator %.2f cores, application %.2f cores; %lld transmitters known",
               (simAfter - simBefore) / ticks, (appAfter - appBefore) / ticks,
               qint64(transmitters.GetDeviceIds().size()));
+        const double ns = seconds * 1e9;
+        qInfo("window %.1f s, %.0f heartbeats/s reached the application; waiting for a CPU: simulator %.2f cores "
+              "(running %.2f), application %.2f cores (running %.2f)",
+              seconds, heartbeats / seconds, (simSchedAfter.second - simSchedBefore.second) / ns,
+              (simSchedAfter.first - simSchedBefore.first) / ns, (appSchedAfter.second - appSchedBefore.second) / ns,
+              (appSchedAfter.first - appSchedBefore.first) / ns);
 
         ::kill(pid_t(pid), SIGTERM);
         QVERIFY(simulator.waitForFinished(10000));
