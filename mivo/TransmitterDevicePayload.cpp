@@ -324,3 +324,46 @@ bool ParseUiFeatureMaskProperties(const UiType_e &eUiType, quint32 mask, QVarian
                               statusLedBrightness, audioLedsSupported, audioLedsMode, auxButtonMode);
 }
 } // namespace K7V::Mivo::TransmitterDevicePayload::Packet::Payload
+
+namespace K7V::Mivo::TransmitterDevicePayload
+{
+namespace
+{
+// Every ConfigSet property, with the key of the attribute it sets and its width on the wire. The
+// host builds its ConfigSet frames from it and the simulated transmitter reads them back with it.
+constexpr ConfigSetProperty_t s_configSetProperties[] = {
+    {PropertyId_e::AudioMicGain, "audioMicGain", 1},
+    {PropertyId_e::RfModelChannel, "rfModelChannel", 1},
+    {PropertyId_e::Reserved3, nullptr, 1},
+    {PropertyId_e::SleepWakeInterval, "sleepWakeInterval", 2},
+    {PropertyId_e::SleepWakeDuration, "sleepWakeDuration", 2},
+    {PropertyId_e::Frequency, "frequency", 4},
+    {PropertyId_e::GroupMask, "groupMask", 4},
+    {PropertyId_e::PaPowerSelected, "paPowerSelected", 1},
+    {PropertyId_e::CompandingTableSelected, "compandingTableSelected", 1},
+    {PropertyId_e::UiFeatureBitMask, "uiFeatureBitMask", 4},
+    {PropertyId_e::LowFreqRolloffSelected, "lowFreqRolloffSelected", 1},
+    {PropertyId_e::DebugFunction, "debugFunction", 1},
+};
+} // namespace
+
+const ConfigSetProperty_t *FindConfigSetProperty(PropertyId_e eId)
+{
+    for (const ConfigSetProperty_t &property : s_configSetProperties)
+    {
+        if (property.eId == eId)
+            return &property;
+    }
+    return nullptr;
+}
+
+const ConfigSetProperty_t *FindConfigSetProperty(const QString &sKey)
+{
+    for (const ConfigSetProperty_t &property : s_configSetProperties)
+    {
+        if (property.szKey && sKey == QLatin1String(property.szKey))
+            return &property;
+    }
+    return nullptr;
+}
+} // namespace K7V::Mivo::TransmitterDevicePayload

@@ -62,6 +62,20 @@ enum class PropertyId_e : quint8
     DebugFunction = 251,
 };
 
+/// One property a ConfigSet frame can carry: its id, the attribute key it sets (null when no
+/// attribute carries it) and the width of its value on the wire in bytes (1, 2 or 4, big-endian).
+struct ConfigSetProperty_t
+{
+    PropertyId_e eId;
+    const char *szKey;
+    int nWidth;
+};
+
+/// The ConfigSet property of that id; null for an id this link does not know.
+const ConfigSetProperty_t *FindConfigSetProperty(PropertyId_e eId);
+/// The ConfigSet property that carries that attribute key; null when none does.
+const ConfigSetProperty_t *FindConfigSetProperty(const QString &sKey);
+
 /// Transmitter groups 1 to 16 are addressed as 0xFF00 to 0xFF0F, every transmitter as 0xFFFF.
 inline constexpr quint16 wFirstGroupId = 0xFF00;
 inline constexpr quint16 wLastGroupId = 0xFF0F;

@@ -2,7 +2,6 @@
 
 #include "Utils.h"
 
-#include <QHash>
 #include <QtEndian>
 
 #include <cstring>
@@ -22,25 +21,6 @@ const QString s_sNameForProduct =
 const QString s_sHeartbeatForProduct = QStringLiteral("Cannot build heartbeat packet for MIVO transmitter product id");
 const QString s_sUnknownProperty = QStringLiteral("Unknown Transmitter ConfigSet property");
 const QString s_sNameKey = QStringLiteral("name");
-
-// The attribute keys that a ConfigSet property carries.
-const QHash<QString, PropertyId_e> &PropertyByKey()
-{
-    static const QHash<QString, PropertyId_e> table{
-        {QStringLiteral("sleepWakeInterval"), PropertyId_e::SleepWakeInterval},
-        {QStringLiteral("sleepWakeDuration"), PropertyId_e::SleepWakeDuration},
-        {QStringLiteral("paPowerSelected"), PropertyId_e::PaPowerSelected},
-        {QStringLiteral("rfModelChannel"), PropertyId_e::RfModelChannel},
-        {QStringLiteral("audioMicGain"), PropertyId_e::AudioMicGain},
-        {QStringLiteral("groupMask"), PropertyId_e::GroupMask},
-        {QStringLiteral("debugFunction"), PropertyId_e::DebugFunction},
-        {QStringLiteral("frequency"), PropertyId_e::Frequency},
-        {QStringLiteral("compandingTableSelected"), PropertyId_e::CompandingTableSelected},
-        {QStringLiteral("lowFreqRolloffSelected"), PropertyId_e::LowFreqRolloffSelected},
-        {QStringLiteral("uiFeatureBitMask"), PropertyId_e::UiFeatureBitMask},
-    };
-    return table;
-}
 
 template <typename T> void AppendBigEndian(QByteArray &bytes, T value)
 {
@@ -165,30 +145,24 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetPropertyPayload(const Propert
                                                                    const QVariant &value)
 {
     QByteArray payload(1, static_cast<char>(propertyId));
+    const ConfigSetProperty_t *pProperty = FindConfigSetProperty(propertyId);
+    if (!pProperty)
+    {
+        Utils::LogDebug({s_sUnknownProperty, QString::number(static_cast<unsigned>(propertyId))});
+        return payload;
+    }
     // Unsigned conversion cut to the field: a gain of -12 travels as 0xF4.
     const auto number = static_cast<quint32>(value.toULongLong());
-    switch (propertyId)
+    switch (pProperty->nWidth)
     {
-    case PropertyId_e::AudioMicGain:
-    case PropertyId_e::RfModelChannel:
-    case PropertyId_e::Reserved3:
-    case PropertyId_e::PaPowerSelected:
-    case PropertyId_e::CompandingTableSelected:
-    case PropertyId_e::LowFreqRolloffSelected:
-    case PropertyId_e::DebugFunction:
+    case 1:
         payload.append(static_cast<char>(number & 0xFF));
         break;
-    case PropertyId_e::SleepWakeInterval:
-    case PropertyId_e::SleepWakeDuration:
+    case 2:
         AppendBigEndian(payload, static_cast<quint16>(number & 0xFFFF));
         break;
-    case PropertyId_e::Frequency:
-    case PropertyId_e::GroupMask:
-    case PropertyId_e::UiFeatureBitMask:
-        AppendBigEndian(payload, number);
-        break;
     default:
-        Utils::LogDebug({s_sUnknownProperty, QString::number(static_cast<unsigned>(propertyId))});
+        AppendBigEndian(payload, number);
         break;
     }
     return payload;
@@ -282,11 +256,10 @@ QByteArray TransmitterPacketBuilder::BuildConfigSetFramePacket(const QString &ke
     if (key == s_sNameKey)
         return BuildConfigSetNamePacket(value.toString(), productId, sourceId, destinationId, transactionId, linkId,
                                         secured);
-    const auto &table = PropertyByKey();
-    const auto found = table.constFind(key);
-    if (found == table.constEnd())
+    const ConfigSetProperty_t *pProperty = FindConfigSetProperty(key);
+    if (!pProperty)
         return {};
-    return BuildConfigSetPropertyPacket(found.value(), value, sourceId, destinationId, transactionId, linkId, secured);
+    return BuildConfigSetPropertyPacket(pProperty->eId, value, sourceId, destinationId, transactionId, linkId, secured);
 }
 
 QByteArray TransmitterPacketBuilder::BuildHeartbeatFramePacket(const Heartbeat_t *pHeartbeat, quint16 sourceId,
