@@ -2,11 +2,17 @@
 
 find_program(TESS_CCACHE ccache)
 if(TESS_CCACHE)
-    # Precompiled headers need these sloppiness settings for ccache to hit.
-    set(CMAKE_CXX_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    # The cache is shared by every clone of the tree on the machine: paths below the source root are
+    # hashed relative to it and the working directory is not hashed, so a fresh clone in another
+    # folder hits what an earlier one compiled. Precompiled headers need the sloppiness settings
+    # (the header is compiled in the same build, just before the files that use it).
+    set(TESS_CCACHE_LAUNCHER
+        ${CMAKE_COMMAND} -E env
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true"
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         ${TESS_CCACHE})
-    set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
+    set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -64,22 +70,26 @@ endfunction()
 
 function(tess_use_pch target)
     target_precompile_headers(${target} REUSE_FROM tess_pch)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
     target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Network)
 endfunction()
 
 # Qt Test defines the build folder per target folder, so test executables share one precompiled
 # header per folder instead of the libraries' one.
 function(tess_use_test_pch target)
-    string(REPLACE "/" "_" folder "${CMAKE_CURRENT_SOURCE_DIR}")
+    # Named from the folder's path below the source root, so every clone names it alike.
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     string(MD5 hash "${folder}")
     string(SUBSTRING "${hash}" 0 8 hash)
     set(pch tess_test_pch_${hash})
     if(NOT TARGET ${pch})
         add_library(${pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp)
         target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Network Qt6::Test)
-        target_precompile_headers(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/pch.h <QtTest/QtTest>)
+        target_include_directories(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
+        target_precompile_headers(${pch} PRIVATE <pch.h> <QtTest/QtTest>)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
 endfunction()
 
 # tess_link_whole(target lib...)
