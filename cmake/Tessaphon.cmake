@@ -15,6 +15,19 @@ if(TESS_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
 endif()
 
+# Qt Test writes the absolute build and source folders of every target that links it into the
+# compile line, for QFINDTESTDATA; that would make every test object differ from one clone to the
+# next. Our tests find their files through TestSupport::SourcePath, so the two are dropped once
+# Qt is found (the definitions are read when the build files are generated).
+function(tess_drop_qt_test_paths)
+    if(TARGET Qt6::Test)
+        get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+        list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+        set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+    endif()
+endfunction()
+cmake_language(DEFER CALL tess_drop_qt_test_paths)
+
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 if(TESS_FUZZ)
