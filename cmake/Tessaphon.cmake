@@ -2,12 +2,31 @@
 
 find_program(TESS_CCACHE ccache)
 if(TESS_CCACHE)
-    # Precompiled headers need these sloppiness settings for ccache to hit.
-    set(CMAKE_CXX_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    # The cache is shared by every clone of the tree on the machine: paths below the source root are
+    # hashed relative to it and the working directory is not hashed, so a fresh clone in another
+    # folder hits what an earlier one compiled. Precompiled headers need the sloppiness settings
+    # (the header is compiled in the same build, just before the files that use it).
+    set(TESS_CCACHE_LAUNCHER
+        ${CMAKE_COMMAND} -E env
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true"
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         ${TESS_CCACHE})
-    set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
+    set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
 endif()
+
+# Qt Test writes the absolute build and source folders of every target that links it into the
+# compile line, for QFINDTESTDATA; that would make every test object differ from one clone to the
+# next. Our tests find their files through TestSupport::SourcePath, so the two are dropped once
+# Qt is found (the definitions are read when the build files are generated).
+function(tess_drop_qt_test_paths)
+    if(TARGET Qt6::Test)
+        get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+        list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+        set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+    endif()
+endfunction()
+cmake_language(DEFER CALL tess_drop_qt_test_paths)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
@@ -22,6 +41,45 @@ if(TESS_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer test configuration links a lot: one executable per test, each with the libraries it
+# uses. There the product libraries are shared (one copy of each instead of one per executable) and
+# the fastest linker present does the linking. The release build and the fuzz build keep static
+# libraries and the default linker.
+if(TESS_SANITIZE AND NOT TESS_FUZZ)
+    set(tess_fast_link_default ON)
+else()
+    set(tess_fast_link_default OFF)
+endif()
+option(TESS_SHARED_LIBS "Build the product libraries as shared libraries" ${tess_fast_link_default})
+set(TESS_LINKER "" CACHE STRING "Linker for the test configuration: mold, lld or bfd (empty: the fastest installed)")
+if(TESS_SHARED_LIBS)
+    set(TESS_LIBRARY_TYPE SHARED)
+else()
+    set(TESS_LIBRARY_TYPE STATIC)
+endif()
+if(tess_fast_link_default AND NOT TESS_LINKER)
+    find_program(TESS_MOLD ld.mold)
+    find_program(TESS_LLD ld.lld)
+    if(TESS_MOLD)
+        set(TESS_LINKER mold)
+    elseif(TESS_LLD)
+        set(TESS_LINKER lld)
+    endif()
+endif()
+if(TESS_LINKER)
+    add_link_options(-fuse-ld=${TESS_LINKER})
+endif()
+
+# Links a shared library even when nothing in the executable calls into it, so that its static
+# initialisers (e.g. QML type registrations) run.
+set(CMAKE_LINK_LIBRARY_USING_TESS_NO_AS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_TESS_NO_AS_NEEDED_SUPPORTED TRUE)
+
+# Every benchmark, so that scripts/bench builds those and nothing else.
+if(NOT TARGET tess_benchmarks)
+    add_custom_target(tess_benchmarks)
+endif()
+
 set(TESS_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
@@ -30,14 +88,18 @@ set(TESS_TEST_ENV
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 # tess_add_library(name [DEPS lib...] [QT module...])
-# One library per source folder: every .cpp and .h of the folder (not below it).
+# One library per source folder: every .cpp and .h of the folder (not below it). Static, or shared
+# in the sanitizer test configuration (TESS_SHARED_LIBS).
 function(tess_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;QT" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT sources)
         return()
     endif()
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${TESS_LIBRARY_TYPE} ${sources})
+    # No <name>_EXPORTS definition for the shared form: nothing uses it, and without it the objects
+    # are the same as the static form's, so the compiler cache serves both.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     tess_rerun_moc_on_new_files(${name} "${sources}")
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPS})
@@ -64,33 +126,47 @@ endfunction()
 
 function(tess_use_pch target)
     target_precompile_headers(${target} REUSE_FROM tess_pch)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
     target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Network)
 endfunction()
 
 # Qt Test defines the build folder per target folder, so test executables share one precompiled
 # header per folder instead of the libraries' one.
 function(tess_use_test_pch target)
-    string(REPLACE "/" "_" folder "${CMAKE_CURRENT_SOURCE_DIR}")
+    # Named from the folder's path below the source root, so every clone names it alike.
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     string(MD5 hash "${folder}")
     string(SUBSTRING "${hash}" 0 8 hash)
     set(pch tess_test_pch_${hash})
     if(NOT TARGET ${pch})
         add_library(${pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp)
         target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Network Qt6::Test)
-        target_precompile_headers(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/pch.h <QtTest/QtTest>)
+        target_include_directories(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
+        target_precompile_headers(${pch} PRIVATE <pch.h> <QtTest/QtTest>)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
 endfunction()
 
 # tess_link_whole(target lib...)
 # Libraries that register QML types from static initialisers are linked whole, or the linker drops
-# the objects nothing references and the types never register.
-# The override makes every occurrence of the library in the target's link whole, also where another
-# library brings it in as a plain dependency (CMake refuses mixed features otherwise).
+# the objects nothing references and the types never register. A shared library holds all its
+# objects anyway; it is only kept from being dropped as unneeded.
+# The override makes every occurrence of the library in the target's link take the same feature, also
+# where another library brings it in as a plain dependency (CMake refuses mixed features otherwise).
 function(tess_link_whole target)
     foreach(lib ${ARGN})
-        target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-        set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+        set(type ${TESS_LIBRARY_TYPE}_LIBRARY)
+        if(TARGET ${lib})
+            get_target_property(type ${lib} TYPE)
+        endif()
+        if(type STREQUAL "SHARED_LIBRARY")
+            set(feature TESS_NO_AS_NEEDED)
+        else()
+            set(feature WHOLE_ARCHIVE)
+        endif()
+        target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:${feature},${lib}>")
+        set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} ${feature})
     endforeach()
 endfunction()
 
@@ -126,6 +202,7 @@ function(tess_add_benchmarks)
         target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
         tess_link_whole(${name} ${ARG_WHOLE})
         tess_use_test_pch(${name})
+        add_dependencies(tess_benchmarks ${name})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "bench" TIMEOUT 900)
     endforeach()

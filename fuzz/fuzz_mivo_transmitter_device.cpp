@@ -1,9 +1,14 @@
 // Feeds relayed payloads into one Mivo transmitter device: raw relay bytes, and heartbeat frames
 // around arbitrary heartbeat payloads (so the decoding and the attribute writes are reached), from
 // a handful of gateways, with time moving on a manual clock. Checks the RSSI summary afterwards.
+// The events each input posts are delivered before the next one, so the queued hop that passes the
+// tree's attribute reports on to the device's listeners is fuzzed too: every report must come out
+// once, in order, under the device's family and id.
 
 #include "DevicePayload.h"
+#include "DeviceAttributes.h"
 #include "DummyConnector.h"
+#include "FuzzSupport.h"
 #include "MivoTransmitterDevice.h"
 #include "TransmitterPacketBuilder.h"
 
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+using ItemViewList_t = K7V::AttributeItem::ItemViewList_t;
 using K7V::Mivo::TransmitterClock;
 using K7V::Mivo::TransmitterDevice;
 using K7V::Mivo::TransmitterPacketBuilder;
@@ -20,16 +26,73 @@ using CommandId_e = K7V::Mivo::TransmitterDevicePayload::CommandId_e;
 
 namespace
 {
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool SameReports(const QList<ItemViewList_t> &a, const QList<ItemViewList_t> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+    {
+        if (a[i].size() != b[i].size())
+            return false;
+        for (qsizetype j = 0; j < a[i].size(); ++j)
+            if (a[i][j].nestedItems != b[i][j].nestedItems || a[i][j].sItem != b[i][j].sItem ||
+                a[i][j].value != b[i][j].value)
+                return false;
+    }
+    return true;
+}
+
 struct Fixture_t
 {
+    Fixture_t()
+    {
+        // Reports from setting the device up are not part of any input.
+        FuzzSupport::DeliverPostedEvents();
+        // What the tree reports (at once) and what the device passes on after the queued hop.
+        QObject::connect(pDevice->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
+                         [this](const QString &sDeviceId, const ItemViewList_t &changes) {
+                             Check(sDeviceId == pDevice->GetId());
+                             fromTree.append(changes);
+                         });
+        QObject::connect(pDevice.data(), &K7V::Device::AttributesUpdated,
+                         [this](const QString &sFamily, const QString &sDeviceId, const ItemViewList_t &changes) {
+                             Check(sFamily == pDevice->GetFamily() && sDeviceId == pDevice->GetId());
+                             // The device's own summary reports come straight from the input, not
+                             // through the hop.
+                             if (bDelivering)
+                                 passedOn.append(changes);
+                         });
+    }
+
     TransmitterClock::Ptr_t pClock = TransmitterClock::CreateManual(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     QSharedPointer<TransmitterDevice> pDevice = QSharedPointer<TransmitterDevice>::create(
         QSharedPointer<K7V::DummyConnector>::create(QStringLiteral("258")), pClock);
+    QList<ItemViewList_t> fromTree;
+    QList<ItemViewList_t> passedOn;
+    bool bDelivering = false;
 };
+
+// Delivers what the input posted and checks that the tree's reports came out of the hop unchanged.
+void DeliverReports(Fixture_t &fixture)
+{
+    fixture.bDelivering = true;
+    FuzzSupport::DeliverPostedEvents();
+    fixture.bDelivering = false;
+    Check(SameReports(fixture.fromTree, fixture.passedOn));
+    fixture.fromTree.clear();
+    fixture.passedOn.clear();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    FuzzSupport::EnsureApplication();
     static Fixture_t fixture;
     if (size < 3)
         return 0;
@@ -52,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                                     quint16(control), (control & 0x20) != 0) +
                          QByteArray(2, '\0');
     fixture.pDevice->RequestSendDevicePayload(pPayload);
+    DeliverReports(fixture);
 
     const auto pTree = fixture.pDevice->GetAttributes();
     const QStringList gatewayIds = pTree->GetIdsList(QStringLiteral("rssiList"));
