@@ -1,5 +1,6 @@
 #include "ExpressionFilter.h"
 
+#include "ExpressionContext.h"
 #include "QQmlSortFilterProxyModel.h"
 
 #include <QQmlContext>
@@ -61,18 +62,7 @@ void ExpressionFilter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
     if (!qmlContext(this))
         return;
     delete m_context;
-    m_context = new QQmlContext(qmlContext(this), this);
-    QVariantMap model;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (const QByteArray &role : roles)
-    {
-        const QString name = QString::fromUtf8(role);
-        m_context->setContextProperty(name, QVariant());
-        model.insert(name, QVariant());
-    }
-    m_context->setContextProperty(QStringLiteral("index"), -1);
-    model.insert(QStringLiteral("index"), -1);
-    m_context->setContextProperty(QStringLiteral("model"), model);
+    m_context = createEmptyRowContext(this, proxyModel);
     updateExpression();
 }
 
@@ -81,9 +71,6 @@ void ExpressionFilter::updateExpression()
     if (!m_context)
         return;
     delete m_expression;
-    m_expression = new QQmlExpression(m_scriptString, m_context, nullptr, this);
-    connect(m_expression, &QQmlExpression::valueChanged, this, &Filter::invalidate);
-    m_expression->setNotifyOnValueChanged(true);
-    m_expression->evaluate();
+    m_expression = createWatchedExpression(m_scriptString, m_context, this, &Filter::invalidate);
 }
 } // namespace qqsfpm

@@ -1,5 +1,6 @@
 #include "ExpressionRole.h"
 
+#include "ExpressionContext.h"
 #include "QQmlSortFilterProxyModel.h"
 
 #include <QQmlContext>
@@ -56,17 +57,7 @@ void ExpressionRole::updateContext(const QQmlSortFilterProxyModel &proxyModel)
     if (!qmlContext(this))
         return;
     delete m_context;
-    m_context = new QQmlContext(qmlContext(this), this);
-    QVariantMap model;
-    for (const QByteArray &role : proxyModel.roleNames())
-    {
-        const QString name = QString::fromUtf8(role);
-        m_context->setContextProperty(name, QVariant());
-        model.insert(name, QVariant());
-    }
-    m_context->setContextProperty(QStringLiteral("index"), -1);
-    model.insert(QStringLiteral("index"), -1);
-    m_context->setContextProperty(QStringLiteral("model"), model);
+    m_context = createEmptyRowContext(this, proxyModel);
     updateExpression();
 }
 
@@ -75,9 +66,6 @@ void ExpressionRole::updateExpression()
     if (!m_context)
         return;
     delete m_expression;
-    m_expression = new QQmlExpression(m_scriptString, m_context, nullptr, this);
-    connect(m_expression, &QQmlExpression::valueChanged, this, &ProxyRole::invalidate);
-    m_expression->setNotifyOnValueChanged(true);
-    m_expression->evaluate();
+    m_expression = createWatchedExpression(m_scriptString, m_context, this, &ProxyRole::invalidate);
 }
 } // namespace qqsfpm

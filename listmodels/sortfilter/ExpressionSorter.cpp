@@ -1,5 +1,6 @@
 #include "ExpressionSorter.h"
 
+#include "ExpressionContext.h"
 #include "QQmlSortFilterProxyModel.h"
 
 #include <QQmlContext>
@@ -73,10 +74,7 @@ void ExpressionSorter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
         return;
     delete m_context;
     m_context = new QQmlContext(qmlContext(this), this);
-    QVariantMap empty;
-    for (const QByteArray &role : proxyModel.roleNames())
-        empty.insert(QString::fromUtf8(role), QVariant());
-    empty.insert(QStringLiteral("index"), -1);
+    const QVariantMap empty = emptyRowValues(proxyModel);
     m_context->setContextProperty(QStringLiteral("modelLeft"), empty);
     m_context->setContextProperty(QStringLiteral("modelRight"), empty);
     updateExpression();
@@ -87,9 +85,6 @@ void ExpressionSorter::updateExpression()
     if (!m_context)
         return;
     delete m_expression;
-    m_expression = new QQmlExpression(m_scriptString, m_context, nullptr, this);
-    connect(m_expression, &QQmlExpression::valueChanged, this, &Sorter::invalidate);
-    m_expression->setNotifyOnValueChanged(true);
-    m_expression->evaluate();
+    m_expression = createWatchedExpression(m_scriptString, m_context, this, &Sorter::invalidate);
 }
 } // namespace qqsfpm
