@@ -7,14 +7,22 @@
 
 namespace qqsfpm {
 
-QVariantMap emptyRowValues(const QQmlSortFilterProxyModel &proxyModel)
+QVariantMap rowValues(const QQmlSortFilterProxyModel &proxyModel, const QModelIndex &sourceIndex)
 {
     QVariantMap row;
     const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (const QByteArray &role : roles)
-        row.insert(QString::fromUtf8(role), QVariant());
-    row.insert(QStringLiteral("index"), -1);
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        row.insert(QString::fromUtf8(it.value()),
+                   sourceIndex.isValid() ? proxyModel.sourceData(sourceIndex, it.key()) : QVariant());
+    row.insert(QStringLiteral("index"), sourceIndex.isValid() ? sourceIndex.row() : -1);
     return row;
+}
+
+void setRowContextProperties(QQmlContext &context, const QVariantMap &row)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        context.setContextProperty(it.key(), it.value());
+    context.setContextProperty(QStringLiteral("model"), row);
 }
 
 QQmlContext *createEmptyRowContext(QObject *owner, const QQmlSortFilterProxyModel &proxyModel)
@@ -23,10 +31,7 @@ QQmlContext *createEmptyRowContext(QObject *owner, const QQmlSortFilterProxyMode
     if (!parentContext)
         return nullptr;
     auto *context = new QQmlContext(parentContext, owner);
-    const QVariantMap row = emptyRowValues(proxyModel);
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        context->setContextProperty(it.key(), it.value());
-    context->setContextProperty(QStringLiteral("model"), row);
+    setRowContextProperties(*context, rowValues(proxyModel));
     return context;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QQmlExpression>
 #include <QQmlScriptString>
 #include <QVariantMap>
@@ -11,8 +12,12 @@ namespace qqsfpm {
 
 class QQmlSortFilterProxyModel;
 
-/// The row an expression sees before it is given a real one: every role and "index" (-1), all empty.
-QVariantMap emptyRowValues(const QQmlSortFilterProxyModel &proxyModel);
+/// The row an expression sees: every role's source value by name, and "index" the source row. An invalid
+/// index gives the row seen before a real one: every role empty and "index" -1.
+QVariantMap rowValues(const QQmlSortFilterProxyModel &proxyModel, const QModelIndex &sourceIndex = {});
+
+/// Sets each value of the row as a context property, and the whole row as "model".
+void setRowContextProperties(QQmlContext &context, const QVariantMap &row);
 
 /// A context below the owner's QML context holding each role, "index" and "model" of an empty row, owned
 /// by the owner; null when the owner was made outside QML (it then evaluates nothing).

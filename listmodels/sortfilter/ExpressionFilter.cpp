@@ -30,18 +30,7 @@ bool ExpressionFilter::filterRow(const QModelIndex &sourceIndex, const QQmlSortF
     if (m_scriptString.isEmpty() || !qmlContext(this))
         return true;
     QQmlContext context(qmlContext(this));
-    QVariantMap model;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-    {
-        const QString name = QString::fromUtf8(it.value());
-        const QVariant value = proxyModel.sourceData(sourceIndex, it.key());
-        context.setContextProperty(name, value);
-        model.insert(name, value);
-    }
-    context.setContextProperty(QStringLiteral("index"), sourceIndex.row());
-    model.insert(QStringLiteral("index"), sourceIndex.row());
-    context.setContextProperty(QStringLiteral("model"), model);
+    setRowContextProperties(context, rowValues(proxyModel, sourceIndex));
 
     QQmlExpression expression(m_scriptString, &context);
     const QVariant result = expression.evaluate();

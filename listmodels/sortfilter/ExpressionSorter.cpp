@@ -45,16 +45,8 @@ int ExpressionSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &
     // An object made outside QML has no context to evaluate in.
     if (m_scriptString.isEmpty() || !qmlContext(this))
         return 0;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    auto mapOf = [&](const QModelIndex &index) {
-        QVariantMap map;
-        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
-            map.insert(QString::fromUtf8(it.value()), proxyModel.sourceData(index, it.key()));
-        map.insert(QStringLiteral("index"), index.row());
-        return map;
-    };
-    const QVariantMap left = mapOf(sourceLeft);
-    const QVariantMap right = mapOf(sourceRight);
+    const QVariantMap left = rowValues(proxyModel, sourceLeft);
+    const QVariantMap right = rowValues(proxyModel, sourceRight);
     QQmlContext context(qmlContext(this));
     QQmlExpression expression(m_scriptString, &context);
     context.setContextProperty(QStringLiteral("modelLeft"), left);
@@ -74,7 +66,7 @@ void ExpressionSorter::updateContext(const QQmlSortFilterProxyModel &proxyModel)
         return;
     delete m_context;
     m_context = new QQmlContext(qmlContext(this), this);
-    const QVariantMap empty = emptyRowValues(proxyModel);
+    const QVariantMap empty = rowValues(proxyModel);
     m_context->setContextProperty(QStringLiteral("modelLeft"), empty);
     m_context->setContextProperty(QStringLiteral("modelRight"), empty);
     updateExpression();
