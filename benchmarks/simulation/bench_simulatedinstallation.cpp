@@ -5,6 +5,7 @@
 // those between the highest id seen at its start and at its end. After a further drain, counts how
 // many of their relays reached the readers (each gateway relays every heartbeat), and prints the
 // simulator's CPU use (cores) over the window and its resident memory.
+#include "PinnedSimulator.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -92,19 +93,7 @@ private Q_SLOTS:
     {
         TESS_REQUIRE_SANDBOX();
         QProcess simulator;
-        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        simulator.start(QStringLiteral("taskset"),
-                        {"-c", "0,1", QStringLiteral(TESS_SIM_PATH), "--gateways", QString::number(s_nGateways),
-                         "--transmitters", QString::number(s_nTransmitters)});
-        QVERIFY(simulator.waitForStarted(5000));
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 60000 && simulator.state() == QProcess::Running)
-        {
-            simulator.waitForReadyRead(100);
-            out += simulator.readAllStandardOutput();
-        }
+        const QByteArray out = StartPinnedSimulator(simulator, s_nGateways, s_nTransmitters);
         QVERIFY2(out.startsWith("ready:"), out.constData());
 
         std::vector<std::unique_ptr<Reader_t>> readers;
@@ -129,7 +118,8 @@ private Q_SLOTS:
         const qint64 pid = simulator.processId();
         const qint64 ticksBefore = CpuTicks(pid);
         const quint16 first = highestSeen() + 1;
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         QTest::qWait(s_nWindowMs);
         const quint16 last = highestSeen();
         const double seconds = timer.elapsed() / 1000.0;

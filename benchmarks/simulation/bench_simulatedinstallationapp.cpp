@@ -7,6 +7,7 @@
 // for a CPU (on a loaded machine a starved process shows there, not in its CPU use).
 #include "MivoGatewayController.h"
 #include "MivoTransmitterController.h"
+#include "PinnedSimulator.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -71,19 +72,7 @@ private Q_SLOTS:
     {
         TESS_REQUIRE_SANDBOX();
         QProcess simulator;
-        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        simulator.start(QStringLiteral("taskset"),
-                        {"-c", "0,1", QStringLiteral(TESS_SIM_PATH), "--gateways", QString::number(s_nGateways),
-                         "--transmitters", QString::number(s_nTransmitters)});
-        QVERIFY(simulator.waitForStarted(5000));
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 60000 && simulator.state() == QProcess::Running)
-        {
-            simulator.waitForReadyRead(100);
-            out += simulator.readAllStandardOutput();
-        }
+        const QByteArray out = StartPinnedSimulator(simulator, s_nGateways, s_nTransmitters);
         QVERIFY2(out.startsWith("ready:"), out.constData());
 
         K7V::Mivo::GatewayController gateways;
@@ -115,7 +104,8 @@ private Q_SLOTS:
         const auto simSchedBefore = RunAndWaitNs(pid);
         const auto appSchedBefore = RunAndWaitNs(QCoreApplication::applicationPid());
         const quint16 first = highest() + 1;
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         QTest::qWait(s_nWindowMs);
         const quint16 last = highest();
         const double seconds = timer.elapsed() / 1000.0;
