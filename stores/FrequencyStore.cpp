@@ -43,8 +43,7 @@ std::optional<QString> LocalPathOf(const QString &sUrl)
 } // namespace
 
 FrequencyStore::FrequencyStore(QObject *parent)
-    : Store(s_szStoreId, s_nStoreVersion, parent),
-      m_pFrequencyInventoryModel(new QSListModel(s_szModelUuid, this)),
+    : Store(s_szStoreId, s_nStoreVersion, parent), m_pFrequencyInventoryModel(new QSListModel(s_szModelUuid, this)),
       m_pFrequencyInventory(new FrequencyInventory(this))
 {
     QJSEngine::setObjectOwnership(m_pFrequencyInventoryModel, QJSEngine::CppOwnership);
@@ -89,8 +88,7 @@ bool FrequencyStore::Rehydrate(const QVariant &data)
 
 QVariant FrequencyStore::Dehydrate() const
 {
-    return QVariantMap{{s_szStoreId, Store::Dehydrate()},
-                       {s_szFrequencyInventory, m_pFrequencyInventory->Dehydrate()}};
+    return QVariantMap{{s_szStoreId, Store::Dehydrate()}, {s_szFrequencyInventory, m_pFrequencyInventory->Dehydrate()}};
 }
 
 void FrequencyStore::Clean()

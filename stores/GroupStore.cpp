@@ -13,9 +13,8 @@ const QString GroupStore::s_szStoreId = QStringLiteral("groupStore");
 const int GroupStore::s_nStoreVersion = 1;
 const QString GroupStore::s_szGroupInventory = QStringLiteral("groupInventory");
 const int GroupStore::s_nGroupCount = 17;
-const QStringList GroupStore::s_GroupLiveDataPropertyKeys{GroupInventory::Item::s_szNameKey,
-                                                          GroupInventory::Item::s_szColor,
-                                                          GroupInventory::Item::s_szNumber};
+const QStringList GroupStore::s_GroupLiveDataPropertyKeys{
+    GroupInventory::Item::s_szNameKey, GroupInventory::Item::s_szColor, GroupInventory::Item::s_szNumber};
 
 namespace
 {

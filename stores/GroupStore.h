@@ -23,8 +23,7 @@ class GroupStore : public Store
 {
     Q_OBJECT
     Q_PROPERTY(QSListModel *groupInventory READ GetGroupInventoryModel NOTIFY groupInventoryChanged)
-    Q_PROPERTY(K7V::UiModelObjectVault *groupLiveDataVault READ GetGroupLiveDataVault NOTIFY
-                   groupLiveDataVaultChanged)
+    Q_PROPERTY(K7V::UiModelObjectVault *groupLiveDataVault READ GetGroupLiveDataVault NOTIFY groupLiveDataVaultChanged)
 
 public:
     static const QString s_szStoreId;

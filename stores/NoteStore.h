@@ -25,8 +25,8 @@ class NoteStore : public Store
 {
     Q_OBJECT
     Q_PROPERTY(QSListModel *m_pTxNoteInventoryModel READ GetTxNoteInventoryModel NOTIFY TxNoteInventoryChanged)
-    Q_PROPERTY(K7V::UiModelObjectVault *txNoteLiveDataVault READ GetTxNoteLiveDataVault NOTIFY
-                   TxNoteLiveDataVaultChanged)
+    Q_PROPERTY(
+        K7V::UiModelObjectVault *txNoteLiveDataVault READ GetTxNoteLiveDataVault NOTIFY TxNoteLiveDataVaultChanged)
 
 public:
     static const QString s_szStoreId;

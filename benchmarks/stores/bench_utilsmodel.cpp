@@ -34,8 +34,9 @@ QString ItemName(int n)
 
 QVariantMap Leaf(const QVariant &value)
 {
-    return {{"attributeType", "config"}, {"valueType", "Real"}, {"value", value}, {"requestedValue", QVariant()},
-            {"failedRequestValue", QVariant()}, {"valueMin", 0.0}, {"valueMax", 1000.0}, {"valueStep", 0.025}};
+    return {
+        {"attributeType", "config"},        {"valueType", "Real"}, {"value", value},     {"requestedValue", QVariant()},
+        {"failedRequestValue", QVariant()}, {"valueMin", 0.0},     {"valueMax", 1000.0}, {"valueStep", 0.025}};
 }
 
 void Fill(QSListModel &model)
@@ -83,8 +84,7 @@ double MeanMicrosPerCall(QSListModel &model)
 bool Report(const char *what, double micros, double budgetMicros)
 {
     const bool bOk = micros <= budgetMicros;
-    std::printf("%-66s %8.2f us/call  (budget %5.1f us)%s\n", what, micros, budgetMicros,
-                bOk ? "" : "  OVER BUDGET");
+    std::printf("%-66s %8.2f us/call  (budget %5.1f us)%s\n", what, micros, budgetMicros, bOk ? "" : "  OVER BUDGET");
     return bOk;
 }
 } // namespace
@@ -106,8 +106,7 @@ int main(int argc, char *argv[])
     auto *vault = new K7V::UiModelObjectVault(&held, keys, QStringLiteral("modelUuid"));
     for (int i = 0; i < s_nRows; ++i)
         vault->CheckOut(RowId(i));
-    bOk &= Report("SetModelValue, 10-item report, 1000-row model, every row held live", MeanMicrosPerCall(held),
-                  75.0);
+    bOk &= Report("SetModelValue, 10-item report, 1000-row model, every row held live", MeanMicrosPerCall(held), 75.0);
     for (int i = 0; i < s_nRows; ++i)
         vault->CheckIn(RowId(i));
     QCoreApplication::processEvents();

@@ -14,7 +14,8 @@ namespace StoreTestSupport
 /// evaluated in the engine ("({szUuid: 'a'})"; empty for an undefined message).
 inline bool Dispatch(QObject *store, QJSEngine &engine, const QString &type, const QString &sMessage)
 {
-    const QJSValue message = sMessage.isEmpty() ? QJSValue() : engine.evaluate(QLatin1Char('(') + sMessage + QLatin1Char(')'));
+    const QJSValue message =
+        sMessage.isEmpty() ? QJSValue() : engine.evaluate(QLatin1Char('(') + sMessage + QLatin1Char(')'));
     return QMetaObject::invokeMethod(store, "OnDispatched", Q_ARG(QString, type), Q_ARG(QJSValue, message));
 }
 

@@ -81,16 +81,16 @@ void TestFrequencyStore::addingFrequencies_data()
         << QStringList{"{frequencyData: {frequency: 470.125}}", "{frequencyData: {frequency: 470.1251}}"}
         << QList<double>{470.125, 470.1251} << QStringList();
     QTest::newRow("empty map") << QStringList{"{frequencyData: {}}"} << QList<double>{} << QStringList{s_szNoData};
-    QTest::newRow("text that is no number") << QStringList{"{frequencyData: {frequency: 'abc'}}"} << QList<double>{}
-                                            << QStringList{s_szNoData};
+    QTest::newRow("text that is no number")
+        << QStringList{"{frequencyData: {frequency: 'abc'}}"} << QList<double>{} << QStringList{s_szNoData};
     QTest::newRow("NaN") << QStringList{"{frequencyData: {frequency: NaN}}"} << QList<double>{}
                          << QStringList{s_szNoData};
     QTest::newRow("infinity") << QStringList{"{frequencyData: {frequency: -Infinity}}"} << QList<double>{}
                               << QStringList{s_szNoData};
     QTest::newRow("null") << QStringList{"{frequencyData: {frequency: null}}"} << QList<double>{}
                           << QStringList{s_szNoData};
-    QTest::newRow("frequency data that is no object") << QStringList{"{frequencyData: 470.125}"} << QList<double>{}
-                                                       << QStringList{s_szNoData};
+    QTest::newRow("frequency data that is no object")
+        << QStringList{"{frequencyData: 470.125}"} << QList<double>{} << QStringList{s_szNoData};
     QTest::newRow("number as text") << QStringList{"{frequencyData: {frequency: '512.5'}}"} << QList<double>{512.5}
                                     << QStringList();
     QTest::newRow("another key is reported and skipped")
@@ -180,7 +180,8 @@ void TestFrequencyStore::exportIsReadByOpenpyxlAndImportedBack()
     FrequencyStore store(nullptr);
 
     // Nothing to write: no file.
-    QVERIFY(Dispatch(&store, engine, "ExportInventory", QString("{szFileUrlString: '%1', inventoryIds: []}").arg(FileUrl(sPath))));
+    QVERIFY(Dispatch(&store, engine, "ExportInventory",
+                     QString("{szFileUrlString: '%1', inventoryIds: []}").arg(FileUrl(sPath))));
     QVERIFY(!QFileInfo::exists(sPath));
 
     const QList<double> frequencies{470.125, 512.5, 606.0};
@@ -232,21 +233,25 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead_data()
     // Every row carries every key of the sheet, so the inventory reports "label" for each row it adds.
     const QString sLabel = Warning("Inventory ID not found", "label");
     const QStringList repeatedWarnings{sLabel, s_szDuplicate, s_szNoData, sLabel};
-    QTest::newRow("sheet with repeated frequencies")
-        << "repeated.xlsx" << "[]" << QList<double>{600.0, 610.0} << repeatedWarnings;
+    QTest::newRow("sheet with repeated frequencies") << "repeated.xlsx"
+                                                     << "[]" << QList<double>{600.0, 610.0} << repeatedWarnings;
     QTest::newRow("only the frequency inventory named")
-        << "repeated.xlsx" << "['channelInventory', 'frequencyInventory']" << QList<double>{600.0, 610.0}
-        << repeatedWarnings;
-    QTest::newRow("another inventory named") << "repeated.xlsx" << "['channelInventory']" << kept << QStringList();
-    QTest::newRow("names compared exactly") << "repeated.xlsx" << "['FrequencyInventory']" << kept << QStringList();
-    QTest::newRow("sheet with only its key row empties the list")
-        << "keysOnly.xlsx" << "[]" << QList<double>{} << QStringList();
-    QTest::newRow("missing file keeps the list") << "missing.xlsx" << "[]" << kept
-                                                 << QStringList{Warning("[WRN] File not exist")};
+        << "repeated.xlsx"
+        << "['channelInventory', 'frequencyInventory']" << QList<double>{600.0, 610.0} << repeatedWarnings;
+    QTest::newRow("another inventory named") << "repeated.xlsx"
+                                             << "['channelInventory']" << kept << QStringList();
+    QTest::newRow("names compared exactly") << "repeated.xlsx"
+                                            << "['FrequencyInventory']" << kept << QStringList();
+    QTest::newRow("sheet with only its key row empties the list") << "keysOnly.xlsx"
+                                                                  << "[]" << QList<double>{} << QStringList();
+    QTest::newRow("missing file keeps the list") << "missing.xlsx"
+                                                 << "[]" << kept << QStringList{Warning("[WRN] File not exist")};
     QTest::newRow("workbook without the sheet keeps the list")
-        << "channelsOnly.xlsx" << "[]" << kept << QStringList{Warning("[WRN] Excel file sheet not exist")};
-    QTest::newRow("file that is no workbook keeps the list") << "text.xlsx" << "[]" << kept
-                                                             << QStringList{Warning("[WRN] File not exist")};
+        << "channelsOnly.xlsx"
+        << "[]" << kept << QStringList{Warning("[WRN] Excel file sheet not exist")};
+    QTest::newRow("file that is no workbook keeps the list")
+        << "text.xlsx"
+        << "[]" << kept << QStringList{Warning("[WRN] File not exist")};
 }
 
 void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead()
@@ -259,8 +264,10 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead()
     QTemporaryDir dir;
     QVERIFY(K7V::Utils::ExportExcelFileSheet(dir.filePath("repeated.xlsx"), "frequencyInventory",
                                              {"frequency", "label"},
-                                             {{{"frequency", 600.0}}, {{"frequency", 600.0}, {"label", "again"}},
-                                              {{"label", "no frequency"}}, {{"frequency", 610.0}}}));
+                                             {{{"frequency", 600.0}},
+                                              {{"frequency", 600.0}, {"label", "again"}},
+                                              {{"label", "no frequency"}},
+                                              {{"frequency", 610.0}}}));
     QVERIFY(K7V::Utils::ExportExcelFileSheet(dir.filePath("keysOnly.xlsx"), "frequencyInventory", {"frequency"}, {}));
     QVERIFY(K7V::Utils::ExportExcelFileSheet(dir.filePath("channelsOnly.xlsx"), "channelInventory", {"name"},
                                              {{{"name", "Ch 1"}}}));
@@ -273,8 +280,9 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead()
     store.AddFrequency({{"frequency", 1.0}});
     store.AddFrequency({{"frequency", 2.0}});
     LogCapture::Clear();
-    QVERIFY(Dispatch(&store, engine, "ImportInventory",
-                     QString("{szFileUrlString: '%1', inventoryIds: %2}").arg(FileUrl(dir.filePath(file)), inventoryIds)));
+    QVERIFY(
+        Dispatch(&store, engine, "ImportInventory",
+                 QString("{szFileUrlString: '%1', inventoryIds: %2}").arg(FileUrl(dir.filePath(file)), inventoryIds)));
     QCOMPARE(Frequencies(store), frequencies);
     QCOMPARE(Warnings(), warnings);
 }

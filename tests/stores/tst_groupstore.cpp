@@ -109,14 +109,12 @@ void TestGroupStore::savedGroupsAreCompleted_data()
                             << QStringList();
     QTest::newRow("10 groups are completed silently")
         << SavedGroups(Numbered(0, 9)) << true << Numbered(0, 16) << Numbered(0, 9) << QStringList();
-    QTest::newRow("18 groups are kept")
-        << SavedGroups(Numbered(0, 17)) << true << Numbered(0, 17) << Numbered(0, 17)
-        << QStringList{Warning("Invalid group count : 18 of 17 detected.")};
-    QTest::newRow("a gap stays a gap")
-        << SavedGroups({"0", "1", "5"}) << true << (QStringList{"0", "1"} + Numbered(3, 16))
-        << QStringList{"0", "1", "5"}
-        << QStringList{Warning("Attempting to create a duplicate inventory item", "5"),
-                       Warning("Invalid group count : 16 of 17 detected.")};
+    QTest::newRow("18 groups are kept") << SavedGroups(Numbered(0, 17)) << true << Numbered(0, 17) << Numbered(0, 17)
+                                        << QStringList{Warning("Invalid group count : 18 of 17 detected.")};
+    QTest::newRow("a gap stays a gap") << SavedGroups({"0", "1", "5"}) << true
+                                       << (QStringList{"0", "1"} + Numbered(3, 16)) << QStringList{"0", "1", "5"}
+                                       << QStringList{Warning("Attempting to create a duplicate inventory item", "5"),
+                                                      Warning("Invalid group count : 16 of 17 detected.")};
     QTest::newRow("another store version gives no groups")
         << SavedGroups(Numbered(0, 16), 2) << false << QStringList() << QStringList()
         << QStringList{Warning("Failed to rehydrate store: Store version mismatch", "1")};
@@ -155,16 +153,16 @@ void TestGroupStore::configRequestUpdatesRowLiveObjectAndSession_data()
     QTest::addColumn<QStringList>("warnings");
 
     const QVariant before("Drums");
-    QTest::newRow("a new name") << "{szId: '3', nestedItems: {}, szItem: 'name', value: 'Vocals'}"
-                                << QVariant("Vocals") << true << QStringList();
-    QTest::newRow("null clears the name") << "{szId: '3', nestedItems: {}, szItem: 'name', value: null}"
-                                          << QVariant() << true << QStringList();
-    QTest::newRow("undefined clears the name") << "{szId: '3', nestedItems: {}, szItem: 'name', value: undefined}"
-                                               << QVariant() << true << QStringList();
-    QTest::newRow("the same name") << "{szId: '3', nestedItems: {}, szItem: 'name', value: 'Drums'}" << before
-                                   << false << QStringList();
-    QTest::newRow("no value in the message") << "{szId: '3', nestedItems: {}, szItem: 'name'}" << before << false
-                                             << QStringList();
+    QTest::newRow("a new name") << "{szId: '3', nestedItems: {}, szItem: 'name', value: 'Vocals'}" << QVariant("Vocals")
+                                << true << QStringList();
+    QTest::newRow("null clears the name")
+        << "{szId: '3', nestedItems: {}, szItem: 'name', value: null}" << QVariant() << true << QStringList();
+    QTest::newRow("undefined clears the name")
+        << "{szId: '3', nestedItems: {}, szItem: 'name', value: undefined}" << QVariant() << true << QStringList();
+    QTest::newRow("the same name") << "{szId: '3', nestedItems: {}, szItem: 'name', value: 'Drums'}" << before << false
+                                   << QStringList();
+    QTest::newRow("no value in the message")
+        << "{szId: '3', nestedItems: {}, szItem: 'name'}" << before << false << QStringList();
     QTest::newRow("unknown group") << "{szId: '40', nestedItems: {}, szItem: 'name', value: 'x'}" << before << false
                                    << QStringList{Warning("Inventory ID not found", "40")};
     QTest::newRow("unknown item") << "{szId: '3', nestedItems: {}, szItem: 'size', value: 'x'}" << before << false

@@ -23,9 +23,9 @@ const QDateTime s_oldStamp(QDate(2001, 2, 3), QTime(4, 5, 6));
 /// How the test finds a note's "lastUpdate" after the actions.
 enum class Stamp_e
 {
-    None,     // no value
-    Kept,     // the stamp the note had before
-    Renewed,  // a stamp taken during the test
+    None,    // no value
+    Kept,    // the stamp the note had before
+    Renewed, // a stamp taken during the test
 };
 } // namespace
 
@@ -57,7 +57,8 @@ void TestNoteStore::edgeCases_data()
     QTest::addColumn<QStringList>("warnings");
 
     // The store holds the note "tx1" with the text "hello", not pinned, stamped long ago.
-    const QString set = QStringLiteral("NoteConfigSetRequest|{noteInventory: '%1', noteId: '%2', szItem: '%3', value: %4}");
+    const QString set =
+        QStringLiteral("NoteConfigSetRequest|{noteInventory: '%1', noteId: '%2', szItem: '%3', value: %4}");
     const QString add = QStringLiteral("AddNoteToInventory|{noteInventory: '%1', noteId: '%2', noteData: %3}");
     const QString remove = QStringLiteral("RemoveNoteFromInventory|{noteInventory: '%1', noteId: '%2'}");
     const QString sInvalidInventory = QStringLiteral("Invalid note inventory");
@@ -74,16 +75,16 @@ void TestNoteStore::edgeCases_data()
     QTest::newRow("pinning keeps the stamp") << QStringList{set.arg(s_szTx, "tx1", "pinned", "true")} << "tx1"
                                              << QVariant("hello") << true << Stamp_e::Kept << 1 << QStringList();
     QTest::newRow("pinning a missing note creates it without a stamp")
-        << QStringList{set.arg(s_szTx, "tx2", "pinned", "true")} << "tx2" << QVariant("") << true << Stamp_e::None
-        << 2 << QStringList();
+        << QStringList{set.arg(s_szTx, "tx2", "pinned", "true")} << "tx2" << QVariant("") << true << Stamp_e::None << 2
+        << QStringList();
     QTest::newRow("a request without value does nothing")
-        << QStringList{"NoteConfigSetRequest|{noteInventory: '" + s_szTx + "', noteId: 'tx1', szItem: 'text'}"}
-        << "tx1" << QVariant("hello") << false << Stamp_e::Kept << 1 << QStringList();
+        << QStringList{"NoteConfigSetRequest|{noteInventory: '" + s_szTx + "', noteId: 'tx1', szItem: 'text'}"} << "tx1"
+        << QVariant("hello") << false << Stamp_e::Kept << 1 << QStringList();
     QTest::newRow("adding a note") << QStringList{add.arg(s_szTx, "tx2", "{text: 'Bass', pinned: true}")} << "tx2"
                                    << QVariant("Bass") << true << Stamp_e::None << 2 << QStringList();
-    QTest::newRow("adding with an empty id") << QStringList{add.arg(s_szTx, "", "{text: 'x'}")} << "" << QVariant()
-                                             << false << Stamp_e::None << 1
-                                             << QStringList{Warning("Failed to add note", "Invalid note id")};
+    QTest::newRow("adding with an empty id")
+        << QStringList{add.arg(s_szTx, "", "{text: 'x'}")} << "" << QVariant() << false << Stamp_e::None << 1
+        << QStringList{Warning("Failed to add note", "Invalid note id")};
     QTest::newRow("adding an id that has a note")
         << QStringList{add.arg(s_szTx, "tx1", "{text: 'other'}")} << "tx1" << QVariant("hello") << false
         << Stamp_e::Kept << 1 << QStringList{Warning("Failed to add note", "A note with the same ID already exists")};
@@ -101,9 +102,9 @@ void TestNoteStore::edgeCases_data()
         << QStringList{Warning("Failed to add note", "Invalid note id")};
     QTest::newRow("removing a note") << QStringList{remove.arg(s_szTx, "tx1")} << "tx1" << QVariant() << false
                                      << Stamp_e::None << 0 << QStringList();
-    QTest::newRow("removing an unknown note") << QStringList{remove.arg(s_szTx, "tx9")} << "tx1" << QVariant("hello")
-                                              << false << Stamp_e::Kept << 1
-                                              << QStringList{Warning("Inventory ID not found", "tx9")};
+    QTest::newRow("removing an unknown note")
+        << QStringList{remove.arg(s_szTx, "tx9")} << "tx1" << QVariant("hello") << false << Stamp_e::Kept << 1
+        << QStringList{Warning("Inventory ID not found", "tx9")};
     QTest::newRow("clearing removes every note and row")
         << QStringList{add.arg(s_szTx, "tx2", "{}"), "ClearNoteInventory|"} << "tx1" << QVariant() << false
         << Stamp_e::None << 0 << QStringList();

@@ -59,15 +59,15 @@ void TestUtilsModel::edgeCases_data()
     const QVariantList unchanged{Row("a", "A"), Row("b", "B"), Row("c", "C")};
     const QString sNested = Warning("Ignoring nested attribute", "zones");
 
-    QTest::newRow("report for an id without a row")
-        << false << "x" << ItemViewList_t{{"name", Leaf("X")}} << false << unchanged << roles << QList<int>{} << 0
-        << QStringList();
+    QTest::newRow("report for an id without a row") << false << "x" << ItemViewList_t{{"name", Leaf("X")}} << false
+                                                    << unchanged << roles << QList<int>{} << 0 << QStringList();
     QTest::newRow("empty report for an existing row")
         << false << "b" << ItemViewList_t{} << true << unchanged << roles << QList<int>{1} << 0 << QStringList();
-    QTest::newRow("only nested entries")
-        << false << "b"
-        << ItemViewList_t{{s_zoneOne, "gain", Leaf(1)}, {{{"zones", "z2"}, {"taps", "t1"}}, "gain", Leaf(2)}} << true
-        << unchanged << roles << QList<int>{1} << 0 << QStringList{sNested, sNested};
+    QTest::newRow("only nested entries") << false << "b"
+                                         << ItemViewList_t{{s_zoneOne, "gain", Leaf(1)},
+                                                           {{{"zones", "z2"}, {"taps", "t1"}}, "gain", Leaf(2)}}
+                                         << true << unchanged << roles << QList<int>{1} << 0
+                                         << QStringList{sNested, sNested};
     QTest::newRow("two entries for one item: the later wins")
         << false << "b" << ItemViewList_t{{"name", Leaf("first")}, {"name", Leaf("second")}} << true
         << QVariantList{Row("a", "A"), Row("b", "second"), Row("c", "C")} << roles << QList<int>{1} << 1
