@@ -4,17 +4,13 @@
 #include "AppActionTypes.h"
 #include "ChannelInventory.h"
 #include "QSListModel.h"
+#include "ReceiverStore.h"
 #include "SceneInventory.h"
 #include "SorterInventory.h"
 #include "UiModelObjectVault.h"
 #include "Utils.h"
 #include "UtilsExcel.h"
 #include "UtilsModel.h"
-
-#if __has_include("ReceiverStore.h")
-#include "ReceiverStore.h"
-#define K7V_HAS_RECEIVER_STORE 1
-#endif
 
 #include <QDebug>
 #include <QJSEngine>
@@ -59,15 +55,12 @@ const char *const s_szSceneIndicesRepaired = "Scene indices were not 0 to n-1 an
 const char *const s_szMultipleReceivers = "Multiple receivers detected with the same Device ID";
 const char *const s_szMultipleReceiversForRxId = "Multiple Receiver Devices associated with a single Channel RX ID";
 
-// The receiver families in the order a link is searched when the receiver store does not name them.
-const QStringList s_receiverFamilies = {QStringLiteral("axientReceiver"), QStringLiteral("em373xReceiver")};
-
 // The keys a vault keeps in step for each checked-out channel ("scenes" is not among them).
 const QStringList s_channelVaultKeys = {
-    ChannelItem::s_szFrequencyKey,   ChannelItem::s_szGroupKey,         ChannelItem::s_szNameKey,
+    ChannelItem::s_szFrequencyKey,    ChannelItem::s_szGroupKey,          ChannelItem::s_szNameKey,
     ChannelItem::s_szRxChannelNumber, ChannelItem::s_szRxUnitDeviceIdKey, ChannelItem::s_szSettingsLockKey,
-    ChannelItem::s_szSlotIndexKey,   ChannelItem::s_szTxIdKey,          ChannelItem::s_szUiTabIndexKey,
-    ChannelItem::s_szRxPanelVisible, ChannelItem::s_szRxFamily,         ChannelItem::s_szRxUnitDeviceUuidKey};
+    ChannelItem::s_szSlotIndexKey,    ChannelItem::s_szTxIdKey,           ChannelItem::s_szUiTabIndexKey,
+    ChannelItem::s_szRxPanelVisible,  ChannelItem::s_szRxFamily,          ChannelItem::s_szRxUnitDeviceUuidKey};
 const QStringList s_sceneVaultKeys = {SceneItem::s_szChannels, SceneItem::s_szColor, SceneItem::s_szIndex,
                                       SceneItem::s_szNameKey};
 
@@ -105,13 +98,6 @@ std::optional<qint64> SceneIndexFrom(const QVariant &value)
         return std::nullopt;
     }
 }
-/// The rows of the channel sheet; nothing when the workbook or the sheet cannot be read.
-std::optional<QList<QVariantMap>> ReadChannelSheet(const QString &szFile)
-{
-    if (!Utils::GetExcelFileSheetsNames(szFile).contains(ChannelStore::s_szChannelInventory))
-        return std::nullopt;
-    return Utils::ImportExcelFileSheet(szFile, ChannelStore::s_szChannelInventory);
-}
 } // namespace
 
 ChannelStore::ChannelStore(QObject *parent) : Store(s_szStoreId, s_nStoreVersion, parent)
@@ -125,7 +111,7 @@ ChannelStore::ChannelStore(QObject *parent) : Store(s_szStoreId, s_nStoreVersion
     m_pSorterModel = new QSListModel(s_szModelUuid, this);
     m_pSorterInventory = new SorterInventory(this);
     for (QObject *pObject : std::initializer_list<QObject *>{m_pChannelModel, m_pChannelVault, m_pSceneModel,
-                                                              m_pSceneVault, m_pSorterModel})
+                                                             m_pSceneVault, m_pSorterModel})
         QJSEngine::setObjectOwnership(pObject, QJSEngine::CppOwnership);
 
     Init();
@@ -139,10 +125,8 @@ ChannelStore::ChannelStore(QObject *parent) : Store(s_szStoreId, s_nStoreVersion
     connect(m_pChannelInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
 
     connect(m_pSceneInventory, &Inventory::inventoryItemAdded, this, &ChannelStore::OnSceneAdded);
-    connect(m_pSceneInventory, &Inventory::inventoryItemAboutToBeRemoved, this,
-            &ChannelStore::OnSceneAboutToBeRemoved);
-    connect(m_pSceneInventory, &Inventory::inventoryItemAttributeUpdated, this,
-            &ChannelStore::OnSceneAttributeUpdated);
+    connect(m_pSceneInventory, &Inventory::inventoryItemAboutToBeRemoved, this, &ChannelStore::OnSceneAboutToBeRemoved);
+    connect(m_pSceneInventory, &Inventory::inventoryItemAttributeUpdated, this, &ChannelStore::OnSceneAttributeUpdated);
     connect(m_pSceneInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
     connect(m_pSceneInventory, &SceneInventory::sceneChannelAdded, this, &ChannelStore::OnSceneChannelAdded);
     connect(m_pSceneInventory, &SceneInventory::sceneChannelRemoved, this, &ChannelStore::OnSceneChannelRemoved);
@@ -325,11 +309,25 @@ void ChannelStore::OnChannelAttributeUpdated(const QString &szUuid, const ItemVi
 void ChannelStore::OnChannelsAttributeUpdated(const QStringList &ids, const NestedItems_t &nestedItems,
                                               const QString &sItem)
 {
+    if (sItem != ChannelItem::s_szRxUnitDeviceIdKey)
+    {
+        for (const QString &szUuid : ids)
+        {
+            const ItemView_t view(nestedItems, sItem, m_pChannelInventory->GetItemSubMap(szUuid, sItem));
+            OnChannelAttributeUpdated(szUuid, {view});
+        }
+        return;
+    }
+    // Every changed channel drops its old link before any of them looks for a new one, so that no
+    // channel copies a link that belongs to its peer's former Device ID.
     for (const QString &szUuid : ids)
     {
         const ItemView_t view(nestedItems, sItem, m_pChannelInventory->GetItemSubMap(szUuid, sItem));
-        OnChannelAttributeUpdated(szUuid, {view});
+        Utils::SetModelValue(m_pChannelModel, szUuid, {view});
+        RemoveReceiverAssociation(szUuid);
     }
+    for (const QString &szUuid : ids)
+        AssociateChannelWithReceiver(szUuid, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -585,48 +583,31 @@ void ChannelStore::OnSortersAttributeUpdated(const QStringList &ids, const Neste
 
 void ChannelStore::SetReceiverStore(ReceiverStore *pReceiverStore)
 {
-#ifdef K7V_HAS_RECEIVER_STORE
     m_pReceiverStore = pReceiverStore;
-#else
-    Q_UNUSED(pReceiverStore);
-#endif
 }
 
 ReceiverStore *ChannelStore::Receivers() const
 {
-#ifdef K7V_HAS_RECEIVER_STORE
-    return qobject_cast<ReceiverStore *>(m_pReceiverStore.data());
-#else
-    return nullptr;
-#endif
+    return static_cast<ReceiverStore *>(m_pReceiverStore.data());
 }
 
 QStringList ChannelStore::ReceiverFamilies() const
 {
-    return s_receiverFamilies;
+    ReceiverStore *pReceivers = Receivers();
+    return pReceivers ? pReceivers->GetFamilies() : QStringList();
 }
 
 QStringList ChannelStore::FindReceivers(const QString &szFamily, const QString &szDeviceId) const
 {
-#ifdef K7V_HAS_RECEIVER_STORE
     if (ReceiverStore *pReceivers = Receivers())
         return pReceivers->FindReceiverDevices(szFamily, s_szDeviceIdItem, szDeviceId);
-#else
-    Q_UNUSED(szFamily);
-    Q_UNUSED(szDeviceId);
-#endif
     return {};
 }
 
 QString ChannelStore::ReceiverDeviceId(const QString &szFamily, const QString &szDeviceUuid) const
 {
-#ifdef K7V_HAS_RECEIVER_STORE
     if (ReceiverStore *pReceivers = Receivers())
         return pReceivers->GetReceiverDeviceItemValue(szFamily, szDeviceUuid, s_szDeviceIdItem).toString();
-#else
-    Q_UNUSED(szFamily);
-    Q_UNUSED(szDeviceUuid);
-#endif
     return {};
 }
 
@@ -683,10 +664,21 @@ void ChannelStore::AssociateChannelWithReceiver(const QString &szChannelUuid, bo
     const QString szRxId = ChannelText(szChannelUuid, ChannelItem::s_szRxUnitDeviceIdKey);
     if (szRxId.isEmpty())
         return;
-    QStringList others = m_pChannelInventory->FindAllIdsOf(ChannelItem::s_szRxUnitDeviceIdKey, szRxId);
-    others.removeAll(szChannelUuid);
+    // The channels of one Device ID share its link: the linked one with the lowest uuid is the
+    // model. Peers without a link are passed over, since they may be waiting for their own turn in
+    // the same change (a new "rxId" written to many channels at once, an import).
+    QStringList linkedPeers;
+    if (!bForce)
+    {
+        const QStringList peers = m_pChannelInventory->FindAllIdsOf(ChannelItem::s_szRxUnitDeviceIdKey, szRxId);
+        for (const QString &szPeer : peers)
+        {
+            if (szPeer != szChannelUuid && !ChannelText(szPeer, ChannelItem::s_szRxUnitDeviceUuidKey).isEmpty())
+                linkedPeers.append(szPeer);
+        }
+    }
 
-    if (others.isEmpty() || bForce)
+    if (linkedPeers.isEmpty())
     {
         const QStringList families = ReceiverFamilies();
         for (const QString &szFamily : families)
@@ -702,19 +694,17 @@ void ChannelStore::AssociateChannelWithReceiver(const QString &szChannelUuid, bo
         return;
     }
 
-    // The channels of one Device ID share its link: the lowest channel uuid is the model.
-    const QString szDeviceUuid = ChannelText(others.first(), ChannelItem::s_szRxUnitDeviceUuidKey);
-    const QString szFamily = ChannelText(others.first(), ChannelItem::s_szRxFamily);
-    for (qsizetype i = 1; i < others.size(); ++i)
+    const QString szDeviceUuid = ChannelText(linkedPeers.first(), ChannelItem::s_szRxUnitDeviceUuidKey);
+    const QString szFamily = ChannelText(linkedPeers.first(), ChannelItem::s_szRxFamily);
+    for (qsizetype i = 1; i < linkedPeers.size(); ++i)
     {
-        if (ChannelText(others.at(i), ChannelItem::s_szRxUnitDeviceUuidKey) != szDeviceUuid)
+        if (ChannelText(linkedPeers.at(i), ChannelItem::s_szRxUnitDeviceUuidKey) != szDeviceUuid)
         {
             qWarning() << s_szMultipleReceiversForRxId << ": " << szRxId;
             break;
         }
     }
-    if (!szDeviceUuid.isEmpty())
-        CreateReceiverAssociation(szChannelUuid, szFamily, szDeviceUuid);
+    CreateReceiverAssociation(szChannelUuid, szFamily, szDeviceUuid);
 }
 
 void ChannelStore::OnReceiverDeviceAdded(const QString &szFamily, const QString &szDeviceUuid)
@@ -733,8 +723,7 @@ void ChannelStore::OnReceiverAttributeUpdated(const QString &szFamily, const QSt
     // Runs for every meter report: only the names are compared.
     if (!ItemView_t::Contains(subItemMapViewList, s_szDeviceIdItem))
         return;
-    const QStringList formerly =
-        m_pChannelInventory->FindAllIdsOf(ChannelItem::s_szRxUnitDeviceUuidKey, szDeviceUuid);
+    const QStringList formerly = m_pChannelInventory->FindAllIdsOf(ChannelItem::s_szRxUnitDeviceUuidKey, szDeviceUuid);
     RemoveAllReceiverAssociations(szFamily, szDeviceUuid);
     AssociateReceiverWithChannels(szFamily, szDeviceUuid);
     if (formerly.isEmpty())
@@ -763,7 +752,7 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     if (!inventoryIds.isEmpty() && !inventoryIds.contains(s_szChannelInventory))
         return;
     // Read before anything is removed: a workbook that cannot be read keeps the channels.
-    const auto rows = ReadChannelSheet(szFile);
+    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory);
     if (!rows)
         return;
     m_pChannelInventory->Clean();

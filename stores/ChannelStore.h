@@ -34,11 +34,10 @@ class ChannelStore : public Store
 {
     Q_OBJECT
     Q_PROPERTY(QSListModel *channelInventory READ GetChannelInventoryModel NOTIFY channelInventoryChanged)
-    Q_PROPERTY(K7V::UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY
-                   channelLiveDataVaultChanged)
-    Q_PROPERTY(QSListModel *sceneInventory READ GetSceneInventoryModel NOTIFY sceneInventoryChanged)
     Q_PROPERTY(
-        K7V::UiModelObjectVault *sceneLiveDataVault READ GetSceneLiveDataVault NOTIFY sceneLiveDataVaultChanged)
+        K7V::UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY channelLiveDataVaultChanged)
+    Q_PROPERTY(QSListModel *sceneInventory READ GetSceneInventoryModel NOTIFY sceneInventoryChanged)
+    Q_PROPERTY(K7V::UiModelObjectVault *sceneLiveDataVault READ GetSceneLiveDataVault NOTIFY sceneLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *SorterInventory READ GetSorterInventoryModel NOTIFY SorterInventoryChanged)
 
 public:
