@@ -224,7 +224,7 @@ void ChannelStore::Clean()
 {
     Store::Clean();
     m_pSceneInventory->Clean();
-    m_pChannelInventory->Clean();
+    ClearChannels();
     m_pSorterInventory->Clean();
 }
 
@@ -263,6 +263,13 @@ void ChannelStore::RemoveChannel(const QString &szUuid)
 
 void ChannelStore::ClearChannels()
 {
+    // Last row first: each row then leaves from the end of the model, which moves no other row.
+    for (int nRow = m_pChannelModel->count() - 1; nRow >= 0; --nRow)
+    {
+        const QString szUuid = m_pChannelModel->get(nRow).value(s_szModelUuid).toString();
+        if (m_pChannelInventory->Contains(szUuid))
+            m_pChannelInventory->RemoveItem(szUuid);
+    }
     m_pChannelInventory->Clean();
 }
 
@@ -281,12 +288,14 @@ void ChannelStore::OnChannelAdded(const QString &szUuid)
     QVariantMap row = m_pChannelInventory->GetItemMap(szUuid);
     row.insert(s_szModelUuid, szUuid);
     m_pChannelModel->append(row);
+    IndexRxId(szUuid);
     AssociateChannelWithReceiver(szUuid, false);
 }
 
 void ChannelStore::OnChannelRemoved(const QString &szUuid)
 {
     Utils::RemoveFromModel(m_pChannelModel, szUuid);
+    IndexRxId(szUuid);
     // The channel is gone from its inventory already; only the scene side still lists it.
     const QStringList scenes = m_pSceneInventory->FindScenes(szUuid);
     for (const QString &szScene : scenes)
@@ -301,6 +310,7 @@ void ChannelStore::OnChannelAttributeUpdated(const QString &szUuid, const ItemVi
         !(ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxFamily) &&
           ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxUnitDeviceUuidKey)))
     {
+        IndexRxId(szUuid);
         RemoveReceiverAssociation(szUuid);
         AssociateChannelWithReceiver(szUuid, false);
     }
@@ -324,6 +334,7 @@ void ChannelStore::OnChannelsAttributeUpdated(const QStringList &ids, const Nest
     {
         const ItemView_t view(nestedItems, sItem, m_pChannelInventory->GetItemSubMap(szUuid, sItem));
         Utils::SetModelValue(m_pChannelModel, szUuid, {view});
+        IndexRxId(szUuid);
         RemoveReceiverAssociation(szUuid);
     }
     for (const QString &szUuid : ids)
@@ -616,6 +627,35 @@ QString ChannelStore::ChannelText(const QString &szChannelUuid, const QString &s
     return m_pChannelInventory->GetItemValue(szChannelUuid, szItem).toString();
 }
 
+void ChannelStore::IndexRxId(const QString &szChannelUuid)
+{
+    if (const auto old = m_rxIdOfChannel.constFind(szChannelUuid); old != m_rxIdOfChannel.constEnd())
+    {
+        if (auto it = m_channelsByRxId.find(*old); it != m_channelsByRxId.end())
+        {
+            it->remove(szChannelUuid);
+            if (it->isEmpty())
+                m_channelsByRxId.erase(it);
+        }
+        m_rxIdOfChannel.erase(old);
+    }
+    if (!m_pChannelInventory->Contains(szChannelUuid))
+        return;
+    // A channel without a Device ID is never linked, so it need not be found.
+    const QString szRxId = ChannelText(szChannelUuid, ChannelItem::s_szRxUnitDeviceIdKey);
+    if (szRxId.isEmpty())
+        return;
+    m_rxIdOfChannel.insert(szChannelUuid, szRxId);
+    m_channelsByRxId[szRxId].insert(szChannelUuid);
+}
+
+QStringList ChannelStore::ChannelsWithRxId(const QString &szRxId) const
+{
+    QStringList channels = m_channelsByRxId.value(szRxId).values();
+    std::sort(channels.begin(), channels.end());
+    return channels;
+}
+
 void ChannelStore::CreateReceiverAssociation(const QString &szChannelUuid, const QString &szFamily,
                                              const QString &szDeviceUuid)
 {
@@ -644,7 +684,7 @@ void ChannelStore::AssociateReceiverWithChannels(const QString &szFamily, const 
     const QString szDeviceId = ReceiverDeviceId(szFamily, szDeviceUuid);
     if (szDeviceId.isEmpty())
         return;
-    const QStringList channels = m_pChannelInventory->FindAllIdsOf(ChannelItem::s_szRxUnitDeviceIdKey, szDeviceId);
+    const QStringList channels = ChannelsWithRxId(szDeviceId);
     for (const QString &szChannel : channels)
     {
         // Channels of this Device ID already follow another receiver: they stay with it.
@@ -670,7 +710,7 @@ void ChannelStore::AssociateChannelWithReceiver(const QString &szChannelUuid, bo
     QStringList linkedPeers;
     if (!bForce)
     {
-        const QStringList peers = m_pChannelInventory->FindAllIdsOf(ChannelItem::s_szRxUnitDeviceIdKey, szRxId);
+        const QStringList peers = ChannelsWithRxId(szRxId);
         for (const QString &szPeer : peers)
         {
             if (szPeer != szChannelUuid && !ChannelText(szPeer, ChannelItem::s_szRxUnitDeviceUuidKey).isEmpty())
@@ -755,7 +795,7 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory);
     if (!rows)
         return;
-    m_pChannelInventory->Clean();
+    ClearChannels();
     for (QVariantMap row : *rows)
     {
         // Links come from "rxId" and the receivers connected now, never from the file.
@@ -809,7 +849,7 @@ void ChannelStore::OnDispatched(const QString &type, const QJSValue &message)
     }
     else if (type == Types::ClearChannelInventory)
     {
-        m_pChannelInventory->Clean();
+        ClearChannels();
     }
     else if (type == Types::SetStoreConfigRequest)
     {

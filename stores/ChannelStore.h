@@ -4,7 +4,9 @@
 #include "Store.h"
 #include "UiModelObjectVault.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -203,6 +205,11 @@ private:
     QStringList FindReceivers(const QString &szFamily, const QString &szDeviceId) const;
     QString ReceiverDeviceId(const QString &szFamily, const QString &szDeviceUuid) const;
     QString ChannelText(const QString &szChannelUuid, const QString &szItem);
+    /// Files the channel under its current "rxId" (or takes it out when it is gone), so that the
+    /// channels of one Device ID are found without a walk over every channel.
+    void IndexRxId(const QString &szChannelUuid);
+    /// The channels whose "rxId" is that Device ID, ascending.
+    QStringList ChannelsWithRxId(const QString &szRxId) const;
 
     QSListModel *m_pChannelModel = nullptr;
     UiModelObjectVault *m_pChannelVault = nullptr;
@@ -215,5 +222,7 @@ private:
     ReceiverStore *Receivers() const;
 
     QPointer<QObject> m_pReceiverStore;
+    QHash<QString, QSet<QString>> m_channelsByRxId;
+    QHash<QString, QString> m_rxIdOfChannel;
 };
 } // namespace K7V

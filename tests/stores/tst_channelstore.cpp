@@ -525,6 +525,27 @@ private slots:
         QCOMPARE(store.GetSceneInventoryModel()->count(), 2);
     }
 
+    void newChannelsTakeTheSlotAfterTheHighest()
+    {
+        ChannelStore store(nullptr);
+        auto slotOf = [&store](const QString &szChannel) {
+            return ValueIn(RowOf(store.GetChannelInventoryModel(), szChannel), "slotIndex").toUInt();
+        };
+        const QString szFirst = store.AddChannel({});
+        QCOMPARE(slotOf(szFirst), 1u);
+        const QString szRaised = store.AddChannel({});
+        store.ChannelConfigSetRequest(szRaised, "slotIndex", 10);
+        const QString szAfterRaise = store.AddChannel({});
+        QCOMPARE(slotOf(szAfterRaise), 11u);
+        store.RemoveChannel(szAfterRaise);
+        QCOMPARE(slotOf(store.AddChannel({})), 11u);
+        store.ChannelConfigSetRequestAll("slotIndex", 5);
+        QCOMPARE(slotOf(store.AddChannel({})), 6u);
+        // A given slot wins; removing leaves the gap.
+        QCOMPARE(slotOf(store.AddChannel({{"slotIndex", 40}})), 40u);
+        QCOMPARE(slotOf(store.AddChannel({})), 41u);
+    }
+
     void channelConfigSetRequestAllTouchesOnlyChangedRows()
     {
         ChannelStore store(nullptr);
