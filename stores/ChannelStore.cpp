@@ -215,7 +215,10 @@ bool ChannelStore::Rehydrate(const QVariant &data)
     ValidateSorters();
     // Channels before scenes: each scene writes itself back into its members' "scenes" lists.
     bResult = m_pChannelInventory->Rehydrate(map.value(s_szChannelInventory, QVariantMap())) && bResult;
-    bResult = m_pSceneInventory->Rehydrate(map.value(s_szSceneInventory, QVariantMap())) && bResult;
+    // The built-in "allChannels" row is never a stored scene, whatever a file says.
+    QVariantMap scenes = map.value(s_szSceneInventory).toMap();
+    scenes.remove(s_szAllChannelsSceneUuid);
+    bResult = m_pSceneInventory->Rehydrate(scenes) && bResult;
     RepairSceneIndices();
     return bResult;
 }
@@ -305,12 +308,13 @@ void ChannelStore::OnChannelRemoved(const QString &szUuid)
 void ChannelStore::OnChannelAttributeUpdated(const QString &szUuid, const ItemViewList_t &subItemMapViewList)
 {
     Utils::SetModelValue(m_pChannelModel, szUuid, subItemMapViewList);
+    if (!ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxUnitDeviceIdKey))
+        return;
+    IndexRxId(szUuid);
     // A link change names both link items and ends here; a new Device ID looks for its receiver.
-    if (ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxUnitDeviceIdKey) &&
-        !(ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxFamily) &&
+    if (!(ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxFamily) &&
           ItemView_t::Contains(subItemMapViewList, ChannelItem::s_szRxUnitDeviceUuidKey)))
     {
-        IndexRxId(szUuid);
         RemoveReceiverAssociation(szUuid);
         AssociateChannelWithReceiver(szUuid, false);
     }

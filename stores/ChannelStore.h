@@ -104,6 +104,7 @@ public:
     /// The new channel's uuid, its row made and its link tried; "" (with a warning) on failure.
     QString AddChannel(const QVariantMap &channelData);
     void RemoveChannel(const QString &szUuid);
+    /// Removes every channel, each through the removal path (rows, scene memberships).
     void ClearChannels();
     /// Writes one item of one channel at once (no pending request).
     void ChannelConfigSetRequest(const QString &szUuid, const QString &szItem, const QVariant &value);

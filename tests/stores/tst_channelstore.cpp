@@ -626,11 +626,17 @@ private slots:
             {"channelStore", QVariantMap()},
             {"sceneInventory", QVariantMap{{"s1", QVariantMap{{"sceneIndex", QVariantMap{{"value", 7}}}}},
                                            {"s2", QVariantMap{{"sceneIndex", QVariantMap{{"value", 2}}}}},
-                                           {"s3", QVariantMap{{"sceneIndex", QVariantMap{{"value", 2}}}}}}}};
+                                           {"s3", QVariantMap{{"sceneIndex", QVariantMap{{"value", 2}}}}},
+                                           {"allChannels", QVariantMap{{"sceneIndex", QVariantMap{{"value", 0}}}}}}}};
         ChannelStore store(nullptr);
         QVERIFY(store.Rehydrate(saved));
         QCOMPARE(IndicesOf(store, {"s1", "s2", "s3"}), (QList<qint64>{2, 0, 1}));
         QCOMPARE(Warnings().filter("renumbered").size(), 1);
+        // A stored "allChannels" is not taken: the built-in row stays the only one of that id.
+        QCOMPARE(store.GetSceneInventoryModel()->count(), 4);
+        QCOMPARE(store.FindScene("sceneIndex", 2), QStringLiteral("s1"));
+        store.RemoveScene(ChannelStore::s_szAllChannelsSceneUuid);
+        QCOMPARE(store.GetSceneInventoryModel()->get(0).value(s_szUuidKey).toString(), QStringLiteral("allChannels"));
     }
 
     void sorterCountsAfterLoading_data()
