@@ -120,8 +120,8 @@ public:
     /// Moves a stored scene to another tab position; a position outside 0 to n-1 or an unknown
     /// scene changes nothing.
     void MoveScene(const QString &szUuid, qint64 nIndex);
-    /// Renumbers the run of `nCount` scenes from `nFrom` by one step; a run that leaves -1 to n
-    /// is refused with a warning.
+    /// Renumbers the run of `nCount` scenes from `nFrom` by one step; a run that starts at n or
+    /// above, ends outside -1 to n or would give a scene the index -1 is refused with a warning.
     void ShiftScenes(unsigned int nFrom, const SceneIndexShiftDirection_e &direction, unsigned int nCount);
     /// "sceneIndex" moves the scene; an undefined or null "name" or "color" clears it.
     void SceneConfigSetRequest(const QString &szUuid, const QString &szItem, const QVariant &value);
