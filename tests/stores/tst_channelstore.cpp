@@ -1010,6 +1010,8 @@ private slots:
                                           "sheet.title = 'channelInventory'\n" +
                                               code + "book.save(path)\n"));
         ChannelStore store(nullptr);
+        auto receivers = MakeReceivers(store);
+        receivers.pAxient->Connect("ax-1", "R1");
         const QString szScene = AddScene(store);
         store.AddChannelsToScene({AddChannel(store, "", "Old")}, szScene);
         LogCapture::Clear();
@@ -1030,13 +1032,14 @@ private slots:
         QCOMPARE(ValueIn(lead, "frequency").toDouble(), 470.125);
         QCOMPARE(ValueIn(lead, "settingsLock").toBool(), false);
         QCOMPARE(ValueIn(lead, "rxId").toString(), QStringLiteral("R1"));
-        // The link is never taken from the file.
-        QVERIFY(ValueIn(lead, "rxFamily").isNull() && ValueIn(lead, "rxUuid").isNull());
+        // The link is never taken from the file: it comes from the receiver with that Device ID.
+        QCOMPARE(Link(store, szLead), QStringLiteral("axientReceiver/ax-1"));
         const QVariantMap numeric = RowOf(store.GetChannelInventoryModel(), store.FindChannels("name", "42").value(0));
         QCOMPARE(ValueIn(numeric, "group").toUInt(), 0u);
         QCOMPARE(ValueIn(numeric, "settingsLock").toBool(), true);
         QCOMPARE(ValueIn(numeric, "frequency").toDouble(), 500.0);
         QCOMPARE(ValueIn(numeric, "rxId").toString(), QStringLiteral("7"));
+        QCOMPARE(Link(store, store.FindChannels("name", "42").value(0)), QString());
     }
 };
 
