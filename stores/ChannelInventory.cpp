@@ -18,7 +18,31 @@ const QString ChannelInventory::Item::s_szRxFamily = QStringLiteral("rxFamily");
 const QString ChannelInventory::Item::s_szRxUnitDeviceUuidKey = QStringLiteral("rxUuid");
 const QString ChannelInventory::Item::s_szScenesKey = QStringLiteral("scenes");
 
-ChannelInventory::ChannelInventory(QObject *parent) : Inventory(parent) {}
+ChannelInventory::ChannelInventory(QObject *parent) : Inventory(parent)
+{
+    connect(this, &Inventory::inventoryItemAdded, this, &ChannelInventory::TakeSlotOf);
+    connect(this, &Inventory::inventoryItemRemoved, this, &ChannelInventory::ForgetHighestSlot);
+    connect(this, &Inventory::inventoryItemAttributeUpdated, this,
+            [this](const QString &, const ItemViewList_t &changes) {
+                if (AttributeItem::ItemView_t::Contains(changes, Item::s_szSlotIndexKey))
+                    ForgetHighestSlot();
+            });
+    connect(this, &Inventory::inventoryItemsAttributeUpdated, this,
+            [this](const QStringList &, const NestedItems_t &, const QString &sItem) {
+                if (sItem == Item::s_szSlotIndexKey)
+                    ForgetHighestSlot();
+            });
+}
+
+void ChannelInventory::TakeSlotOf(const QString &szId)
+{
+    if (!m_highestSlot)
+        return;
+    bool bOk = false;
+    const quint32 slot = GetItemValue(szId, Item::s_szSlotIndexKey).toUInt(&bOk);
+    if (bOk)
+        m_highestSlot = std::max(*m_highestSlot, slot);
+}
 
 void ChannelInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
 {
@@ -39,17 +63,19 @@ void ChannelInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
 
 quint32 ChannelInventory::GetNextSlotIndex()
 {
-    if (m_inventory.isEmpty())
-        return 1;
-    quint32 highest = 0;
-    for (const auto &pItem : std::as_const(m_inventory))
+    if (!m_highestSlot)
     {
-        bool bOk = false;
-        const quint32 slot = pItem->GetValue(Item::s_szSlotIndexKey).toUInt(&bOk);
-        if (bOk)
-            highest = std::max(highest, slot);
+        quint32 highest = 0;
+        for (const auto &pItem : std::as_const(m_inventory))
+        {
+            bool bOk = false;
+            const quint32 slot = pItem->GetValue(Item::s_szSlotIndexKey).toUInt(&bOk);
+            if (bOk)
+                highest = std::max(highest, slot);
+        }
+        m_highestSlot = highest;
     }
-    return highest + 1;
+    return *m_highestSlot + 1;
 }
 
 bool ChannelInventory::ChangeScenes(const QString &szSceneUuid, const QString &szChannelUuid, bool bAdd)

@@ -2,6 +2,8 @@
 
 #include "Inventory.h"
 
+#include <optional>
+
 namespace K7V
 {
 /// The channel store's channels. Each channel lists the scenes it belongs to in "scenes", which
@@ -35,7 +37,8 @@ public:
     bool AddScene(const QString &szSceneUuid, const QString &szChannelUuid);
     /// Takes the scene out of the channel's "scenes" and reports the ids that remain.
     bool RemoveScene(const QString &szSceneUuid, const QString &szChannelUuid);
-    /// The default "slotIndex" of a new channel: one past the highest slot, 1 when empty.
+    /// The default "slotIndex" of a new channel: one past the highest slot, 1 when empty. The
+    /// highest slot is remembered between additions, so filling a large inventory stays linear.
     quint32 GetNextSlotIndex();
 
     /// The base's saved form without "scenes".
@@ -45,6 +48,11 @@ protected:
     void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
 
 private:
+    /// Drops the remembered highest slot when a change may have lowered it.
+    void ForgetHighestSlot() { m_highestSlot.reset(); }
+    void TakeSlotOf(const QString &szId);
+
+    std::optional<quint32> m_highestSlot;
     bool ChangeScenes(const QString &szSceneUuid, const QString &szChannelUuid, bool bAdd);
 };
 } // namespace K7V
