@@ -281,6 +281,23 @@ private slots:
         QCOMPARE(QVariant(antennas), pTree->GetMapList(s_sChannels)->GetNestedMap("1")->GetMapList("antennas")->Convert());
         QCOMPARE(antennas.at(1).toMap().value(AntennaItem::s_sRssi).toMap().value("value").toInt(), -71);
         QVERIFY(!Row(store.GetChannelModel(), "AX1|1").value(AntennaItem::s_sRssi).isValid());
+
+        // Later readings, a slot among them, keep every list of the row equal to the tree's.
+        const AttributeItem::NestedItems_t slot{{s_sChannels, "2"}, {ChannelItem::s_sSlots, "1"}};
+        pTree->SetValues({{Antenna("1", "1"), AntennaItem::s_sRssiLedBitmap, 3u},
+                          {Antenna("2", "2"), AntennaItem::s_sRssi, -80},
+                          {slot, QStringLiteral("slotStatus"), QStringLiteral("ACTIVE")}});
+        pTree->SetValues({{Antenna("1", "1"), AntennaItem::s_sRssi, -64}});
+        QTRY_COMPARE(relayed.size(), 3);
+        for (const QString &sChannel : {QStringLiteral("1"), QStringLiteral("2")})
+        {
+            const auto pChannel = pTree->GetMapList(s_sChannels)->GetNestedMap(sChannel);
+            for (const QString &sList : {ChannelItem::s_sAntennas, ChannelItem::s_sSlots})
+            {
+                QCOMPARE(Row(store.GetChannelModel(), "AX1|" + sChannel).value(sList),
+                         pChannel->GetMapList(sList)->Convert());
+            }
+        }
         QVERIFY(Warnings().isEmpty());
     }
 
