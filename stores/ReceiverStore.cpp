@@ -226,8 +226,8 @@ bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QStrin
     return true;
 }
 
-bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
-                                           const QString &szItemKey, const QVariant &value)
+bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId, const QString &szItemKey,
+                                           const QVariant &value)
 {
     return SetDeviceConfigRequest(szFamily, szDeviceId, AttributeItem::NestedItems_t(), szItemKey, value);
 }

@@ -31,8 +31,8 @@ class ReceiverStore : public Store
     Q_PROPERTY(QSListModel *unitModel READ GetUnitModel NOTIFY unitModelChanged)
     Q_PROPERTY(K7V::UiModelObjectVault *unitLiveDataVault READ GetUnitLiveDataVault NOTIFY unitLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *channelModel READ GetChannelModel NOTIFY channelModelChanged)
-    Q_PROPERTY(K7V::UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY
-                   channelLiveDataVaultChanged)
+    Q_PROPERTY(
+        K7V::UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY channelLiveDataVaultChanged)
 
 public:
     struct Attributes

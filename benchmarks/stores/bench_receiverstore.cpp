@@ -148,8 +148,7 @@ int main(int argc, char *argv[])
     const bool bOk = dPercent < s_dBudgetPercent;
     std::printf("receivers x channels                         %d x %d, %d Hz: %.0f reports/s\n", s_nReceivers,
                 s_nChannels, s_nRateHz, dReportsPerSecond);
-    std::printf("store time per meter report (median, best)   %8.2f us  %8.2f us\n", dPerReportUs,
-                dBestPerReportUs);
+    std::printf("store time per meter report (median, best)   %8.2f us  %8.2f us\n", dPerReportUs, dBestPerReportUs);
     std::printf("store share of one core for all reports      %8.2f %%  (budget %.1f %%)%s\n", dPercent,
                 s_dBudgetPercent, bOk ? "" : "  OVER BUDGET");
 

@@ -106,10 +106,13 @@ private:
     void Watch(ReceiverStore &store)
     {
         connect(&store, &ReceiverStore::ReceiverDeviceAdded, this,
-                [this](const QString &sFamily, const QString &sUuid) { m_events.append("added " + sFamily + " " + sUuid); });
-        connect(&store, &ReceiverStore::ReceiverDeviceRemoved, this, [this](const QString &sFamily, const QString &sUuid) {
-            m_events.append("removed " + sFamily + " " + sUuid);
-        });
+                [this](const QString &sFamily, const QString &sUuid) {
+                    m_events.append("added " + sFamily + " " + sUuid);
+                });
+        connect(&store, &ReceiverStore::ReceiverDeviceRemoved, this,
+                [this](const QString &sFamily, const QString &sUuid) {
+                    m_events.append("removed " + sFamily + " " + sUuid);
+                });
     }
 
     /// Every warning so far (debug lines of the controllers are left out).
@@ -205,9 +208,9 @@ private slots:
         QCOMPARE(channelRow.value(ChannelItem::s_sSlots).toList().size(), 2);
         QCOMPARE(channelRow.value(QStringLiteral("family")).toMap().value("value"), QVariant(s_sAxient));
 
-        QCOMPARE(m_events, (QStringList{MeterRate("AX1", "1", 200), MeterRate("AX1", "2", 200),
-                                        MeterRate("AX1", "3", 200), MeterRate("AX1", "4", 200),
-                                        "added axientReceiver AX1"}));
+        QCOMPARE(m_events,
+                 (QStringList{MeterRate("AX1", "1", 200), MeterRate("AX1", "2", 200), MeterRate("AX1", "3", 200),
+                              MeterRate("AX1", "4", 200), "added axientReceiver AX1"}));
     }
 
     void em373xReceiverGetsItsRateAgainOnARepeatedAdd()
@@ -252,10 +255,12 @@ private slots:
         const auto pTree = m_pAxient->AddReceiver(TestSupport::AxientSpec("AX1", 4));
         QSignalSpy relayed(&store, &ReceiverStore::ReceiverDeviceAttributeUpdated);
         QStringList writes;
-        connect(store.GetUnitModel(), &QAbstractItemModel::dataChanged, this,
-                [&](const QModelIndex &index) { writes.append(store.GetUnitModel()->get(index.row()).value("modelUuid").toString()); });
-        connect(store.GetChannelModel(), &QAbstractItemModel::dataChanged, this,
-                [&](const QModelIndex &index) { writes.append(store.GetChannelModel()->get(index.row()).value("modelUuid").toString()); });
+        connect(store.GetUnitModel(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &index) {
+            writes.append(store.GetUnitModel()->get(index.row()).value("modelUuid").toString());
+        });
+        connect(store.GetChannelModel(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &index) {
+            writes.append(store.GetChannelModel()->get(index.row()).value("modelUuid").toString());
+        });
 
         // One report from the device's own tree, as the controller relays it.
         pTree->SetValues({{DeviceItem::s_sConnected, false}, {Channel("2"), ChannelItem::s_sAudioLevelRms, 42}});
@@ -274,11 +279,13 @@ private slots:
         ReceiverStore store(nullptr);
         const auto pTree = m_pAxient->AddReceiver(TestSupport::AxientSpec("AX1", 2));
         QSignalSpy relayed(&store, &ReceiverStore::ReceiverDeviceAttributeUpdated);
-        pTree->SetValues({{Antenna("1", "2"), AntennaItem::s_sRssi, -71}, {Antenna("1", "1"), AntennaItem::s_sRssi, -65}});
+        pTree->SetValues(
+            {{Antenna("1", "2"), AntennaItem::s_sRssi, -71}, {Antenna("1", "1"), AntennaItem::s_sRssi, -65}});
         QTRY_COMPARE(relayed.size(), 1);
 
         const QVariantList antennas = Row(store.GetChannelModel(), "AX1|1").value(ChannelItem::s_sAntennas).toList();
-        QCOMPARE(QVariant(antennas), pTree->GetMapList(s_sChannels)->GetNestedMap("1")->GetMapList("antennas")->Convert());
+        QCOMPARE(QVariant(antennas),
+                 pTree->GetMapList(s_sChannels)->GetNestedMap("1")->GetMapList("antennas")->Convert());
         QCOMPARE(antennas.at(1).toMap().value(AntennaItem::s_sRssi).toMap().value("value").toInt(), -71);
         QVERIFY(!Row(store.GetChannelModel(), "AX1|1").value(AntennaItem::s_sRssi).isValid());
 
@@ -308,9 +315,8 @@ private slots:
 
         QTest::newRow("antenna of a channel the tree lacks")
             << Antenna("9", "1") << Warning("Failed to find requested attribute: ");
-        QTest::newRow("list the channel lacks")
-            << AttributeItem::NestedItems_t{{s_sChannels, "1"}, {"pockets", "1"}}
-            << Warning("Failed to find requested attribute: ");
+        QTest::newRow("list the channel lacks") << AttributeItem::NestedItems_t{{s_sChannels, "1"}, {"pockets", "1"}}
+                                                << Warning("Failed to find requested attribute: ");
         QTest::newRow("channel leaf without a row")
             << Channel("7") << Warning("Failed to update Receiver in model with device ID: ", "AX1|7");
         QTest::newRow("entry under another list") << AttributeItem::NestedItems_t{{"presets", "1"}} << QString();
@@ -473,8 +479,9 @@ private slots:
         m_events.clear();
         QVERIFY(store.Rehydrate(QVariantMap{{"channelStore", QVariantMap{}}}));
         QVERIFY(m_events.isEmpty());
-        QCOMPARE(store.Dehydrate().toMap().value("receiverStore").toMap().value("axientMeteringRate").toMap().value("value"),
-                 QVariant(200u));
+        QCOMPARE(
+            store.Dehydrate().toMap().value("receiverStore").toMap().value("axientMeteringRate").toMap().value("value"),
+            QVariant(200u));
         QCOMPARE(RowIds(store.GetUnitModel()), (QStringList{"AX1", "AX2"}));
     }
 
@@ -486,7 +493,8 @@ private slots:
         m_pAxient->AddReceiver(TestSupport::AxientSpec("c-uuid", 1, "r1"));
         m_pEm373x->AddReceiver(TestSupport::Em373xSpec("e-uuid", 1, "R1"));
 
-        QCOMPARE(store.FindReceiverDevices(s_sAxient, "deviceId", QStringLiteral("R1")), (QStringList{"a-uuid", "b-uuid"}));
+        QCOMPARE(store.FindReceiverDevices(s_sAxient, "deviceId", QStringLiteral("R1")),
+                 (QStringList{"a-uuid", "b-uuid"}));
         QCOMPARE(store.FindReceiverDevices(s_sEm373x, "deviceId", QStringLiteral("R1")), QStringList{"e-uuid"});
         QCOMPARE(store.FindReceiverDevices(s_sAxient, "deviceId", QStringLiteral("R")), QStringList{});
         QCOMPARE(store.GetReceiverDeviceItemValue(s_sAxient, "c-uuid", "deviceId"), QVariant("r1"));

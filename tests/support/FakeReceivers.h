@@ -90,8 +90,8 @@ inline QString DescribeRequest(const QString &sKind, const QString &sDeviceId,
         for (const auto &pair : item.nestedItems)
             path.append(pair.first + QLatin1Char('=') + pair.second);
         parts.append(path.join(QLatin1Char('/')));
-        parts.append(QStringLiteral("%1=%2 (%3)").arg(item.sItem, item.value.toString(),
-                                                      QString::fromLatin1(item.value.typeName())));
+        parts.append(QStringLiteral("%1=%2 (%3)")
+                         .arg(item.sItem, item.value.toString(), QString::fromLatin1(item.value.typeName())));
     }
     return parts.join(QLatin1Char(' '));
 }
