@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QJSEngine>
-#include <QSet>
 #include <QVariantMap>
 
 namespace K7V
@@ -34,6 +33,7 @@ const char *const s_szRowUpdateFailed = "Failed to update Receiver in model with
 const QString s_szChannelRowIdFormat = QStringLiteral("%1|%2");
 const QString s_szChannelRowSeparator = QStringLiteral("|");
 const QString s_szValue = QStringLiteral("value");
+const QString s_szIdItem = QStringLiteral("id");
 
 const QString s_szMessageFamily = QStringLiteral("szFamily");
 const QString s_szMessageDeviceId = QStringLiteral("szDeviceId");
@@ -226,8 +226,8 @@ bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QStrin
     return true;
 }
 
-bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
-                                           const QString &szItemKey, const QVariant &value)
+bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId, const QString &szItemKey,
+                                           const QVariant &value)
 {
     return SetDeviceConfigRequest(szFamily, szDeviceId, AttributeItem::NestedItems_t(), szItemKey, value);
 }
@@ -404,6 +404,14 @@ void ReceiverStore::UpdateConnectedModelOnRxDeviceRemoved(const QString &szFamil
         Utils::RemoveFromModel(m_pChannelModel, szRowId);
 }
 
+QVariantList ReceiverStore::ChannelListOfRow(const QString &szRowId, const QString &szList) const
+{
+    const int row = m_pChannelModel->indexOf(s_szModelUuid, szRowId);
+    if (row < 0)
+        return {};
+    return m_pChannelModel->get(row).value(szList).toList();
+}
+
 void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QString &szDeviceUuid,
                                                const AttributeItem::ItemViewList_t &subItemMapViewList)
 {
@@ -415,11 +423,19 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
         return;
     const QString &szChannels = ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels;
 
+    // The report sorted: root entries for the unit row; per channel, its own leaves and, per list
+    // ("antennas", "slots"), the reported leaves of each of its nested maps in report order.
+    using NestedLeaves_t = QList<std::pair<QString, QVariant>>;
+    struct ChannelList_t
+    {
+        QMap<QString, NestedLeaves_t> leavesById;
+        int nEntries = 0;
+        /// An entry deeper than a leaf of the list's own maps: the list is read from the tree.
+        bool bReadWhole = false;
+    };
     AttributeItem::ItemViewList_t unitItems;
     QMap<QString, AttributeItem::ItemViewList_t> channelItems;
-    // Lists already read for a channel in this report: the tree does not change while the report
-    // is sorted, so a second antenna entry would read the same content again.
-    QMap<QString, QSet<QString>> listsTaken;
+    QMap<QString, QMap<QString, ChannelList_t>> channelLists;
     for (const auto &entry : subItemMapViewList)
     {
         if (entry.nestedItems.isEmpty())
@@ -430,28 +446,65 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
         const auto &channelPair = entry.nestedItems.first();
         if (channelPair.first != szChannels)
             continue;
-        const QString &szChannel = channelPair.second;
         if (entry.nestedItems.size() == 1)
         {
-            channelItems[szChannel].append(AttributeItem::ItemView_t(entry.sItem, entry.value));
+            channelItems[channelPair.second].append(AttributeItem::ItemView_t(entry.sItem, entry.value));
             continue;
         }
+        ChannelList_t &list = channelLists[channelPair.second][entry.nestedItems.at(1).first];
+        ++list.nEntries;
+        if (entry.nestedItems.size() == 2)
+            list.leavesById[entry.nestedItems.at(1).second].append({entry.sItem, entry.value});
+        else
+            list.bReadWhole = true;
+    }
 
-        // An antenna or slot leaf: the channel's row takes that whole list as the tree holds it now.
-        const QString &szList = entry.nestedItems.at(1).first;
-        if (listsTaken.value(szChannel).contains(szList))
-            continue;
-        const auto pChannelList = pTree->GetMapList(szChannels);
+    // An antenna or slot leaf gives the channel row that whole list as the tree holds it now. The
+    // list starts as the row holds it and takes each reported leaf (its whole sub-item map after
+    // the change), which is the tree's current list without serialising every antenna again for
+    // each meter reading; a list the row does not hold in the tree's shape is read from the tree.
+    const auto pChannelList = pTree->GetMapList(szChannels);
+    for (auto itChannel = channelLists.cbegin(); itChannel != channelLists.cend(); ++itChannel)
+    {
+        const QString &szChannel = itChannel.key();
         const auto pChannel = pChannelList ? pChannelList->GetNestedMap(szChannel) : nullptr;
-        const auto pList = pChannel ? pChannel->GetMapList(szList) : nullptr;
-        if (!pList)
+        for (auto itList = itChannel->cbegin(); itList != itChannel->cend(); ++itList)
         {
-            // A stale entry (its channel or list has gone) is dropped alone; the rest still counts.
-            qWarning() << s_szAttributeNotFound;
-            continue;
+            const auto pList = pChannel ? pChannel->GetMapList(itList.key()) : nullptr;
+            if (!pList)
+            {
+                // Stale entries (their channel or list has gone) are dropped alone, each with the
+                // warning; the rest of the report still counts.
+                for (int i = 0; i < itList->nEntries; ++i)
+                    qWarning() << s_szAttributeNotFound;
+                continue;
+            }
+            const QStringList treeIds = pList->GetIdsList();
+            QVariantList value;
+            if (!itList->bReadWhole)
+            {
+                value = ChannelListOfRow(GetChannelId(szDeviceUuid, szChannel), itList.key());
+                if (value.size() != treeIds.size())
+                    value.clear();
+                for (auto itMap = itList->leavesById.cbegin(); itMap != itList->leavesById.cend() && !value.isEmpty();
+                     ++itMap)
+                {
+                    const qsizetype index = treeIds.indexOf(itMap.key());
+                    QVariantMap nestedMap = index < 0 ? QVariantMap() : value.at(index).toMap();
+                    if (nestedMap.value(s_szIdItem).toMap().value(s_szValue).toString() != itMap.key())
+                    {
+                        value.clear();
+                        break;
+                    }
+                    for (const auto &[szItem, leaf] : *itMap)
+                        nestedMap.insert(szItem, leaf);
+                    value[index] = nestedMap;
+                }
+            }
+            if (value.isEmpty() && !treeIds.isEmpty())
+                value = pList->Convert().toList();
+            channelItems[szChannel].append(AttributeItem::ItemView_t(itList.key(), value));
         }
-        listsTaken[szChannel].insert(szList);
-        channelItems[szChannel].append(AttributeItem::ItemView_t(szList, pList->Convert()));
     }
 
     if (!unitItems.isEmpty())

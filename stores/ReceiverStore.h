@@ -31,8 +31,8 @@ class ReceiverStore : public Store
     Q_PROPERTY(QSListModel *unitModel READ GetUnitModel NOTIFY unitModelChanged)
     Q_PROPERTY(K7V::UiModelObjectVault *unitLiveDataVault READ GetUnitLiveDataVault NOTIFY unitLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *channelModel READ GetChannelModel NOTIFY channelModelChanged)
-    Q_PROPERTY(K7V::UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY
-                   channelLiveDataVaultChanged)
+    Q_PROPERTY(
+        K7V::UiModelObjectVault *channelLiveDataVault READ GetChannelLiveDataVault NOTIFY channelLiveDataVaultChanged)
 
 public:
     struct Attributes
@@ -135,6 +135,8 @@ private:
     void UpdateConnectedModelOnRxDeviceRemoved(const QString &szFamily, const QString &szDeviceUuid);
     /// Sends the family's current rate to a receiver just added; other families get none.
     void SendMeteringRateOnAdded(const QString &szFamily, const QString &szDeviceUuid);
+    /// The serialised list `szList` as the channel row holds it; empty when there is no such row.
+    QVariantList ChannelListOfRow(const QString &szRowId, const QString &szList) const;
     void AddController(const QString &szFamily);
     void ConnectController(DeviceController *pController);
 
