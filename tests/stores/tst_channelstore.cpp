@@ -907,7 +907,7 @@ private slots:
             {
                 QVariantMap values;
                 const QVariantMap row = store.GetChannelInventoryModel()->get(i);
-                for (const QString &key : {"name", "txId", "rxId", "rxChannelNumber", "frequency", "group", "slotIndex",
+                for (const char *key : {"name", "txId", "rxId", "rxChannelNumber", "frequency", "group", "slotIndex",
                                            "rxPanelVisible", "settingsLock", "uiTabIndex"})
                     values.insert(key, ValueIn(row, key));
                 rows.append(values);
