@@ -37,19 +37,50 @@ void ChannelInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
     pItem->AddMapList(Item::s_szScenesKey);
 }
 
+namespace
+{
+// A null or non-numeric slot counts as 0.
+quint32 SlotOf(const QSharedPointer<Attributes> &pItem)
+{
+    bool bOk = false;
+    const quint32 slot = pItem->GetValue(ChannelInventory::Item::s_szSlotIndexKey).toUInt(&bOk);
+    return bOk ? slot : 0;
+}
+} // namespace
+
 quint32 ChannelInventory::GetNextSlotIndex()
 {
     if (m_inventory.isEmpty())
         return 1;
-    quint32 highest = 0;
-    for (const auto &pItem : std::as_const(m_inventory))
+    if (!m_restoredSlots)
     {
-        bool bOk = false;
-        const quint32 slot = pItem->GetValue(Item::s_szSlotIndexKey).toUInt(&bOk);
-        if (bOk)
-            highest = std::max(highest, slot);
+        quint32 highest = 0;
+        for (const auto &pItem : std::as_const(m_inventory))
+            highest = std::max(highest, SlotOf(pItem));
+        return highest + 1;
     }
-    return highest + 1;
+    RestoredSlots_t &restored = *m_restoredSlots;
+    auto from = restored.nRead == 0 ? m_inventory.cbegin() : std::as_const(m_inventory).upperBound(restored.szLastId);
+    if (restored.nRead + std::distance(from, m_inventory.cend()) != m_inventory.size())
+    {
+        restored = RestoredSlots_t();
+        from = m_inventory.cbegin();
+    }
+    for (auto it = from; it != m_inventory.cend(); ++it)
+    {
+        restored.highest = std::max(restored.highest, SlotOf(it.value()));
+        restored.szLastId = it.key();
+        ++restored.nRead;
+    }
+    return restored.highest + 1;
+}
+
+bool ChannelInventory::Rehydrate(const QVariant &data)
+{
+    m_restoredSlots.emplace();
+    const bool bResult = Inventory::Rehydrate(data);
+    m_restoredSlots.reset();
+    return bResult;
 }
 
 bool ChannelInventory::ChangeScenes(const QString &szSceneUuid, const QString &szChannelUuid, bool bAdd)
@@ -83,13 +114,6 @@ bool ChannelInventory::RemoveScene(const QString &szSceneUuid, const QString &sz
 
 QVariant ChannelInventory::Dehydrate() const
 {
-    QVariantMap saved = Inventory::Dehydrate().toMap();
-    for (auto it = saved.begin(); it != saved.end(); ++it)
-    {
-        QVariantMap record = it.value().toMap();
-        record.remove(Item::s_szScenesKey);
-        it.value() = record;
-    }
-    return saved;
+    return SavedRecords({Item::s_szScenesKey});
 }
 } // namespace K7V

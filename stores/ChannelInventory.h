@@ -2,6 +2,8 @@
 
 #include "Inventory.h"
 
+#include <optional>
+
 namespace K7V
 {
 /// The channel store's channels. Each channel lists the scenes it belongs to in "scenes", which
@@ -38,6 +40,8 @@ public:
     /// The default "slotIndex" of a new channel: one past the highest slot, 1 when empty.
     quint32 GetNextSlotIndex();
 
+    /// The base's restore; each record's default slot follows the records restored before it.
+    bool Rehydrate(const QVariant &data) override;
     /// The base's saved form without "scenes".
     QVariant Dehydrate() const override;
 
@@ -46,5 +50,18 @@ protected:
 
 private:
     bool ChangeScenes(const QString &szSceneUuid, const QString &szChannelUuid, bool bAdd);
+
+    /// While a saved form is restored, the highest slot of the records read so far. The restore adds
+    /// records in ascending id order, so each new record's default reads only the records added
+    /// since the last one, not every record again. Read again from the start when the records up
+    /// to the last one read are no longer the ones counted (a receiver of the restore's signals
+    /// added or removed one); receivers are not expected to change the slots of restored records.
+    struct RestoredSlots_t
+    {
+        qsizetype nRead = 0;
+        QString szLastId;
+        quint32 highest = 0;
+    };
+    std::optional<RestoredSlots_t> m_restoredSlots;
 };
 } // namespace K7V
