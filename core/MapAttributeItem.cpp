@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QTimerEvent>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -85,6 +87,121 @@ const QVariant *Find(const K7V::AttributeItem::SubItemMap_t &map, const QString 
 bool IsSet(const QVariant *pLimit)
 {
     return pLimit && !pLimit->isNull();
+}
+
+// Writes of these sub-items are converted to the leaf's value type.
+bool HasLeafValueType(const QString &sSubItem)
+{
+    using SubItem = K7V::MapAttributeItem::Item::SubItem;
+    return sSubItem == SubItem::sValue || sSubItem == SubItem::sRequestedValue ||
+           sSubItem == SubItem::sFailedRequestValue;
+}
+
+// Writes of any other sub-item are converted to the type of what it holds (Variant when nothing).
+K7V::AttributeItem::ValueType_e StoredValueType(const QVariant *pStored)
+{
+    using K7V::AttributeItem;
+    if (!pStored || pStored->isNull())
+        return AttributeItem::Variant;
+    switch (pStored->typeId())
+    {
+    case QMetaType::Bool:
+        return AttributeItem::Boolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+        return AttributeItem::SignedInteger;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return AttributeItem::UnsignedInteger;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return AttributeItem::Real;
+    case QMetaType::QString:
+        return AttributeItem::String;
+    default:
+        return AttributeItem::Variant;
+    }
+}
+
+// The default sub-item maps built last on this thread, with the kind of leaf each was built for.
+struct DefaultSubItems_t
+{
+    QString sAttributeType;
+    K7V::AttributeItem::ValueType_e valueType = K7V::AttributeItem::Variant;
+    QVariant defaultValue;
+    K7V::AttributeItem::SubItemMap_t subItems;
+};
+constexpr std::size_t s_nSharedDefaults = 32;
+thread_local std::array<DefaultSubItems_t, s_nSharedDefaults> t_sharedDefaults;
+thread_local std::size_t t_nNextSharedDefault = 0;
+
+// Only defaults that no conversion or check can tell apart when they compare equal here are shared,
+// and none of them makes Validate log.
+bool IsShareableDefault(const QVariant &value)
+{
+    switch (value.typeId())
+    {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameDefault(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType())
+        return false;
+    switch (a.typeId())
+    {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Double: // bit for bit: 0.0 and -0.0 are different defaults
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    case QMetaType::QString: {
+        const auto &sA = *static_cast<const QString *>(a.constData());
+        const auto &sB = *static_cast<const QString *>(b.constData());
+        return sA.isNull() == sB.isNull() && sA == sB;
+    }
+    default:
+        return a == b;
+    }
+}
+
+const K7V::AttributeItem::SubItemMap_t *
+SharedDefaults(const QString &sAttributeType, K7V::AttributeItem::ValueType_e valueType, const QVariant &defaultValue)
+{
+    if (!IsShareableDefault(defaultValue))
+        return nullptr;
+    for (const auto &entry : t_sharedDefaults)
+    {
+        if (!entry.subItems.isEmpty() && entry.valueType == valueType && entry.sAttributeType == sAttributeType &&
+            SameDefault(entry.defaultValue, defaultValue))
+            return &entry.subItems;
+    }
+    return nullptr;
+}
+
+void ShareDefaults(const QString &sAttributeType, K7V::AttributeItem::ValueType_e valueType,
+                   const QVariant &defaultValue, const K7V::AttributeItem::SubItemMap_t &subItems)
+{
+    if (!IsShareableDefault(defaultValue))
+        return;
+    t_sharedDefaults[t_nNextSharedDefault] = {sAttributeType, valueType, defaultValue, subItems};
+    t_nNextSharedDefault = (t_nNextSharedDefault + 1) % s_nSharedDefaults;
 }
 } // namespace
 
@@ -219,37 +336,9 @@ bool MapAttributeItem::IsTypeCommand() const
 
 AttributeItem::ValueType_e MapAttributeItem::GetSubItemValueType(const QString &sSubItem) const
 {
-    if (sSubItem == Item::SubItem::sValue || sSubItem == Item::SubItem::sRequestedValue ||
-        sSubItem == Item::SubItem::sFailedRequestValue)
+    if (HasLeafValueType(sSubItem))
         return GetValueType();
-
-    const QVariant *pStored = Find(m_subItemMap, sSubItem);
-    if (!pStored || pStored->isNull())
-        return Variant;
-    switch (pStored->typeId())
-    {
-    case QMetaType::Bool:
-        return Boolean;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::Char:
-        return SignedInteger;
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return UnsignedInteger;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Real;
-    case QMetaType::QString:
-        return String;
-    default:
-        return Variant;
-    }
+    return StoredValueType(Find(m_subItemMap, sSubItem));
 }
 
 AttributeItem::SubItemMap_t MapAttributeItem::GetSubItemMap() const
@@ -479,6 +568,48 @@ bool MapAttributeItem::AddSubItem(const QString &sSubItem, ValueType_e valueType
 void MapAttributeItem::BuildDefaultSubItems(const QString &sAttributeType, ValueType_e valueType,
                                             const QVariant &defaultValue)
 {
+    if (m_subItemMap.isEmpty())
+    {
+        // A new leaf, as every constructor has: the sub-items the calls below would add, with the same
+        // values. Leaves of one kind share one default map until their first write copies it (maps are
+        // implicitly shared), and a map is built by filing its entries in key order in one pass: an
+        // inventory restore builds thousands of leaves of a dozen kinds.
+        const bool bConfig = sAttributeType == Item::AttributeType::sConfig;
+        if (const SubItemMap_t *pShared = SharedDefaults(sAttributeType, valueType, defaultValue))
+        {
+            m_subItemMap = *pShared;
+        }
+        else
+        {
+            const auto file = [this](const QString &sSubItem, const QVariant &value) {
+                m_subItemMap.insert(m_subItemMap.cend(), sSubItem, value);
+            };
+            // "value" is validated before any limit exists, as below.
+            const QVariant value = Validate(Item::SubItem::sValue, ConvertToValueType(valueType, defaultValue));
+            file(Item::SubItem::sAttributeType,
+                 Validate(Item::SubItem::sAttributeType, ConvertToValueType(String, sAttributeType)));
+            if (bConfig)
+            {
+                file(Item::SubItem::sFailedRequestValue, QVariant());
+                file(Item::SubItem::sLengthMax, QVariant());
+                file(Item::SubItem::sRequestedValue, QVariant());
+            }
+            file(Item::SubItem::sValue, value);
+            if (bConfig)
+            {
+                file(Item::SubItem::sValueMax, QVariant());
+                file(Item::SubItem::sValueMin, QVariant());
+                file(Item::SubItem::sValueStep, QVariant());
+            }
+            file(Item::SubItem::sValueType, QVariant(quint32(valueType)));
+            ShareDefaults(sAttributeType, valueType, defaultValue, m_subItemMap);
+        }
+        m_pValue = Find(m_subItemMap, Item::SubItem::sValue);
+        m_eValueType = valueType;
+        m_bConfig = bConfig;
+        m_bHasLimits = bConfig;
+        return;
+    }
     AddSubItem(Item::SubItem::sAttributeType, String, sAttributeType);
     AddSubItem(Item::SubItem::sValueType, UnsignedInteger, quint32(valueType));
     AddSubItem(Item::SubItem::sValue, valueType, defaultValue);
@@ -501,9 +632,28 @@ QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVaria
         Utils::LogDebug({s_sSubItemDoesNotExist, sSubItem});
         return QVariant();
     }
+    return WriteSubItem(sSubItem, pStored, value, bChanged);
+}
 
-    const QVariant newValue =
-        value.isNull() ? QVariant() : Validate(sSubItem, ConvertToValueType(GetSubItemValueType(sSubItem), value));
+void MapAttributeItem::MergeSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged)
+{
+    // One lookup serves the check and the write.
+    const QVariant *pStored = sSubItem == Item::SubItem::sValue ? m_pValue : Find(m_subItemMap, sSubItem);
+    if (pStored)
+    {
+        WriteSubItem(sSubItem, pStored, value, bChanged);
+        return;
+    }
+    AddSubItem(sSubItem, Variant, QVariant());
+    SetSubItemValue(sSubItem, value, bChanged);
+}
+
+QVariant MapAttributeItem::WriteSubItem(const QString &sSubItem, const QVariant *pStored, const QVariant &value,
+                                        bool &bChanged)
+{
+    // The stored sub-item gives the value type too, without a second lookup.
+    const ValueType_e valueType = HasLeafValueType(sSubItem) ? GetValueType() : StoredValueType(pStored);
+    const QVariant newValue = value.isNull() ? QVariant() : Validate(sSubItem, ConvertToValueType(valueType, value));
     if (*pStored == newValue)
         return *pStored;
 
@@ -589,13 +739,16 @@ const QVariant *MapAttributeItem::Limit(const QString &sLimit) const
 
 void MapAttributeItem::Store(const QString &sSubItem, const QVariant &value)
 {
+    // Only a shared map is copied by the insert (which moves every node); our own keeps its nodes.
+    const bool bCopied = !m_subItemMap.isDetached();
     const auto it = m_subItemMap.insert(sSubItem, value);
     if (sSubItem == Item::SubItem::sValue)
     {
         m_pValue = &it.value();
         return;
     }
-    m_pValue = Find(m_subItemMap, Item::SubItem::sValue);
+    if (bCopied)
+        m_pValue = Find(m_subItemMap, Item::SubItem::sValue);
     if (sSubItem == Item::SubItem::sValueType)
         m_eValueType = ValueType_e(value.toUInt());
     else if (sSubItem == Item::SubItem::sAttributeType)

@@ -97,6 +97,9 @@ public:
     /// the sub-item does not exist. Sets `bChanged` when the stored value changed. Never emits.
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged);
     QVariant SetSubItemValue(const QString &sSubItem, const QVariant &value);
+    /// Merges one sub-item of a saved form: a sub-item the leaf lacks is added first (Variant, null),
+    /// then the value is written as SetSubItemValue writes it. Never emits.
+    void MergeSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged);
     /// Stores a value; a change of a "config" leaf's value to its pending request confirms it.
     /// Emits MapAttributeItemUpdated when something changed and `bEmit` is set.
     QVariant SetValue(const QVariant &value, bool bEmit, bool &bChanged);
@@ -120,6 +123,8 @@ private:
     // Keeps the one request timer in step with "requestedValue": running while a request is
     // pending, restarted for every new request, stopped when it is confirmed, cleared or expired.
     void UpdateRequestTimer(bool bNewRequest);
+    // SetSubItemValue once the stored sub-item is found.
+    QVariant WriteSubItem(const QString &sSubItem, const QVariant *pStored, const QVariant &value, bool &bChanged);
     // Stores a sub-item and keeps the facts read on every write (value type, kind, which limits
     // exist) in step with the map.
     void Store(const QString &sSubItem, const QVariant &value);
@@ -134,8 +139,9 @@ private:
     // Set once the map holds any of "valueMin", "valueStep", "valueMax" or "lengthMax" (sub-items
     // are never removed).
     bool m_bHasLimits = false;
-    // "value" inside the map, read on every value read and write. Only Store writes the map, and a
-    // write may move every node (a shared map is copied first), so Store finds it again.
+    // "value" inside the map, read on every value read and write. Only Store and a new leaf's
+    // defaults write the map; a write to a shared map copies it first and so moves every node, and
+    // then Store finds it again.
     const QVariant *m_pValue = nullptr;
 };
 } // namespace K7V

@@ -42,16 +42,16 @@ QVariant FromSaved(const QVariant &value)
 
 // A saved request is never restored as pending: no timer would ever expire it, and the device that
 // was asked is not the one that will confirm it.
+QVariant SavedSubItem(const QString &sSubItem, const QVariant &value)
+{
+    return sSubItem == K7V::MapAttributeItem::Item::SubItem::sRequestedValue ? QVariant() : FromSaved(value);
+}
+
 K7V::AttributeItem::SubItemMap_t SavedSubItems(const K7V::AttributeItem::SubItemMap_t &subItemMap)
 {
     K7V::AttributeItem::SubItemMap_t result;
     for (auto it = subItemMap.cbegin(); it != subItemMap.cend(); ++it)
-    {
-        if (it.key() == K7V::MapAttributeItem::Item::SubItem::sRequestedValue)
-            result.insert(result.cend(), it.key(), QVariant());
-        else
-            result.insert(result.cend(), it.key(), FromSaved(it.value()));
-    }
+        result.insert(result.cend(), it.key(), SavedSubItem(it.key(), it.value()));
     return result;
 }
 // The id a nested map rebuilt from `savedMap` would answer with GetId, read without building it: a
@@ -319,14 +319,10 @@ void NestedMapAttributeItem::UpdateMapItem(const QString &sItem, const SubItemMa
         AddMapItem(sItem, subItemMap);
         return;
     }
-    const SubItemMap_t saved = SavedSubItems(subItemMap);
+    // Sub-item by sub-item, in key order, without a copy of the whole form.
     bool bChanged = false;
-    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
-    {
-        if (!pLeaf->Contains(it.key()))
-            pLeaf->AddSubItem(it.key(), AttributeItem::ValueType_e::Variant, QVariant());
-        pLeaf->SetSubItemValue(it.key(), it.value(), bChanged);
-    }
+    for (auto it = subItemMap.cbegin(); it != subItemMap.cend(); ++it)
+        pLeaf->MergeSubItemValue(it.key(), SavedSubItem(it.key(), it.value()), bChanged);
 }
 
 void NestedMapAttributeItem::UpdateMapList(const QString &sItem, const QVariantList &list)

@@ -109,13 +109,6 @@ bool ChannelInventory::RemoveScene(const QString &szSceneUuid, const QString &sz
 
 QVariant ChannelInventory::Dehydrate() const
 {
-    QVariantMap saved = Inventory::Dehydrate().toMap();
-    for (auto it = saved.begin(); it != saved.end(); ++it)
-    {
-        QVariantMap record = it.value().toMap();
-        record.remove(Item::s_szScenesKey);
-        it.value() = record;
-    }
-    return saved;
+    return SavedRecords({Item::s_szScenesKey});
 }
 } // namespace K7V

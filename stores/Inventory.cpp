@@ -1,5 +1,7 @@
 #include "Inventory.h"
 
+#include "MapAttributeItem.h"
+
 #include <QDebug>
 
 namespace K7V
@@ -8,6 +10,18 @@ namespace
 {
 const QString s_szIdItem = QStringLiteral("id");
 const char *const s_szIdNotFound = "Inventory ID not found";
+
+// Whether a top-level entry of a record's GetMap is a status leaf, as the record's IsStatus would
+// answer: a leaf appears as its sub-item map, whose "attributeType" is its kind; a map list appears
+// as a list. Read from the map in hand instead of looking the leaf up again.
+bool IsStatusEntry(const QVariant &entry)
+{
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return false;
+    const auto &subItems = *static_cast<const QVariantMap *>(entry.constData());
+    return subItems.value(MapAttributeItem::Item::SubItem::sAttributeType).toString() ==
+           MapAttributeItem::Item::AttributeType::sStatus;
+}
 } // namespace
 
 Inventory::Inventory(QObject *parent) : QObject(parent)
@@ -233,16 +247,24 @@ QList<QVariantMap> Inventory::GetInventoryValues(bool bIncludeId)
 
 QVariant Inventory::Dehydrate() const
 {
+    return SavedRecords({});
+}
+
+QVariantMap Inventory::SavedRecords(const QStringList &unsavedKeys) const
+{
     QVariantMap result;
     for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
     {
+        // A map of our own: the unsaved items are taken out in place, without copying the rest.
         QVariantMap map = it.value()->GetMap();
-        for (const QString &key : map.keys())
+        for (auto entry = map.begin(); entry != map.end();)
         {
-            if (it.value()->IsStatus(key))
-                map.remove(key);
+            if (unsavedKeys.contains(entry.key()) || IsStatusEntry(entry.value()))
+                entry = map.erase(entry);
+            else
+                ++entry;
         }
-        result.insert(it.key(), map);
+        result.insert(result.cend(), it.key(), map);
     }
     return result;
 }

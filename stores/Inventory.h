@@ -88,6 +88,9 @@ signals:
 protected:
     /// Adds the schema's leaves and map lists to a new record whose "id" is already set.
     virtual void CreateCustomAttributes(QSharedPointer<Attributes> pItem) = 0;
+    /// Record id to the record's saved form without its top-level status leaves and without the
+    /// top-level items named in `unsavedKeys`.
+    QVariantMap SavedRecords(const QStringList &unsavedKeys) const;
 
     QMap<QString, QSharedPointer<Attributes>> m_inventory;
 

@@ -420,6 +420,36 @@ private Q_SLOTS:
         QCOMPARE(leaf.SetValue(8).typeId(), QMetaType::QString);
     }
 
+    // Leaves of one kind may start from one shared default map: each write stays with its leaf, and
+    // defaults that compare equal yet differ (0.0 and -0.0, a null and an empty text) stay apart.
+    void leavesOfOneKindStartAlikeAndChangeAlone()
+    {
+        MapAttributeItem first("a", AttributeType::sConfig, AttributeItem::UnsignedInteger, 3);
+        MapAttributeItem second("b", AttributeType::sConfig, AttributeItem::UnsignedInteger, 3);
+        QCOMPARE(second.GetSubItemMap(), first.GetSubItemMap());
+        QCOMPARE(first.SetValue(5), QVariant(5u));
+        QCOMPARE(second.GetValue(), QVariant(3u));
+        QCOMPARE(second.ValueRef(), QVariant(3u));
+        second.SetSubItemValue(SubItem::sValueMax, 4);
+        QCOMPARE(second.SetValue(9).toUInt(), 4u);
+        QCOMPARE(first.SetValue(9), QVariant(9u));
+        MapAttributeItem third("c", AttributeType::sConfig, AttributeItem::UnsignedInteger, 3);
+        QCOMPARE(third.GetValue(), QVariant(3u));
+        QVERIFY(third.GetSubItemValue(SubItem::sValueMax).isNull());
+        QCOMPARE(third.SetValue(9), QVariant(9u));
+
+        for (const double zero : {0.0, -0.0, 0.0})
+        {
+            MapAttributeItem leaf("level", AttributeType::sStatus, AttributeItem::Real, zero);
+            QCOMPARE(std::signbit(leaf.GetValue().toDouble()), std::signbit(zero));
+        }
+        for (const QString &text : {QString(), QString(""), QString()})
+        {
+            MapAttributeItem leaf("name", AttributeType::sStatus, AttributeItem::String, text);
+            QCOMPARE(leaf.GetValue().toString().isNull(), text.isNull());
+        }
+    }
+
     void settingAMissingSubItemChangesNothing()
     {
         MapAttributeItem leaf("gain", AttributeType::sStatus, AttributeItem::SignedInteger, 1);

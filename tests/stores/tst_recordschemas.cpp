@@ -57,6 +57,8 @@ private slots:
     void groupNumberIsTheIdReadAsANumber();
     void nextSlotIndexFollowsTheHighestSlot_data();
     void nextSlotIndexFollowsTheHighestSlot();
+    void restoredChannelWithoutASlotFollowsTheChannelsPresent_data();
+    void restoredChannelWithoutASlotFollowsTheChannelsPresent();
     void sceneIndexIsTheSceneCount();
     void channelSideMembershipReportsItsScenes();
     void sceneSideMembershipEmitsOnChange();
@@ -211,6 +213,46 @@ void TestRecordSchemas::nextSlotIndexFollowsTheHighestSlot()
     QCOMPARE(channels.GetNextSlotIndex(), next);
     QVERIFY(channels.AddNewItem("new", QVariantMap()));
     QCOMPARE(channels.GetItemValue("new", K7V::ChannelInventory::Item::s_szSlotIndexKey).toUInt(), next);
+}
+
+void TestRecordSchemas::restoredChannelWithoutASlotFollowsTheChannelsPresent_data()
+{
+    QTest::addColumn<bool>("removeBWhenCArrives");
+    QTest::addColumn<quint32>("slotOfD");
+    // a = 9; b gets 10; c is stored as 2; d follows 9, 10 and 2.
+    QTest::newRow("only the restore changes the records") << false << 11u;
+    // A receiver takes b out while the restore runs: d follows the channels that are there.
+    QTest::newRow("a receiver removes a restored channel") << true << 10u;
+}
+
+void TestRecordSchemas::restoredChannelWithoutASlotFollowsTheChannelsPresent()
+{
+    QFETCH(bool, removeBWhenCArrives);
+    QFETCH(quint32, slotOfD);
+    using C = K7V::ChannelInventory::Item;
+
+    K7V::ChannelInventory channels;
+    QVERIFY(channels.AddNewItem("old", QVariantMap{{C::s_szSlotIndexKey, 50}}));
+    if (removeBWhenCArrives)
+    {
+        connect(&channels, &K7V::Inventory::inventoryItemAdded, &channels, [&channels](const QString &id) {
+            if (id == "c")
+                channels.RemoveItem("b");
+        });
+    }
+    const QVariantMap slot9{{C::s_szSlotIndexKey, QVariantMap{{"value", 9}}}};
+    const QVariantMap slot2{{C::s_szSlotIndexKey, QVariantMap{{"value", 2}}}};
+    QVERIFY(channels.Rehydrate(QVariantMap{{"a", slot9}, {"b", QVariantMap()}, {"c", slot2}, {"d", QVariantMap()}}));
+
+    QCOMPARE(channels.GetItemValue("a", C::s_szSlotIndexKey), QVariant(9u));
+    QCOMPARE(channels.GetItemValue("c", C::s_szSlotIndexKey), QVariant(2u));
+    QCOMPARE(channels.GetItemValue("d", C::s_szSlotIndexKey), QVariant(slotOfD));
+    QCOMPARE(channels.Contains("b"), !removeBWhenCArrives);
+    if (!removeBWhenCArrives)
+        QCOMPARE(channels.GetItemValue("b", C::s_szSlotIndexKey), QVariant(10u));
+    // Outside a restore every record is read again.
+    QVERIFY(channels.SetValue("a", {}, C::s_szSlotIndexKey, 30u));
+    QCOMPARE(channels.GetNextSlotIndex(), 31u);
 }
 
 void TestRecordSchemas::sceneIndexIsTheSceneCount()
