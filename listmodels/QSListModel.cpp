@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -225,9 +226,8 @@ void QSListModel::setProperties(int index, QVariantMap values)
 {
     if (index < 0 || index >= count())
         return;
-    QVariantMap row = m_storage.at(index).toMap();
     const auto uuid = values.constFind(m_uuidKey);
-    if (uuid != values.cend() && uuid.value() != row.value(m_uuidKey))
+    if (uuid != values.cend() && uuid.value() != m_storage.at(index).toMap().value(m_uuidKey))
         return;
     QList<int> roles;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -237,7 +237,14 @@ void QSListModel::setProperties(int index, QVariantMap values)
         if (!m_roleIds.contains(it.key()))
             addRoleName(it.key());
         roles.append(m_roleIds.value(it.key()));
-        row.insert(it.key(), it.value());
+    }
+    // The row leaves the storage while it is written, so that the writes change it in place instead
+    // of copying every role of the row first (a device row has dozens of roles).
+    QVariantMap row = std::exchange(m_storage[index], QVariant()).toMap();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    {
+        if (it.key() != m_uuidKey)
+            row.insert(it.key(), it.value());
     }
     m_storage[index] = row;
     const QModelIndex changed = this->index(index, 0);

@@ -17,6 +17,9 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace K7V
 {
 namespace
@@ -44,8 +47,7 @@ const QString s_szLogNotLocalFile = QStringLiteral("Heartbeat log refused: not a
 const QString s_szLogUnknownTransmitter = QStringLiteral("Heartbeat log refused: unknown transmitter");
 const QString s_szLogOpenFailed = QStringLiteral("Unable to open heartbeat log file");
 
-// Local time without a zone, whatever offset the heartbeat's time carries.
-const QString s_szLogTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
+constexpr qint64 s_nQuarterHourMs = 15 * 60 * 1000;
 
 const QString s_szStoreIdKey = QStringLiteral("szStoreId");
 const QString s_szItemKey = QStringLiteral("szItem");
@@ -86,20 +88,22 @@ const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastAvailable = Q
 
 const QString TransmitterStore::s_szRowSelected = QStringLiteral("rowSelected");
 
+// The attribute keys are written out: the device library's key constants may not be initialised yet
+// when this table is.
 const QList<TransmitterStore::HeartBeatLogItemInfo_t> TransmitterStore::s_xHeartbeatLogInfoList = {
-    {TxItem::sLastHeartbeat, QStringLiteral("Time")},
-    {TxItem::sBatteryVoltage, QStringLiteral("Voltage (mV)")},
-    {TxItem::sPowerMode, QStringLiteral("Power Mode")},
-    {TxItem::sLastRssi, QStringLiteral("Txr RSSI")},
-    {TxItem::sMaxRssi, QStringLiteral("Gwy RSSI")},
-    {TxItem::sBatteryStateOfCharge, QStringLiteral("State of Charge")},
-    {TxItem::sBatteryAverageCurrent, QStringLiteral("Avg Current")},
-    {TxItem::sBatteryAveragePower, QStringLiteral("Avg Power")},
-    {TxItem::sBatteryDesignedCapacity, QStringLiteral("Design Cap")},
-    {TxItem::sBatteryFullAvailableCapacity, QStringLiteral("Full Charge Cap")},
-    {TxItem::sBatteryRemainingCapacity, QStringLiteral("Remaining Cap")},
-    {TxItem::sMcuTemperature, QStringLiteral("MCU Temperature")},
-    {TxItem::sBatteryTemperature, QStringLiteral("Battery Temperature")},
+    {QStringLiteral("lastHeartbeat"), QStringLiteral("Time")},
+    {QStringLiteral("batteryVoltage"), QStringLiteral("Voltage (mV)")},
+    {QStringLiteral("powerMode"), QStringLiteral("Power Mode")},
+    {QStringLiteral("lastRssi"), QStringLiteral("Txr RSSI")},
+    {QStringLiteral("maxRssi"), QStringLiteral("Gwy RSSI")},
+    {QStringLiteral("batteryStateOfCharge"), QStringLiteral("State of Charge")},
+    {QStringLiteral("batteryAverageCurrent"), QStringLiteral("Avg Current")},
+    {QStringLiteral("batteryAveragePower"), QStringLiteral("Avg Power")},
+    {QStringLiteral("batteryDesignedCapacity"), QStringLiteral("Design Cap")},
+    {QStringLiteral("batteryFullAvailableCapacity"), QStringLiteral("Full Charge Cap")},
+    {QStringLiteral("batteryRemainingCapacity"), QStringLiteral("Remaining Cap")},
+    {QStringLiteral("mcuTemperature"), QStringLiteral("MCU Temperature")},
+    {QStringLiteral("batteryTemperature"), QStringLiteral("Battery Temperature")},
 };
 const QByteArray TransmitterStore::s_szHeartbeatLogSeparator = QByteArrayLiteral(",");
 const QByteArray TransmitterStore::s_szHeartbeatLogNewLine = QByteArrayLiteral("\n");
@@ -672,19 +676,55 @@ void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
         return;
 
     QByteArray line;
-    line.reserve(128);
+    line.reserve(160);
     for (const HeartBeatLogItemInfo_t &column : s_xHeartbeatLogInfoList)
     {
         const QVariant value = pTree->GetValue(column.szAttribute);
-        if (value.metaType().id() == QMetaType::QDateTime)
-            line += value.toDateTime().toLocalTime().toString(s_szLogTimeFormat).toUtf8();
-        else
-            line += value.toString().toUtf8();
+        if (!value.isNull())
+        {
+            switch (value.metaType().id())
+            {
+            case QMetaType::QDateTime:
+                line += LocalTimeText(value.toDateTime());
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                line += QByteArray::number(value.toLongLong());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                line += QByteArray::number(value.toULongLong());
+                break;
+            default:
+                line += value.toString().toUtf8();
+                break;
+            }
+        }
         line += s_szHeartbeatLogSeparator;
     }
     line += s_szHeartbeatLogNewLine;
     // One write and one flush per heartbeat: a reader never sees half a line.
     it.value()->write(line);
     it.value()->flush();
+}
+
+QByteArray TransmitterStore::LocalTimeText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 quarter = ms >= 0 ? ms / s_nQuarterHourMs : (ms - s_nQuarterHourMs + 1) / s_nQuarterHourMs;
+    if (quarter != m_nLogOffsetQuarter)
+    {
+        m_nLogOffsetSeconds = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+        m_nLogOffsetQuarter = quarter;
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms + qint64(m_nLogOffsetSeconds) * 1000, Qt::UTC);
+    const QDate date = local.date();
+    const QTime clock = local.time();
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(),
+                                     date.day(), clock.hour(), clock.minute(), clock.second(), clock.msec());
+    return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
 }
 } // namespace K7V

@@ -7,6 +7,7 @@
 #include "Store.h"
 #include "UiModelObjectVault.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QSharedPointer>
@@ -163,6 +164,8 @@ private:
     QStringList GetGatewayIds() const;
     void UpdateGatewayPresence();
     QVariant GetStoreValue(const QString &szItem) const;
+    /// A heartbeat time as local "yyyy-MM-ddTHH:mm:ss.zzz", without a zone.
+    QByteArray LocalTimeText(const QDateTime &time);
 
     QSListModel *m_pConnectedTransmitters = nullptr;
     QSListModel *m_pConnectedGateways = nullptr;
@@ -173,5 +176,10 @@ private:
     /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
     QHash<QString, QSharedPointer<QFile>> m_heartbeatLogs;
     QTimer m_broadcastCountdownTimer;
+    /// The local zone's offset (seconds) in one quarter hour since the epoch: a heartbeat log
+    /// looks the offset up once per quarter hour, not once per line (every offset change of a zone
+    /// falls on a quarter hour).
+    qint64 m_nLogOffsetQuarter = -1;
+    int m_nLogOffsetSeconds = 0;
 };
 } // namespace K7V

@@ -115,6 +115,18 @@ private slots:
         ControllerFactory::Reset();
     }
 
+    void everyColumnIsATransmitterAttribute()
+    {
+        const auto pTree = TransmitterDevice::GetDefaultAttributesMap(QString());
+        QStringList titles;
+        for (const auto &column : TransmitterStore::s_xHeartbeatLogInfoList)
+        {
+            QVERIFY2(pTree->Contains(column.szAttribute), qPrintable(column.szAttribute));
+            titles.append(column.szTitle);
+        }
+        QCOMPARE(titles, s_titles);
+    }
+
     void eachNewHeartbeatAddsOneLine()
     {
         auto pTree = m_fakes.pTransmitters->Add(QStringLiteral("258"));
