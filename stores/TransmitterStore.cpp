@@ -651,7 +651,7 @@ void TransmitterStore::OnMivoTransmitterStartHeartBeatLogRequest(const QString &
     pFile->write(header);
     pFile->flush();
 
-    m_heartbeatLogs.insert(sDeviceId, pFile);
+    m_heartbeatLogs.insert(sDeviceId, {pFile, {}});
     pTree->SetValue(TxItem::sHeartbeatLogEnabled, true);
 }
 
@@ -668,18 +668,27 @@ void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
 {
     if (m_heartbeatLogs.isEmpty())
         return;
-    const auto it = m_heartbeatLogs.constFind(sDeviceId);
-    if (it == m_heartbeatLogs.constEnd() || !it.value())
+    const auto it = m_heartbeatLogs.find(sDeviceId);
+    if (it == m_heartbeatLogs.end() || !it->pFile)
         return;
     const QSharedPointer<DeviceAttributes> pTree = m_pTransmitterController->GetAttributes(sDeviceId);
     if (!pTree)
         return;
 
+    // A line reads thirteen leaves of a tree of some eighty; found once, they are held weakly.
+    QList<QWeakPointer<MapAttributeItem>> &leaves = it->columnLeaves;
+    leaves.resize(s_xHeartbeatLogInfoList.size());
     QByteArray line;
     line.reserve(160);
-    for (const HeartBeatLogItemInfo_t &column : s_xHeartbeatLogInfoList)
+    for (qsizetype column = 0; column < s_xHeartbeatLogInfoList.size(); ++column)
     {
-        const QVariant value = pTree->GetValue(column.szAttribute);
+        QSharedPointer<MapAttributeItem> pLeaf = leaves.at(column).toStrongRef();
+        if (!pLeaf)
+        {
+            pLeaf = pTree->GetMapAttributeItem({}, s_xHeartbeatLogInfoList.at(column).szAttribute);
+            leaves[column] = pLeaf;
+        }
+        const QVariant value = pLeaf ? pLeaf->GetValue() : QVariant();
         if (!value.isNull())
         {
             switch (value.metaType().id())
@@ -704,8 +713,8 @@ void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
     }
     line += s_szHeartbeatLogNewLine;
     // One write and one flush per heartbeat: a reader never sees half a line.
-    it.value()->write(line);
-    it.value()->flush();
+    it->pFile->write(line);
+    it->pFile->flush();
 }
 
 QByteArray TransmitterStore::LocalTimeText(const QDateTime &time)

@@ -3,6 +3,7 @@
 #include "AttributeItem.h"
 #include "DeviceController.h"
 #include "DevicePayload.h"
+#include "MapAttributeItem.h"
 #include "QSListModel.h"
 #include "Store.h"
 #include "UiModelObjectVault.h"
@@ -10,11 +11,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <QWeakPointer>
 
 namespace K7V
 {
@@ -173,8 +176,15 @@ private:
     UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
     QSharedPointer<DeviceController> m_pGatewayController;
     QSharedPointer<DeviceController> m_pTransmitterController;
+    /// One open heartbeat log: the file, and the transmitter's leaves of the columns as last found
+    /// (a leaf its tree has let go of is looked up again).
+    struct HeartbeatLog_t
+    {
+        QSharedPointer<QFile> pFile;
+        QList<QWeakPointer<MapAttributeItem>> columnLeaves;
+    };
     /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
-    QHash<QString, QSharedPointer<QFile>> m_heartbeatLogs;
+    QHash<QString, HeartbeatLog_t> m_heartbeatLogs;
     QTimer m_broadcastCountdownTimer;
     /// The local zone's offset (seconds) in one quarter hour since the epoch: a heartbeat log
     /// looks the offset up once per quarter hour, not once per line (every offset change of a zone

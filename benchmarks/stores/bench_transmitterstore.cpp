@@ -10,6 +10,7 @@
 #include "FakeMivoControllers.h"
 #include "MapListAttributeItem.h"
 #include "QSListModel.h"
+#include "TransmitterClock.h"
 #include "TransmitterStore.h"
 
 #include <QCoreApplication>
@@ -47,16 +48,17 @@ void Drain()
     QCoreApplication::processEvents();
 }
 
-/// One heartbeat's change report as a transmitter device makes it: every changed leaf with its whole
-/// sub-item map, and the RSSI list as one root-level item.
+/// One heartbeat's change report as a transmitter device makes it (its time carries the zone offset): every changed
+/// leaf with its whole sub-item map, and the RSSI list as one root-level item.
 AttributeItem::ItemViewList_t HeartbeatReport(DeviceAttributes &tree, int counter)
 {
-    tree.SetValues({{TxItem::sHeartbeatCounter, counter},
-                    {TxItem::sLastHeartbeat, QDateTime::currentDateTime()},
-                    {TxItem::sBatteryVoltage, 3600 + counter % 100},
-                    {TxItem::sMaxRssi, -40 - counter % 20},
-                    {TxItem::sInMivoRange, true}},
-                   false);
+    tree.SetValues(
+        {{TxItem::sHeartbeatCounter, counter},
+         {TxItem::sLastHeartbeat, Mivo::TransmitterClock::LocalDateTime(QDateTime::currentMSecsSinceEpoch())},
+         {TxItem::sBatteryVoltage, 3600 + counter % 100},
+         {TxItem::sMaxRssi, -40 - counter % 20},
+         {TxItem::sInMivoRange, true}},
+        false);
     AttributeItem::ItemViewList_t report;
     for (const QString &item :
          {TxItem::sHeartbeatCounter, TxItem::sLastHeartbeat, TxItem::sBatteryVoltage, TxItem::sMaxRssi})
@@ -162,7 +164,7 @@ int main(int argc, char *argv[])
     // The lines alone: one second's heartbeats of the 1000 logged transmitters, each line read from
     // the transmitter's tree, written and flushed.
     qint64 bestLines = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < s_nRuns; ++run)
+    for (int run = 0; run < 2 * s_nRuns; ++run)
     {
         for (int i = 0; i < s_nTransmitters; ++i)
             HeartbeatReport(*bench.trees.at(i), counter);
@@ -185,7 +187,7 @@ int main(int argc, char *argv[])
     QFile sample(dir.filePath(bench.ids.first() + QStringLiteral(".csv")));
     sample.open(QIODevice::ReadOnly);
     const qsizetype nLines = sample.readAll().count('\n');
-    if (nLines != 2 + s_nRuns)
+    if (nLines != 2 + 2 * s_nRuns)
     {
         std::printf("  unexpected: %lld lines in a log\n", static_cast<long long>(nLines));
         bOk = false;
