@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -225,13 +226,9 @@ void QSListModel::setProperties(int index, QVariantMap values)
 {
     if (index < 0 || index >= count())
         return;
-    QVariantMap row = m_storage.at(index).toMap();
     const auto uuid = values.constFind(m_uuidKey);
-    if (uuid != values.cend() && uuid.value() != row.value(m_uuidKey))
+    if (uuid != values.cend() && uuid.value() != m_storage.at(index).toMap().value(m_uuidKey))
         return;
-    // The storage lets go of the row while it changes, so that a write copies only what it replaces,
-    // not the whole row map (a meter report touches a few roles of a row of sixty).
-    m_storage[index] = QVariant();
     QList<int> roles;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
     {
@@ -240,9 +237,16 @@ void QSListModel::setProperties(int index, QVariantMap values)
         if (!m_roleIds.contains(it.key()))
             addRoleName(it.key());
         roles.append(m_roleIds.value(it.key()));
-        row.insert(it.key(), it.value());
     }
-    m_storage[index] = row;
+    // The row leaves the storage while it is written, so that a write copies only what it replaces,
+    // not the whole row map (a meter report touches a few roles of a row of sixty).
+    QVariantMap row = std::exchange(m_storage[index], QVariant()).toMap();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    {
+        if (it.key() != m_uuidKey)
+            row.insert(it.key(), it.value());
+    }
+    m_storage[index] = std::move(row);
     const QModelIndex changed = this->index(index, 0);
     emit dataChanged(changed, changed, roles);
 }

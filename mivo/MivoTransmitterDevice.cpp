@@ -672,25 +672,30 @@ bool TransmitterDevice::IsBroadcastGroupId(quint16 id)
     return TransmitterDevicePayload::IsBroadcastGroupId(id);
 }
 
+bool TransmitterDevice::IsBroadcastItem(const QString &key)
+{
+    return key == Item::sPowerMode || key == Item::sMuteMode;
+}
+
 K7V::DevicePayload::Ptr_t TransmitterDevice::BuildSetConfigBroadcastRelayPayload(const QString &key,
                                                                                  const QVariant &value, quint16 groupId,
                                                                                  quint16 linkId, quint8 expireTime)
 {
     const quint16 hostId = TransmitterDevicePayload::wHostId;
+    if (!IsBroadcastItem(key))
+    {
+        Utils::LogWarning({s_sCannotBroadcast, key, QString::number(groupId)});
+        return {};
+    }
     QByteArray frame;
     // A group frame is always secured and carries the group id as its transaction
     // id.
     if (key == Item::sPowerMode)
         frame = TransmitterPacketBuilder::BuildPowerModeSetFramePacket(quint8(value.toUInt()), hostId, groupId, groupId,
                                                                        linkId, true);
-    else if (key == Item::sMuteMode)
+    else
         frame = TransmitterPacketBuilder::BuildMuteModeSetFramePacket(quint8(value.toUInt()), hostId, groupId, groupId,
                                                                       linkId, true);
-    else
-    {
-        Utils::LogWarning({s_sCannotBroadcast, key, QString::number(groupId)});
-        return {};
-    }
     if (frame.isEmpty())
     {
         Utils::LogDebug({s_sCannotBroadcast, key, QString::number(groupId)});

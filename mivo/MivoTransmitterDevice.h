@@ -71,6 +71,9 @@ public:
     /// True for the group addresses 0xFF00-0xFF0F and for 0xFFFF (every
     /// transmitter).
     static bool IsBroadcastGroupId(quint16 id);
+    /// True for the configuration items a group frame can carry ("powerMode", "muteMode"); the
+    /// store's broadcast gate and the group frame builder share this one list.
+    static bool IsBroadcastItem(const QString &key);
     /// A power or mute frame for a group (secured, the group id as transaction
     /// id) as a type-2 payload; null for any other key or when no frame can be
     /// built.

@@ -80,6 +80,17 @@ public:
         m_answerSocket.writeDatagram(ConfigReply(transactionId, eAnswer), to, port);
     }
 
+    /// Writes the bytes to every open connection, as the gateway sends what it hears on air (a
+    /// relayed transmitter frame, for instance).
+    void SendToConnections(const QByteArray &bytes)
+    {
+        for (const auto &pConnection : std::as_const(m_connections))
+        {
+            if (pConnection->pSocket->state() == QAbstractSocket::ConnectedState)
+                pConnection->pSocket->write(bytes);
+        }
+    }
+
     /// Stops serving: the server closes and every connection is cut.
     void StopServer()
     {

@@ -1,0 +1,739 @@
+#include "TransmitterStore.h"
+
+#include "ActionMessage.h"
+#include "AppActionTypes.h"
+#include "ControllerFactory.h"
+#include "GatewayDevice.h"
+#include "MapAttributeItem.h"
+#include "MapListAttributeItem.h"
+#include "MivoTransmitterController.h"
+#include "MivoTransmitterDevice.h"
+#include "TransmitterDevice.h"
+#include "UtilsModel.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJSEngine>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace K7V
+{
+namespace
+{
+const QString s_szStoreId = QStringLiteral("transmitterStore");
+constexpr int s_nStoreVersion = 1;
+constexpr unsigned int s_nScannerPeriodMs = 3000;
+constexpr unsigned int s_nMaxLinkId = 65534;
+constexpr unsigned int s_nDefaultBroadcastExpireTime = 10;
+constexpr unsigned int s_nMinBroadcastExpireTime = 5;
+constexpr unsigned int s_nMaxBroadcastExpireTime = 30;
+
+const QString s_szGatewayFamily = QStringLiteral("mivoGateway");
+const QString s_szTransmitterFamily = QStringLiteral("mivoTransmitter");
+
+const QString s_szFailedToUpdate = QStringLiteral("Failed to update transmitter in model with device ID: ");
+const QString s_szFailedToFindAttribute = QStringLiteral("Failed to find requested attribute: ");
+const QString s_szCannotStopBroadcast =
+    QStringLiteral("Can not stop MIVO broadcast. Ensure all gateway devices are running the latest firmware.");
+const QString s_szNoGatewayForBroadcast = QStringLiteral("Unable to send broadcast command. Please connect a gateway.");
+const QString s_szCannotSetExpireTime = QStringLiteral("Unable to set broadcast expire time");
+const QString s_szCannotBroadcastItem = QStringLiteral("Unable to broadcast item to a transmitter group");
+const QString s_szNoController = QStringLiteral("Transmitter store has no device controller for family");
+const QString s_szLogNotLocalFile = QStringLiteral("Heartbeat log refused: not a local file");
+const QString s_szLogUnknownTransmitter = QStringLiteral("Heartbeat log refused: unknown transmitter");
+const QString s_szLogOpenFailed = QStringLiteral("Unable to open heartbeat log file");
+
+constexpr qint64 s_nQuarterHourMs = 15 * 60 * 1000;
+
+const QString s_szStoreIdKey = QStringLiteral("szStoreId");
+const QString s_szItemKey = QStringLiteral("szItem");
+const QString s_szValueKey = QStringLiteral("value");
+const QString s_szFamilyKey = QStringLiteral("szFamily");
+const QString s_szDeviceIdKey = QStringLiteral("szDeviceId");
+const QString s_szItemKeyKey = QStringLiteral("szItemKey");
+const QString s_szCommandKeyKey = QStringLiteral("szCommandKey");
+const QString s_szPayloadKey = QStringLiteral("payload");
+const QString s_szFileUrlKey = QStringLiteral("szfileUrlString");
+const QString s_szNewValueKey = QStringLiteral("fNewValue");
+
+using TxItem = K7V::TransmitterDevice::Attributes::Item;
+using MivoTxController = K7V::Mivo::TransmitterController;
+
+/// A device id that names a transmitter group or every transmitter. An id that is not an unsigned
+/// decimal number or does not fit 16 bits is no group address (the controller reads it alike).
+bool IsGroupAddress(const QString &szDeviceId)
+{
+    bool bOk = false;
+    const uint value = szDeviceId.toUInt(&bOk);
+    return bOk && value <= 0xFFFF && Mivo::TransmitterDevice::IsBroadcastGroupId(static_cast<quint16>(value));
+}
+} // namespace
+
+const QString TransmitterStore::Attributes::Item::s_szLinkId = QStringLiteral("linkId");
+const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastExpireTime =
+    QStringLiteral("mivoBroadcastExpireTime");
+const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastCountdown = QStringLiteral("mivoBroadcastCountdown");
+const QString TransmitterStore::Attributes::Item::s_szMivoActiveBroadcastAddress =
+    QStringLiteral("mivoActiveBroadcastAddress");
+const QString TransmitterStore::Attributes::Item::s_szMivoActiveBroadcastItem =
+    QStringLiteral("mivoActiveBroadcastItem");
+const QString TransmitterStore::Attributes::Item::s_szMivoActiveBroadcastValue =
+    QStringLiteral("mivoActiveBroadcastValue");
+const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastCanStop = QStringLiteral("mivoBroadcastCanStop");
+const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastAvailable = QStringLiteral("mivoBroadcastAvailable");
+
+const QString TransmitterStore::s_szRowSelected = QStringLiteral("rowSelected");
+
+// The attribute keys are written out: the device library's key constants may not be initialised yet
+// when this table is.
+const QList<TransmitterStore::HeartBeatLogItemInfo_t> TransmitterStore::s_xHeartbeatLogInfoList = {
+    {QStringLiteral("lastHeartbeat"), QStringLiteral("Time")},
+    {QStringLiteral("batteryVoltage"), QStringLiteral("Voltage (mV)")},
+    {QStringLiteral("powerMode"), QStringLiteral("Power Mode")},
+    {QStringLiteral("lastRssi"), QStringLiteral("Txr RSSI")},
+    {QStringLiteral("maxRssi"), QStringLiteral("Gwy RSSI")},
+    {QStringLiteral("batteryStateOfCharge"), QStringLiteral("State of Charge")},
+    {QStringLiteral("batteryAverageCurrent"), QStringLiteral("Avg Current")},
+    {QStringLiteral("batteryAveragePower"), QStringLiteral("Avg Power")},
+    {QStringLiteral("batteryDesignedCapacity"), QStringLiteral("Design Cap")},
+    {QStringLiteral("batteryFullAvailableCapacity"), QStringLiteral("Full Charge Cap")},
+    {QStringLiteral("batteryRemainingCapacity"), QStringLiteral("Remaining Cap")},
+    {QStringLiteral("mcuTemperature"), QStringLiteral("MCU Temperature")},
+    {QStringLiteral("batteryTemperature"), QStringLiteral("Battery Temperature")},
+};
+const QByteArray TransmitterStore::s_szHeartbeatLogSeparator = QByteArrayLiteral(",");
+const QByteArray TransmitterStore::s_szHeartbeatLogNewLine = QByteArrayLiteral("\n");
+
+TransmitterStore::TransmitterStore(QObject *parent)
+    : Store(s_szStoreId, s_nStoreVersion, parent), m_pConnectedTransmitters(new QSListModel(s_szModelUuid, this)),
+      m_pConnectedGateways(new QSListModel(s_szModelUuid, this)),
+      m_pGatewayController(ControllerFactory::Create(s_szGatewayFamily)),
+      m_pTransmitterController(ControllerFactory::Create(s_szTransmitterFamily))
+{
+    if (!m_pGatewayController)
+        qWarning() << s_szNoController << ": " << s_szGatewayFamily;
+    if (!m_pTransmitterController)
+        qWarning() << s_szNoController << ": " << s_szTransmitterFamily;
+
+    m_pTransmitterLiveDataVault =
+        new UiModelObjectVault(m_pConnectedTransmitters,
+                               TransmitterDevice::GetDefaultAttributesMap(QString())->GetMap().keys(), s_szModelUuid);
+    m_pGatewayLiveDataVault = new UiModelObjectVault(
+        m_pConnectedGateways, GatewayDevice::GetDefaultAttributesMap(QString())->GetMap().keys(), s_szModelUuid);
+    for (QObject *pObject :
+         {static_cast<QObject *>(m_pConnectedTransmitters), static_cast<QObject *>(m_pTransmitterLiveDataVault),
+          static_cast<QObject *>(m_pConnectedGateways), static_cast<QObject *>(m_pGatewayLiveDataVault)})
+        QJSEngine::setObjectOwnership(pObject, QJSEngine::CppOwnership);
+
+    Init();
+
+    if (DeviceController *pGateways = m_pGatewayController.data())
+    {
+        connect(pGateways, &DeviceController::DeviceAdded, this, &TransmitterStore::OnMivoGatewayDeviceAdded,
+                Qt::QueuedConnection);
+        connect(pGateways, &DeviceController::DeviceRemoved, this, &TransmitterStore::OnMivoGatewayDeviceRemoved,
+                Qt::QueuedConnection);
+        connect(pGateways, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnMivoGatewayAttributeUpdated,
+                Qt::QueuedConnection);
+        connect(pGateways, &DeviceController::DevicePayloadAvailable, this,
+                &TransmitterStore::OnMivoDataPacketFromGatewayAvailable, Qt::QueuedConnection);
+    }
+    if (DeviceController *pTransmitters = m_pTransmitterController.data())
+    {
+        connect(pTransmitters, &DeviceController::DeviceAdded, this, &TransmitterStore::OnMivoTransmitterDeviceAdded,
+                Qt::QueuedConnection);
+        connect(pTransmitters, &DeviceController::DeviceRemoved, this,
+                &TransmitterStore::OnMivoTransmitterDeviceRemoved, Qt::QueuedConnection);
+        connect(pTransmitters, &DeviceController::AttributesUpdated, this,
+                &TransmitterStore::OnMivoTransmitterAttributeUpdated, Qt::QueuedConnection);
+        connect(pTransmitters, &DeviceController::DevicePayloadAvailable, this,
+                &TransmitterStore::OnMivoDataPacketFromTransmitterAvailable, Qt::QueuedConnection);
+    }
+
+    connect(this, &TransmitterStore::mivoBroadcastEnabled, this, &TransmitterStore::OnMivoBroadcastEnabled,
+            Qt::DirectConnection);
+    connect(this, &TransmitterStore::mivoBroadcastDisabled, this, &TransmitterStore::OnMivoBroadcastDisabled,
+            Qt::DirectConnection);
+    m_broadcastCountdownTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early, which over a 30 s broadcast would end the countdown
+    // more than a second before the gateways end the broadcast.
+    m_broadcastCountdownTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_broadcastCountdownTimer, &QTimer::timeout, this, &TransmitterStore::UpdateMivoBroadcastCountdown,
+            Qt::DirectConnection);
+
+    if (m_pGatewayController)
+    {
+        m_pGatewayController->SetScannerPeriod(s_nScannerPeriodMs);
+        m_pGatewayController->StartScanner();
+    }
+}
+
+TransmitterStore::~TransmitterStore()
+{
+    m_broadcastCountdownTimer.stop();
+    // Closes every open log.
+    m_heartbeatLogs.clear();
+    if (m_pGatewayController)
+        m_pGatewayController->disconnect(this);
+    if (m_pTransmitterController)
+        m_pTransmitterController->disconnect(this);
+    m_pGatewayController.reset();
+    m_pTransmitterController.reset();
+}
+
+QString TransmitterStore::GetId() const
+{
+    return s_szStoreId;
+}
+
+int TransmitterStore::GetVersion() const
+{
+    return s_nStoreVersion;
+}
+
+QSListModel *TransmitterStore::GetTxConnectedModel() const
+{
+    return m_pConnectedTransmitters;
+}
+
+UiModelObjectVault *TransmitterStore::GetTxLiveDataVault() const
+{
+    return m_pTransmitterLiveDataVault;
+}
+
+QSListModel *TransmitterStore::GetConnectedGatewayModel() const
+{
+    return m_pConnectedGateways;
+}
+
+UiModelObjectVault *TransmitterStore::GetGatewayLiveDataVault() const
+{
+    return m_pGatewayLiveDataVault;
+}
+
+void TransmitterStore::CreateStoreAttributes()
+{
+    using Item = Attributes::Item;
+    using Type = AttributeItem::ValueType_e;
+    using SubItem = MapAttributeItem::Item::SubItem;
+    StoreAttributes &tree = *m_pStoreAttributes;
+    tree.AddConfig(Item::s_szLinkId, Type::UnsignedInteger, 0u);
+    tree.SetSubItemValue(Item::s_szLinkId, SubItem::sValueMax, s_nMaxLinkId);
+    tree.AddConfig(Item::s_szMivoBroadcastExpireTime, Type::UnsignedInteger, s_nDefaultBroadcastExpireTime);
+    tree.SetSubItemValue(Item::s_szMivoBroadcastExpireTime, SubItem::sValueMin, s_nMinBroadcastExpireTime);
+    tree.SetSubItemValue(Item::s_szMivoBroadcastExpireTime, SubItem::sValueMax, s_nMaxBroadcastExpireTime);
+    tree.AddStatus(Item::s_szMivoBroadcastCountdown, Type::UnsignedInteger);
+    tree.AddStatus(Item::s_szMivoActiveBroadcastAddress, Type::String);
+    tree.AddStatus(Item::s_szMivoActiveBroadcastItem, Type::String);
+    tree.AddStatus(Item::s_szMivoActiveBroadcastValue, Type::Variant);
+    tree.AddStatus(Item::s_szMivoBroadcastCanStop, Type::Boolean, IsMivoBroadcastStopSupported());
+    tree.AddStatus(Item::s_szMivoBroadcastAvailable, Type::Boolean, IsMivoBroadcastAvailable());
+}
+
+QVariant TransmitterStore::GetStoreValue(const QString &szItem) const
+{
+    // Between cleaning and re-creation the tree is empty; that reads as no value.
+    return m_pStoreAttributes->Contains(szItem) ? m_pStoreAttributes->GetValue(szItem) : QVariant();
+}
+
+QVariant TransmitterStore::Dehydrate() const
+{
+    // The saved form holds the two settings and the store's id and version only.
+    QVariantMap saved = Store::Dehydrate().toMap();
+    saved.remove(MapAttributeItem::Item::sId);
+    return QVariantMap{{s_szStoreId, saved}};
+}
+
+bool TransmitterStore::Rehydrate(const QVariant &data)
+{
+    return Store::Rehydrate(data.toMap().value(s_szStoreId).toMap());
+}
+
+void TransmitterStore::Clean()
+{
+    if (IsMivoBroadcastActive())
+    {
+        const QVariant address = GetStoreValue(Attributes::Item::s_szMivoActiveBroadcastAddress);
+        if (address.isValid() && !address.isNull())
+            SetDeviceConfigRequest(s_szTransmitterFamily, address.toString(), MivoTxController::Item::sStopBroadcast,
+                                   QVariant());
+    }
+    // Whether or not the stop could be sent, the recreated attributes start without a broadcast.
+    m_broadcastCountdownTimer.stop();
+    Store::Clean();
+}
+
+void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message)
+{
+    using namespace ActionMessage;
+    if (type == AppActionTypes::SetDeviceConfigRequest)
+    {
+        const auto family = StrictText(message, s_szFamilyKey);
+        const auto deviceId = StrictText(message, s_szDeviceIdKey);
+        const auto itemKey = StrictText(message, s_szItemKeyKey);
+        if (!family || !deviceId || !itemKey)
+            return;
+        SetDeviceConfigRequest(*family, *deviceId, *itemKey, Variant(message, s_szValueKey).value_or(QVariant()));
+    }
+    else if (type == AppActionTypes::SetStoreConfigRequest)
+    {
+        const auto storeId = Text(message, s_szStoreIdKey);
+        if (!storeId || *storeId != GetId())
+            return;
+        const auto item = Text(message, s_szItemKey);
+        const auto value = Variant(message, s_szValueKey);
+        if (!item || !value)
+            return;
+        RequestSetConfig(*item, *value);
+    }
+    else if (type == AppActionTypes::SendDeviceCommandRequest)
+    {
+        const auto family = StrictText(message, s_szFamilyKey);
+        const auto deviceId = StrictText(message, s_szDeviceIdKey);
+        const auto commandKey = StrictText(message, s_szCommandKeyKey);
+        if (!family || !deviceId || !commandKey)
+            return;
+        SendDeviceCommandRequest(*family, *deviceId, *commandKey,
+                                 Variant(message, s_szPayloadKey).value_or(QVariant()));
+    }
+    else if (type == AppActionTypes::StartTransmitterHeartbeatLogRequest)
+    {
+        const auto fileUrl = Text(message, s_szFileUrlKey);
+        const auto deviceId = Text(message, s_szDeviceIdKey);
+        if (!fileUrl || !deviceId)
+            return;
+        const QUrl url(*fileUrl, QUrl::TolerantMode);
+        if (!url.isLocalFile())
+        {
+            qWarning() << s_szLogNotLocalFile << ": " << *fileUrl;
+            return;
+        }
+        OnMivoTransmitterStartHeartBeatLogRequest(*deviceId, url.toLocalFile());
+    }
+    else if (type == AppActionTypes::StopTransmitterHeartbeatLogRequest)
+    {
+        if (const auto deviceId = Text(message, s_szDeviceIdKey))
+            OnMivoTransmitterStopHeartBeatLogRequest(*deviceId);
+    }
+    else if (type == AppActionTypes::ToggleTransmitterSelection)
+    {
+        const auto newValue = Variant(message, s_szNewValueKey);
+        const auto deviceId = Text(message, s_szDeviceIdKey);
+        if (!newValue || !deviceId)
+            return;
+        OnTransmitterSelectionToggled(*deviceId, newValue->toBool());
+    }
+}
+
+bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
+                                              const AttributeItem::NestedItems_t &nestedItems, const QString &szItemKey,
+                                              const QVariant &value)
+{
+    if (m_pGatewayController && szFamily == m_pGatewayController->GetFamily())
+    {
+        m_pGatewayController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value);
+        return true;
+    }
+    if (!m_pTransmitterController || szFamily != m_pTransmitterController->GetFamily())
+        return false;
+
+    AttributeItem::ItemViewList_t items{
+        {nestedItems, szItemKey, value},
+        {{}, MivoTxController::Item::sSessionLinkId, GetStoreValue(Attributes::Item::s_szLinkId)}};
+    if (IsGroupAddress(szDeviceId) && !PassBroadcastGate(szDeviceId, szItemKey, value, items))
+        return false;
+    m_pTransmitterController->RequestSetConfig(szDeviceId, items);
+    return true;
+}
+
+bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
+                                              const QString &szItemKey, const QVariant &value)
+{
+    return SetDeviceConfigRequest(szFamily, szDeviceId, {}, szItemKey, value);
+}
+
+bool TransmitterStore::SendDeviceCommandRequest(const QString &szFamily, const QString &szDeviceId,
+                                                const AttributeItem::NestedItems_t &nestedItems,
+                                                const QString &szCommandKey, const QVariant &payload)
+{
+    if (m_pGatewayController && szFamily == m_pGatewayController->GetFamily())
+    {
+        m_pGatewayController->RequestSendCommand(szDeviceId, nestedItems, szCommandKey, payload);
+        return true;
+    }
+    if (!m_pTransmitterController || szFamily != m_pTransmitterController->GetFamily())
+        return false;
+    m_pTransmitterController->RequestSendCommand(
+        szDeviceId, AttributeItem::ItemViewList_t{
+                        {nestedItems, szCommandKey, payload},
+                        {{}, MivoTxController::Item::sSessionLinkId, GetStoreValue(Attributes::Item::s_szLinkId)}});
+    return true;
+}
+
+bool TransmitterStore::SendDeviceCommandRequest(const QString &szFamily, const QString &szDeviceId,
+                                                const QString &szCommandKey, const QVariant &payload)
+{
+    return SendDeviceCommandRequest(szFamily, szDeviceId, {}, szCommandKey, payload);
+}
+
+bool TransmitterStore::PassBroadcastGate(const QString &szDeviceId, const QString &szItemKey, const QVariant &value,
+                                         AttributeItem::ItemViewList_t &items)
+{
+    if (szItemKey == MivoTxController::Item::sStopBroadcast)
+    {
+        if (!IsMivoBroadcastStopSupported())
+        {
+            qWarning().noquote() << s_szCannotStopBroadcast;
+            return false;
+        }
+        emit mivoBroadcastDisabled();
+        return true;
+    }
+    // The controller makes group frames for these items only; anything else would count down a
+    // broadcast that never went out.
+    if (!Mivo::TransmitterDevice::IsBroadcastItem(szItemKey))
+    {
+        qWarning() << s_szCannotBroadcastItem << ": " << szItemKey;
+        return false;
+    }
+    if (!IsMivoBroadcastAvailable())
+    {
+        qWarning().noquote() << s_szNoGatewayForBroadcast;
+        return false;
+    }
+    const QVariant storedExpireTime = GetStoreValue(Attributes::Item::s_szMivoBroadcastExpireTime);
+    bool bOk = false;
+    const uint expireTime = storedExpireTime.toUInt(&bOk);
+    if (!bOk)
+    {
+        qWarning() << s_szCannotSetExpireTime << ": " << storedExpireTime;
+        return true;
+    }
+    const int nExpireTime = int(expireTime & 0xFF);
+    items.append({{}, MivoTxController::Item::sBroadcastExpireTime, nExpireTime});
+    emit mivoBroadcastEnabled({{MivoTxController::Item::sBroadcastExpireTime, nExpireTime},
+                               {Attributes::Item::s_szMivoActiveBroadcastAddress, szDeviceId},
+                               {Attributes::Item::s_szMivoActiveBroadcastItem, szItemKey},
+                               {Attributes::Item::s_szMivoActiveBroadcastValue, value}});
+    return true;
+}
+
+QStringList TransmitterStore::GetGatewayIds() const
+{
+    QStringList ids;
+    if (!m_pGatewayController)
+        return ids;
+    const QString szFamily = m_pGatewayController->GetFamily();
+    for (const QString &szId : m_pGatewayController->GetDeviceIds())
+    {
+        const auto pAttributes = m_pGatewayController->GetAttributes(szId);
+        if (pAttributes && pAttributes->GetFamily() == szFamily)
+            ids.append(szId);
+    }
+    return ids;
+}
+
+bool TransmitterStore::IsMivoBroadcastAvailable() const
+{
+    return !GetGatewayIds().isEmpty();
+}
+
+bool TransmitterStore::IsMivoBroadcastStopSupported() const
+{
+    const QStringList ids = GetGatewayIds();
+    if (ids.isEmpty())
+        return false;
+    for (const QString &szId : ids)
+    {
+        if (!m_pGatewayController->GetAttributes(szId)
+                 ->GetValue(GatewayDevice::Attributes::Item::sBroadcastStopSupport)
+                 .toBool())
+            return false;
+    }
+    return true;
+}
+
+bool TransmitterStore::IsMivoBroadcastActive() const
+{
+    const QVariant countdown = GetStoreValue(Attributes::Item::s_szMivoBroadcastCountdown);
+    return countdown.isValid() && !countdown.isNull();
+}
+
+void TransmitterStore::StartMivoBroadcastCountdown(quint8 nCountdown, quint8 nTick)
+{
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastCountdown, int(nCountdown));
+    m_broadcastCountdownTimer.setSingleShot(true);
+    m_broadcastCountdownTimer.setInterval(int(nTick) * 1000);
+    m_broadcastCountdownTimer.start();
+}
+
+void TransmitterStore::StopMivoBroadcastCountdown()
+{
+    m_broadcastCountdownTimer.stop();
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastCountdown, QVariant());
+}
+
+void TransmitterStore::UpdateMivoBroadcastCountdown()
+{
+    bool bOk = false;
+    const uint countdown = GetStoreValue(Attributes::Item::s_szMivoBroadcastCountdown).toUInt(&bOk);
+    if (!bOk)
+        return;
+    const quint8 nLeft = quint8(countdown & 0xFF);
+    if (nLeft <= 1)
+    {
+        emit mivoBroadcastDisabled();
+        return;
+    }
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastCountdown, int(nLeft - 1));
+    m_broadcastCountdownTimer.start();
+}
+
+void TransmitterStore::OnMivoBroadcastEnabled(const AttributeItem::ItemViewList_t &itemViewList)
+{
+    using View = AttributeItem::ItemView_t;
+    using Item = Attributes::Item;
+    const QVariant expireTime =
+        View::GetValue(itemViewList, MivoTxController::Item::sBroadcastExpireTime, s_nDefaultBroadcastExpireTime);
+    for (const QString &szItem :
+         {Item::s_szMivoActiveBroadcastAddress, Item::s_szMivoActiveBroadcastItem, Item::s_szMivoActiveBroadcastValue})
+        RequestSetConfig(szItem, View::GetValue(itemViewList, szItem));
+    StartMivoBroadcastCountdown(quint8(expireTime.toUInt() & 0xFF), 1);
+}
+
+void TransmitterStore::OnMivoBroadcastDisabled()
+{
+    using Item = Attributes::Item;
+    StopMivoBroadcastCountdown();
+    for (const QString &szItem :
+         {Item::s_szMivoActiveBroadcastAddress, Item::s_szMivoActiveBroadcastItem, Item::s_szMivoActiveBroadcastValue})
+        RequestSetConfig(szItem, QVariant());
+}
+
+void TransmitterStore::UpdateGatewayPresence()
+{
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastAvailable, IsMivoBroadcastAvailable());
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastCanStop, IsMivoBroadcastStopSupported());
+}
+
+void TransmitterStore::OnMivoDataPacketFromGatewayAvailable(DevicePayload::Ptr_t pPayload)
+{
+    if (m_pTransmitterController)
+        m_pTransmitterController->RequestSendDevicePayload(pPayload);
+}
+
+void TransmitterStore::OnMivoDataPacketFromTransmitterAvailable(DevicePayload::Ptr_t pPayload)
+{
+    if (m_pGatewayController)
+        m_pGatewayController->RequestSendDevicePayload(pPayload);
+}
+
+void TransmitterStore::OnMivoGatewayDeviceAdded(const QString &szFamily, const QString &sDeviceId)
+{
+    Q_UNUSED(szFamily);
+    QVariantMap row = m_pGatewayController->GetAttributesMap(sDeviceId);
+    row.insert(s_szModelUuid, sDeviceId);
+    Utils::RemoveFromModel(m_pConnectedGateways, sDeviceId);
+    m_pConnectedGateways->append(row);
+    UpdateGatewayPresence();
+}
+
+void TransmitterStore::OnMivoGatewayDeviceRemoved(const QString &szFamily, const QString &sDeviceId)
+{
+    Q_UNUSED(szFamily);
+    Utils::RemoveFromModel(m_pConnectedGateways, sDeviceId);
+    const bool bAvailable = IsMivoBroadcastAvailable();
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastAvailable, bAvailable);
+    RequestSetConfig(Attributes::Item::s_szMivoBroadcastCanStop, IsMivoBroadcastStopSupported());
+    if (!bAvailable && IsMivoBroadcastActive())
+        emit mivoBroadcastDisabled();
+}
+
+void TransmitterStore::OnMivoGatewayAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                                     const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    Q_UNUSED(szFamily);
+    if (!Utils::SetModelValue(m_pConnectedGateways, sDeviceId, subItemMapViewList))
+        qWarning() << s_szFailedToUpdate << ": " << sDeviceId;
+}
+
+void TransmitterStore::OnMivoTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId)
+{
+    Q_UNUSED(szFamily);
+    QVariantMap row = m_pTransmitterController->GetAttributesMap(sDeviceId);
+    row.insert(s_szRowSelected, false);
+    row.insert(s_szModelUuid, sDeviceId);
+    // A repeated announcement leaves the row (and the user's selection) as it is.
+    m_pConnectedTransmitters->append(row);
+}
+
+void TransmitterStore::OnMivoTransmitterDeviceRemoved(const QString &szFamily, const QString &sDeviceId)
+{
+    // Transmitter rows stay for the whole run; "inMivoRange" tells whether one is heard.
+    Q_UNUSED(szFamily);
+    Q_UNUSED(sDeviceId);
+}
+
+void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                                         const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    Q_UNUSED(szFamily);
+    AttributeItem::ItemViewList_t rowItems;
+    rowItems.reserve(subItemMapViewList.size());
+    QSharedPointer<DeviceAttributes> pTree;
+    QSet<QString> listsTaken;
+    bool bHeartbeat = false;
+    for (const AttributeItem::ItemView_t &view : subItemMapViewList)
+    {
+        bHeartbeat = bHeartbeat || view.sItem == TxItem::sHeartbeatCounter;
+        if (view.nestedItems.isEmpty())
+        {
+            rowItems.append(view);
+            continue;
+        }
+        // A row holds whole lists: an entry inside one brings the list's current state.
+        const QString &szList = view.nestedItems.first().first;
+        if (listsTaken.contains(szList))
+            continue;
+        if (!pTree)
+            pTree = m_pTransmitterController->GetAttributes(sDeviceId);
+        const auto pList = pTree ? pTree->GetMapList(szList) : nullptr;
+        if (!pList)
+        {
+            qWarning() << s_szFailedToFindAttribute << szList;
+            continue;
+        }
+        listsTaken.insert(szList);
+        rowItems.append({{}, szList, pList->Convert()});
+    }
+    if (!Utils::SetModelValue(m_pConnectedTransmitters, sDeviceId, rowItems))
+        qWarning() << s_szFailedToUpdate << ": " << sDeviceId;
+    if (bHeartbeat)
+        OnMivoTransmitterHeartBeat(sDeviceId);
+}
+
+void TransmitterStore::OnTransmitterSelectionToggled(const QString &szDeviceId, bool fNewValue)
+{
+    if (!Utils::SetModelValue(m_pConnectedTransmitters, szDeviceId, {{{}, s_szRowSelected, fNewValue}}))
+        qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
+}
+
+void TransmitterStore::OnMivoTransmitterStartHeartBeatLogRequest(const QString &sDeviceId, const QString &sFileName)
+{
+    // A running log goes on into its own file.
+    if (m_heartbeatLogs.contains(sDeviceId) || !m_pTransmitterController)
+        return;
+    // The controller would hand out a throw-away default tree for an id it does not know.
+    if (!m_pTransmitterController->GetDeviceIds().contains(sDeviceId))
+    {
+        qWarning() << s_szLogUnknownTransmitter << ": " << sDeviceId;
+        return;
+    }
+    const QSharedPointer<DeviceAttributes> pTree = m_pTransmitterController->GetAttributes(sDeviceId);
+    if (!pTree)
+        return;
+
+    // Raw mode: a single line feed ends each line on every platform.
+    auto pFile = QSharedPointer<QFile>::create(sFileName);
+    if (!pFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        qWarning() << s_szLogOpenFailed << ": " << sFileName << pFile->errorString();
+        return;
+    }
+    QByteArray header;
+    for (const HeartBeatLogItemInfo_t &column : s_xHeartbeatLogInfoList)
+        header += column.szTitle.toUtf8() + s_szHeartbeatLogSeparator;
+    header += s_szHeartbeatLogNewLine;
+    pFile->write(header);
+    pFile->flush();
+
+    m_heartbeatLogs.insert(sDeviceId, {pFile, {}});
+    pTree->SetValue(TxItem::sHeartbeatLogEnabled, true);
+}
+
+void TransmitterStore::OnMivoTransmitterStopHeartBeatLogRequest(const QString &sDeviceId)
+{
+    m_heartbeatLogs.remove(sDeviceId);
+    if (!m_pTransmitterController)
+        return;
+    if (const QSharedPointer<DeviceAttributes> pTree = m_pTransmitterController->GetAttributes(sDeviceId))
+        pTree->SetValue(TxItem::sHeartbeatLogEnabled, false);
+}
+
+void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
+{
+    if (m_heartbeatLogs.isEmpty())
+        return;
+    const auto it = m_heartbeatLogs.find(sDeviceId);
+    if (it == m_heartbeatLogs.end() || !it->pFile)
+        return;
+    const QSharedPointer<DeviceAttributes> pTree = m_pTransmitterController->GetAttributes(sDeviceId);
+    if (!pTree)
+        return;
+
+    // A line reads thirteen leaves of a tree of some eighty; found once, they are held weakly.
+    QList<QWeakPointer<MapAttributeItem>> &leaves = it->columnLeaves;
+    leaves.resize(s_xHeartbeatLogInfoList.size());
+    QByteArray line;
+    line.reserve(160);
+    for (qsizetype column = 0; column < s_xHeartbeatLogInfoList.size(); ++column)
+    {
+        QSharedPointer<MapAttributeItem> pLeaf = leaves.at(column).toStrongRef();
+        if (!pLeaf)
+        {
+            pLeaf = pTree->GetMapAttributeItem({}, s_xHeartbeatLogInfoList.at(column).szAttribute);
+            leaves[column] = pLeaf;
+        }
+        const QVariant value = pLeaf ? pLeaf->GetValue() : QVariant();
+        if (!value.isNull())
+        {
+            switch (value.metaType().id())
+            {
+            case QMetaType::QDateTime:
+                line += LocalTimeText(value.toDateTime());
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                line += QByteArray::number(value.toLongLong());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                line += QByteArray::number(value.toULongLong());
+                break;
+            default:
+                line += value.toString().toUtf8();
+                break;
+            }
+        }
+        line += s_szHeartbeatLogSeparator;
+    }
+    line += s_szHeartbeatLogNewLine;
+    // One write and one flush per heartbeat: a reader never sees half a line.
+    it->pFile->write(line);
+    it->pFile->flush();
+}
+
+QByteArray TransmitterStore::LocalTimeText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 quarter = ms >= 0 ? ms / s_nQuarterHourMs : (ms - s_nQuarterHourMs + 1) / s_nQuarterHourMs;
+    if (quarter != m_nLogOffsetQuarter)
+    {
+        m_nLogOffsetSeconds = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+        m_nLogOffsetQuarter = quarter;
+    }
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms + qint64(m_nLogOffsetSeconds) * 1000, Qt::UTC);
+    const QDate date = local.date();
+    const QTime clock = local.time();
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(),
+                                     date.day(), clock.hour(), clock.minute(), clock.second(), clock.msec());
+    return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
+}
+} // namespace K7V

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "AttributeItem.h"
+#include "DeviceController.h"
+#include "DevicePayload.h"
+#include "MapAttributeItem.h"
+#include "QSListModel.h"
+#include "Store.h"
+#include "UiModelObjectVault.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWeakPointer>
+
+namespace K7V
+{
+/// The store between the user interface and the Mivo gateways and transmitters. It owns both family
+/// controllers and is the only place they meet: every payload a gateway relays goes to the
+/// transmitter controller and every frame the transmitter controller makes goes to the gateways.
+/// It publishes one row per gateway and per transmitter (each with a live-data vault), turns device
+/// actions into controller requests with the session link id added for transmitters, guards and
+/// counts down group broadcasts, and writes one heartbeat log file per logged transmitter.
+///
+/// Lives on the GUI thread. The controllers' signals arrive queued, so a handler sees the
+/// controller's state after the signal; the countdown timer and the store's own broadcast signals
+/// are connected directly. No locks.
+class TransmitterStore : public Store
+{
+    Q_OBJECT
+    Q_PROPERTY(QSListModel *connectedTransmitters READ GetTxConnectedModel NOTIFY connectedTransmittersChanged)
+    Q_PROPERTY(K7V::UiModelObjectVault *transmitterLiveDataVault READ GetTxLiveDataVault NOTIFY
+                   transmitterLiveDataVaultChanged)
+    Q_PROPERTY(QSListModel *connectedGateways READ GetConnectedGatewayModel NOTIFY connectedGatewaysChanged)
+    Q_PROPERTY(
+        K7V::UiModelObjectVault *gatewayLiveDataVault READ GetGatewayLiveDataVault NOTIFY gatewayLiveDataVaultChanged)
+
+public:
+    struct Attributes
+    {
+        struct Item
+        {
+            static const QString s_szLinkId;
+            static const QString s_szMivoBroadcastExpireTime;
+            static const QString s_szMivoBroadcastCountdown;
+            static const QString s_szMivoActiveBroadcastAddress;
+            static const QString s_szMivoActiveBroadcastItem;
+            static const QString s_szMivoActiveBroadcastValue;
+            static const QString s_szMivoBroadcastCanStop;
+            static const QString s_szMivoBroadcastAvailable;
+        };
+    };
+
+    /// The plain boolean role of a transmitter row holding the user's selection.
+    static const QString s_szRowSelected;
+
+    /// One column of a heartbeat log: the transmitter attribute and the column title.
+    struct HeartBeatLogItemInfo_t
+    {
+        QString szAttribute;
+        QString szTitle;
+    };
+    static const QList<HeartBeatLogItemInfo_t> s_xHeartbeatLogInfoList;
+    /// Written after every field, the last of a line included.
+    static const QByteArray s_szHeartbeatLogSeparator;
+    /// A single line feed on every platform.
+    static const QByteArray s_szHeartbeatLogNewLine;
+
+    /// Creates both controllers through the controller factory and starts the gateway scanners
+    /// (3000 ms); discovery runs from here on.
+    explicit TransmitterStore(QObject *parent);
+    ~TransmitterStore() override;
+
+    QString GetId() const override;
+    int GetVersion() const override;
+    /// The saved form under "transmitterStore"; the attributes are created again (a running
+    /// broadcast is asked to stop first).
+    bool Rehydrate(const QVariant &data) override;
+    /// {"transmitterStore": the store attributes without status items}.
+    QVariant Dehydrate() const override;
+    /// Asks a running broadcast to stop, then drops the store attributes. Rows stay.
+    void Clean() override;
+
+    QSListModel *GetTxConnectedModel() const;
+    UiModelObjectVault *GetTxLiveDataVault() const;
+    QSListModel *GetConnectedGatewayModel() const;
+    UiModelObjectVault *GetGatewayLiveDataVault() const;
+
+    /// A gateway request passes unchanged; a transmitter request carries "sessionLinkId" and, for a
+    /// group or broadcast address, passes the broadcast gate. False for another family or when the
+    /// gate refuses.
+    bool SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
+                                const AttributeItem::NestedItems_t &nestedItems, const QString &szItemKey,
+                                const QVariant &value);
+    bool SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId, const QString &szItemKey,
+                                const QVariant &value);
+    /// As SetDeviceConfigRequest, without the broadcast gate.
+    bool SendDeviceCommandRequest(const QString &szFamily, const QString &szDeviceId,
+                                  const AttributeItem::NestedItems_t &nestedItems, const QString &szCommandKey,
+                                  const QVariant &payload);
+    bool SendDeviceCommandRequest(const QString &szFamily, const QString &szDeviceId, const QString &szCommandKey,
+                                  const QVariant &payload);
+    void OnTransmitterSelectionToggled(const QString &szDeviceId, bool fNewValue);
+
+    /// At least one gateway (a device of the gateway family, not a placeholder) is present.
+    bool IsMivoBroadcastAvailable() const;
+    /// Gateways are present and every one of them reports "broadcastStopSupport" true.
+    bool IsMivoBroadcastStopSupported() const;
+    /// "mivoBroadcastCountdown" holds a value.
+    bool IsMivoBroadcastActive() const;
+    /// Shows `nCountdown` seconds and ticks every `nTick` seconds (a running countdown starts over).
+    void StartMivoBroadcastCountdown(quint8 nCountdown, quint8 nTick);
+    void StopMivoBroadcastCountdown();
+    /// One tick: one second less, or the end of the broadcast after its last second.
+    void UpdateMivoBroadcastCountdown();
+
+signals:
+    void connectedTransmittersChanged();
+    void transmitterLiveDataVaultChanged();
+    void connectedGatewaysChanged();
+    void gatewayLiveDataVaultChanged();
+    /// A group request passed the gate: ("broadcastExpireTime", "mivoActiveBroadcastAddress",
+    /// "mivoActiveBroadcastItem", "mivoActiveBroadcastValue").
+    void mivoBroadcastEnabled(const K7V::AttributeItem::ItemViewList_t &itemViewList);
+    void mivoBroadcastDisabled();
+
+protected:
+    void OnDispatched(const QString &type, const QJSValue &message) override;
+    using Store::OnDispatched;
+    void CreateStoreAttributes() override;
+
+private slots:
+    void OnMivoDataPacketFromGatewayAvailable(K7V::DevicePayload::Ptr_t pPayload);
+    void OnMivoGatewayDeviceAdded(const QString &szFamily, const QString &sDeviceId);
+    void OnMivoGatewayDeviceRemoved(const QString &szFamily, const QString &sDeviceId);
+    void OnMivoGatewayAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                       const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    void OnMivoDataPacketFromTransmitterAvailable(K7V::DevicePayload::Ptr_t pPayload);
+    void OnMivoTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId);
+    void OnMivoTransmitterDeviceRemoved(const QString &szFamily, const QString &sDeviceId);
+    void OnMivoTransmitterAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                           const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+
+    void OnMivoBroadcastEnabled(const K7V::AttributeItem::ItemViewList_t &itemViewList);
+    void OnMivoBroadcastDisabled();
+
+    /// Opens (or truncates) the file, writes the header and marks the transmitter's
+    /// "heartbeatLogEnabled"; refused for an unknown transmitter or one already logging.
+    void OnMivoTransmitterStartHeartBeatLogRequest(const QString &sDeviceId, const QString &sFileName);
+    /// Closes the transmitter's log, if any, and clears its "heartbeatLogEnabled".
+    void OnMivoTransmitterStopHeartBeatLogRequest(const QString &sDeviceId);
+    /// One line of the transmitter's current values, when it is being logged.
+    void OnMivoTransmitterHeartBeat(const QString &sDeviceId);
+
+private:
+    /// The request's items plus what the gate adds; false when the gate refuses.
+    bool PassBroadcastGate(const QString &szDeviceId, const QString &szItemKey, const QVariant &value,
+                           AttributeItem::ItemViewList_t &items);
+    /// Ids of the gateway controller's devices whose tree is of the gateway family (placeholders of
+    /// foreign USB devices left out), ascending.
+    QStringList GetGatewayIds() const;
+    void UpdateGatewayPresence();
+    QVariant GetStoreValue(const QString &szItem) const;
+    /// A heartbeat time as local "yyyy-MM-ddTHH:mm:ss.zzz", without a zone.
+    QByteArray LocalTimeText(const QDateTime &time);
+
+    QSListModel *m_pConnectedTransmitters = nullptr;
+    QSListModel *m_pConnectedGateways = nullptr;
+    UiModelObjectVault *m_pTransmitterLiveDataVault = nullptr;
+    UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
+    QSharedPointer<DeviceController> m_pGatewayController;
+    QSharedPointer<DeviceController> m_pTransmitterController;
+    /// One open heartbeat log: the file, and the transmitter's leaves of the columns as last found
+    /// (a leaf its tree has let go of is looked up again).
+    struct HeartbeatLog_t
+    {
+        QSharedPointer<QFile> pFile;
+        QList<QWeakPointer<MapAttributeItem>> columnLeaves;
+    };
+    /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
+    QHash<QString, HeartbeatLog_t> m_heartbeatLogs;
+    QTimer m_broadcastCountdownTimer;
+    /// The local zone's offset (seconds) in one quarter hour since the epoch: a heartbeat log
+    /// looks the offset up once per quarter hour, not once per line (every offset change of a zone
+    /// falls on a quarter hour).
+    qint64 m_nLogOffsetQuarter = -1;
+    int m_nLogOffsetSeconds = 0;
+};
+} // namespace K7V

@@ -1,0 +1,473 @@
+// The transmitter store over fake family controllers: requests and the session link id, the
+// broadcast gate and its countdown, the limits and saved form of the store attributes, and the
+// gateway and transmitter rows.
+
+#include "AppActionTypes.h"
+#include "FakeMivoControllers.h"
+#include "MapListAttributeItem.h"
+#include "QSListModel.h"
+#include "TransmitterStore.h"
+
+#include <QElapsedTimer>
+#include <QJSEngine>
+#include <QQmlPropertyMap>
+#include <QtTest>
+
+using namespace K7V;
+using namespace StoreTest;
+using StoreItem = TransmitterStore::Attributes::Item;
+using GatewayItem = GatewayDevice::Attributes::Item;
+using TxItem = TransmitterDevice::Attributes::Item;
+
+class tst_TransmitterStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QJSEngine m_engine;
+    FakeMivoFamilies m_fakes;
+    TransmitterStore *m_pStore = nullptr;
+
+    QJSValue Message(const QString &script) { return m_engine.evaluate(QStringLiteral("(") + script + u')'); }
+    void Dispatch(const QString &type, const QString &script) { emit m_pStore->dispatched(type, Message(script)); }
+    /// The controllers' reports pass the device's relay and two queued connections.
+    static void Drain()
+    {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    }
+    QVariant Value(const QString &szItem) const
+    {
+        return m_pStore->GetAttributeModel()->value(szItem).toMap().value(QStringLiteral("value"));
+    }
+    FakeMivoController &Gateways() { return *m_fakes.pGateways; }
+    FakeMivoController &Transmitters() { return *m_fakes.pTransmitters; }
+    /// A gateway entered and announced; `stopSupport` sets its "broadcastStopSupport".
+    QSharedPointer<DeviceAttributes> AddGateway(const QString &szId, bool stopSupport = true)
+    {
+        auto pTree = Gateways().Add(szId);
+        pTree->SetValue(GatewayItem::sBroadcastStopSupport, stopSupport);
+        Drain();
+        return pTree;
+    }
+    void SetExpireTime(int seconds) { m_pStore->RequestSetConfig(StoreItem::s_szMivoBroadcastExpireTime, seconds); }
+    QStringList LastTransmitterRequest() const
+    {
+        return m_fakes.pTransmitters->requests.isEmpty() ? QStringList() : m_fakes.pTransmitters->requests.last().items;
+    }
+    int RowOf(QSListModel *pModel, const QString &szId) const
+    {
+        return pModel->indexOf(TransmitterStore::s_szModelUuid, szId);
+    }
+
+private slots:
+    void init()
+    {
+        m_fakes.Install();
+        m_pStore = new TransmitterStore(nullptr);
+        QVERIFY(m_fakes.pGateways && m_fakes.pTransmitters);
+    }
+
+    void cleanup()
+    {
+        delete m_pStore;
+        m_pStore = nullptr;
+        ControllerFactory::Reset();
+    }
+
+    void discoveryStartsInTheConstructor()
+    {
+        QCOMPARE(Gateways().scannerPeriods, QList<unsigned int>{3000});
+        QCOMPARE(Gateways().scannerStarts, 1);
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastAvailable), QVariant(false));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCanStop), QVariant(false));
+    }
+
+    void requestsReachTheirController_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("linkId");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("toTransmitters");
+        QTest::addColumn<QStringList>("toGateways");
+
+        QTest::newRow("transmitter with link id")
+            << "mivoTransmitter"
+            << "258"
+            << "muteMode" << QVariant(1) << 7 << true << QStringList{"muteMode=1", "sessionLinkId=7"} << QStringList();
+        QTest::newRow("no session link still carries 0")
+            << "mivoTransmitter"
+            << "258"
+            << "name" << QVariant("Vox") << 0 << true << QStringList{"name=Vox", "sessionLinkId=0"} << QStringList();
+        QTest::newRow("id above 16 bits is no group")
+            << "mivoTransmitter"
+            << "65536"
+            << "name" << QVariant("A") << 3 << true << QStringList{"name=A", "sessionLinkId=3"} << QStringList();
+        QTest::newRow("id that is no number is no group")
+            << "mivoTransmitter"
+            << "x65281"
+            << "name" << QVariant("A") << 3 << true << QStringList{"name=A", "sessionLinkId=3"} << QStringList();
+        QTest::newRow("gateway request unchanged")
+            << "mivoGateway"
+            << "4660"
+            << "name" << QVariant("Stage") << 7 << true << QStringList() << QStringList{"name=Stage"};
+        QTest::newRow("other family dropped")
+            << "foo"
+            << "258"
+            << "name" << QVariant("A") << 7 << false << QStringList() << QStringList();
+    }
+
+    void requestsReachTheirController()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, id);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, linkId);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, toTransmitters);
+        QFETCH(QStringList, toGateways);
+
+        m_pStore->RequestSetConfig(StoreItem::s_szLinkId, linkId);
+        QCOMPARE(m_pStore->SetDeviceConfigRequest(family, id, key, value), accepted);
+        QCOMPARE(Transmitters().requests.size(), toTransmitters.isEmpty() ? 0 : 1);
+        QCOMPARE(Gateways().requests.size(), toGateways.isEmpty() ? 0 : 1);
+        if (!toTransmitters.isEmpty())
+        {
+            QCOMPARE(Transmitters().requests.first().sDeviceId, id);
+            QCOMPARE(Transmitters().requests.first().items, toTransmitters);
+        }
+        if (!toGateways.isEmpty())
+            QCOMPARE(Gateways().requests.first().items, toGateways);
+        QCOMPARE(m_pStore->SendDeviceCommandRequest(family, id, key, value), accepted);
+    }
+
+    void actionsNeverPassNestedItemsAndCommandsCarryTheLinkId()
+    {
+        m_pStore->RequestSetConfig(StoreItem::s_szLinkId, 9);
+        Dispatch(AppActionTypes::SetDeviceConfigRequest,
+                 R"({"szFamily": "mivoTransmitter", "szDeviceId": "258", "nestedItems": {"rssiList": "4660"},
+                     "szItemKey": "powerMode", "value": 2})");
+        Dispatch(AppActionTypes::SendDeviceCommandRequest,
+                 R"({"szFamily": "mivoTransmitter", "szDeviceId": "258", "nestedItems": {"rssiList": "4660"},
+                     "szCommandKey": "identifyMe", "payload": true})");
+        Dispatch(AppActionTypes::SendDeviceCommandRequest,
+                 R"({"szFamily": "mivoGateway", "szDeviceId": "4660", "nestedItems": {"a": "1"},
+                     "szCommandKey": "reboot", "payload": 1})");
+        // A family that is not a string, and a missing key: ignored.
+        Dispatch(AppActionTypes::SetDeviceConfigRequest,
+                 R"({"szFamily": 5, "szDeviceId": "258", "szItemKey": "name", "value": 1})");
+        Dispatch(AppActionTypes::SetDeviceConfigRequest, R"({"szFamily": "mivoTransmitter", "szDeviceId": "258"})");
+
+        QCOMPARE(Transmitters().requests.size(), 1);
+        QCOMPARE(Transmitters().requests.first().items, (QStringList{"powerMode=2", "sessionLinkId=9"}));
+        QCOMPARE(Transmitters().commands.size(), 1);
+        QCOMPARE(Transmitters().commands.first().items, (QStringList{"identifyMe=true", "sessionLinkId=9"}));
+        QCOMPARE(Gateways().commands.size(), 1);
+        QCOMPARE(Gateways().commands.first().items, QStringList{"reboot=1"});
+    }
+
+    void aGroupRequestCountsDownItsExpiry()
+    {
+        AddGateway(QStringLiteral("4660"));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastAvailable), QVariant(true));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCanStop), QVariant(true));
+
+        QElapsedTimer clock;
+        clock.start();
+        Dispatch(AppActionTypes::SetDeviceConfigRequest,
+                 R"({"szFamily": "mivoTransmitter", "szDeviceId": "65281", "szItemKey": "muteMode", "value": 1})");
+        QCOMPARE(Transmitters().requests.size(), 1);
+        QCOMPARE(Transmitters().requests.first().sDeviceId, QStringLiteral("65281"));
+        QCOMPARE(Transmitters().requests.first().items,
+                 (QStringList{"muteMode=1", "sessionLinkId=0", "broadcastExpireTime=10"}));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10);
+        QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastAddress).toString(), QStringLiteral("65281"));
+        QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastItem).toString(), QStringLiteral("muteMode"));
+        QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastValue).toInt(), 1);
+        QVERIFY(m_pStore->IsMivoBroadcastActive());
+
+        QTest::qWait(500);
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 9, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).isNull(), 10000);
+        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 11500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastAddress).isNull());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastItem).isNull());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastValue).isNull());
+    }
+
+    void aSecondGroupRequestReplacesTheRunningOne()
+    {
+        AddGateway(QStringLiteral("4660"));
+        SetExpireTime(5);
+        QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65281", "muteMode", 1));
+        QTRY_COMPARE_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 4, 1500);
+        SetExpireTime(7);
+        QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "powerMode", 2));
+        QCOMPARE(LastTransmitterRequest(), (QStringList{"powerMode=2", "sessionLinkId=0", "broadcastExpireTime=7"}));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 7);
+        QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastAddress).toString(), QStringLiteral("65535"));
+        QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastItem).toString(), QStringLiteral("powerMode"));
+        QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastValue).toInt(), 2);
+    }
+
+    void groupRequestsAreRefused_data()
+    {
+        QTest::addColumn<QString>("gateways");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no gateway") << ""
+                                    << "muteMode"
+                                    << "Unable to send broadcast command. Please connect a gateway.";
+        QTest::newRow("only a placeholder") << "placeholder"
+                                            << "muteMode"
+                                            << "Unable to send broadcast command. Please connect a gateway.";
+        QTest::newRow("item no group frame carries") << "gateway"
+                                                     << "name"
+                                                     << "Unable to broadcast item to a transmitter group.*name";
+        QTest::newRow("stop without gateway")
+            << ""
+            << "stopBroadcast"
+            << "Can not stop MIVO broadcast. Ensure all gateway devices are running the latest firmware.";
+        QTest::newRow("stop with only a placeholder")
+            << "placeholder"
+            << "stopBroadcast"
+            << "Can not stop MIVO broadcast. Ensure all gateway devices are running the latest firmware.";
+    }
+
+    void groupRequestsAreRefused()
+    {
+        QFETCH(QString, gateways);
+        QFETCH(QString, key);
+        QFETCH(QString, warning);
+        if (gateways == QLatin1String("placeholder"))
+            Gateways().AddPlaceholder(QStringLiteral("FT1234"));
+        if (gateways == QLatin1String("gateway"))
+            AddGateway(QStringLiteral("4660"));
+        // Presence is recomputed when the attributes are created again.
+        m_pStore->Rehydrate(QVariant());
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastAvailable), QVariant(gateways == QLatin1String("gateway")));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCanStop), QVariant(gateways == QLatin1String("gateway")));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning).replace(
+                                               QStringLiteral("\\.\\*"), QStringLiteral(".*"))));
+        QVERIFY(!m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65281", key, 1));
+        QVERIFY(Transmitters().requests.isEmpty());
+        QVERIFY(Value(StoreItem::s_szMivoBroadcastCountdown).isNull());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastItem).isNull());
+    }
+
+    void aStopNeedsEveryGatewayToSupportIt()
+    {
+        AddGateway(QStringLiteral("4660"), true);
+        auto pOld = AddGateway(QStringLiteral("4661"), false);
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCanStop), QVariant(false));
+        QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "muteMode", 1));
+        QCOMPARE(Transmitters().requests.size(), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, "Can not stop MIVO broadcast. Ensure all gateway devices are running the "
+                                           "latest firmware.");
+        QVERIFY(!m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "stopBroadcast", QVariant()));
+        QCOMPARE(Transmitters().requests.size(), 1);
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 9, 1500);
+
+        // A change of a gateway's attributes alone does not recompute the flag; the gate asks afresh.
+        pOld->SetValue(GatewayItem::sBroadcastStopSupport, true);
+        QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "stopBroadcast", QVariant()));
+        QCOMPARE(LastTransmitterRequest(), (QStringList{"stopBroadcast=", "sessionLinkId=0"}));
+        QVERIFY(!m_pStore->IsMivoBroadcastActive());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastAddress).isNull());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastValue).isNull());
+    }
+
+    void onlyTheLastRealGatewayEndsABroadcast()
+    {
+        Gateways().AddPlaceholder(QStringLiteral("FT1234"));
+        AddGateway(QStringLiteral("4660"));
+        AddGateway(QStringLiteral("4661"));
+        QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65280", "powerMode", 1));
+
+        Gateways().Remove(QStringLiteral("4660"));
+        Drain();
+        QCOMPARE(m_pStore->GetConnectedGatewayModel()->count(), 1);
+        QVERIFY(m_pStore->IsMivoBroadcastActive());
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastAvailable), QVariant(true));
+
+        Gateways().Remove(QStringLiteral("4661"));
+        Drain();
+        QCOMPARE(m_pStore->GetConnectedGatewayModel()->count(), 0);
+        QVERIFY(!m_pStore->IsMivoBroadcastActive());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastItem).isNull());
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastAvailable), QVariant(false));
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCanStop), QVariant(false));
+    }
+
+    void aSessionLoadEndsTheCountdown_data()
+    {
+        QTest::addColumn<bool>("stopSupport");
+        QTest::newRow("stop sent") << true;
+        QTest::newRow("stop refused") << false;
+    }
+
+    void aSessionLoadEndsTheCountdown()
+    {
+        QFETCH(bool, stopSupport);
+        AddGateway(QStringLiteral("4660"), stopSupport);
+        QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65282", "muteMode", 1));
+        const QVariant saved = m_pStore->Dehydrate();
+        if (!stopSupport)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not stop MIVO broadcast"));
+        QVERIFY(m_pStore->Rehydrate(saved));
+        QVERIFY(!m_pStore->IsMivoBroadcastActive());
+        QVERIFY(Value(StoreItem::s_szMivoBroadcastCountdown).isNull());
+        QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastAddress).isNull());
+        QCOMPARE(Transmitters().requests.size(), stopSupport ? 2 : 1);
+        if (stopSupport)
+        {
+            QCOMPARE(Transmitters().requests.last().sDeviceId, QStringLiteral("65282"));
+            QCOMPARE(LastTransmitterRequest().first(), QStringLiteral("stopBroadcast="));
+        }
+        // Nothing ticks any more.
+        QTest::qWait(1300);
+        QVERIFY(Value(StoreItem::s_szMivoBroadcastCountdown).isNull());
+    }
+
+    void storeSettingsKeepTheirLimits_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("link id above its maximum") << StoreItem::s_szLinkId << QVariant(70000) << QVariant(65534);
+        QTest::newRow("link id") << StoreItem::s_szLinkId << QVariant(1234) << QVariant(1234);
+        QTest::newRow("expiry above 30") << StoreItem::s_szMivoBroadcastExpireTime << QVariant(40) << QVariant(30);
+        QTest::newRow("expiry below 5") << StoreItem::s_szMivoBroadcastExpireTime << QVariant(1) << QVariant(5);
+    }
+
+    void storeSettingsKeepTheirLimits()
+    {
+        QFETCH(QString, item);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, stored);
+        QSignalSpy changed(m_pStore, &Store::hydratableDataChanged);
+        Dispatch(AppActionTypes::SetStoreConfigRequest,
+                 QStringLiteral(R"({"szStoreId": "transmitterStore", "szItem": "%1", "value": %2})")
+                     .arg(item, value.toString()));
+        QCOMPARE(Value(item).toLongLong(), stored.toLongLong());
+        QCOMPARE(changed.count(), 1);
+        // Another store's request, or one without a value, changes nothing.
+        Dispatch(AppActionTypes::SetStoreConfigRequest,
+                 QStringLiteral(R"({"szStoreId": "channelStore", "szItem": "%1", "value": 6})").arg(item));
+        Dispatch(AppActionTypes::SetStoreConfigRequest,
+                 QStringLiteral(R"({"szStoreId": "transmitterStore", "szItem": "%1"})").arg(item));
+        QCOMPARE(Value(item).toLongLong(), stored.toLongLong());
+    }
+
+    void aFreshStoreSavesOnlyItsSettings()
+    {
+        const QVariantMap saved = m_pStore->Dehydrate().toMap();
+        QCOMPARE(saved.keys(), QStringList{"transmitterStore"});
+        QCOMPARE(saved.value("transmitterStore").toMap().keys(),
+                 (QStringList{"linkId", "mivoBroadcastExpireTime", "storeId", "storeVersion"}));
+        QCOMPARE(saved.value("transmitterStore").toMap().value("linkId").toMap().value("value").toInt(), 0);
+        QCOMPARE(
+            saved.value("transmitterStore").toMap().value("mivoBroadcastExpireTime").toMap().value("value").toInt(),
+            10);
+
+        // A saved link id comes back; a form of another store is refused.
+        m_pStore->RequestSetConfig(StoreItem::s_szLinkId, 42);
+        const QVariant withLink = m_pStore->Dehydrate();
+        m_pStore->RequestSetConfig(StoreItem::s_szLinkId, 1);
+        QVERIFY(m_pStore->Rehydrate(withLink));
+        QCOMPARE(Value(StoreItem::s_szLinkId).toInt(), 42);
+        QVariantMap foreign = withLink.toMap().value("transmitterStore").toMap();
+        foreign.insert("storeId", QVariantMap{{"value", "channelStore"}});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Store ID mismatch"));
+        QVERIFY(!m_pStore->Rehydrate(QVariantMap{{"transmitterStore", foreign}}));
+        QCOMPARE(Value(StoreItem::s_szLinkId).toInt(), 0);
+    }
+
+    void repeatedAnnouncementsKeepTransmitterRowsAndReplaceGatewayRows()
+    {
+        QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
+        QSListModel *pGateways = m_pStore->GetConnectedGatewayModel();
+        Transmitters().Add(QStringLiteral("258"));
+        auto pGateway = AddGateway(QStringLiteral("4660"));
+        QCOMPARE(pTransmitters->count(), 1);
+        QCOMPARE(pTransmitters->get(0).value(TransmitterStore::s_szRowSelected), QVariant(false));
+        QCOMPARE(pTransmitters->get(0).value(TransmitterStore::s_szModelUuid), QVariant("258"));
+        QVERIFY(pTransmitters->get(0).value(TxItem::sMuteMode).toMap().contains("value"));
+        QCOMPARE(pGateways->get(0).value(GatewayItem::sBroadcastStopSupport).toMap().value("value"), QVariant(true));
+
+        Dispatch(AppActionTypes::ToggleTransmitterSelection, R"({"szDeviceId": "258", "fNewValue": true})");
+        QCOMPARE(pTransmitters->get(0).value(TransmitterStore::s_szRowSelected), QVariant(true));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to update transmitter in model.*999"));
+        Dispatch(AppActionTypes::ToggleTransmitterSelection, R"({"szDeviceId": "999", "fNewValue": true})");
+        QCOMPARE(pTransmitters->count(), 1);
+
+        // The second announcements: the gateway's row shows its tree of now, the transmitter's stays.
+        pGateway->SetValue(GatewayItem::sName, QStringLiteral("Renamed"));
+        emit Gateways().DeviceAdded(s_szGatewayFamily, QStringLiteral("4660"));
+        emit Transmitters().DeviceAdded(s_szTransmitterFamily, QStringLiteral("258"));
+        Drain();
+        QCOMPARE(pTransmitters->count(), 1);
+        QCOMPARE(pTransmitters->get(0).value(TransmitterStore::s_szRowSelected), QVariant(true));
+        QCOMPARE(pGateways->count(), 1);
+        QCOMPARE(pGateways->get(0).value(GatewayItem::sName).toMap().value("value"), QVariant("Renamed"));
+
+        // A transmitter its controller removes keeps its row.
+        Transmitters().Remove(QStringLiteral("258"));
+        Drain();
+        QCOMPARE(pTransmitters->count(), 1);
+    }
+
+    void changeReportsReachTheRows()
+    {
+        QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
+        auto pTree = Transmitters().Add(QStringLiteral("258"));
+        AddGateway(QStringLiteral("4660"));
+        pTree->SetValues({{TxItem::sName, QStringLiteral("Lead")}, {TxItem::sBatteryVoltage, 3700}});
+        Drain();
+        const int row = RowOf(pTransmitters, QStringLiteral("258"));
+        QCOMPARE(pTransmitters->get(row).value(TxItem::sName).toMap().value("value"), QVariant("Lead"));
+        QCOMPARE(pTransmitters->get(row).value(TxItem::sBatteryVoltage).toMap().value("value").toInt(), 3700);
+
+        // An entry inside "rssiList" writes the whole list.
+        QVERIFY(pTree->GetMapList(TxItem::sRssiList));
+        pTree->GetMapList(TxItem::sRssiList)->AddNestedMap(QStringLiteral("4660"));
+        pTree->GetMapList(TxItem::sRssiList)->AddNestedMap(QStringLiteral("4661"));
+        const AttributeItem::NestedItems_t entry{{TxItem::sRssiList, QStringLiteral("4661")}};
+        pTree->AddStatus(entry, TxItem::RssiMap::sRssi, AttributeItem::SignedInteger);
+        pTree->SetValue(entry, TxItem::RssiMap::sRssi, -48);
+        Drain();
+        const QVariantList list = pTransmitters->get(row).value(TxItem::sRssiList).toList();
+        QCOMPARE(list.size(), 2);
+
+        // An entry of a list the tree does not have is dropped with a warning; the rest is written.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to find requested attribute: .*antennas"));
+        emit Transmitters().AttributesUpdated(
+            s_szTransmitterFamily, QStringLiteral("258"),
+            {{{{"antennas", "A"}}, "rssi", 1}, {TxItem::sName, QVariantMap{{"value", "Solo"}}}});
+        Drain();
+        QCOMPARE(pTransmitters->get(row).value(TxItem::sName).toMap().value("value"), QVariant("Solo"));
+    }
+
+    void payloadsAreRelayedBothWays()
+    {
+        auto pFromGateway = DevicePayload::Ptr_t::create();
+        auto pFromTransmitter = DevicePayload::Ptr_t::create();
+        emit Gateways().DevicePayloadAvailable(pFromGateway);
+        emit Transmitters().DevicePayloadAvailable(pFromTransmitter);
+        QVERIFY(Transmitters().payloads.isEmpty());
+        Drain();
+        QCOMPARE(Transmitters().payloads, QList<DevicePayload::Ptr_t>{pFromGateway});
+        QCOMPARE(Gateways().payloads, QList<DevicePayload::Ptr_t>{pFromTransmitter});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TransmitterStore)
+#include "tst_transmitterstore.moc"
