@@ -120,6 +120,8 @@ private:
     // Keeps the one request timer in step with "requestedValue": running while a request is
     // pending, restarted for every new request, stopped when it is confirmed, cleared or expired.
     void UpdateRequestTimer(bool bNewRequest);
+    // SetSubItemValue for "value" without looking the sub-item up by name.
+    QVariant StoreValue(const QVariant &value, bool &bChanged);
     // Stores a sub-item and keeps the facts read on every write (value type, kind, which limits
     // exist) in step with the map.
     void Store(const QString &sSubItem, const QVariant &value);
