@@ -3,6 +3,8 @@
 #include "MapAttributeItem.h"
 #include "MapListAttributeItem.h"
 
+#include <algorithm>
+
 namespace K7V
 {
 const QString Attributes::sIdSeparator = QStringLiteral("::");
@@ -79,9 +81,16 @@ QSharedPointer<MapAttributeItem> Attributes::GetMapAttributeItem(const NestedIte
 
 NestedMapAttributeItem *Attributes::ResolveMap(const NestedItems_t &nestedItems) const
 {
-    auto *pMap = const_cast<NestedMapAttributeItem *>(static_cast<const NestedMapAttributeItem *>(this));
-    for (const auto &[sList, sId] : nestedItems)
+    return ResolveFrom(const_cast<NestedMapAttributeItem *>(static_cast<const NestedMapAttributeItem *>(this)),
+                       nestedItems, 0);
+}
+
+NestedMapAttributeItem *Attributes::ResolveFrom(NestedMapAttributeItem *pMap, const NestedItems_t &nestedItems,
+                                                qsizetype nFrom)
+{
+    for (qsizetype i = nFrom; i < nestedItems.size(); ++i)
     {
+        const auto &[sList, sId] = nestedItems.at(i);
         const auto *pList = pMap->FindList(sList);
         if (!pList)
             return nullptr;
@@ -113,7 +122,18 @@ MapAttributeItem *Attributes::BatchMaps::FindLeaf(const NestedItems_t &nestedIte
     }
     if (!bFound)
     {
-        pMap = m_tree.ResolveMap(nestedItems);
+        // A channel's antenna path starts with the channel's own path: the lists are searched once.
+        const std::pair<NestedItems_t, NestedMapAttributeItem *> *pPrefix = nullptr;
+        for (const auto &resolved : m_resolved)
+        {
+            const NestedItems_t &path = resolved.first;
+            if (resolved.second && path.size() < nestedItems.size() &&
+                (!pPrefix || path.size() > pPrefix->first.size()) &&
+                std::equal(path.cbegin(), path.cend(), nestedItems.cbegin()))
+                pPrefix = &resolved;
+        }
+        pMap =
+            pPrefix ? ResolveFrom(pPrefix->second, nestedItems, pPrefix->first.size()) : m_tree.ResolveMap(nestedItems);
         m_resolved.append({nestedItems, pMap});
     }
     return pMap ? pMap->FindLeaf(sItem) : nullptr;
@@ -471,7 +491,12 @@ AttributeItem::ItemViewList_t Attributes::SetValues(const ItemViewList_t &itemVi
         bool bChanged = false;
         pLeaf->SetValue(view.value, false, bChanged);
         if (bChanged)
-            report.append(ItemView_t(view.nestedItems, view.sItem, pLeaf->GetSubItemMap()));
+        {
+            ItemView_t &entry = report.emplaceBack();
+            entry.nestedItems = view.nestedItems;
+            entry.sItem = view.sItem;
+            entry.value = pLeaf->Convert();
+        }
     }
     if (bEmit && !report.isEmpty())
         emit AttributesUpdated(GetId(), report);

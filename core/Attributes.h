@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 namespace K7V
@@ -154,11 +155,15 @@ private:
     /// The map the path names; the root itself for the empty path. No shared-pointer copies: a
     /// batch resolves one path per entry.
     NestedMapAttributeItem *ResolveMap(const NestedItems_t &nestedItems) const;
+    /// The rest of a path, from the map its first `nFrom` pairs name.
+    static NestedMapAttributeItem *ResolveFrom(NestedMapAttributeItem *pMap, const NestedItems_t &nestedItems,
+                                               qsizetype nFrom);
     /// The leaf at that address, logged like GetMapAttributeItem; valid while the tree holds it.
     MapAttributeItem *FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const;
 
     /// FindLeafAt for the entries of one batch write: each distinct path is resolved once (a
-    /// missing one too). Only for writes that change no structure while the batch runs.
+    /// missing one too), from the longest path already resolved that begins it. Only for writes
+    /// that change no structure while the batch runs.
     class BatchMaps
     {
     public:
@@ -167,7 +172,7 @@ private:
 
     private:
         const Attributes &m_tree;
-        QList<std::pair<NestedItems_t, NestedMapAttributeItem *>> m_resolved;
+        QVarLengthArray<std::pair<NestedItems_t, NestedMapAttributeItem *>, 8> m_resolved;
     };
 };
 } // namespace K7V

@@ -410,10 +410,13 @@ QVariant MapAttributeItem::ConvertToValueType(ValueType_e valueType, const QVari
 
 QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
 {
+    // Without limits a whole number or a text is kept as it is, whichever sub-item it is for.
+    const int nTypeId = value.typeId();
+    if (!m_bHasLimits && (nTypeId == QMetaType::Int || nTypeId == QMetaType::UInt || nTypeId == QMetaType::QString))
+        return value;
     if (value.isNull() || (sSubItem != Item::SubItem::sValue && sSubItem != Item::SubItem::sRequestedValue))
         return value;
 
-    const int nTypeId = value.typeId();
     switch (RuleFor(nTypeId))
     {
     case Rule_e::SignedNumber: {
@@ -670,10 +673,29 @@ QVariant MapAttributeItem::SetSubItemValue(const QString &sSubItem, const QVaria
     return SetSubItemValue(sSubItem, value, bChanged);
 }
 
+QVariant MapAttributeItem::StoreValue(const QVariant &value, bool &bChanged)
+{
+    if (!m_pValue)
+        return SetSubItemValue(Item::SubItem::sValue, value, bChanged); // logs the missing sub-item
+
+    const QVariant newValue =
+        value.isNull() ? QVariant() : Validate(Item::SubItem::sValue, ConvertToValueType(m_eValueType, value));
+    if (*m_pValue == newValue)
+        return *m_pValue;
+
+    // A map no report shares is written in place; a shared one is copied by Store first.
+    if (m_subItemMap.isDetached())
+        *const_cast<QVariant *>(m_pValue) = newValue;
+    else
+        Store(Item::SubItem::sValue, newValue);
+    bChanged = true;
+    return newValue;
+}
+
 QVariant MapAttributeItem::SetValue(const QVariant &value, bool bEmit, bool &bChanged)
 {
     bool bValueChanged = false;
-    const QVariant result = SetSubItemValue(Item::SubItem::sValue, value, bValueChanged);
+    const QVariant result = StoreValue(value, bValueChanged);
     bChanged = bChanged || bValueChanged;
     if (bValueChanged && m_bConfig && result == GetSubItemValue(Item::SubItem::sRequestedValue))
         SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);

@@ -125,6 +125,8 @@ private:
     void UpdateRequestTimer(bool bNewRequest);
     // SetSubItemValue once the stored sub-item is found.
     QVariant WriteSubItem(const QString &sSubItem, const QVariant *pStored, const QVariant &value, bool &bChanged);
+    // SetSubItemValue for "value" without looking the sub-item up by name.
+    QVariant StoreValue(const QVariant &value, bool &bChanged);
     // Stores a sub-item and keeps the facts read on every write (value type, kind, which limits
     // exist) in step with the map.
     void Store(const QString &sSubItem, const QVariant &value);

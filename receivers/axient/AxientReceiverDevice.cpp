@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -47,7 +48,7 @@ const QString s_sAntennaSlotItemRequestCommand = QStringLiteral("< GET %1 %2 %3 
 const QString s_sDeviceItemSetCommand = QStringLiteral("< SET %1 %2 >");
 const QString s_sChannelItemSetCommand = QStringLiteral("< SET %1 %2 %3 >");
 const QString s_sItemStringTag = QStringLiteral("{%1}");
-const QChar s_cCommandClose = u'>';
+const char s_cCommandClose = '>';
 const QString s_sSampleCommand = QStringLiteral("SAMPLE");
 const QString s_szError = QStringLiteral("ERR");
 const QChar s_cSpace = u' ';
@@ -77,31 +78,31 @@ const QRegularExpression &PacketPattern()
     return pattern;
 }
 
-/// The usual form of a metering sample, "< SAMPLE d ITEM payload >", taken apart by hand: the
-/// channel digit and the payload, the same parts PacketPattern gives. False for anything else,
-/// which is left to the pattern.
-bool SplitPlainSample(QStringView packet, QStringView &channel, QStringView &payload)
+/// The usual form of a metering sample, "< SAMPLE d ITEM payload >", taken apart by hand on the
+/// Latin-1 bytes: the channel digit and the payload, the same parts PacketPattern gives. False for
+/// anything else, which is left to the pattern.
+bool SplitPlainSample(QByteArrayView packet, QByteArrayView &channel, QByteArrayView &payload)
 {
-    static constexpr QLatin1StringView s_sPrefix("< SAMPLE ");
-    const qsizetype nDigit = s_sPrefix.size();
+    static constexpr QByteArrayView s_prefix("< SAMPLE ");
+    const qsizetype nDigit = s_prefix.size();
     const qsizetype nItem = nDigit + 2;
-    if (packet.size() <= nItem || !packet.startsWith(s_sPrefix) || packet.at(nDigit) < u'0' ||
-        packet.at(nDigit) > u'9' || packet.at(nDigit + 1) != u' ')
+    if (packet.size() <= nItem || !packet.startsWith(s_prefix) || packet.at(nDigit) < '0' || packet.at(nDigit) > '9' ||
+        packet.at(nDigit + 1) != ' ')
         return false;
     // The item: printable ASCII up to a space (anything else may be matched differently).
     qsizetype nItemEnd = nItem;
-    while (nItemEnd < packet.size() && packet.at(nItemEnd) > u' ' && packet.at(nItemEnd) < u'\x7f')
+    while (nItemEnd < packet.size() && uchar(packet.at(nItemEnd)) > ' ' && uchar(packet.at(nItemEnd)) < 0x7f)
         ++nItemEnd;
-    if (nItemEnd == nItem || nItemEnd >= packet.size() || packet.at(nItemEnd) != u' ')
+    if (nItemEnd == nItem || nItemEnd >= packet.size() || packet.at(nItemEnd) != ' ')
         return false;
-    const QStringView rest = packet.mid(nItemEnd + 1);
-    if (rest == u">")
-        payload = QStringView();
-    else if (rest.endsWith(u" >"))
+    const QByteArrayView rest = packet.sliced(nItemEnd + 1);
+    if (rest == ">")
+        payload = QByteArrayView();
+    else if (rest.endsWith(" >"))
         payload = rest.chopped(2);
     else
         return false;
-    channel = packet.mid(nDigit, 1);
+    channel = packet.sliced(nDigit, 1);
     return true;
 }
 
@@ -154,45 +155,65 @@ const SamplePaths_t &SamplePaths()
     return paths;
 }
 
+// How the receiver tree stores a sample field: the status texts as they come, the levels and
+// bitmaps as unsigned and the signal strengths as signed integers.
+enum class FieldKind_e : quint8
+{
+    Text,
+    Unsigned,
+    Signed
+};
+
 // Where each field of a metering sample goes: antenna 0 is the channel itself; a null key skips
 // the field.
 struct SampleField_t
 {
     int nAntenna;
     const QString *pKey;
+    FieldKind_e eKind;
 };
+
+constexpr auto s_eText = FieldKind_e::Text;
+constexpr auto s_eUnsigned = FieldKind_e::Unsigned;
+constexpr auto s_eSigned = FieldKind_e::Signed;
 
 using SampleLayout_t = QList<SampleField_t>;
 
 const SampleLayout_t *SampleLayout(qsizetype nFields)
 {
     static const SampleLayout_t common{
-        {0, &ChannelKey::s_sChannelQuality}, {0, &ChannelKey::s_sAudioLedBitmap}, {0, &ChannelKey::s_sAudioLevelPeak},
-        {0, &ChannelKey::s_sAudioLevelRms},  {0, &ChannelKey::s_sAntennaStatus},  {1, &AntennaKey::s_sRssiLedBitmap},
-        {1, &AntennaKey::s_sRssi},           {2, &AntennaKey::s_sRssiLedBitmap},  {2, &AntennaKey::s_sRssi},
+        {0, &ChannelKey::s_sChannelQuality, s_eUnsigned},
+        {0, &ChannelKey::s_sAudioLedBitmap, s_eUnsigned},
+        {0, &ChannelKey::s_sAudioLevelPeak, s_eUnsigned},
+        {0, &ChannelKey::s_sAudioLevelRms, s_eUnsigned},
+        {0, &ChannelKey::s_sAntennaStatus, s_eText},
+        {1, &AntennaKey::s_sRssiLedBitmap, s_eUnsigned},
+        {1, &AntennaKey::s_sRssi, s_eSigned},
+        {2, &AntennaKey::s_sRssiLedBitmap, s_eUnsigned},
+        {2, &AntennaKey::s_sRssi, s_eSigned},
     };
     static const SampleLayout_t fourAntennas = common + SampleLayout_t{
-                                                            {3, &AntennaKey::s_sRssiLedBitmap},
-                                                            {3, &AntennaKey::s_sRssi},
-                                                            {4, &AntennaKey::s_sRssiLedBitmap},
-                                                            {4, &AntennaKey::s_sRssi},
+                                                            {3, &AntennaKey::s_sRssiLedBitmap, s_eUnsigned},
+                                                            {3, &AntennaKey::s_sRssi, s_eSigned},
+                                                            {4, &AntennaKey::s_sRssiLedBitmap, s_eUnsigned},
+                                                            {4, &AntennaKey::s_sRssi, s_eSigned},
                                                         };
     static const SampleLayout_t twoAntennasF2 =
         common + SampleLayout_t{
-                     {0, &ChannelKey::s_sAntennaStatusF2}, {1, &AntennaKey::s_sRssiLedBitmapF2},
-                     {1, &AntennaKey::s_sRssiF2},          {2, &AntennaKey::s_sRssiLedBitmapF2},
-                     {2, &AntennaKey::s_sRssiF2},
+                     {0, &ChannelKey::s_sAntennaStatusF2, s_eText}, {1, &AntennaKey::s_sRssiLedBitmapF2, s_eUnsigned},
+                     {1, &AntennaKey::s_sRssiF2, s_eSigned},        {2, &AntennaKey::s_sRssiLedBitmapF2, s_eUnsigned},
+                     {2, &AntennaKey::s_sRssiF2, s_eSigned},
                  };
     static const SampleLayout_t fourAntennasF2 = fourAntennas + SampleLayout_t{
-                                                                    {0, nullptr},
-                                                                    {1, &AntennaKey::s_sRssiLedBitmapF2},
-                                                                    {1, &AntennaKey::s_sRssiF2},
-                                                                    {2, &AntennaKey::s_sRssiLedBitmapF2},
-                                                                    {2, &AntennaKey::s_sRssiF2},
-                                                                    {3, &AntennaKey::s_sRssiLedBitmapF2},
-                                                                    {3, &AntennaKey::s_sRssiF2},
-                                                                    {4, &AntennaKey::s_sRssiLedBitmapF2},
-                                                                    {4, &AntennaKey::s_sRssiF2},
+                                                                    {0, nullptr, s_eText},
+                                                                    {1, &AntennaKey::s_sRssiLedBitmapF2, s_eUnsigned},
+                                                                    {1, &AntennaKey::s_sRssiF2, s_eSigned},
+                                                                    {2, &AntennaKey::s_sRssiLedBitmapF2, s_eUnsigned},
+                                                                    {2, &AntennaKey::s_sRssiF2, s_eSigned},
+                                                                    {3, &AntennaKey::s_sRssiLedBitmapF2, s_eUnsigned},
+                                                                    {3, &AntennaKey::s_sRssiF2, s_eSigned},
+                                                                    {4, &AntennaKey::s_sRssiLedBitmapF2, s_eUnsigned},
+                                                                    {4, &AntennaKey::s_sRssiF2, s_eSigned},
                                                                 };
     switch (nFields)
     {
@@ -207,6 +228,30 @@ const SampleLayout_t *SampleLayout(qsizetype nFields)
     default:
         return nullptr;
     }
+}
+
+// A number field of one to nine decimal digits (the wire pads them to three) as the number the
+// tree would make of its text, without the text; anything else goes in as text, which the tree
+// converts as it converts every write.
+QVariant SampleFieldValue(QByteArrayView field, FieldKind_e eKind)
+{
+    if (eKind != FieldKind_e::Text && !field.isEmpty() && field.size() <= 9)
+    {
+        uint nNumber = 0;
+        bool bDigits = true;
+        for (const char c : field)
+        {
+            if (c < '0' || c > '9')
+            {
+                bDigits = false;
+                break;
+            }
+            nNumber = nNumber * 10 + uint(c - '0');
+        }
+        if (bDigits)
+            return eKind == FieldKind_e::Signed ? QVariant(int(nNumber)) : QVariant(nNumber);
+    }
+    return QVariant(QString::fromLatin1(field));
 }
 
 bool IsPrintableAscii(QChar c)
@@ -597,17 +642,21 @@ void ReceiverDevice::OnIncomingData()
 
 void ReceiverDevice::ProcessIncomingData(const QByteArray &bytes)
 {
-    // Taken out first, so that nothing the packets set off can see a half-handled buffer.
-    QString text;
-    text.swap(m_sIncompletePacket);
-    text.append(QLatin1StringView(bytes));
+    // Taken out first, so that nothing the packets set off can see a half-handled buffer. Latin-1
+    // gives every byte one character, so the packets are cut and read on the bytes themselves.
+    QByteArray text;
+    text.swap(m_incompletePacket);
+    if (text.isEmpty())
+        text = bytes;
+    else
+        text.append(bytes);
 
     qsizetype nStart = 0;
     for (qsizetype nClose = text.indexOf(s_cCommandClose); nClose >= 0; nClose = text.indexOf(s_cCommandClose, nStart))
     {
         // Two closers in a row enclose nothing.
         if (nClose > nStart)
-            DispatchPacket(QStringView(text).mid(nStart, nClose - nStart + 1));
+            DispatchPacket(QByteArrayView(text).sliced(nStart, nClose - nStart + 1));
         nStart = nClose + 1;
     }
 
@@ -618,19 +667,20 @@ void ReceiverDevice::ProcessIncomingData(const QByteArray &bytes)
         return;
     }
     if (nStart < text.size())
-        m_sIncompletePacket = text.mid(nStart);
+        m_incompletePacket = text.mid(nStart);
 }
 
-void ReceiverDevice::DispatchPacket(QStringView packet)
+void ReceiverDevice::DispatchPacket(QByteArrayView packet)
 {
-    QStringView sampleChannel;
-    QStringView samplePayload;
+    QByteArrayView sampleChannel;
+    QByteArrayView samplePayload;
     if (SplitPlainSample(packet, sampleChannel, samplePayload))
     {
         ParseSamplePayload(sampleChannel, samplePayload);
         return;
     }
-    const QRegularExpressionMatch match = PacketPattern().match(packet);
+    const QString sPacket = QString::fromLatin1(packet);
+    const QRegularExpressionMatch match = PacketPattern().match(sPacket);
     if (!match.hasMatch())
     {
         WarnFamily(s_sInvalidPacket);
@@ -642,7 +692,7 @@ void ReceiverDevice::DispatchPacket(QStringView packet)
     const QStringView value = match.capturedView(4);
     if (type == s_sSampleCommand)
     {
-        ParseSamplePayload(index, value);
+        ParseSamplePayload(index.toLatin1(), value.toLatin1());
         return;
     }
     if (item == s_szError)
@@ -738,37 +788,42 @@ void ReceiverDevice::ParseChannelPayload(const QString &sItem, const QString &sC
     pAttributes->SetValue(ChannelPath(sChannel), channel->sKey, sCleaned);
 }
 
-void ReceiverDevice::ParseSamplePayload(QStringView channel, QStringView payload)
+void ReceiverDevice::ParseSamplePayload(QByteArrayView channel, QByteArrayView payload)
 {
-    const SampleLayout_t *pLayout = SampleLayout(payload.count(s_cSpace) + 1);
+    const SampleLayout_t *pLayout = SampleLayout(std::count(payload.begin(), payload.end(), ' ') + 1);
     if (!pLayout)
     {
         WarnFamily(s_sInvalidSample);
         return;
     }
     // A sample without channel digit has nowhere to go.
-    if (channel.size() != 1 || channel.at(0) < u'0' || channel.at(0) > u'9')
+    if (channel.size() != 1 || channel.at(0) < '0' || channel.at(0) > '9')
         return;
-    const int nDigit = channel.at(0).unicode() - u'0';
+    const int nDigit = channel.at(0) - '0';
     const SamplePaths_t &paths = SamplePaths();
 
+    // The list of the previous sample is reused (a call set off by this one finds none and makes
+    // its own).
     AttributeItem::ItemViewList_t items;
+    items.swap(m_sampleItems);
     items.reserve(pLayout->size());
     qsizetype nFieldStart = 0;
     for (const SampleField_t &field : *pLayout)
     {
-        qsizetype nFieldEnd = payload.indexOf(s_cSpace, nFieldStart);
+        qsizetype nFieldEnd = payload.indexOf(' ', nFieldStart);
         if (nFieldEnd < 0)
             nFieldEnd = payload.size();
         if (field.pKey)
         {
             const auto &path = field.nAntenna == 0 ? paths.channel[nDigit] : paths.antennas[nDigit][field.nAntenna];
-            items.append(AttributeItem::ItemView_t(path, *field.pKey,
-                                                   payload.mid(nFieldStart, nFieldEnd - nFieldStart).toString()));
+            items.emplaceBack(path, *field.pKey,
+                              SampleFieldValue(payload.sliced(nFieldStart, nFieldEnd - nFieldStart), field.eKind));
         }
         nFieldStart = nFieldEnd + 1;
     }
     GetAttributes()->SetValues(items);
+    items.clear();
+    m_sampleItems.swap(items);
 }
 
 // Configuration and the rest of the device entries.

@@ -4,6 +4,8 @@
 #include "ReceiverDevice.h"
 #include "TcpSocketConnector.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -175,10 +177,10 @@ protected Q_SLOTS:
     void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) override;
 
 private:
-    void DispatchPacket(QStringView packet);
+    void DispatchPacket(QByteArrayView packet);
     void ParseDevicePayload(const QString &sItem, const QString &sValue);
     void ParseChannelPayload(const QString &sItem, const QString &sChannel, const QString &sValue);
-    void ParseSamplePayload(QStringView channel, QStringView payload);
+    void ParseSamplePayload(QByteArrayView channel, QByteArrayView payload);
     /// Sends with `send` and waits until the leaf holds a value, resending every 40th poll. A null
     /// leaf never fills.
     bool WaitForValue(const QSharedPointer<MapAttributeItem> &pLeaf, const std::function<void()> &send);
@@ -188,6 +190,8 @@ private:
     bool m_fQuadversityMode = false;
     int m_nModelNumber = UnknownModel;
     /// Text after the last ">" of the reads so far.
-    QString m_sIncompletePacket;
+    QByteArray m_incompletePacket;
+    /// The entries of the last metering sample, emptied, kept for the next one.
+    AttributeItem::ItemViewList_t m_sampleItems;
 };
 } // namespace K7V::Axient

@@ -305,6 +305,83 @@ private slots:
         QCOMPARE(pTree->GetValue(Antenna("3", "2"), AntennaKey::s_sRssi).toInt(), 70);
     }
 
+    // Sample fields go into the tree as it takes their texts: compared with a tree written field by
+    // field from the same texts, values and value types alike, reports included.
+    void sampleFieldsAreStoredAsTheTreeTakesTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("padded numbers") << QByteArray("004 031 090 085 BX 31 083 00 000");
+        QTest::newRow("signs, letters, empty") << QByteArray("+04 -31 0x5 4a 007 -83 +083  x\xe9");
+        QTest::newRow("long digit runs") << QByteArray(
+            "999999999 1000000000 4294967296 0000000004 00 000000000012 2147483648 99999999999 9");
+        QTest::newRow("22 fields") << QByteArray("004 031 090 085 BX 31 083 30 070 29 060 28 050 99 11 -01 12 "
+                                                 "102 1x 103 14 00000000000000000104");
+    }
+
+    void sampleFieldsAreStoredAsTheTreeTakesTheirText()
+    {
+        QFETCH(QByteArray, payload);
+        const QList<std::pair<int, QString>> layout{{0, ChannelKey::s_sChannelQuality},
+                                                    {0, ChannelKey::s_sAudioLedBitmap},
+                                                    {0, ChannelKey::s_sAudioLevelPeak},
+                                                    {0, ChannelKey::s_sAudioLevelRms},
+                                                    {0, ChannelKey::s_sAntennaStatus},
+                                                    {1, AntennaKey::s_sRssiLedBitmap},
+                                                    {1, AntennaKey::s_sRssi},
+                                                    {2, AntennaKey::s_sRssiLedBitmap},
+                                                    {2, AntennaKey::s_sRssi},
+                                                    {3, AntennaKey::s_sRssiLedBitmap},
+                                                    {3, AntennaKey::s_sRssi},
+                                                    {4, AntennaKey::s_sRssiLedBitmap},
+                                                    {4, AntennaKey::s_sRssi},
+                                                    {0, QString()},
+                                                    {1, AntennaKey::s_sRssiLedBitmapF2},
+                                                    {1, AntennaKey::s_sRssiF2},
+                                                    {2, AntennaKey::s_sRssiLedBitmapF2},
+                                                    {2, AntennaKey::s_sRssiF2},
+                                                    {3, AntennaKey::s_sRssiLedBitmapF2},
+                                                    {3, AntennaKey::s_sRssiF2},
+                                                    {4, AntennaKey::s_sRssiLedBitmapF2},
+                                                    {4, AntennaKey::s_sRssiF2}};
+        const auto pDevice = LoadedTree(QStringLiteral("AD4Q"));
+        const auto pExpected = LoadedTree(QStringLiteral("AD4Q"));
+        QSignalSpy spy(pDevice->GetAttributes().data(), &K7V::Attributes::AttributesUpdated);
+        QSignalSpy expectedSpy(pExpected->GetAttributes().data(), &K7V::Attributes::AttributesUpdated);
+
+        pDevice->ProcessIncomingData("< SAMPLE 2 ALL " + payload + " >");
+        const QStringList fields = QString::fromLatin1(payload).split(u' ');
+        QCOMPARE_LE(fields.size(), layout.size());
+        K7V::AttributeItem::ItemViewList_t texts;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+        {
+            const auto &[nAntenna, sKey] = layout.at(i);
+            if (!sKey.isEmpty())
+                texts.append(
+                    {nAntenna == 0 ? Channel("2") : Antenna("2", QString::number(nAntenna)), sKey, fields.at(i)});
+        }
+        pExpected->GetAttributes()->SetValues(texts);
+
+        for (const auto &view : std::as_const(texts))
+        {
+            const QVariant stored = pDevice->GetAttributes()->GetValue(view.nestedItems, view.sItem);
+            const QVariant expected = pExpected->GetAttributes()->GetValue(view.nestedItems, view.sItem);
+            QCOMPARE(stored.typeId(), expected.typeId());
+            QCOMPARE(stored, expected);
+        }
+        QCOMPARE(pDevice->GetAttributes()->GetMap(), pExpected->GetAttributes()->GetMap());
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(expectedSpy.size(), 1);
+        const auto report = spy.at(0).at(1).value<K7V::AttributeItem::ItemViewList_t>();
+        const auto expectedReport = expectedSpy.at(0).at(1).value<K7V::AttributeItem::ItemViewList_t>();
+        QCOMPARE(report.size(), expectedReport.size());
+        for (qsizetype i = 0; i < report.size(); ++i)
+        {
+            QCOMPARE(report.at(i).nestedItems, expectedReport.at(i).nestedItems);
+            QCOMPARE(report.at(i).sItem, expectedReport.at(i).sItem);
+            QCOMPARE(report.at(i).value, expectedReport.at(i).value);
+        }
+    }
+
     void invalidSamplesSetNothing_data()
     {
         QTest::addColumn<QByteArray>("packet");
