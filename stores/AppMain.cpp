@@ -105,6 +105,12 @@ int qMain(int argc, char **argv)
     setOpenGLImplementation();
 
     QGuiApplication application(argc, argv);
+    // A termination request ends the run as closing the application does: exit code 0, nothing saved.
+    // Watched from here on; one that arrives before the event loop runs takes effect when it starts.
+    TerminationSignalWatcher terminationWatcher;
+    QObject::connect(
+        &terminationWatcher, &TerminationSignalWatcher::terminationRequested, &application,
+        [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     setRendererInterface();
 
     LoggerHub::Initialize(LoggerStore::GetInstance());
@@ -133,10 +139,6 @@ int qMain(int argc, char **argv)
 
     AppStore *pAppStore = AppStore::GetInstance();
     QObject::connect(pAppStore, &AppStore::closing, &application, &QCoreApplication::exit, Qt::QueuedConnection);
-    // A termination request ends the run as closing the application does: exit code 0, nothing saved.
-    TerminationSignalWatcher terminationWatcher;
-    QObject::connect(&terminationWatcher, &TerminationSignalWatcher::terminationRequested, &application,
-                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
     pAppStore->InitializeApplication();
 
