@@ -129,6 +129,12 @@ void AppStore::AddSessionStore(Store *pStore)
     if (pStore == nullptr)
         return;
     QJSEngine::setObjectOwnership(pStore, QJSEngine::CppOwnership);
+    // A store entered under an id that is taken replaces the earlier one in the session.
+    if (Store *pPrevious = GetSessionStore(pStore->GetId()))
+    {
+        m_sessionStores.removeOne(pPrevious);
+        disconnect(pPrevious, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
+    }
     m_sessionHydrators.insert(pStore->GetId(), pStore);
     m_sessionStores.append(pStore);
     if (m_bTracking)

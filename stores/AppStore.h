@@ -70,7 +70,8 @@ public:
     /// Enters a domain store into the session file under its id; it then receives NewSession and
     /// session loads, and its persistent changes mark the session out of date. The domain stores
     /// are entered by the constructor; tests enter stand-ins the same way, before
-    /// InitializeApplication. The store is not owned.
+    /// InitializeApplication, and take the place of a store entered under the same id. The store is
+    /// not owned.
     void AddSessionStore(Store *pStore);
     /// The domain store (or stand-in) entered under that id; null when there is none.
     Store *GetSessionStore(const QString &id) const;
