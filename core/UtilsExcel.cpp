@@ -25,23 +25,24 @@ bool LoadForImport(Xlsx::Document &document, const QString &sFilePath)
     return false;
 }
 
-QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sSheetName)
+// The sheet's records; std::nullopt, with one warning, when there is no such sheet or A1 is empty.
+std::optional<QList<QVariantMap>> ReadSheet(const Xlsx::Document &document, const QString &sSheetName)
 {
     const Xlsx::Worksheet *sheet = document.Sheet(sSheetName);
     if (!sheet)
     {
         K7V::Utils::LogWarning({s_szFileSheetNotExist});
-        return {};
+        return std::nullopt;
     }
     if (!sheet->HasCell(1, 1))
     {
         K7V::Utils::LogWarning({s_szInvalidExcelFileSheetFormat});
-        return {};
+        return std::nullopt;
     }
     const int nRowCount = sheet->RowCount();
     const int nColumnCount = sheet->ColumnCount();
     if (nRowCount < 2)
-        return {};
+        return QList<QVariantMap>();
 
     // Columns without a key in row 1 are not part of any record.
     QList<QPair<int, QString>> keyColumns;
@@ -69,16 +70,26 @@ QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sS
     }
     return records;
 }
+
+QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sSheetName)
+{
+    return ReadSheet(document, sSheetName).value_or(QList<QVariantMap>());
+}
 } // namespace
 
 namespace K7V::Utils
 {
-QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
+std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
 {
     Xlsx::Document document;
     if (!LoadForImport(document, sFilePath))
-        return {};
-    return ImportSheet(document, sSheetName);
+        return std::nullopt;
+    return ReadSheet(document, sSheetName);
+}
+
+QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
+{
+    return ReadExcelFileSheet(sFilePath, sSheetName).value_or(QList<QVariantMap>());
 }
 
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,

@@ -6,11 +6,24 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace K7V::Utils
 {
 /// Spreadsheet workbooks (".xlsx") of inventories, one inventory per sheet: row 1 holds the keys
 /// from column A on, every further row one record. Called on any one thread at a time per file;
 /// they block while the file is read or written and share no state.
+
+/// Reads one sheet (name matched case-sensitively) and says whether the read succeeded, so an
+/// import can replace its inventory only when there was something valid to replace it with.
+/// - std::nullopt, with one warning, when the read failed: the file is missing or no readable
+///   workbook ("File not exist"), the sheet does not exist ("Excel file sheet not exist") or A1
+///   holds no key ("Invalid ExcelFile Sheet Format - No data in cell A1"). The caller keeps its
+///   data as it was.
+/// - A list otherwise, with no warning: the records in row order as described for
+///   ImportExcelFileSheet. A sheet with only its key row is a successful read of zero records
+///   (an empty list), and the caller is expected to empty its inventory.
+std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName);
 
 /// The records of one sheet (name matched case-sensitively), in row order. Each map holds every
 /// key of row 1 (a null value where the row has no cell); values are doubles, texts or booleans

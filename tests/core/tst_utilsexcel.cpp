@@ -396,8 +396,17 @@ private Q_SLOTS:
         QFETCH(QList<QVariantMap>, expected);
         QFETCH(QString, warning);
 
+        const QStringList expectedWarnings = warning.isEmpty() ? QStringList() : QStringList({Warning({warning})});
         VerifyRecords(Utils::ImportExcelFileSheet(m_fixtures.filePath(file), sheet), expected);
-        QCOMPARE(Warnings(), warning.isEmpty() ? QStringList() : QStringList({Warning({warning})}));
+        QCOMPARE(Warnings(), expectedWarnings);
+
+        // The reading form fails exactly where a warning is due; a key row alone is a good read.
+        LogCapture::Clear();
+        const auto read = Utils::ReadExcelFileSheet(m_fixtures.filePath(file), sheet);
+        QCOMPARE(read.has_value(), warning.isEmpty());
+        if (read)
+            VerifyRecords(*read, expected);
+        QCOMPARE(Warnings(), expectedWarnings);
     }
 
     void importOfTheWholeFileReadsEverySheet()
