@@ -229,6 +229,9 @@ void QSListModel::setProperties(int index, QVariantMap values)
     const auto uuid = values.constFind(m_uuidKey);
     if (uuid != values.cend() && uuid.value() != row.value(m_uuidKey))
         return;
+    // The storage lets go of the row while it changes, so that a write copies only what it replaces,
+    // not the whole row map (a meter report touches a few roles of a row of sixty).
+    m_storage[index] = QVariant();
     QList<int> roles;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
     {
