@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,6 +108,43 @@ void BenchSession::saveAndLoadALargeSession()
           "load median %lld us over %d rounds; peak RSS %s",
           s_nChannels, s_nScenes, s_nFrequencies, qPrintable(stores.join(',')), size, Median(saves), Median(loads),
           s_nRounds, qPrintable(PeakRss()));
+
+    // Where the time goes: each store's saved form and restore, and the JSON conversions.
+    QStringList parts;
+    QVariantMap content;
+    for (const QString &id : stores)
+    {
+        K7V::Store *pStore = store.GetSessionStore(id);
+        QElapsedTimer timer;
+        timer.start();
+        const QVariant form = pStore->Dehydrate();
+        const qint64 dehydrateUs = timer.nsecsElapsed() / 1000;
+        timer.restart();
+        pStore->Rehydrate(form);
+        const qint64 rehydrateUs = timer.nsecsElapsed() / 1000;
+        content.insert(id, form);
+        parts.append(QStringLiteral("%1 dehydrate %2 us, rehydrate %3 us").arg(id).arg(dehydrateUs).arg(rehydrateUs));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Compact);
+    const qint64 toJsonUs = timer.nsecsElapsed() / 1000;
+    timer.restart();
+    const QVariantMap parsed = QJsonDocument::fromJson(json).object().toVariantMap();
+    const qint64 fromJsonUs = timer.nsecsElapsed() / 1000;
+    timer.restart();
+    const QJsonObject object = QJsonObject::fromVariantMap(content);
+    const qint64 toObjectUs = timer.nsecsElapsed() / 1000;
+    timer.restart();
+    const QByteArray json2 = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const qint64 writeUs = timer.nsecsElapsed() / 1000;
+    timer.restart();
+    const QJsonDocument doc = QJsonDocument::fromJson(json2);
+    const qint64 parseUs = timer.nsecsElapsed() / 1000;
+    parts.append(QStringLiteral("(map to object %1 us, write %2 us, parse %3 us)").arg(toObjectUs).arg(writeUs).arg(parseUs));
+    parts.append(QStringLiteral("to JSON %1 us, from JSON %2 us (%3 keys)").arg(toJsonUs).arg(fromJsonUs).arg(parsed.size()));
+    qInfo("%s", qPrintable(parts.join(QStringLiteral("; "))));
+
     QVERIFY2(Median(loads) < 200000, "loading takes 200 ms or more");
     QVERIFY2(Median(saves) < 100000, "saving takes 100 ms or more");
 }
