@@ -46,7 +46,10 @@ struct Target_t
         path = folder.filePath(QStringLiteral("fuzz.tps"));
     }
 
-    QTemporaryDir folder;
+    // Every input passes through a file: in memory where the system offers it.
+    QTemporaryDir folder{QDir(QStringLiteral("/dev/shm")).exists()
+                             ? QStringLiteral("/dev/shm/fuzz_session_load-XXXXXX")
+                             : QDir::tempPath() + QStringLiteral("/fuzz_session_load-XXXXXX")};
     QString path;
     // Kept for the whole run, as the application keeps its root store.
     K7V::AppStore *pStore = nullptr;
