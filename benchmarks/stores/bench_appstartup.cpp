@@ -1,0 +1,100 @@
+// The release application from its spawn to its first rendered frame, offscreen in the network
+// sandbox: the time until the log file holds the first "Frame rendered" line of Qt's render-loop
+// timing, and the process's peak resident memory once that frame is out. Five starts, each with
+// fresh data folders; the median and the spread are printed.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int s_nStarts = 5;
+
+QString PeakRss(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray &line : status.readAll().split('\n'))
+    {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).simplified());
+    }
+    return QStringLiteral("?");
+}
+
+bool LogHasFrame(const QString &logFolder)
+{
+    const QStringList logs = QDir(logFolder).entryList({QStringLiteral("*.log")}, QDir::Files);
+    for (const QString &name : logs)
+    {
+        QFile log(logFolder + QLatin1Char('/') + name);
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Frame rendered"))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class BenchAppStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startToFirstFrame();
+};
+
+void BenchAppStartup::startToFirstFrame()
+{
+    TESS_REQUIRE_SANDBOX();
+    const QString binary = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../tessaphon");
+    QVERIFY2(QFile::exists(binary), qPrintable(binary));
+
+    QList<qint64> times;
+    QStringList peaks;
+    for (int start = 0; start < s_nStarts; ++start)
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QUICK_BACKEND", "software");
+        env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
+        const QString logFolder = home.filePath("data/K7V/Tessaphon/Logs");
+
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        app.start(binary, {});
+        QVERIFY(app.waitForStarted());
+        while (!LogHasFrame(logFolder) && timer.elapsed() < 30000 && app.state() == QProcess::Running)
+            QThread::usleep(2000);
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(LogHasFrame(logFolder), "no frame rendered");
+        times.append(elapsed);
+        peaks.append(PeakRss(app.processId()));
+        app.terminate();
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+    }
+    std::sort(times.begin(), times.end());
+    qInfo("start to first frame: median %lld ms (min %lld, max %lld) over %d starts; peak RSS: %s",
+          times[times.size() / 2], times.first(), times.last(), s_nStarts, qPrintable(peaks.join(", ")));
+    QVERIFY2(times[times.size() / 2] < 1000, "start to first frame takes 1 s or more");
+}
+
+QTEST_GUILESS_MAIN(BenchAppStartup)
+#include "bench_appstartup.moc"

@@ -1,0 +1,169 @@
+#include "AppMain.h"
+
+#include "AppActionCreator.h"
+#include "AppActionTypes.h"
+#include "AppOptions.h"
+#include "AppStore.h"
+#include "LoggerHub.h"
+#include "LoggerStore.h"
+#include "QuickFluxQmlTypes.h"
+#include "TerminationSignalWatcher.h"
+#include "TessaphonOptions.h"
+#include "UtilsLogging.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlDebuggingEnabler>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace
+{
+const QString s_szUnknownOpenGL = QStringLiteral("Unknown OpenGL implementation value");
+const QString s_szUnknownRenderer = QStringLiteral("Unknown renderer interface value");
+const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.general=true");
+const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
+const QString s_szStyle = QStringLiteral("K7vStyle");
+const QString s_szFallbackStyle = QStringLiteral("Universal");
+const QStringList s_importPaths{QStringLiteral(":/Utils"), QStringLiteral(":/Styles")};
+const QStringList s_fontPaths{QStringLiteral(":/Fonts/BankGothic-Regular.tff"),
+                              QStringLiteral(":/Fonts/OpenSans-Regular.ttf"),
+                              QStringLiteral(":/Fonts/OpenSans-Bold.ttf"),
+                              QStringLiteral(":/Fonts/Play-Regular.ttf"),
+                              QStringLiteral(":/Fonts/Play-Bold.ttf"),
+                              QStringLiteral(":/Fonts/Font Awesome 5 Free-Solid-900.otf"),
+                              QStringLiteral(":/Fonts/Font Awesome 5 Brands-Regular-400.otf"),
+                              QStringLiteral(":/Fonts/K7vIconFont.ttf")};
+} // namespace
+
+namespace K7V
+{
+void setOpenGLImplementation(const AppOptions &options)
+{
+    using OpenGL = TessaphonOptions::OpenGL;
+    const QString value = options.GetValue(OpenGL::s_sOptionId);
+    if (value.isNull())
+    {
+        QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    }
+    else if (value == OpenGL::s_sSoftware)
+    {
+        QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+    }
+    else if (value == OpenGL::s_sDesktop)
+    {
+        QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    }
+    else
+    {
+        Utils::LogWarning({s_szUnknownOpenGL, value});
+        QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    }
+}
+
+void setOpenGLImplementation()
+{
+    setOpenGLImplementation(*AppOptions::GetInstance());
+}
+
+void setRendererInterface(const AppOptions &options)
+{
+    using Renderer = TessaphonOptions::Renderer;
+    const QString value = options.GetValue(Renderer::s_sOptionId);
+    if (value.isNull())
+        return;
+    if (value == Renderer::s_sSoftware)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    else if (value == Renderer::s_sVulkanRhi)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Vulkan);
+    else if (value == Renderer::s_sOpenGL || value == Renderer::s_sOpenGLRhi)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+#ifdef Q_OS_WIN
+    else if (value == Renderer::s_sDirect3D11Rhi)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Direct3D11);
+#endif
+    // Direct3D is offered only on Windows, and Direct3D 12 not by this Qt at all.
+    else
+        Utils::LogWarning({s_szUnknownRenderer, value});
+}
+
+void setRendererInterface()
+{
+    setRendererInterface(*AppOptions::GetInstance());
+}
+} // namespace K7V
+
+int qMain(int argc, char **argv)
+{
+    using namespace K7V;
+
+    AppOptions::GetInstance()->Parse(argc, argv, TessaphonOptions::s_OptionIds);
+    setOpenGLImplementation();
+
+    QGuiApplication application(argc, argv);
+    // A termination request ends the run as closing the application does: exit code 0, nothing saved.
+    // Watched from here on; one that arrives before the event loop runs takes effect when it starts.
+    TerminationSignalWatcher terminationWatcher;
+    QObject::connect(
+        &terminationWatcher, &TerminationSignalWatcher::terminationRequested, &application,
+        [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    setRendererInterface();
+
+    LoggerHub::Initialize(LoggerStore::GetInstance());
+    AppOptions::GetInstance()->LogParsedOptions();
+    QLoggingCategory::setFilterRules(s_szEnableSceneGraphLogging);
+
+    QCoreApplication::setOrganizationName(AppStore::GetOrganizationName());
+    QCoreApplication::setApplicationVersion(AppStore::GetVersionStringFull());
+    QCoreApplication::setApplicationName(AppStore::GetAppName());
+
+    // A font that is not among the resources is left out; the style falls back to another.
+    for (const QString &fontPath : s_fontPaths)
+        QFontDatabase::addApplicationFont(fontPath);
+
+    AppActionTypes actionTypes;
+    registerQuickFluxQmlTypes();
+
+    QQmlApplicationEngine engine;
+    QQuickStyle::setStyle(s_szStyle);
+    QQuickStyle::setFallbackStyle(s_szFallbackStyle);
+    for (const QString &importPath : s_importPaths)
+        engine.addImportPath(importPath);
+
+    AppActionCreator *pActionCreator = AppActionCreator::GetInstance();
+    pActionCreator->registerSignals(&engine);
+
+    AppStore *pAppStore = AppStore::GetInstance();
+    QObject::connect(pAppStore, &AppStore::closing, &application, &QCoreApplication::exit, Qt::QueuedConnection);
+
+    pAppStore->InitializeApplication();
+
+    QQmlContext *pContext = engine.rootContext();
+    pContext->setContextProperty(QStringLiteral("AppActions"), pActionCreator);
+    pContext->setContextProperty(QStringLiteral("ActionTypes"), &actionTypes);
+    pContext->setContextProperty(QStringLiteral("AppStore"), pAppStore);
+    pContext->setContextProperty(QStringLiteral("TransmitterStore"), pAppStore->GetSessionStore(QStringLiteral("transmitterStore")));
+    pContext->setContextProperty(QStringLiteral("ChannelStore"), pAppStore->GetSessionStore(QStringLiteral("channelStore")));
+    pContext->setContextProperty(QStringLiteral("FrequencyStore"), pAppStore->GetSessionStore(QStringLiteral("frequencyStore")));
+    pContext->setContextProperty(QStringLiteral("loggerStore"), LoggerStore::GetInstance());
+    pContext->setContextProperty(QStringLiteral("ReceiverStore"), pAppStore->GetSessionStore(QStringLiteral("receiverStore")));
+    pContext->setContextProperty(QStringLiteral("GroupStore"), pAppStore->GetSessionStore(QStringLiteral("groupStore")));
+    pContext->setContextProperty(QStringLiteral("NoteStore"), pAppStore->GetSessionStore(QStringLiteral("NoteStore")));
+
+    const QUrl mainUrl(s_szMainQmlUrl);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &application,
+        [mainUrl](QObject *pObject, const QUrl &url) {
+            if (pObject == nullptr && url == mainUrl)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+    engine.load(mainUrl);
+
+    pAppStore->bind(pActionCreator);
+    return QGuiApplication::exec();
+}

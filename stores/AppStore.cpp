@@ -1,0 +1,474 @@
+#include "AppStore.h"
+
+#include "ActionMessage.h"
+#include "AppActionTypes.h"
+#include "AppOptions.h"
+#include "MapAttributeItem.h"
+#include "TessaphonOptions.h"
+
+#include <QDebug>
+#include <QJSEngine>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+
+// The domain stores join the build one by one; each is created only when its header is present.
+#if __has_include("TransmitterStore.h")
+#include "TransmitterStore.h"
+#define K7V_HAS_TRANSMITTER_STORE 1
+#endif
+#if __has_include("ChannelStore.h")
+#include "ChannelStore.h"
+#define K7V_HAS_CHANNEL_STORE 1
+#endif
+#if __has_include("FrequencyStore.h")
+#include "FrequencyStore.h"
+#define K7V_HAS_FREQUENCY_STORE 1
+#endif
+#if __has_include("ReceiverStore.h")
+#include "ReceiverStore.h"
+#define K7V_HAS_RECEIVER_STORE 1
+#endif
+#if __has_include("GroupStore.h")
+#include "GroupStore.h"
+#define K7V_HAS_GROUP_STORE 1
+#endif
+#if __has_include("NoteStore.h")
+#include "NoteStore.h"
+#define K7V_HAS_NOTE_STORE 1
+#endif
+
+namespace K7V
+{
+const QString AppStore::Attributes::Item::s_szSessionFileName = QStringLiteral("sessionFileName");
+const QString AppStore::Attributes::Item::s_szThemeName = QStringLiteral("themeName");
+const QString AppStore::Attributes::Item::szScaleFactor = QStringLiteral("scaleFactor");
+const QString AppStore::Attributes::Item::szAdvancedGroupControl = QStringLiteral("advancedGroupControl");
+
+namespace
+{
+const QString s_szThisStoreId = QStringLiteral("appStore");
+constexpr int s_nThisStoreVersion = 1;
+const QString s_szAppName = QStringLiteral("Tessaphon");
+const QString s_szVersionStringFull = QStringLiteral("2.9.0.3");
+const QString s_szOrganizationName = QStringLiteral("K7V");
+const QString s_szCopyrightString = QStringLiteral("Copyright \u00a9 2026. All rights reserved.");
+const QString s_sScaleFactorSeparator = QStringLiteral(":");
+const QString s_szNoMatchingAttributeItemKey = QStringLiteral("No matching attribute item key");
+const QString s_szLastSessionNotLoaded = QStringLiteral("Last session could not be loaded; a new session is open");
+
+constexpr double s_dScaleFactorDefault = 1.4;
+constexpr double s_dScaleFactorMinDefault = 0.2;
+constexpr double s_dScaleFactorMaxDefault = 5.0;
+constexpr double s_dScaleFactorStepDefault = 0.2;
+} // namespace
+
+AppStore *AppStore::GetInstance()
+{
+    static AppStore instance;
+    return &instance;
+}
+
+AppStore::AppStore(QObject *parent) : Store(s_szThisStoreId, s_nThisStoreVersion, parent)
+{
+    CreateChildStores();
+    m_appDataHydrators.insert(s_szThisStoreId, this);
+    Init();
+    connect(&m_updateCheckWatcher, &QFutureWatcher<bool>::finished, this, &AppStore::OnUpdateCheckFinished);
+}
+
+AppStore::~AppStore()
+{
+    // A check still running keeps the pool thread until the tool has been stopped.
+    m_updateCheckWatcher.waitForFinished();
+}
+
+void AppStore::CreateChildStores()
+{
+    // Created in the order in which they receive actions, each with this store as its parent.
+#ifdef K7V_HAS_TRANSMITTER_STORE
+    m_pTransmitterStore = new TransmitterStore(this);
+    AddSessionStore(m_pTransmitterStore);
+#endif
+#ifdef K7V_HAS_CHANNEL_STORE
+    m_pChannelStore = new ChannelStore(this);
+    AddSessionStore(m_pChannelStore);
+#endif
+#ifdef K7V_HAS_FREQUENCY_STORE
+    m_pFrequencyStore = new FrequencyStore(this);
+    AddSessionStore(m_pFrequencyStore);
+#endif
+#ifdef K7V_HAS_RECEIVER_STORE
+    m_pReceiverStore = new ReceiverStore(this);
+    AddSessionStore(m_pReceiverStore);
+#endif
+#ifdef K7V_HAS_GROUP_STORE
+    m_pGroupStore = new GroupStore(this);
+    AddSessionStore(m_pGroupStore);
+#endif
+#ifdef K7V_HAS_NOTE_STORE
+    m_pNoteStore = new NoteStore(this);
+    AddSessionStore(m_pNoteStore);
+#endif
+#if defined(K7V_HAS_CHANNEL_STORE) && defined(K7V_HAS_RECEIVER_STORE)
+    // Keeps each channel's receiver link in step with the receivers present.
+    m_pChannelStore->SetReceiverStore(m_pReceiverStore);
+    connect(m_pReceiverStore, &ReceiverStore::ReceiverDeviceAdded, m_pChannelStore,
+            &ChannelStore::OnReceiverDeviceAdded);
+    connect(m_pReceiverStore, &ReceiverStore::ReceiverDeviceRemoved, m_pChannelStore,
+            &ChannelStore::OnReceiverDeviceRemoved);
+    connect(m_pReceiverStore, &ReceiverStore::ReceiverDeviceAttributeUpdated, m_pChannelStore,
+            &ChannelStore::OnReceiverAttributeUpdated);
+#endif
+}
+
+void AppStore::AddSessionStore(Store *pStore)
+{
+    if (pStore == nullptr)
+        return;
+    QJSEngine::setObjectOwnership(pStore, QJSEngine::CppOwnership);
+    // A store entered under an id that is taken replaces the earlier one in the session.
+    if (Store *pPrevious = GetSessionStore(pStore->GetId()))
+    {
+        m_sessionStores.removeOne(pPrevious);
+        disconnect(pPrevious, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
+    }
+    m_sessionHydrators.insert(pStore->GetId(), pStore);
+    m_sessionStores.append(pStore);
+    if (m_bTracking)
+        connect(pStore, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
+}
+
+Store *AppStore::GetSessionStore(const QString &id) const
+{
+    for (Store *pStore : m_sessionStores)
+    {
+        if (pStore->GetId() == id)
+            return pStore;
+    }
+    return nullptr;
+}
+
+QString AppStore::GetId() const
+{
+    return s_szThisStoreId;
+}
+
+int AppStore::GetVersion() const
+{
+    return s_nThisStoreVersion;
+}
+
+TransmitterStore *AppStore::GetTransmitterStore() const
+{
+    return m_pTransmitterStore;
+}
+
+ChannelStore *AppStore::GetChannelStore() const
+{
+    return m_pChannelStore;
+}
+
+FrequencyStore *AppStore::GetFrequencyStore() const
+{
+    return m_pFrequencyStore;
+}
+
+ReceiverStore *AppStore::GetReceiverStore() const
+{
+    return m_pReceiverStore;
+}
+
+GroupStore *AppStore::GetGroupStore() const
+{
+    return m_pGroupStore;
+}
+
+NoteStore *AppStore::GetNoteStore() const
+{
+    return m_pNoteStore;
+}
+
+void AppStore::CreateStoreAttributes()
+{
+    m_pStoreAttributes->AddConfig(Attributes::Item::s_szSessionFileName, AttributeItem::String);
+    m_pStoreAttributes->AddConfig(Attributes::Item::s_szThemeName, AttributeItem::String);
+    m_pStoreAttributes->AddConfig(Attributes::Item::szScaleFactor, AttributeItem::Real, s_dScaleFactorDefault);
+    m_pStoreAttributes->SetSubItemValues(
+        {{Attributes::Item::szScaleFactor, MapAttributeItem::Item::SubItem::sValueMin, s_dScaleFactorMinDefault},
+         {Attributes::Item::szScaleFactor, MapAttributeItem::Item::SubItem::sValueMax, s_dScaleFactorMaxDefault},
+         {Attributes::Item::szScaleFactor, MapAttributeItem::Item::SubItem::sValueStep, s_dScaleFactorStepDefault}},
+        false);
+    m_pStoreAttributes->AddConfig(Attributes::Item::szAdvancedGroupControl, AttributeItem::Boolean, false);
+}
+
+QString AppStore::GetAppName()
+{
+    return s_szAppName;
+}
+
+QString AppStore::GetVersionStringFull()
+{
+    return s_szVersionStringFull;
+}
+
+QString AppStore::GetQtVersion()
+{
+    return QString::fromLatin1(qVersion());
+}
+
+QString AppStore::GetCopyrightString()
+{
+    return s_szCopyrightString;
+}
+
+QString AppStore::GetOrganizationName()
+{
+    return s_szOrganizationName;
+}
+
+QDateTime AppStore::GetBuildDate()
+{
+    // The compiler pads a one-digit day with a blank ("Dec  3 2026").
+    const QString date = QString::fromLatin1(__DATE__).replace(QRegularExpression(QStringLiteral(" +")), " ");
+    const QDate buildDate = QLocale(QStringLiteral("en_US")).toDate(date, QStringLiteral("MMM d yyyy"));
+    const QTime buildTime = QTime::fromString(QString::fromLatin1(__TIME__), QStringLiteral("hh:mm:ss"));
+    return QDateTime(buildDate, buildTime);
+}
+
+QVariantMap AppStore::GetAppOptions()
+{
+    return AppOptions::GetInstance()->GetParsedOptions();
+}
+
+QString AppStore::GetSessionFileExtension() const
+{
+    return QStringLiteral("tps");
+}
+
+QString AppStore::GetSessionFileName() const
+{
+    if (!m_pStoreAttributes->Contains(Attributes::Item::s_szSessionFileName))
+    {
+        qWarning().noquote().nospace() << s_szNoMatchingAttributeItemKey << ": " << Attributes::Item::s_szSessionFileName;
+        return QString();
+    }
+    return m_pStoreAttributes->GetValue(Attributes::Item::s_szSessionFileName).toString();
+}
+
+bool AppStore::HasActiveSessionFile() const
+{
+    return !GetSessionFileName().isEmpty();
+}
+
+bool AppStore::IsAppUpdateAvailable() const
+{
+    return m_bIsAppUpdateAvailble;
+}
+
+bool AppStore::IsSessionOutOfDate() const
+{
+    return m_bIsSessionOutOfDate;
+}
+
+void AppStore::SetSessionOutOfDate(bool bOutOfDate)
+{
+    if (m_bIsSessionOutOfDate == bOutOfDate)
+        return;
+    m_bIsSessionOutOfDate = bOutOfDate;
+    emit isSessionOutOfDateChanged();
+}
+
+void AppStore::InitializeApplication()
+{
+    LoadAppData();
+    SetUiScaleFactors();
+
+    // Every store starts from its defaults, so a session file that lacks a store (or is empty)
+    // still leaves that store filled; the last session is then loaded over them.
+    NewSession();
+    const QString lastSession = GetSessionFileName();
+    if (!lastSession.isEmpty() && !LoadSession(lastSession))
+    {
+        qWarning().noquote().nospace() << s_szLastSessionNotLoaded << ": " << lastSession;
+        SetSessionFileName(QStringLiteral(""));
+    }
+
+    connect(this, &Store::hydratableDataChanged, this, &AppStore::OnAppDataChanged);
+    m_bTracking = true;
+    // The order of the domain stores; stand-ins entered by tests follow them.
+    QList<Store *> ordered;
+    const QList<QString> order{QStringLiteral("channelStore"),   QStringLiteral("transmitterStore"),
+                               QStringLiteral("receiverStore"),  QStringLiteral("frequencyStore"),
+                               QStringLiteral("groupStore"),     QStringLiteral("NoteStore")};
+    for (const QString &id : order)
+    {
+        for (Store *pStore : std::as_const(m_sessionStores))
+        {
+            if (pStore->GetId() == id)
+                ordered.append(pStore);
+        }
+    }
+    for (Store *pStore : std::as_const(m_sessionStores))
+    {
+        if (!ordered.contains(pStore))
+            ordered.append(pStore);
+    }
+    for (Store *pStore : std::as_const(ordered))
+        connect(pStore, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
+}
+
+void AppStore::SetUiScaleFactors()
+{
+    double dMin = s_dScaleFactorMinDefault;
+    double dMax = s_dScaleFactorMaxDefault;
+    double dStep = s_dScaleFactorStepDefault;
+
+    const QStringList parts =
+        AppOptions::GetInstance()->GetValue(TessaphonOptions::ScaleFactor::s_sOptionId).split(s_sScaleFactorSeparator);
+    if (parts.size() == 3)
+    {
+        bool bMinOk = false;
+        bool bMaxOk = false;
+        bool bStepOk = false;
+        const double dGivenMin = parts[0].toDouble(&bMinOk);
+        const double dGivenMax = parts[1].toDouble(&bMaxOk);
+        const double dGivenStep = parts[2].toDouble(&bStepOk);
+        // Limits that would leave no value or no step are not taken.
+        const bool bSound = bMinOk && bMaxOk && bStepOk && std::isfinite(dGivenMin) && std::isfinite(dGivenMax) &&
+                            std::isfinite(dGivenStep) && dGivenStep > 0.0 && dGivenMin <= dGivenMax;
+        if (bSound)
+        {
+            dMin = dGivenMin;
+            dMax = dGivenMax;
+            dStep = dGivenStep;
+        }
+    }
+
+    const QString &key = Attributes::Item::szScaleFactor;
+    m_pStoreAttributes->SetSubItemValues({{key, MapAttributeItem::Item::SubItem::sValueMin, dMin},
+                                          {key, MapAttributeItem::Item::SubItem::sValueMax, dMax},
+                                          {key, MapAttributeItem::Item::SubItem::sValueStep, dStep}},
+                                         false);
+
+    bool bOk = false;
+    double dValue = m_pStoreAttributes->GetValue(key).toDouble(&bOk);
+    if (!bOk || !std::isfinite(dValue) || dValue < dMin)
+        dValue = dMin;
+    else if (dValue > dMax)
+        dValue = dMax;
+    RequestSetConfig(key, dValue);
+    // The limits were written without a report; the model shows them too.
+    AddAttributesToModel({key});
+}
+
+void AppStore::StepScaleFactor(int nDirection)
+{
+    const QString &key = Attributes::Item::szScaleFactor;
+    const double dValue = m_pStoreAttributes->GetValue(key).toDouble();
+    const double dStep = m_pStoreAttributes->GetSubItemValue(key, MapAttributeItem::Item::SubItem::sValueStep).toDouble();
+    RequestSetConfig(key, dValue + nDirection * dStep);
+}
+
+void AppStore::IncreaseScaleFactor()
+{
+    StepScaleFactor(1);
+}
+
+void AppStore::DecreaseScaleFactor()
+{
+    StepScaleFactor(-1);
+}
+
+void AppStore::ToggleAdvancedGroupControl()
+{
+    const bool bCurrent = m_pStoreAttributes->GetValue(Attributes::Item::szAdvancedGroupControl).toBool();
+    RequestSetConfig(Attributes::Item::szAdvancedGroupControl, !bCurrent);
+}
+
+void AppStore::SetSessionFileName(const QString &fileName)
+{
+    RequestSetConfig(Attributes::Item::s_szSessionFileName, fileName);
+}
+
+void AppStore::OnSessionDataChanged()
+{
+    SetSessionOutOfDate(true);
+}
+
+void AppStore::OnAppDataChanged()
+{
+    SaveAppData();
+}
+
+void AppStore::OnDispatched(const QString &type, const QJSValue &message)
+{
+    if (type == AppActionTypes::CheckForAppUpdate)
+    {
+        CheckForAppUpdate();
+    }
+    else if (type == AppActionTypes::SaveSession)
+    {
+        static const QString s_szNoActiveSessionFile = QStringLiteral("No active session file");
+        const QString fileName = GetSessionFileName();
+        if (fileName.isEmpty())
+            qWarning().noquote().nospace() << s_szNoActiveSessionFile;
+        else
+            SaveSession(fileName);
+    }
+    else if (type == AppActionTypes::SaveAsSession || type == AppActionTypes::LoadSession)
+    {
+        static const QString s_szNonLocalSessionFileMsg = QStringLiteral("Unable to save a non-local session file");
+        const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("fileUrlString"));
+        if (!urlText)
+            return;
+        const QUrl url(*urlText);
+        if (!url.isLocalFile())
+        {
+            qWarning().noquote().nospace() << s_szNonLocalSessionFileMsg;
+            return;
+        }
+        const QString path = url.toLocalFile();
+        if (type == AppActionTypes::SaveAsSession)
+        {
+            SetSessionFileName(path);
+            SaveSession(path);
+        }
+        else if (LoadSession(path))
+        {
+            SetSessionFileName(path);
+        }
+    }
+    else if (type == AppActionTypes::NewSession)
+    {
+        NewSession();
+        SetSessionFileName(QStringLiteral(""));
+    }
+    else if (type == AppActionTypes::SetStoreConfigRequest)
+    {
+        const std::optional<QString> storeId = ActionMessage::Text(message, QStringLiteral("szStoreId"));
+        const std::optional<QString> item = ActionMessage::Text(message, QStringLiteral("szItem"));
+        const std::optional<QVariant> value = ActionMessage::Variant(message, QStringLiteral("value"));
+        if (storeId && *storeId == GetId() && item && value)
+            RequestSetConfig(*item, *value);
+    }
+    else if (type == AppActionTypes::CloseApplication)
+    {
+        emit closing(0);
+    }
+    else if (type == AppActionTypes::IncreaseScaleFactor)
+    {
+        IncreaseScaleFactor();
+    }
+    else if (type == AppActionTypes::DecreaseScaleFactor)
+    {
+        DecreaseScaleFactor();
+    }
+    else if (type == AppActionTypes::ToggleAdvancedGroupControl)
+    {
+        ToggleAdvancedGroupControl();
+    }
+}
+} // namespace K7V

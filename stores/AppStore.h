@@ -1,0 +1,182 @@
+#pragma once
+
+#include "Hydrator.h"
+#include "Store.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace K7V
+{
+class TransmitterStore;
+class ChannelStore;
+class FrequencyStore;
+class ReceiverStore;
+class GroupStore;
+class NoteStore;
+
+/// The root of the store tree and the application object QML sees as "AppStore". It owns the six
+/// domain stores, receives every action after them, keeps the application settings (active session
+/// file, theme, UI scale factor, advanced group control), writes and reads the session file and the
+/// application data file, runs the update check and asks the program to close.
+///
+/// Lives on the GUI thread. The update check runs on Qt's global thread pool and touches no member.
+class AppStore : public Store
+{
+    Q_OBJECT
+    Q_PROPERTY(QString VersionFull READ GetVersionStringFull CONSTANT)
+    Q_PROPERTY(QDateTime BuildDate READ GetBuildDate CONSTANT)
+    Q_PROPERTY(QString QtVersion READ GetQtVersion CONSTANT)
+    Q_PROPERTY(QString CopyrightString READ GetCopyrightString CONSTANT)
+    Q_PROPERTY(QString OrganizationName READ GetOrganizationName CONSTANT)
+    Q_PROPERTY(bool isAppUpdateAvailble READ IsAppUpdateAvailable NOTIFY isAppUpdateAvailableChanged)
+    Q_PROPERTY(bool isSessionOutOfDate READ IsSessionOutOfDate NOTIFY isSessionOutOfDateChanged)
+    Q_PROPERTY(QVariantMap AppOptions READ GetAppOptions CONSTANT)
+
+public:
+    struct Attributes
+    {
+        struct Item
+        {
+            static const QString s_szSessionFileName;
+            static const QString s_szThemeName;
+            static const QString szScaleFactor;
+            static const QString szAdvancedGroupControl;
+        };
+    };
+
+    /// The process-wide root store, created with its domain stores on the first call.
+    static AppStore *GetInstance();
+
+    /// The application uses GetInstance(); a separate instance is for tests.
+    explicit AppStore(QObject *parent = nullptr);
+    ~AppStore() override;
+
+    QString GetId() const override;
+    int GetVersion() const override;
+
+    // Null while that store is not part of the build.
+    TransmitterStore *GetTransmitterStore() const;
+    ChannelStore *GetChannelStore() const;
+    FrequencyStore *GetFrequencyStore() const;
+    ReceiverStore *GetReceiverStore() const;
+    GroupStore *GetGroupStore() const;
+    NoteStore *GetNoteStore() const;
+
+    /// Enters a domain store into the session file under its id; it then receives NewSession and
+    /// session loads, and its persistent changes mark the session out of date. The domain stores
+    /// are entered by the constructor; tests enter stand-ins the same way, before
+    /// InitializeApplication, and take the place of a store entered under the same id. The store is
+    /// not owned.
+    void AddSessionStore(Store *pStore);
+    /// The domain store (or stand-in) entered under that id; null when there is none.
+    Store *GetSessionStore(const QString &id) const;
+
+    static QString GetAppName();
+    static QString GetVersionStringFull();
+    static QString GetQtVersion();
+    static QString GetCopyrightString();
+    static QString GetOrganizationName();
+    static QDateTime GetBuildDate();
+    static QVariantMap GetAppOptions();
+
+    Q_INVOKABLE QString GetSessionFileExtension() const;
+    Q_INVOKABLE QString GetSessionFileName() const;
+    Q_INVOKABLE bool HasActiveSessionFile() const;
+
+    bool IsAppUpdateAvailable() const;
+    bool IsSessionOutOfDate() const;
+    void SetSessionOutOfDate(bool bOutOfDate);
+
+    /// Start-up, once, before QML loads: reads the application data file, applies the scale-factor
+    /// limits, resets the domain stores and opens the last session over them, then starts tracking
+    /// changes (so loading marks nothing out of date and writes nothing).
+    void InitializeApplication();
+
+    void SetUiScaleFactors();
+    void IncreaseScaleFactor();
+    void DecreaseScaleFactor();
+    void ToggleAdvancedGroupControl();
+    void SetSessionFileName(const QString &fileName);
+
+    /// Writes each hydrator's saved form under its id as one compact JSON object, through a
+    /// temporary file that replaces the old one only when complete. False, with a warning naming
+    /// the file, when it cannot be opened, written or committed.
+    bool SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators);
+    /// Reads a file written by SaveFromHydrators and hands each hydrator its part (an empty map
+    /// when the file has none). False, touching no hydrator, when the file cannot be read or is not
+    /// a JSON object; an empty file touches nothing and counts as read. The ids of the hydrators
+    /// that refused their part are added to `pRefused`.
+    bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
+                         QStringList *pRefused = nullptr);
+
+    bool SaveSession(const QString &fileName);
+    /// True when every store took its part. When a store refuses its part, what the others took
+    /// stays, the session is marked out of date and no file stays active (so a plain save
+    /// overwrites nothing); false then.
+    bool LoadSession(const QString &fileName);
+    /// Resets every domain store to its defaults and clears the out-of-date flag.
+    void NewSession();
+    bool SaveAppData();
+    bool LoadAppData();
+
+    /// The data folder of the maker and the program's folder inside it; both created on demand.
+    static QString GetK7VDataLocation();
+    static QString GetAppDataLocation();
+    /// The application data file's path; the file is created empty when it does not exist.
+    static QString GetAppDataFilename();
+
+    /// Starts a check on the global thread pool unless one runs; the answer arrives as
+    /// isAppUpdateAvailableChanged when it differs from the last one.
+    void CheckForAppUpdate();
+    /// The check itself: asks the maintenance tool beside the executable. Runs on a pool thread.
+    static bool CheckForAppUpdateInternal();
+    /// Starts the maintenance tool's updater detached; false when the tool is missing or did not start.
+    Q_INVOKABLE bool StartAppUpdate();
+    /// How long a check waits for the tool before it kills it and counts the check as failed.
+    static void SetUpdateCheckTimeoutMs(int nTimeoutMs);
+    /// The maintenance tool's path beside the executable.
+    static QString GetMaintenanceToolPath();
+
+    static const QString s_szMaintenanceToolName;
+
+signals:
+    void isAppUpdateAvailableChanged();
+    void isSessionOutOfDateChanged();
+    void closing(int returnCode = 0);
+
+public slots:
+    void OnSessionDataChanged();
+    void OnAppDataChanged();
+
+protected slots:
+    void OnDispatched(const QString &type, const QJSValue &message) override;
+
+protected:
+    void CreateStoreAttributes() override;
+
+private:
+    /// Creates the six domain stores that are part of the build, in action order.
+    void CreateChildStores();
+    void OnUpdateCheckFinished();
+    void StepScaleFactor(int nDirection);
+
+    TransmitterStore *m_pTransmitterStore = nullptr;
+    ChannelStore *m_pChannelStore = nullptr;
+    FrequencyStore *m_pFrequencyStore = nullptr;
+    ReceiverStore *m_pReceiverStore = nullptr;
+    GroupStore *m_pGroupStore = nullptr;
+    NoteStore *m_pNoteStore = nullptr;
+    QMap<QString, Hydrator *> m_sessionHydrators;
+    QMap<QString, Hydrator *> m_appDataHydrators;
+    QList<Store *> m_sessionStores;
+    bool m_bIsAppUpdateAvailble = false;
+    QFutureWatcher<bool> m_updateCheckWatcher;
+    bool m_bIsSessionOutOfDate = false;
+    bool m_bTracking = false;
+};
+} // namespace K7V

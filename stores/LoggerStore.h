@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ILogHandler.h"
+#include "LogData.h"
+#include "LogFileWriter.h"
+#include "QFStore.h"
+
+#include <QString>
+#include <QThread>
+
+#include "QSListModel.h"
+
+namespace K7V
+{
+/// The process-wide log sink: every record of the process reaches LogHandler, is written to this
+/// run's log file by a writer on a thread of its own, and the most recent records are kept in a
+/// small list model. At creation it deletes log files older than 30 days and opens a new file named
+/// after the start time. Handles no actions.
+///
+/// LogHandler is called on any thread and only posts; the model is touched on the GUI thread (the
+/// store's), the file on the writer's thread.
+class LoggerStore : public QFStore, public ILogHandler
+{
+    Q_OBJECT
+    Q_PROPERTY(uint uiMessageLimit READ GetUiMessageLimit WRITE SetUiMessageLimit NOTIFY uiMessageLimitChanged)
+    Q_PROPERTY(QSListModel *logModel READ GetUiMessageModel NOTIFY logModelChanged)
+
+public:
+    static const QString s_szLogFileNameBase;
+
+    /// The process-wide instance, created on the first call on the GUI thread.
+    static LoggerStore *GetInstance();
+
+    /// The application uses GetInstance(); a separate instance is for tests.
+    explicit LoggerStore(QObject *parent = nullptr);
+    /// Detaches from the log hub, lets the writer finish what was queued, stops it, closes the file.
+    ~LoggerStore() override;
+
+    void LogHandler(const LogData &data) override;
+
+    void SetUiMessageLimit(unsigned int nLimit);
+    unsigned int GetUiMessageLimit() const;
+    QSListModel *GetUiMessageModel() const;
+
+    /// The log folder inside the application data folder (created when missing).
+    static QString GetLogDirectory();
+    /// A new log file's path, named after the current local time.
+    static QString GetNewLogFilename();
+    /// Deletes the *.log files of the log folder last modified more than 30 days ago.
+    static void RemoveOutOfDateFiles();
+
+    /// The file this run writes to.
+    QString GetLogFilename() const;
+
+    Q_INVOKABLE void LogToUi(const K7V::LogData &data);
+    Q_INVOKABLE void EnforceUiMessageLimit();
+
+signals:
+    void uiMessageLimitChanged(uint nNewLimit);
+    void logModelChanged();
+
+private:
+    QThread m_writerThread;
+    LogFileWriter m_logFileWriter;
+    unsigned int m_nUiMessageLimit = 50;
+    QSListModel *m_pLogModel = nullptr;
+    QString m_logFilename;
+};
+} // namespace K7V

@@ -1,0 +1,566 @@
+#include "AppActionCreator.h"
+#include "AppOptions.h"
+#include "AppStore.h"
+#include "QuietControllers.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using K7V::AppStore;
+using TestSupport::LogCapture;
+
+namespace
+{
+/// A domain store stand-in under a domain store's id: one config leaf "level" (default 3) and one
+/// String leaf "text"; records every action it sees into `pLog` (when given) as "<id>:<type>".
+class StandInStore : public K7V::Store
+{
+    Q_OBJECT
+
+public:
+    StandInStore(const QString &id, QObject *parent, QStringList *pLog = nullptr, int nVersion = 1)
+        : Store(id, nVersion, parent), m_id(id), m_nVersion(nVersion), m_pLog(pLog)
+    {
+        Init();
+    }
+
+    QString GetId() const override { return m_id; }
+    int GetVersion() const override { return m_nVersion; }
+    int Level() const { return m_pStoreAttributes->GetValue(QStringLiteral("level")).toInt(); }
+    void SetLevel(int nLevel) { RequestSetConfig(QStringLiteral("level"), nLevel); }
+    void SetText(const QString &text) { RequestSetConfig(QStringLiteral("text"), text); }
+
+protected:
+    void OnDispatched(const QString &type, const QJSValue &) override
+    {
+        if (m_pLog)
+            m_pLog->append(m_id + QLatin1Char(':') + type);
+    }
+    void CreateStoreAttributes() override
+    {
+        m_pStoreAttributes->AddConfig(QStringLiteral("level"), K7V::AttributeItem::SignedInteger, 3);
+        m_pStoreAttributes->AddConfig(QStringLiteral("text"), K7V::AttributeItem::String, QString());
+    }
+
+private:
+    QString m_id;
+    int m_nVersion;
+    QStringList *m_pLog;
+};
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+/// Sets one command-line option of the process-wide option set (a later value replaces an earlier).
+void SetOption(const QString &argument)
+{
+    QByteArray program("tst_appstore");
+    QByteArray option = argument.toUtf8();
+    char *argv[] = {program.data(), option.data(), nullptr};
+    K7V::AppOptions::GetInstance()->Parse(2, argv, {QStringLiteral("--scale-factor"), QStringLiteral("--temp-repo")});
+}
+
+QString Url(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+/// A root store with a stand-in under each domain store id, bound to its own action creator.
+struct Fixture_t
+{
+    Fixture_t()
+    {
+        creator.registerSignals(&engine);
+        for (const QString &id : AppStoreTestSupport::SessionIds())
+        {
+            auto *pStandIn = new StandInStore(id, &store, &log);
+            standIns.insert(id, pStandIn);
+            store.AddSessionStore(pStandIn);
+        }
+        store.bind(&creator);
+    }
+
+    QQmlEngine engine;
+    K7V::AppActionCreator creator;
+    AppStore store;
+    QStringList log;
+    QMap<QString, StandInStore *> standIns;
+};
+
+double ScaleFactor(const AppStore &store)
+{
+    return store.GetAttributeModel()->value("scaleFactor").toMap().value("value").toDouble();
+}
+
+QVariantMap ScaleFactorLeaf(const AppStore &store)
+{
+    return store.GetAttributeModel()->value("scaleFactor").toMap();
+}
+} // namespace
+
+class TestAppStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartCreatesTheDataFileAndStartsANewSession();
+    void increaseScaleFactorRewritesTheDataFile();
+    void scaleFactorOptionLimitsTheStoredValue_data();
+    void scaleFactorOptionLimitsTheStoredValue();
+    void scaleFactorStopsAtItsLimits();
+    void actionsReachTheDomainStoresBeforeTheRootStore();
+    void saveAsWritesOneCompactLineWithSortedKeys();
+    void loadingAnEmptyObjectResetsEveryStore();
+    void unreadableSessionChangesNothing_data();
+    void unreadableSessionChangesNothing();
+    void refusedStorePartLoadsPartially();
+    void unreadableLastSessionAtStartLeavesANewSession();
+    void saveToAMissingFolderKeepsTheFlag();
+    void newSessionActionClearsTheActiveFile();
+    void killedSavesLeaveAWholeFile();
+
+private:
+    QTemporaryDir m_dataHome;
+    QTemporaryDir m_work;
+};
+
+void TestAppStore::initTestCase()
+{
+    QVERIFY(m_dataHome.isValid());
+    // Read once, on the first use of the data folder: every test of this process shares it.
+    qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+    AppStoreTestSupport::InstallQuietControllers();
+}
+
+void TestAppStore::init()
+{
+    SetOption(QStringLiteral("--scale-factor="));
+    QFile::remove(AppStore::GetAppDataLocation() + "/TPDataFile.tpd");
+    LogCapture::Install();
+}
+
+void TestAppStore::cleanup()
+{
+    LogCapture::Remove();
+}
+
+void TestAppStore::firstStartCreatesTheDataFileAndStartsANewSession()
+{
+    QVERIFY(!QFile::exists(m_dataHome.path() + "/K7V/Tessaphon/TPDataFile.tpd"));
+    Fixture_t fixture;
+    fixture.standIns["channelStore"]->SetLevel(9);
+    fixture.store.InitializeApplication();
+
+    const QString dataFile = m_dataHome.path() + "/K7V/Tessaphon/TPDataFile.tpd";
+    QVERIFY(QFile::exists(dataFile));
+    QCOMPARE(ReadAll(dataFile), QByteArray());
+    QCOMPARE(LogCapture::Count(QtInfoMsg, "File is empty: " + dataFile), 1);
+    // A new session: every store at its defaults, nothing open, nothing out of date.
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 3);
+    QCOMPARE(fixture.store.GetSessionFileName(), QString());
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+    QCOMPARE(ScaleFactor(fixture.store), 1.4);
+    QCOMPARE(ScaleFactorLeaf(fixture.store).value("valueMin").toDouble(), 0.2);
+    QCOMPARE(ScaleFactorLeaf(fixture.store).value("valueMax").toDouble(), 5.0);
+    QCOMPARE(ScaleFactorLeaf(fixture.store).value("valueStep").toDouble(), 0.2);
+
+    // A change in a domain store after start-up marks the session once.
+    QSignalSpy outOfDate(&fixture.store, &AppStore::isSessionOutOfDateChanged);
+    fixture.standIns["NoteStore"]->SetLevel(5);
+    fixture.standIns["groupStore"]->SetLevel(6);
+    QCOMPARE(outOfDate.count(), 1);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    // ...and writes nothing into the application data file.
+    QCOMPARE(ReadAll(dataFile), QByteArray());
+}
+
+void TestAppStore::increaseScaleFactorRewritesTheDataFile()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    emit fixture.creator.IncreaseScaleFactor();
+    QTRY_COMPARE(ScaleFactor(fixture.store), 1.6);
+
+    const auto result = TestSupport::RunPython(R"(
+import json, sys
+data = json.load(open(sys.argv[1], encoding='utf-8'))
+print(','.join(data.keys()))
+print(sorted(data['appStore'].keys()))
+print('%.6f' % data['appStore']['scaleFactor']['value'])
+)",
+                                               {AppStore::GetAppDataFilename()});
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(result.out).trimmed().split('\n');
+    QCOMPARE(lines.value(0), "appStore");
+    QCOMPARE(lines.value(1), "['advancedGroupControl', 'id', 'scaleFactor', 'sessionFileName', 'storeId', 'storeVersion', "
+                             "'themeName']");
+    QCOMPARE(lines.value(2), "1.600000");
+
+    // Toggling twice writes twice and ends where it began.
+    QSignalSpy saved(&fixture.store, &K7V::Store::hydratableDataChanged);
+    emit fixture.creator.ToggleAdvancedGroupControl();
+    emit fixture.creator.ToggleAdvancedGroupControl();
+    QTRY_COMPARE(saved.count(), 2);
+    QCOMPARE(LogCapture::Count(QtDebugMsg, "Saving application data file"), 3);
+    QVERIFY(!fixture.store.GetAttributeModel()->value("advancedGroupControl").toMap().value("value").toBool());
+
+    // A request for another store changes nothing here; one for this store does.
+    emit fixture.creator.SetStoreConfigRequest("channelStore", {}, "themeName", "dark");
+    QCOMPARE(fixture.store.GetAttributeModel()->value("themeName").toMap().value("value").toString(), QString());
+    emit fixture.creator.SetStoreConfigRequest("appStore", {}, "themeName", "dark");
+    QCOMPARE(fixture.store.GetAttributeModel()->value("themeName").toMap().value("value").toString(), "dark");
+}
+
+void TestAppStore::scaleFactorOptionLimitsTheStoredValue_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("limits lower the stored value") << "0.5:2:0.25" << 3.0 << 0.5 << 2.0 << 0.25 << 2.0;
+    QTest::newRow("limits raise the stored value") << "0.5:2:0.25" << 0.2 << 0.5 << 2.0 << 0.25 << 0.5;
+    QTest::newRow("two parts") << "1:2" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("not a number") << "a:2:0.2" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("empty part") << "1::0.2" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("zero step") << "1:2:0" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("negative step") << "1:2:-0.5" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("minimum above maximum") << "3:1:0.5" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("infinite") << "1:inf:0.5" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+    QTest::newRow("not finite") << "nan:2:0.5" << 3.0 << 0.2 << 5.0 << 0.2 << 3.0;
+}
+
+void TestAppStore::scaleFactorOptionLimitsTheStoredValue()
+{
+    QFETCH(QString, option);
+    QFETCH(double, stored);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, step);
+    QFETCH(double, value);
+
+    {
+        AppStore previousRun;
+        previousRun.RequestSetConfig("scaleFactor", stored);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    const QByteArray before = ReadAll(AppStore::GetAppDataFilename());
+
+    SetOption("--scale-factor=" + option);
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    QCOMPARE(ScaleFactorLeaf(fixture.store).value("valueMin").toDouble(), min);
+    QCOMPARE(ScaleFactorLeaf(fixture.store).value("valueMax").toDouble(), max);
+    QCOMPARE(ScaleFactorLeaf(fixture.store).value("valueStep").toDouble(), step);
+    QCOMPARE(ScaleFactor(fixture.store), value);
+    // Nothing is written at start; the next setting change writes the new value.
+    QCOMPARE(ReadAll(AppStore::GetAppDataFilename()), before);
+    emit fixture.creator.ToggleAdvancedGroupControl();
+    QVERIFY(ReadAll(AppStore::GetAppDataFilename()) != before);
+}
+
+void TestAppStore::scaleFactorStopsAtItsLimits()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    for (int i = 0; i < 30; ++i)
+        emit fixture.creator.IncreaseScaleFactor();
+    QCOMPARE(ScaleFactor(fixture.store), 5.0);
+    for (int i = 0; i < 30; ++i)
+        emit fixture.creator.DecreaseScaleFactor();
+    QVERIFY(qAbs(ScaleFactor(fixture.store) - 0.2) < 1e-9);
+    emit fixture.creator.IncreaseScaleFactor();
+    emit fixture.creator.IncreaseScaleFactor();
+    QVERIFY(qAbs(ScaleFactor(fixture.store) - 0.6) < 1e-9);
+}
+
+void TestAppStore::actionsReachTheDomainStoresBeforeTheRootStore()
+{
+    Fixture_t fixture;
+    connect(&fixture.store, &QFStore::dispatched, this,
+            [&fixture](const QString &type) { fixture.log.append("appStore:" + type); });
+    fixture.store.InitializeApplication();
+    QSignalSpy closing(&fixture.store, &AppStore::closing);
+    fixture.log.clear();
+
+    emit fixture.creator.CloseApplication();
+    QTRY_COMPARE(closing.count(), 1);
+    QCOMPARE(closing.first().first().toInt(), 0);
+    QStringList expected;
+    for (const QString &id : AppStoreTestSupport::SessionIds())
+        expected.append(id + ":CloseApplication");
+    expected.append("appStore:CloseApplication");
+    QCOMPARE(fixture.log, expected);
+
+    // The domain stores that are part of the build are children in the same order.
+    QStringList childIds;
+    for (QObject *pChild : fixture.store.children())
+    {
+        if (auto *pStore = qobject_cast<K7V::Store *>(pChild); pStore && !fixture.standIns.values().contains(pStore))
+            childIds.append(pStore->GetId());
+    }
+    QStringList expectedIds = AppStoreTestSupport::SessionIds();
+    expectedIds.removeIf([&childIds](const QString &id) { return !childIds.contains(id); });
+    QCOMPARE(childIds, expectedIds);
+}
+
+void TestAppStore::saveAsWritesOneCompactLineWithSortedKeys()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    fixture.standIns["frequencyStore"]->SetText("caf\u00e9 \"1\"");
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+
+    const QString path = m_work.filePath("show.tps");
+    emit fixture.creator.SaveAsSession(Url(path));
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+    QCOMPARE(LogCapture::Count(QtInfoMsg, "Saving session file: " + path), 1);
+
+    const auto result = TestSupport::RunPython(R"(
+import json, sys
+raw = open(sys.argv[1], 'rb').read()
+assert b'\n' not in raw and b': ' not in raw and b', ' not in raw, raw[:80]
+data = json.loads(raw.decode('utf-8'))
+def sorted_everywhere(value):
+    if isinstance(value, dict):
+        return list(value) == sorted(value) and all(sorted_everywhere(v) for v in value.values())
+    if isinstance(value, list):
+        return all(sorted_everywhere(v) for v in value)
+    return True
+assert sorted_everywhere(data)
+print(','.join(data.keys()))
+print(data['frequencyStore']['text']['value'])
+)",
+                                               {path});
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    const QStringList lines = QString::fromUtf8(result.out).trimmed().split('\n');
+    QCOMPARE(lines.value(0), "NoteStore,channelStore,frequencyStore,groupStore,receiverStore,transmitterStore");
+    QCOMPARE(lines.value(1), QString("caf\u00e9 \"1\""));
+    QCOMPARE(QJsonDocument::fromJson(ReadAll(AppStore::GetAppDataFilename()))
+                 .object()
+                 .value("appStore")
+                 .toObject()
+                 .value("sessionFileName")
+                 .toObject()
+                 .value("value")
+                 .toString(),
+             path);
+
+    // A plain save writes the active file again; a non-local URL is refused.
+    fixture.standIns["frequencyStore"]->SetText("changed");
+    emit fixture.creator.SaveSession();
+    QVERIFY(ReadAll(path).contains("changed"));
+    emit fixture.creator.SaveAsSession("http://example.invalid/show.tps");
+    emit fixture.creator.LoadSession(path);
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Unable to save a non-local session file"), 2);
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+}
+
+void TestAppStore::loadingAnEmptyObjectResetsEveryStore()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    for (StandInStore *pStandIn : std::as_const(fixture.standIns))
+        pStandIn->SetLevel(8);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+
+    const QString path = m_work.filePath("empty-object.tps");
+    WriteAll(path, "{}");
+    emit fixture.creator.LoadSession(Url(path));
+    for (StandInStore *pStandIn : std::as_const(fixture.standIns))
+        QCOMPARE(pStandIn->Level(), 3);
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    QCOMPARE(LogCapture::Count(QtInfoMsg, "Loading session file: " + path), 1);
+}
+
+void TestAppStore::unreadableSessionChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("syntax error") << QByteArray("{") << "unterminated object";
+    QTest::newRow("array") << QByteArray("[]") << "File does not hold a JSON object";
+    QTest::newRow("number") << QByteArray("42") << "";
+    QTest::newRow("missing file") << QByteArray() << "Failed to open file";
+}
+
+void TestAppStore::unreadableSessionChangesNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, warning);
+
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    const QString previous = m_work.filePath("previous.tps");
+    emit fixture.creator.SaveAsSession(Url(previous));
+    for (StandInStore *pStandIn : std::as_const(fixture.standIns))
+        pStandIn->SetLevel(8);
+
+    const QString path = m_work.filePath("unreadable.tps");
+    QFile::remove(path);
+    if (!content.isEmpty())
+        WriteAll(path, content);
+    LogCapture::Clear();
+    emit fixture.creator.LoadSession(Url(path));
+    for (StandInStore *pStandIn : std::as_const(fixture.standIns))
+        QCOMPARE(pStandIn->Level(), 8);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    QCOMPARE(fixture.store.GetSessionFileName(), previous);
+    QVERIFY2(LogCapture::CountStartingWith(QtWarningMsg, warning) == 1, qPrintable(LogCapture::Dump()));
+}
+
+void TestAppStore::refusedStorePartLoadsPartially()
+{
+    QMap<QString, K7V::Hydrator *> sources;
+    QList<std::shared_ptr<StandInStore>> keep;
+    for (const QString &id : AppStoreTestSupport::SessionIds())
+    {
+        auto pSource = std::make_shared<StandInStore>(id, nullptr, nullptr, id == "groupStore" ? 2 : 1);
+        pSource->SetLevel(7);
+        keep.append(pSource);
+        sources.insert(id, pSource.get());
+    }
+    Fixture_t fixture;
+    const QString path = m_work.filePath("newer-groups.tps");
+    QVERIFY(fixture.store.SaveFromHydrators(path, sources));
+    const QByteArray bytes = ReadAll(path);
+
+    fixture.store.InitializeApplication();
+    emit fixture.creator.LoadSession(Url(path));
+    QCOMPARE(fixture.standIns["groupStore"]->Level(), 3);
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 7);
+    QCOMPARE(fixture.standIns["NoteStore"]->Level(), 7);
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Session file loaded partially: " + path + ": groupStore"), 1);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+
+    // The file that named a newer group store is not overwritten by a plain save.
+    emit fixture.creator.SaveSession();
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "No active session file"), 1);
+    QCOMPARE(ReadAll(path), bytes);
+}
+
+void TestAppStore::unreadableLastSessionAtStartLeavesANewSession()
+{
+    const QString path = m_work.filePath("broken-last.tps");
+    WriteAll(path, "{\"channelStore\":");
+    {
+        AppStore previousRun;
+        previousRun.SetSessionFileName(path);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    Fixture_t fixture;
+    fixture.standIns["channelStore"]->SetLevel(9);
+    fixture.store.InitializeApplication();
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 3);
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Last session could not be loaded; a new session is open: " + path), 1);
+}
+
+void TestAppStore::saveToAMissingFolderKeepsTheFlag()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    fixture.standIns["receiverStore"]->SetLevel(4);
+    const QString path = m_work.filePath("no/such/folder/show.tps");
+    emit fixture.creator.SaveAsSession(Url(path));
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Failed to open file: " + path), 1);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    // The name is taken before the save, as the user chose it.
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    QVERIFY(!QFile::exists(path));
+
+    QVERIFY(!fixture.store.SaveSession(QStringLiteral("undefined")));
+    QVERIFY(!fixture.store.SaveSession(QString()));
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Invalid session file name requested"), 2);
+}
+
+void TestAppStore::newSessionActionClearsTheActiveFile()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    const QString path = m_work.filePath("before-new.tps");
+    emit fixture.creator.SaveAsSession(Url(path));
+    fixture.standIns["transmitterStore"]->SetLevel(1);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+
+    emit fixture.creator.NewSession();
+    QCOMPARE(fixture.standIns["transmitterStore"]->Level(), 3);
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(!ReadAll(AppStore::GetAppDataFilename()).contains(path.toUtf8()));
+}
+
+void TestAppStore::killedSavesLeaveAWholeFile()
+{
+    // Two large saved forms, saved over one another by a child process that is killed at random.
+    StandInStore first("channelStore", nullptr);
+    StandInStore second("channelStore", nullptr);
+    first.SetText(QString(400000, QLatin1Char('a')));
+    second.SetText(QString(300000, QLatin1Char('b')));
+    const QMap<QString, K7V::Hydrator *> firstForm{{"channelStore", &first}};
+    const QMap<QString, K7V::Hydrator *> secondForm{{"channelStore", &second}};
+
+    AppStore store;
+    const QString path = m_work.filePath("killed.tps");
+    QVERIFY(store.SaveFromHydrators(path, secondForm));
+    const QByteArray secondBytes = ReadAll(path);
+    QVERIFY(store.SaveFromHydrators(path, firstForm));
+    const QByteArray firstBytes = ReadAll(path);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0)
+        {
+            for (;;)
+            {
+                store.SaveFromHydrators(path, secondForm);
+                store.SaveFromHydrators(path, firstForm);
+            }
+        }
+        ::usleep(2000 + QRandomGenerator::global()->bounded(30000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const QByteArray bytes = ReadAll(path);
+        QVERIFY2(bytes == firstBytes || bytes == secondBytes, qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
+    }
+}
+
+QTEST_MAIN(TestAppStore)
+#include "tst_appstore.moc"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ControllerFactory.h"
+#include "DeviceAttributes.h"
+#include "Store.h"
+
+#include <QSharedPointer>
+#include <QStringList>
+
+namespace AppStoreTestSupport
+{
+/// A controller that finds nothing and opens nothing, so a root store with its real domain stores
+/// never scans a network in a unit test.
+class QuietController : public K7V::DeviceController
+{
+public:
+    explicit QuietController(const QString &family) : m_family(family) {}
+    QString GetFamily() const override { return m_family; }
+    void StartScanner() override {}
+    void StopScanner() override {}
+    QSharedPointer<K7V::DeviceAttributes> GetDefaultAttributesMap() const override
+    {
+        return QSharedPointer<K7V::DeviceAttributes>::create(m_family);
+    }
+    void CreateDevice(K7V::Connector::Ptr_t) override {}
+
+private:
+    QString m_family;
+};
+
+inline void InstallQuietControllers()
+{
+    for (const QString family : {"mivoGateway", "mivoTransmitter", "axientReceiver", "em373xReceiver"})
+        K7V::ControllerFactory::SetCreator(
+            family, [family] { return QSharedPointer<K7V::DeviceController>(new QuietController(family)); });
+}
+
+/// The session ids in the order the root store creates its domain stores.
+inline const QStringList &SessionIds()
+{
+    static const QStringList ids{"transmitterStore", "channelStore", "frequencyStore",
+                                 "receiverStore",    "groupStore",   "NoteStore"};
+    return ids;
+}
+} // namespace AppStoreTestSupport
