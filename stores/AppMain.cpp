@@ -11,6 +11,7 @@
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -38,6 +39,10 @@ const QStringList s_fontPaths{QStringLiteral(":/Fonts/BankGothic-Regular.tff"),
                               QStringLiteral(":/Fonts/Font Awesome 5 Free-Solid-900.otf"),
                               QStringLiteral(":/Fonts/Font Awesome 5 Brands-Regular-400.otf"),
                               QStringLiteral(":/Fonts/K7vIconFont.ttf")};
+// The title face "BankGothic" has no free original: Jura Medium is loaded under its own name and
+// stands in for that family.
+const QString s_szTitleFontFamily = QStringLiteral("BankGothic");
+const QString s_szTitleFontSubstitute = QStringLiteral(":/Fonts/Jura-Medium.otf");
 } // namespace
 
 namespace K7V
@@ -95,6 +100,45 @@ void setRendererInterface()
 {
     setRendererInterface(*AppOptions::GetInstance());
 }
+
+void registerApplicationFonts()
+{
+    // A font that is not among the resources is left out; the style falls back to another.
+    for (const QString &fontPath : s_fontPaths)
+        QFontDatabase::addApplicationFont(fontPath);
+    const QStringList substitutes =
+        QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(s_szTitleFontSubstitute));
+    if (!substitutes.isEmpty())
+        QFont::insertSubstitution(s_szTitleFontFamily, substitutes.first());
+}
+
+void selectControlsStyle()
+{
+    QQuickStyle::setStyle(s_szStyle);
+    QQuickStyle::setFallbackStyle(s_szFallbackStyle);
+}
+
+void setUpQmlEngine(QQmlEngine &engine, AppActionTypes &actionTypes)
+{
+    for (const QString &importPath : s_importPaths)
+        engine.addImportPath(importPath);
+
+    AppActionCreator *pActionCreator = AppActionCreator::GetInstance();
+    pActionCreator->registerSignals(&engine);
+
+    AppStore *pAppStore = AppStore::GetInstance();
+    QQmlContext *pContext = engine.rootContext();
+    pContext->setContextProperty(QStringLiteral("AppActions"), pActionCreator);
+    pContext->setContextProperty(QStringLiteral("ActionTypes"), &actionTypes);
+    pContext->setContextProperty(QStringLiteral("AppStore"), pAppStore);
+    pContext->setContextProperty(QStringLiteral("TransmitterStore"), pAppStore->GetSessionStore(QStringLiteral("transmitterStore")));
+    pContext->setContextProperty(QStringLiteral("ChannelStore"), pAppStore->GetSessionStore(QStringLiteral("channelStore")));
+    pContext->setContextProperty(QStringLiteral("FrequencyStore"), pAppStore->GetSessionStore(QStringLiteral("frequencyStore")));
+    pContext->setContextProperty(QStringLiteral("loggerStore"), LoggerStore::GetInstance());
+    pContext->setContextProperty(QStringLiteral("ReceiverStore"), pAppStore->GetSessionStore(QStringLiteral("receiverStore")));
+    pContext->setContextProperty(QStringLiteral("GroupStore"), pAppStore->GetSessionStore(QStringLiteral("groupStore")));
+    pContext->setContextProperty(QStringLiteral("NoteStore"), pAppStore->GetSessionStore(QStringLiteral("NoteStore")));
+}
 } // namespace K7V
 
 int qMain(int argc, char **argv)
@@ -121,38 +165,17 @@ int qMain(int argc, char **argv)
     QCoreApplication::setApplicationVersion(AppStore::GetVersionStringFull());
     QCoreApplication::setApplicationName(AppStore::GetAppName());
 
-    // A font that is not among the resources is left out; the style falls back to another.
-    for (const QString &fontPath : s_fontPaths)
-        QFontDatabase::addApplicationFont(fontPath);
+    registerApplicationFonts();
 
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();
 
+    selectControlsStyle();
     QQmlApplicationEngine engine;
-    QQuickStyle::setStyle(s_szStyle);
-    QQuickStyle::setFallbackStyle(s_szFallbackStyle);
-    for (const QString &importPath : s_importPaths)
-        engine.addImportPath(importPath);
-
-    AppActionCreator *pActionCreator = AppActionCreator::GetInstance();
-    pActionCreator->registerSignals(&engine);
-
     AppStore *pAppStore = AppStore::GetInstance();
     QObject::connect(pAppStore, &AppStore::closing, &application, &QCoreApplication::exit, Qt::QueuedConnection);
-
     pAppStore->InitializeApplication();
-
-    QQmlContext *pContext = engine.rootContext();
-    pContext->setContextProperty(QStringLiteral("AppActions"), pActionCreator);
-    pContext->setContextProperty(QStringLiteral("ActionTypes"), &actionTypes);
-    pContext->setContextProperty(QStringLiteral("AppStore"), pAppStore);
-    pContext->setContextProperty(QStringLiteral("TransmitterStore"), pAppStore->GetSessionStore(QStringLiteral("transmitterStore")));
-    pContext->setContextProperty(QStringLiteral("ChannelStore"), pAppStore->GetSessionStore(QStringLiteral("channelStore")));
-    pContext->setContextProperty(QStringLiteral("FrequencyStore"), pAppStore->GetSessionStore(QStringLiteral("frequencyStore")));
-    pContext->setContextProperty(QStringLiteral("loggerStore"), LoggerStore::GetInstance());
-    pContext->setContextProperty(QStringLiteral("ReceiverStore"), pAppStore->GetSessionStore(QStringLiteral("receiverStore")));
-    pContext->setContextProperty(QStringLiteral("GroupStore"), pAppStore->GetSessionStore(QStringLiteral("groupStore")));
-    pContext->setContextProperty(QStringLiteral("NoteStore"), pAppStore->GetSessionStore(QStringLiteral("NoteStore")));
+    setUpQmlEngine(engine, actionTypes);
 
     const QUrl mainUrl(s_szMainQmlUrl);
     QObject::connect(
@@ -164,6 +187,6 @@ int qMain(int argc, char **argv)
         Qt::QueuedConnection);
     engine.load(mainUrl);
 
-    pAppStore->bind(pActionCreator);
+    pAppStore->bind(AppActionCreator::GetInstance());
     return QGuiApplication::exec();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+class QQmlEngine;
+
 namespace K7V
 {
+class AppActionTypes;
 class AppOptions;
 
 /// The OpenGL implementation the "--opengl" option names, as an application attribute; OpenGL ES
@@ -13,6 +16,19 @@ void setOpenGLImplementation();
 /// (or one this platform does not offer). Runs before the first window is created.
 void setRendererInterface(const AppOptions &options);
 void setRendererInterface();
+
+/// Registers the fonts of the resource folder "Fonts/" and maps the title family "BankGothic" to
+/// its stand-in face. Needs the GUI application object.
+void registerApplicationFonts();
+
+/// Selects the Quick Controls style "K7vStyle" with the fallback "Universal"; before the first QML
+/// engine is created.
+void selectControlsStyle();
+
+/// Gives an engine the QML import paths and publishes the action creator, `actionTypes`, the root
+/// store, its domain stores and the logger store as context properties. The root store's
+/// application data must be initialised first; `actionTypes` must outlive the engine.
+void setUpQmlEngine(QQmlEngine &engine, AppActionTypes &actionTypes);
 } // namespace K7V
 
 /// The program: reads the command line, creates the application, the log, the QML engine and the

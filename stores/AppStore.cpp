@@ -14,31 +14,12 @@
 
 #include <cmath>
 
-// The domain stores join the build one by one; each is created only when its header is present.
-#if __has_include("TransmitterStore.h")
-#include "TransmitterStore.h"
-#define K7V_HAS_TRANSMITTER_STORE 1
-#endif
-#if __has_include("ChannelStore.h")
 #include "ChannelStore.h"
-#define K7V_HAS_CHANNEL_STORE 1
-#endif
-#if __has_include("FrequencyStore.h")
 #include "FrequencyStore.h"
-#define K7V_HAS_FREQUENCY_STORE 1
-#endif
-#if __has_include("ReceiverStore.h")
-#include "ReceiverStore.h"
-#define K7V_HAS_RECEIVER_STORE 1
-#endif
-#if __has_include("GroupStore.h")
 #include "GroupStore.h"
-#define K7V_HAS_GROUP_STORE 1
-#endif
-#if __has_include("NoteStore.h")
 #include "NoteStore.h"
-#define K7V_HAS_NOTE_STORE 1
-#endif
+#include "ReceiverStore.h"
+#include "TransmitterStore.h"
 
 namespace K7V
 {
@@ -88,31 +69,18 @@ AppStore::~AppStore()
 void AppStore::CreateChildStores()
 {
     // Created in the order in which they receive actions, each with this store as its parent.
-#ifdef K7V_HAS_TRANSMITTER_STORE
     m_pTransmitterStore = new TransmitterStore(this);
     AddSessionStore(m_pTransmitterStore);
-#endif
-#ifdef K7V_HAS_CHANNEL_STORE
     m_pChannelStore = new ChannelStore(this);
     AddSessionStore(m_pChannelStore);
-#endif
-#ifdef K7V_HAS_FREQUENCY_STORE
     m_pFrequencyStore = new FrequencyStore(this);
     AddSessionStore(m_pFrequencyStore);
-#endif
-#ifdef K7V_HAS_RECEIVER_STORE
     m_pReceiverStore = new ReceiverStore(this);
     AddSessionStore(m_pReceiverStore);
-#endif
-#ifdef K7V_HAS_GROUP_STORE
     m_pGroupStore = new GroupStore(this);
     AddSessionStore(m_pGroupStore);
-#endif
-#ifdef K7V_HAS_NOTE_STORE
     m_pNoteStore = new NoteStore(this);
     AddSessionStore(m_pNoteStore);
-#endif
-#if defined(K7V_HAS_CHANNEL_STORE) && defined(K7V_HAS_RECEIVER_STORE)
     // Keeps each channel's receiver link in step with the receivers present.
     m_pChannelStore->SetReceiverStore(m_pReceiverStore);
     connect(m_pReceiverStore, &ReceiverStore::ReceiverDeviceAdded, m_pChannelStore,
@@ -121,7 +89,6 @@ void AppStore::CreateChildStores()
             &ChannelStore::OnReceiverDeviceRemoved);
     connect(m_pReceiverStore, &ReceiverStore::ReceiverDeviceAttributeUpdated, m_pChannelStore,
             &ChannelStore::OnReceiverAttributeUpdated);
-#endif
 }
 
 void AppStore::AddSessionStore(Store *pStore)

@@ -59,7 +59,6 @@ public:
     QString GetId() const override;
     int GetVersion() const override;
 
-    // Null while that store is not part of the build.
     TransmitterStore *GetTransmitterStore() const;
     ChannelStore *GetChannelStore() const;
     FrequencyStore *GetFrequencyStore() const;

@@ -4,11 +4,27 @@
 Usage: run_qmllint.py QML_DIR QMLTYPES_DIR
 
 Unqualified access is not checked: the views reach the stores through context properties that the
-start-up sets, which qmllint cannot see. Every other warning fails the run.
+start-up sets, which qmllint cannot see. The style and shared modules are found under qml/Styles and
+qml/Utils, as the start-up's import paths find them in the resources. Every other warning fails the
+run, except the one Debian's Qt5Compat brings with it: its graphical effects module imports a
+private module that ships without a type description. (qmllint 6.4 forgets the -I paths when
+given --ignore-settings, so that option is not used.)
 """
+import json
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
+
+# Messages of Debian's own Qt modules that say nothing about our files.
+KNOWN_SYSTEM_MESSAGES = (
+    "/Qt5Compat/GraphicalEffects/private/plugins.qmltypes",
+    'Warnings occurred while importing module "Qt5Compat.GraphicalEffects"',
+)
+
+
+def is_known_system_message(message):
+    return any(known in message for known in KNOWN_SYSTEM_MESSAGES)
 
 QMLLINT = "/usr/lib/qt6/bin/qmllint"
 
@@ -19,15 +35,31 @@ def main():
     if not files:
         print("qmllint: no QML files")
         return
-    lint = subprocess.run(
-        [QMLLINT, "--ignore-settings", "--unqualified", "disable", "-I", str(types_dir), "-I", str(qml_dir)]
-        + files,
-        capture_output=True, text=True,
-    )
-    sys.stdout.write(lint.stdout)
-    sys.stdout.write(lint.stderr)
-    if lint.returncode != 0:
-        sys.exit(f"qmllint: warnings in {len(files)} files")
+    with tempfile.TemporaryDirectory() as scratch:
+        report_path = Path(scratch) / "report.json"
+        lint = subprocess.run(
+            [QMLLINT, "--unqualified", "disable", "--json", str(report_path),
+             "-I", str(types_dir), "-I", str(qml_dir / "Styles"), "-I", str(qml_dir / "Utils"), "-I", str(qml_dir)]
+            + files,
+            capture_output=True, text=True,
+        )
+        if not report_path.exists():
+            sys.stdout.write(lint.stdout + lint.stderr)
+            sys.exit("qmllint: no report")
+        report = json.loads(report_path.read_text())
+    findings = []
+    for entry in report.get("files", []):
+        for warning in entry.get("warnings", []):
+            if warning.get("type") == "info" or is_known_system_message(warning.get("message", "")):
+                continue
+            findings.append(f'{entry.get("filename")}:{warning.get("line", 0)}:{warning.get("column", 0)}: '
+                            f'{warning.get("message")}')
+        if not entry.get("success", True) and not entry.get("warnings"):
+            findings.append(f'{entry.get("filename")}: qmllint could not read it')
+    for finding in findings:
+        print(finding)
+    if findings:
+        sys.exit(f"qmllint: {len(findings)} warnings in {len(files)} files")
     print(f"qmllint: {len(files)} files clean")
 
 

@@ -1,0 +1,66 @@
+// Runs one Qt Quick Test file of this folder in the engine the application itself would start: the
+// fonts, the controls style, the import paths, the root store with its domain stores and the action
+// creator, all set up by start-up's own functions. Command-line options of the application are
+// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow").
+
+#include "AppActionCreator.h"
+#include "AppActionTypes.h"
+#include "AppMain.h"
+#include "AppOptions.h"
+#include "AppStore.h"
+#include "TessaphonOptions.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QtQuickTest>
+
+#include <vector>
+
+class QmlSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ParseOptions();
+        QCoreApplication::setOrganizationName(K7V::AppStore::GetOrganizationName());
+        QCoreApplication::setApplicationName(K7V::AppStore::GetAppName());
+        K7V::registerApplicationFonts();
+        K7V::selectControlsStyle();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        K7V::AppStore *pAppStore = K7V::AppStore::GetInstance();
+        if (!m_bInitialised)
+        {
+            pAppStore->InitializeApplication();
+            m_bInitialised = true;
+        }
+        K7V::setUpQmlEngine(*engine, m_actionTypes);
+        pAppStore->bind(K7V::AppActionCreator::GetInstance());
+    }
+
+private:
+    static void ParseOptions()
+    {
+        QByteArrayList words = qgetenv("TESS_QML_OPTIONS").split(' ');
+        words.removeAll(QByteArray());
+        words.prepend(QByteArrayLiteral("tessaphon"));
+        std::vector<char *> argv;
+        for (QByteArray &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        K7V::AppOptions::GetInstance()->Parse(int(words.size()), argv.data(), K7V::TessaphonOptions::s_OptionIds);
+    }
+
+    K7V::AppActionTypes m_actionTypes;
+    bool m_bInitialised = false;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tessaphon_qml, QmlSetup)
+
+#include "quick_main.moc"
