@@ -288,9 +288,7 @@ void ChannelStore::ChannelConfigSetRequestAll(const QString &szItem, const QVari
 
 void ChannelStore::OnChannelAdded(const QString &szUuid)
 {
-    QVariantMap row = m_pChannelInventory->GetItemMap(szUuid);
-    row.insert(s_szModelUuid, szUuid);
-    m_pChannelModel->append(row);
+    Utils::AppendInventoryRow(m_pChannelModel, m_pChannelInventory, szUuid);
     IndexRxId(szUuid);
     AssociateChannelWithReceiver(szUuid, false);
 }
@@ -460,9 +458,7 @@ void ChannelStore::ClearScenes()
 
 void ChannelStore::OnSceneAdded(const QString &szUuid)
 {
-    QVariantMap row = m_pSceneInventory->GetItemMap(szUuid);
-    row.insert(s_szModelUuid, szUuid);
-    m_pSceneModel->append(row);
+    Utils::AppendInventoryRow(m_pSceneModel, m_pSceneInventory, szUuid);
     // A loaded scene brings its members; their side of the membership is rebuilt from it.
     const QStringList members = m_pSceneInventory->FindChannels(szUuid);
     for (const QString &szChannel : members)
@@ -568,9 +564,7 @@ void ChannelStore::ValidateSorters()
 
 void ChannelStore::OnSorterAdded(const QString &szUuid)
 {
-    QVariantMap row = m_pSorterInventory->GetItemMap(szUuid);
-    row.insert(s_szModelUuid, szUuid);
-    m_pSorterModel->append(row);
+    Utils::AppendInventoryRow(m_pSorterModel, m_pSorterInventory, szUuid);
 }
 
 void ChannelStore::OnSorterAboutToBeRemoved(const QString &szUuid)

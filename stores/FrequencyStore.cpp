@@ -48,10 +48,7 @@ FrequencyStore::FrequencyStore(QObject *parent)
 {
     QJSEngine::setObjectOwnership(m_pFrequencyInventoryModel, QJSEngine::CppOwnership);
     Init();
-    connect(m_pFrequencyInventory, &Inventory::inventoryItemAdded, this, &FrequencyStore::OnFrequencyAdded);
-    connect(m_pFrequencyInventory, &Inventory::inventoryItemRemoved, this, &FrequencyStore::OnFrequencyRemoved);
-    connect(m_pFrequencyInventory, &Inventory::inventoryItemAttributeUpdated, this,
-            &FrequencyStore::OnFrequencyAttributeUpdated);
+    Utils::MirrorInventory(m_pFrequencyInventory, m_pFrequencyInventoryModel, this);
     connect(m_pFrequencyInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
 }
 
@@ -202,22 +199,5 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
         else
             ExportInventoryToExcel(*sPath, *inventoryIds);
     }
-}
-
-void FrequencyStore::OnFrequencyAdded(const QString &szUuid)
-{
-    QVariantMap row = m_pFrequencyInventory->GetItemMap(szUuid);
-    row.insert(s_szModelUuid, szUuid);
-    m_pFrequencyInventoryModel->append(row);
-}
-
-void FrequencyStore::OnFrequencyRemoved(const QString &szUuid)
-{
-    Utils::RemoveFromModel(m_pFrequencyInventoryModel, szUuid);
-}
-
-void FrequencyStore::OnFrequencyAttributeUpdated(const QString &szUuid, const AttributeItem::ItemViewList_t &items)
-{
-    Utils::SetModelValue(m_pFrequencyInventoryModel, szUuid, items);
 }
 } // namespace K7V

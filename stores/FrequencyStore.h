@@ -66,10 +66,6 @@ protected slots:
 protected:
     void CreateStoreAttributes() override;
 
-private slots:
-    void OnFrequencyAdded(const QString &szUuid);
-    void OnFrequencyRemoved(const QString &szUuid);
-    void OnFrequencyAttributeUpdated(const QString &szUuid, const K7V::AttributeItem::ItemViewList_t &items);
 
 private:
     bool IsSelected(const QStringList &inventoryIds) const;

@@ -33,9 +33,7 @@ GroupStore::GroupStore(QObject *parent)
 {
     QJSEngine::setObjectOwnership(m_pGroupInventoryModel, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(m_pGroupLiveDataVault, QJSEngine::CppOwnership);
-    connect(m_pGroupInventory, &Inventory::inventoryItemAdded, this, &GroupStore::OnGroupAdded);
-    connect(m_pGroupInventory, &Inventory::inventoryItemRemoved, this, &GroupStore::OnGroupRemoved);
-    connect(m_pGroupInventory, &Inventory::inventoryItemAttributeUpdated, this, &GroupStore::OnGroupAttributeUpdated);
+    Utils::MirrorInventory(m_pGroupInventory, m_pGroupInventoryModel, this);
     connect(m_pGroupInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
     Init();
 }
@@ -127,22 +125,5 @@ void GroupStore::OnDispatched(const QString &type, const QJSValue &message)
         if (szStoreId && szItem && value && *szStoreId == GetId())
             RequestSetConfig(*szItem, *value);
     }
-}
-
-void GroupStore::OnGroupAdded(const QString &szUuid)
-{
-    QVariantMap row = m_pGroupInventory->GetItemMap(szUuid);
-    row.insert(s_szModelUuid, szUuid);
-    m_pGroupInventoryModel->append(row);
-}
-
-void GroupStore::OnGroupRemoved(const QString &szUuid)
-{
-    Utils::RemoveFromModel(m_pGroupInventoryModel, szUuid);
-}
-
-void GroupStore::OnGroupAttributeUpdated(const QString &szUuid, const AttributeItem::ItemViewList_t &items)
-{
-    Utils::SetModelValue(m_pGroupInventoryModel, szUuid, items);
 }
 } // namespace K7V

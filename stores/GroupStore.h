@@ -63,10 +63,6 @@ protected slots:
 protected:
     void CreateStoreAttributes() override;
 
-private slots:
-    void OnGroupAdded(const QString &szUuid);
-    void OnGroupRemoved(const QString &szUuid);
-    void OnGroupAttributeUpdated(const QString &szUuid, const K7V::AttributeItem::ItemViewList_t &items);
 
 private:
     QSListModel *m_pGroupInventoryModel = nullptr;

@@ -49,9 +49,7 @@ NoteStore::NoteStore(QObject *parent)
     QJSEngine::setObjectOwnership(m_pTxNoteInventoryModel, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(m_pTxNoteLiveDataVault, QJSEngine::CppOwnership);
     Init();
-    connect(pTxNoteInventory, &Inventory::inventoryItemAdded, this, &NoteStore::OnTxNoteAdded);
-    connect(pTxNoteInventory, &Inventory::inventoryItemRemoved, this, &NoteStore::OnTxNoteRemoved);
-    connect(pTxNoteInventory, &Inventory::inventoryItemAttributeUpdated, this, &NoteStore::OnTxNoteAttributeUpdated);
+    Utils::MirrorInventory(pTxNoteInventory, m_pTxNoteInventoryModel, this);
     connect(pTxNoteInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
 }
 
@@ -238,22 +236,5 @@ void NoteStore::OnDispatched(const QString &type, const QJSValue &message)
         if (szStoreId && szItem && value && *szStoreId == GetId())
             RequestSetConfig(*szItem, *value);
     }
-}
-
-void NoteStore::OnTxNoteAdded(const QString &szUuid)
-{
-    QVariantMap row = GetInventory(s_szTxNoteInventory)->GetItemMap(szUuid);
-    row.insert(s_szModelUuid, szUuid);
-    m_pTxNoteInventoryModel->append(row);
-}
-
-void NoteStore::OnTxNoteRemoved(const QString &szUuid)
-{
-    Utils::RemoveFromModel(m_pTxNoteInventoryModel, szUuid);
-}
-
-void NoteStore::OnTxNoteAttributeUpdated(const QString &szUuid, const AttributeItem::ItemViewList_t &items)
-{
-    Utils::SetModelValue(m_pTxNoteInventoryModel, szUuid, items);
 }
 } // namespace K7V

@@ -80,10 +80,6 @@ protected slots:
 protected:
     void CreateStoreAttributes() override;
 
-private slots:
-    void OnTxNoteAdded(const QString &szUuid);
-    void OnTxNoteRemoved(const QString &szUuid);
-    void OnTxNoteAttributeUpdated(const QString &szUuid, const K7V::AttributeItem::ItemViewList_t &items);
 
 private:
     QSListModel *m_pTxNoteInventoryModel = nullptr;

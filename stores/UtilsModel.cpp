@@ -1,5 +1,6 @@
 #include "UtilsModel.h"
 
+#include "Inventory.h"
 #include "QSListModel.h"
 
 #include <QDebug>
@@ -43,5 +44,23 @@ void RemoveFromModel(QSListModel *pModel, const QString &id)
     const int row = RowOf(pModel, id);
     if (row >= 0)
         pModel->remove(row, 1);
+}
+void AppendInventoryRow(QSListModel *pModel, Inventory *pInventory, const QString &szUuid)
+{
+    QVariantMap row = pInventory->GetItemMap(szUuid);
+    row.insert(pModel->getModelUuidKey(), szUuid);
+    pModel->append(row);
+}
+
+void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pContext)
+{
+    QObject::connect(pInventory, &Inventory::inventoryItemAdded, pContext,
+                     [pModel, pInventory](const QString &szUuid) { AppendInventoryRow(pModel, pInventory, szUuid); });
+    QObject::connect(pInventory, &Inventory::inventoryItemRemoved, pContext,
+                     [pModel](const QString &szUuid) { RemoveFromModel(pModel, szUuid); });
+    QObject::connect(pInventory, &Inventory::inventoryItemAttributeUpdated, pContext,
+                     [pModel](const QString &szUuid, const AttributeItem::ItemViewList_t &items) {
+                         SetModelValue(pModel, szUuid, items);
+                     });
 }
 } // namespace K7V::Utils
