@@ -1,9 +1,8 @@
 // Session file bytes through the load path of the root store and its domain stores: parsing, the
 // per-store split and each store's restore of its saved form.
 #include "AppStore.h"
-#include "ControllerFactory.h"
-#include "DeviceAttributes.h"
 #include "FuzzSupport.h"
+#include "QuietControllers.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,24 +13,6 @@
 
 namespace
 {
-/// Finds nothing and opens nothing: the stores' controllers never touch a network here.
-class QuietController : public K7V::DeviceController
-{
-public:
-    explicit QuietController(const QString &family) : m_family(family) {}
-    QString GetFamily() const override { return m_family; }
-    void StartScanner() override {}
-    void StopScanner() override {}
-    QSharedPointer<K7V::DeviceAttributes> GetDefaultAttributesMap() const override
-    {
-        return QSharedPointer<K7V::DeviceAttributes>::create(m_family);
-    }
-    void CreateDevice(K7V::Connector::Ptr_t) override {}
-
-private:
-    QString m_family;
-};
-
 struct Target_t
 {
     Target_t()
@@ -39,9 +20,8 @@ struct Target_t
         FuzzSupport::EnsureApplication();
         // Every input logs its load and most a refusal; printing them would cost more than the load.
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        for (const QString family : {"mivoGateway", "mivoTransmitter", "axientReceiver", "em373xReceiver"})
-            K7V::ControllerFactory::SetCreator(
-                family, [family] { return QSharedPointer<K7V::DeviceController>(new QuietController(family)); });
+        // The stores' controllers never touch a network here.
+        AppStoreTestSupport::InstallQuietControllers();
         pStore = new K7V::AppStore();
         path = folder.filePath(QStringLiteral("fuzz.tps"));
     }
