@@ -7,7 +7,7 @@ Rectangle {
     property int clicks: 0
 
     implicitHeight: 200
-    color: "#1E5E1E"
+    color: "transparent"
 
     Text {
         anchors.centerIn: parent
