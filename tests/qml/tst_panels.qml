@@ -91,11 +91,11 @@ Item {
             verify(searchBox.activeFocus)
             verify(Qt.colorEqual(searchField().background.border.color, Style.colors.highlightColor))
             keyClick(Qt.Key_A)
-            keyClick(Qt.Key_B)
-            compare(searchBox.searchString, "ab")
             compare(searchBox.searchActive, true)
             // The glyph fades in rather than jumping.
             verify(clearGlyph().opacity < 1)
+            keyClick(Qt.Key_B)
+            compare(searchBox.searchString, "ab")
             tryCompare(clearGlyph(), "opacity", 1)
             const fade = searchBox.transitions[0].animations[0]
             compare(fade.duration, 250)
@@ -254,7 +254,7 @@ Item {
             compare(panel.widgetHeight, 200)
             if (data.warning)
                 ignoreWarning(data.warning)
-            panel.setSource(data.source, {})
+            panel.setSource(data.source, { label: "gone" })
             const loader = findChild(panel, "widgetLoader")
             verify(!loader.item || loader.item.label === undefined, "the widget is still there")
             compare(String(panel.source), "")
