@@ -1,7 +1,7 @@
 import QtQuick
 
 // A widget for the panel tests: 200 pixels high unless its host says otherwise, with one required
-// property and a piece of state of its own.
+// property and some state of its own.
 Rectangle {
     required property string label
     property int clicks: 0
