@@ -109,7 +109,7 @@ QtObject {
     // The option map is fixed for the run, so this is read once.
     readonly property bool dropShadowEnabled: Utils.getAppOptionValue(noShadowOptionId) !== true
 
-    readonly property QtObject icons: QtObject {
+    readonly property var icons: QtObject {
         // The application's own icon font (k7vIconFont)
         readonly property string triangleDown: "\ue000"
         readonly property string notification: "\ue001"
