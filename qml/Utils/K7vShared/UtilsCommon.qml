@@ -4,6 +4,22 @@ import QtQml
 // General helpers of the QML layer. The same file serves as `Utils` of the module K7vShared and of
 // the application's top folder.
 QtObject {
+    id: utils
+
+    readonly property string rangeSeparator: "-"
+    readonly property string rangeSegmentSeparator: ","
+    readonly property var frequencyRangeCountRegEx: /(.+):(.+),(.+)/
+    readonly property int startFreqGroupIndex: 1
+    readonly property int freqCountGroupIndex: 2
+    readonly property int freqStepSizeIndex: 3
+
+    // Every value of a typed range becomes an action at the caller (a channel, a frequency record),
+    // so one typed range is held to this many values.
+    readonly property int maxRangeValues: 1000
+    readonly property real minFrequencyMHz: 0.001
+    readonly property real maxFrequencyMHz: 9999.999
+    readonly property int minFrequencyCount: 1
+
     // Absent means undefined or null; "", 0, false and NaN are values.
     function isValueValid(value) {
         return value !== undefined && value !== null
@@ -14,5 +30,153 @@ QtObject {
     function getAppOptionValue(optionId) {
         const options = AppStore.AppOptions
         return isValueValid(options) ? options[optionId] : undefined
+    }
+
+    // The bounds of one segment ("7", "3-5", "5-3"), lowest first, or null when it names no
+    // integer: an empty or non-numeric part, a negative number or more than one separator. Each
+    // part is read as parseInt reads it: its leading integer, hexadecimal after 0x. Integers beyond
+    // the exact range of a double are refused too: counting through them would never end.
+    function rangeBounds(szSegment) {
+        const parts = String(szSegment).split(rangeSeparator)
+        if (parts.length > 2)
+            return null
+        const first = parseInt(parts[0])
+        const last = parts.length === 2 ? parseInt(parts[1]) : first
+        if (!Number.isSafeInteger(first) || !Number.isSafeInteger(last))
+            return null
+        return { "low": Math.min(first, last), "high": Math.max(first, last) }
+    }
+
+    function valuesOf(bounds) {
+        const values = []
+        for (let value = bounds.low; value <= bounds.high; ++value)
+            values.push(String(value))
+        return values
+    }
+
+    // Decimal texts of the integers one segment names, ascending; empty when it names none or more
+    // than maxRangeValues.
+    function parseRangeSegmentInt(szSegment) {
+        const bounds = rangeBounds(szSegment)
+        if (bounds === null)
+            return []
+        if (bounds.high - bounds.low + 1 > maxRangeValues) {
+            console.warn("Requested range exceeds " + maxRangeValues + " values: " + szSegment)
+            return []
+        }
+        return valuesOf(bounds)
+    }
+
+    // The segments' integers in segment order, duplicates kept ("1-3,7, 5-4" gives 1 2 3 7 4 5);
+    // unparsable segments are skipped, and a text naming more than maxRangeValues gives none.
+    function parseRangeInt(szRange) {
+        const boundsList = []
+        let count = 0
+        for (const segment of String(szRange).split(rangeSegmentSeparator)) {
+            const bounds = rangeBounds(segment)
+            if (bounds === null)
+                continue
+            count += bounds.high - bounds.low + 1
+            boundsList.push(bounds)
+        }
+        if (count > maxRangeValues) {
+            console.warn("Requested range exceeds " + maxRangeValues + " values: " + szRange)
+            return []
+        }
+        let values = []
+        for (const bounds of boundsList)
+            values = values.concat(valuesOf(bounds))
+        return values
+    }
+
+    // Frequencies are dealt in whole kHz; this also hides the error of start + i * step.
+    function roundToKHz(freqMHz) {
+        return Math.round(freqMHz * 1000) / 1000
+    }
+
+    // "start:count,step" gives count frequencies from start in steps of step (MHz); any other text
+    // must be one frequency. Undefined, with a warning, for anything out of bounds.
+    function parseFrequencyRange(szRange) {
+        const text = String(szRange)
+        const match = frequencyRangeCountRegEx.exec(text)
+        if (match !== null) {
+            const start = Number(match[startFreqGroupIndex])
+            const count = Number(match[freqCountGroupIndex])
+            const step = Number(match[freqStepSizeIndex])
+            // Comparisons with NaN are false, so these also refuse text that is not a number.
+            if (!(start >= minFrequencyMHz) || !(count >= minFrequencyCount) || !(step >= minFrequencyMHz)) {
+                console.warn("Requested invalid frequency range: " + text)
+                return undefined
+            }
+            if (Math.ceil(count) > maxRangeValues) {
+                console.warn("Requested range exceeds " + maxRangeValues + " values: " + text)
+                return undefined
+            }
+            const frequencies = []
+            for (let i = 0; i < count; ++i)
+                frequencies.push(roundToKHz(start + i * step))
+            return frequencies
+        }
+
+        const frequency = Number(text)
+        const rounded = roundToKHz(frequency)
+        if (frequency >= minFrequencyMHz && frequency < maxFrequencyMHz && rounded < maxFrequencyMHz)
+            return [rounded]
+        console.warn("Requested invalid frequency: '" + frequency + "'. Frequency must be between '"
+                     + minFrequencyMHz + "' and '" + maxFrequencyMHz + "'MHz")
+        return undefined
+    }
+
+    // The editor of a table-like list's row: child columnNumber of child componentDepth of the row;
+    // null when there is none.
+    function cellOf(row, componentDepth, columnNumber) {
+        if (!isValueValid(row) || !isValueValid(row.children) || !isValueValid(row.children[componentDepth]))
+            return null
+        const cell = row.children[componentDepth].children[columnNumber]
+        return isValueValid(cell) ? cell : null
+    }
+
+    // Makes row index current and focuses its editor; leaves the list as it was when that row has no
+    // such editor.
+    function focusRowCell(listId, index, componentDepth, columnNumber) {
+        const row = listId.itemAtIndex(index)
+        if (row !== null && cellOf(row, componentDepth, columnNumber) === null)
+            return
+        const previousIndex = listId.currentIndex
+        listId.currentIndex = index
+        const cell = cellOf(listId.currentItem, componentDepth, columnNumber)
+        if (cell === null) {
+            listId.currentIndex = previousIndex
+            return
+        }
+        cell.focus = true
+    }
+
+    function navigateUp(listId, componentDepth, columnNumber) {
+        if (listId.currentIndex > 0)
+            focusRowCell(listId, listId.currentIndex - 1, componentDepth, columnNumber)
+    }
+
+    function navigateDown(listId, componentDepth, columnNumber) {
+        if (listId.currentIndex < listId.count - 1)
+            focusRowCell(listId, listId.currentIndex + 1, componentDepth, columnNumber)
+    }
+
+    // idArray: the editors of one row in display order. (The type descriptions of Qt 6.4 miss the
+    // focus reasons of the Qt namespace, which the engine knows; hence the lint switches.)
+    function navigateRight(idArray, componentIndex) {
+        if (componentIndex >= idArray.length - 1)
+            return
+        const editor = idArray[componentIndex + 1]
+        if (isValueValid(editor) && typeof editor.forceActiveFocus === "function")
+            editor.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+    }
+
+    function navigateLeft(idArray, componentIndex) {
+        if (componentIndex <= 0)
+            return
+        const editor = idArray[componentIndex - 1]
+        if (isValueValid(editor) && typeof editor.forceActiveFocus === "function")
+            editor.forceActiveFocus(Qt.BacktabFocusReason) // qmllint disable type
     }
 }
