@@ -1,14 +1,171 @@
 #include "UtilsJson.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
+void WriteValue(QByteArray &json, const QVariant &value);
+
+char HexDigit(uint value)
+{
+    return char(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+void WriteString(QByteArray &json, QStringView text)
+{
+    json += '"';
+    for (const char byte : text.toUtf8())
+    {
+        const auto code = static_cast<uchar>(byte);
+        switch (byte)
+        {
+        case '"': json += "\\\""; break;
+        case '\\': json += "\\\\"; break;
+        case '\b': json += "\\b"; break;
+        case '\f': json += "\\f"; break;
+        case '\n': json += "\\n"; break;
+        case '\r': json += "\\r"; break;
+        case '\t': json += "\\t"; break;
+        default:
+            if (code < 0x20)
+            {
+                json += "\\u00";
+                json += HexDigit(code >> 4);
+                json += HexDigit(code & 0xf);
+            }
+            else
+                json += byte;
+        }
+    }
+    json += '"';
+}
+
+void WriteDouble(QByteArray &json, double value)
+{
+    if (!std::isfinite(value))
+        json += "null";
+    else
+        json += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// What Qt writes for one value that takes the slow road: the value alone inside an array.
+void WriteThroughQt(QByteArray &json, const QVariant &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    json += QByteArrayView(array).sliced(1, array.size() - 2);
+}
+
+template <typename Map> void WriteMap(QByteArray &json, const Map &map)
+{
+    json += '{';
+    bool bFirst = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+    {
+        if (!bFirst)
+            json += ',';
+        bFirst = false;
+        WriteString(json, it.key());
+        json += ':';
+        WriteValue(json, it.value());
+    }
+    json += '}';
+}
+
+template <typename List> void WriteList(QByteArray &json, const List &list)
+{
+    json += '[';
+    bool bFirst = true;
+    for (const auto &item : list)
+    {
+        if (!bFirst)
+            json += ',';
+        bFirst = false;
+        WriteValue(json, QVariant(item));
+    }
+    json += ']';
+}
+
+void WriteValue(QByteArray &json, const QVariant &value)
+{
+    switch (value.typeId())
+    {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        json += "null";
+        break;
+    case QMetaType::QVariantMap:
+        WriteMap(json, *static_cast<const QVariantMap *>(value.constData()));
+        break;
+    case QMetaType::QVariantHash:
+    {
+        // A hash has no order: its keys are written sorted, as a JSON object keeps them.
+        const auto &hash = *static_cast<const QVariantHash *>(value.constData());
+        QVariantMap sorted;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            sorted.insert(it.key(), it.value());
+        WriteMap(json, sorted);
+        break;
+    }
+    case QMetaType::QVariantList:
+        WriteList(json, *static_cast<const QVariantList *>(value.constData()));
+        break;
+    case QMetaType::QStringList:
+        WriteList(json, *static_cast<const QStringList *>(value.constData()));
+        break;
+    case QMetaType::QString:
+    {
+        const auto &text = *static_cast<const QString *>(value.constData());
+        // Text with a lone surrogate is left to Qt, which has its own way with it.
+        if (QStringView(text).isValidUtf16())
+            WriteString(json, text);
+        else
+            WriteThroughQt(json, value);
+        break;
+    }
+    case QMetaType::Bool:
+        json += value.toBool() ? "true" : "false";
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        json += QByteArray::number(value.toLongLong());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+        json += QByteArray::number(value.toULongLong());
+        break;
+    case QMetaType::ULongLong:
+    {
+        // Above the signed range Qt keeps the number as a double.
+        const qulonglong number = value.toULongLong();
+        if (number <= qulonglong(std::numeric_limits<qint64>::max()))
+            json += QByteArray::number(number);
+        else
+            WriteDouble(json, double(number));
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        WriteDouble(json, value.toDouble());
+        break;
+    default:
+        WriteThroughQt(json, value);
+    }
+}
+
 QByteArray CompactJson(const QVariantMap &map)
 {
-    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+    return K7V::Utils::CompactJsonBytes(map);
 }
 
 QVariantMap MapFromJsonBytes(const QByteArray &bytes)
@@ -23,6 +180,13 @@ QVariantMap MapFromJsonBytes(const QByteArray &bytes)
 
 namespace K7V::Utils
 {
+QByteArray CompactJsonBytes(const QVariantMap &map)
+{
+    QByteArray json;
+    WriteMap(json, map);
+    return json;
+}
+
 QString JsonFromMap(const QVariantMap &map)
 {
     return QString::fromUtf8(CompactJson(map));

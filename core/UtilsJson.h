@@ -5,6 +5,12 @@
 
 namespace K7V::Utils
 {
+/// Compact JSON bytes of the map, byte for byte what QJsonDocument writes for it (keys in order, no
+/// blanks, numbers in their shortest form, non-finite numbers as null), written straight from the
+/// variants without building a QJsonObject first. Values that are not maps, lists, strings, numbers,
+/// booleans or null are converted as QJsonValue::fromVariant converts them.
+QByteArray CompactJsonBytes(const QVariantMap &map);
+
 /// Compact JSON text (no blanks, no line breaks) of the map; "{}" for an empty map.
 QString JsonFromMap(const QVariantMap &map);
 

@@ -3,6 +3,8 @@
 
 #include "AppStore.h"
 
+#include "UtilsJson.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -82,7 +84,7 @@ bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hy
     QVariantMap content;
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
         content.insert(it.key(), it.value()->Dehydrate());
-    const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = Utils::CompactJsonBytes(content);
 
     if (file.write(bytes) != bytes.size() || !file.commit())
     {

@@ -4,6 +4,7 @@
 #include "AppActionCreator.h"
 #include "AppStore.h"
 #include "QuietControllers.h"
+#include "UtilsJson.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -127,7 +128,7 @@ void BenchSession::saveAndLoadALargeSession()
     }
     QElapsedTimer timer;
     timer.start();
-    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(content)).toJson(QJsonDocument::Compact);
+    const QByteArray json = K7V::Utils::CompactJsonBytes(content);
     const qint64 toJsonUs = timer.nsecsElapsed() / 1000;
     timer.restart();
     const QVariantMap parsed = QJsonDocument::fromJson(json).object().toVariantMap();
@@ -142,7 +143,7 @@ void BenchSession::saveAndLoadALargeSession()
     const QJsonDocument doc = QJsonDocument::fromJson(json2);
     const qint64 parseUs = timer.nsecsElapsed() / 1000;
     parts.append(QStringLiteral("(map to object %1 us, write %2 us, parse %3 us)").arg(toObjectUs).arg(writeUs).arg(parseUs));
-    parts.append(QStringLiteral("to JSON %1 us, from JSON %2 us (%3 keys)").arg(toJsonUs).arg(fromJsonUs).arg(parsed.size()));
+    parts.append(QStringLiteral("to JSON (written from the variants) %1 us, from JSON %2 us (%3 keys)").arg(toJsonUs).arg(fromJsonUs).arg(parsed.size()));
     qInfo("%s", qPrintable(parts.join(QStringLiteral("; "))));
 
     QVERIFY2(Median(loads) < 200000, "loading takes 200 ms or more");

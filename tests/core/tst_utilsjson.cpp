@@ -3,6 +3,14 @@
 
 #include <QtTest>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cmath>
+#include <limits>
+
 using namespace K7V;
 
 namespace
@@ -43,6 +51,45 @@ class UtilsJsonTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The bytes are Qt's own for every kind of value a saved form holds, and for the kinds it
+    // leaves to Qt's conversion.
+    void compactBytesAreQtsBytes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+
+        QString controls;
+        for (char16_t code = 0; code < 0x80; ++code)
+            controls.append(QChar(code));
+        QTest::newRow("every ASCII character") << QVariant(controls);
+        QTest::newRow("non-ASCII text") << QVariant(QString::fromUtf8("\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x8e\xa4 \xe6\x97\xa5"));
+        QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xd800)) + QStringLiteral("x"));
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("integers") << QVariant(QVariantList{0, -1, 65535, qint64(1) << 53, std::numeric_limits<qint64>::min(),
+                                                           std::numeric_limits<qint64>::max(), 4294967295u,
+                                                           QVariant::fromValue<quint64>(18446744073709551615ull),
+                                                           QVariant::fromValue<short>(-7), QVariant::fromValue<uchar>(200), QVariant::fromValue<char>(65)});
+        QTest::newRow("doubles") << QVariant(QVariantList{0.0, -0.0, 518.125, 470.15, 0.1, 1e21, 1e-7, 123456789012345678.0,
+                                                          9007199254740993.0, 2.5e-308, 1.7976931348623157e308,
+                                                          std::nan(""), std::numeric_limits<double>::infinity(),
+                                                          -std::numeric_limits<double>::infinity(), 3.0, -12.0});
+        QTest::newRow("float") << QVariant(QVariantList{QVariant::fromValue(0.1f), QVariant::fromValue(470.15f)});
+        QTest::newRow("booleans and nulls") << QVariant(QVariantList{true, false, QVariant(), QVariant::fromValue(nullptr)});
+        QTest::newRow("nested") << QVariant(SampleMap());
+        QTest::newRow("hash") << QVariant(QVariantHash{{"z", 1}, {"a", 2}, {"m", QVariantHash{{"y", 1}, {"b", 2}}}});
+        QTest::newRow("string list") << QVariant(QStringList{"a", "", "\"q\""});
+        QTest::newRow("other kinds") << QVariant(QVariantList{QByteArray("bytes"), QUrl("file:///tmp/a b"),
+                                                              QUuid("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"),
+                                                              QDateTime(QDate(2026, 12, 13), QTime(6, 38), Qt::UTC),
+                                                              QVariant::fromValue(QJsonObject{{"k", 1}})});
+    }
+
+    void compactBytesAreQtsBytes()
+    {
+        QFETCH(QVariant, value);
+        const QVariantMap map{{"value", value}, {"", 1}, {QString::fromUtf8("\xc3\xa9"), 2}, {"B", 3}, {"a", 4}};
+        QCOMPARE(Utils::CompactJsonBytes(map), QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+    }
+
     void emptyMapGivesBraces() { QCOMPARE(Utils::JsonFromMap({}), QStringLiteral("{}")); }
 
     void jsonFromMapIsCompactJsonThatPythonReads()
