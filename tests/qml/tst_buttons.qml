@@ -156,6 +156,13 @@ TestCase {
         verify(Qt.colorEqual(frameOf(button).border.color, "#123456"))
     }
 
+    function test_keyboardFocusBorder() {
+        const button = createButton("text", { borderColorHover: "#123456" })
+        button.forceActiveFocus(Qt.TabFocusReason)
+        verify(button.visualFocus)
+        verify(Qt.colorEqual(frameOf(button).border.color, "#123456"))
+    }
+
     function test_disabledButtonColours_data() {
         return [
             { tag: "resting", hover: false },
@@ -237,6 +244,15 @@ TestCase {
         }
         mouseMove(testCase, 1, 1)
         tryCompare(button, "hovered", false)
+    }
+
+    function test_toolTipHidesAfterTimeout() {
+        const button = createButton("icon", { toolTip: "Settings", x: 50, y: 50 })
+        mouseMove(button)
+        const tip = button.ToolTip.toolTip
+        tryCompare(tip, "visible", true)
+        tryCompare(tip, "visible", false, Style.tooltip.timeout + 2000)
+        verify(button.hovered)
     }
 
     function test_shadowFollowsRaised_data() {

@@ -107,6 +107,17 @@ TestCase {
         verify(Qt.colorEqual(image.pixel(10, 10), Style.colors.offLEDColor), "top " + image.pixel(10, 10))
     }
 
+    function test_mirroredFillsFromTheRight() {
+        const slider = createSlider({ value: 0.25, width: 120, height: 20 })
+        slider.LayoutMirroring.enabled = true
+        verify(slider.mirrored)
+        compare(slider.handle.x, 0.75 * (120 - slider.handle.width))
+        waitForRendering(slider)
+        const image = grabImage(slider)
+        verify(Qt.colorEqual(image.pixel(115, 10), Style.colors.highlightColor), "right " + image.pixel(115, 10))
+        verify(Qt.colorEqual(image.pixel(5, 10), Style.colors.offLEDColor), "left " + image.pixel(5, 10))
+    }
+
     function test_disabledColours() {
         const slider = createSlider({ enabled: false, value: 0.5 })
         verify(Qt.colorEqual(fillOf(slider).color, Style.colors.componentDisabledColor))
