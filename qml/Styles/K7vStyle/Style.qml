@@ -38,12 +38,14 @@ QtObject {
     readonly property int delegateHeightHighDensity: 28
     property int gridElementRadius: 5
 
-    readonly property QtObject tooltip: QtObject {
+    // Member groups (tooltip, buttonTypes, icons) are typed var: typed QtObject, qmllint would take
+    // every member a reader uses for one that a bare QtObject lacks.
+    readonly property var tooltip: QtObject {
         property int delay: 250
         property int timeout: 5000
     }
 
-    readonly property QtObject buttonTypes: QtObject {
+    readonly property var buttonTypes: QtObject {
         property int basicIcon: 0
         property int circularBg: 1
         property int squareBg: 2

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import K7vStyle
+
+// A frameless button that is one glyph of an icon font (or a short text), coloured by its state.
+Button {
+    id: control
+
+    property alias contentTextItem: glyph
+    property string color: Style.colors.iconColor
+    property string hoverColor: Style.colors.hoverColor
+    property string disabledColor: Style.colors.componentDisabledColor
+    property string toolTip: ""
+
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
+    padding: 0
+    verticalPadding: 0
+    hoverEnabled: true
+
+    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.text: toolTip
+    ToolTip.delay: Style.tooltip.delay
+    ToolTip.timeout: Style.tooltip.timeout
+
+    // Return and keypad Enter click at once, without showing a press; a held key clicks only once.
+    Keys.onReturnPressed: (event) => {
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            control.clicked()
+    }
+    Keys.onEnterPressed: (event) => {
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            control.clicked()
+    }
+
+    contentItem: glyph
+
+    background: Rectangle {
+        color: "transparent"
+    }
+
+    Text {
+        id: glyph
+
+        text: control.text
+        font: control.font
+        color: !control.enabled ? control.disabledColor
+             : (control.hovered || control.visualFocus) ? control.hoverColor
+             : control.color
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    // Shows the pointing hand only; presses go on to the button.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import K7vStyle
+
+// An entry of K7vMenu: plain text on a rounded highlight that is inset from the item's edges.
+MenuItem {
+    id: control
+
+    property alias radius: itemBackground.radius
+    property alias horizontalAlignment: itemLabel.horizontalAlignment
+
+    implicitHeight: 41
+    hoverEnabled: true
+    font.family: Style.paragraphFont
+    font.pixelSize: 14
+    topInset: Style.smallMargin
+    bottomInset: Style.smallMargin
+    leftInset: Style.smallMargin
+    rightInset: Style.smallMargin
+
+    contentItem: itemLabel
+    background: itemBackground
+
+    Text {
+        id: itemLabel
+
+        // Room for the base item's check indicator and sub-menu arrow.
+        leftPadding: control.indicator ? control.indicator.width : 0
+        rightPadding: control.arrow ? control.arrow.width : 0
+        text: control.text
+        font: control.font
+        horizontalAlignment: Text.AlignLeft
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: control.enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
+    }
+
+    Rectangle {
+        id: itemBackground
+
+        implicitWidth: 200
+        radius: 3
+        color: control.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+    }
+}
