@@ -31,6 +31,20 @@ TestCase {
         }
     }
 
+    Component {
+        id: tabButtonComponent
+
+        K7vTabButton {
+            width: 60
+            height: 30
+            text: Style.icons.home
+            font.family: Style.iconFont
+            tabBackground.radiusAlignment: Qt.AlignBottom
+            tabBackground.radius: 15
+            tabBackground.color: Style.colors.tabButtonColor
+        }
+    }
+
     // Holds the focus away from the button under test.
     Item {
         id: focusSink
@@ -133,6 +147,24 @@ TestCase {
         compare(clickSpy.count, data.focused ? 1 : 0)
         keyClick(data.key, data.modifiers)
         compare(clickSpy.count, data.focused ? 2 : 0)
+    }
+
+    // The tab is the icon button on a shape that its user rounds on one side.
+    function test_tabButtonOnItsShape() {
+        const tab = createTemporaryObject(tabButtonComponent, testCase, { x: 20, y: 20 })
+        verify(tab)
+        compare(tab.background, tab.tabBackground)
+        waitForRendering(tab)
+        const image = grabImage(tab)
+        verify(Qt.colorEqual(image.pixel(1, 1), Style.colors.tabButtonColor), "top corners stay square")
+        verify(!Qt.colorEqual(image.pixel(1, 28), Style.colors.tabButtonColor), "bottom corners are rounded")
+        clickSpy.clear()
+        clickSpy.target = tab
+        tab.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(clickSpy.count, 1)
+        tab.enabled = false
+        verify(Qt.colorEqual(tab.contentItem.color, tab.disabledColor))
     }
 
     function test_pressedFill() {
