@@ -6,6 +6,7 @@
 #include "DeviceLiveData.h"
 #include "QSListModel.h"
 #include "UiModelObjectVault.h"
+#include "UtilsJson.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,8 +68,9 @@ int main(int argc, char *argv[])
     bOk &= Report("ChannelInventory::Rehydrate, 1000 channels from parsed JSON",
                   BestMs([&] { channels.Rehydrate(saved); }), 80.0);
     qsizetype bytes = 0;
-    bOk &= Report("ChannelInventory::Dehydrate + QJsonDocument::toJson, 1000 channels", BestMs([&] {
-                      bytes = QJsonDocument::fromVariant(channels.Dehydrate()).toJson().size();
+    // As a session file is written: the saved form straight to compact JSON.
+    bOk &= Report("ChannelInventory::Dehydrate + compact JSON, 1000 channels", BestMs([&] {
+                      bytes = K7V::Utils::CompactJsonBytes({{QStringLiteral("channels"), channels.Dehydrate()}}).size();
                   }),
                   40.0);
     if (channels.Size() != s_nChannels || bytes == 0)
