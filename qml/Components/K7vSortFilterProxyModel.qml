@@ -20,7 +20,7 @@ SortFilterProxyModel {
     }
 
     function endSorterChange() {
-        Qt.callLater(finishSorterChange)
+        Qt.callLater(finishSorterChange) // qmllint disable
     }
 
     function finishSorterChange() {
