@@ -301,6 +301,33 @@ Item {
             compare(headers.map(item => item.indexOfSorters), [1, 3, 2])
         }
 
+        function test_headerStateFollowsAnnouncedChanges() {
+            const row = createTemporaryObject(headersComponent, scene)
+            const headers = row.headers
+            tryCompare(row.proxy, "canSort", true)
+            clickHeader(headers[0])
+            clickHeader(headers[1])
+            // The proxy's list changed by someone else.
+            row.proxy.removeSorters(headers[0].sorters)
+            compare(headers[0].isActive, false)
+            compare(headers[0].indexOfSorters, -1)
+            row.proxy.addSorters(headers[0].sorters)
+            compare(headers[0].isActive, true)
+            compare(headers[0].indexOfSorters, 1)
+            // The tracker's list changed by someone else.
+            row.tracker.removeSorters(headers[0].sorters)
+            compare(headers[1].indexOfSorters, 1)
+            compare(headers[0].indexOfSorters, 0)
+            row.tracker.addSorters(headers[0].sorters)
+            compare(headers[0].indexOfSorters, 2)
+            // A list already tracked is not added twice; an unknown one is not removed.
+            row.tracker.addSorters(headers[1].sorters)
+            compare(row.tracker.sorters.length, 2)
+            row.tracker.removeSorters(headers[2].sorters)
+            compare(row.tracker.sorters.length, 2)
+            compare(row.tracker.indexOfSorters(headers[2].sorters), -1)
+        }
+
         function test_clearSortLeavesEveryHeaderInactive() {
             const row = createTemporaryObject(headersComponent, scene)
             const headers = row.headers
