@@ -4,14 +4,15 @@ import K7vShared
 import "qrc:/"
 
 // The channel grid's shared model over 1000 channels with three active sort levels: the time of a
-// full sort (a sort level's order flipped) and of the re-sort after one channel's name changed.
-// The grid is delayed, so each change is applied on the next pass of the event loop; a run is timed
-// from the change to the end of that pass. Target: a full sort in under 50 ms.
+// full sort (the first sort level's order flipped) and of the re-sort after one channel's name
+// changed. The grid is delayed, so each change is applied on the next pass of the event loop; a run
+// is timed from the change to the end of that pass, averaged over a batch of runs (the clock counts
+// whole milliseconds). Target: a full sort in under 50 ms.
 TestCase {
     id: testCase
 
     readonly property int channelCount: 1000
-    readonly property int runs: 15
+    readonly property int runs: 40
     readonly property real fullSortTargetMs: 50
     readonly property var grid: Channels.channelGridProxyModel
 
@@ -22,18 +23,15 @@ TestCase {
     }
 
     function setSorter(index, roleName, sortOrder) {
+        grid.externalSortStart()
         AppActions.SorterConfigSetRequest(sorterId(index), Channels.sortRoleKey, roleName)
         AppActions.SorterConfigSetRequest(sorterId(index), Channels.sortOrderKey, sortOrder)
         AppActions.SorterConfigSetRequest(sorterId(index), Channels.sortEnabledKey, true)
+        grid.externalSortEnd()
     }
 
-    function median(values) {
-        const sorted = values.slice().sort((a, b) => a - b)
-        return sorted[Math.floor(sorted.length / 2)]
-    }
-
-    function firstName() {
-        return Attributes.getValue(grid.get(0)[Channels.nameKey])
+    function firstValue(key) {
+        return Attributes.getValue(grid.get(0)[key])
     }
 
     function initTestCase() {
@@ -46,43 +44,53 @@ TestCase {
                 txId: "TX" + (i % 50)
             }, [])
         }
-        setSorter(0, Channels.groupKey, Qt.AscendingOrder)
-        setSorter(1, Channels.txIdKey, Qt.DescendingOrder)
-        setSorter(2, Channels.nameKey, Qt.AscendingOrder)
         tryCompare(grid, "count", channelCount)
-        wait(0)
     }
 
-    function test_fullSort() {
-        const times = []
-        let order = Qt.AscendingOrder
+    function test_fullSort_data() {
+        return [
+            { tag: "group, tx id, name", levels: [["group", Qt.AscendingOrder], ["txId", Qt.DescendingOrder],
+                                                   ["name", Qt.AscendingOrder]],
+              key: "group", first: [16, 0] },
+            { tag: "name, frequency, group", levels: [["name", Qt.AscendingOrder], ["frequency", Qt.AscendingOrder],
+                                                       ["group", Qt.DescendingOrder]],
+              key: "name", first: ["Channel 999", "Channel 0"] }
+        ]
+    }
+
+    function test_fullSort(data) {
+        for (let i = 0; i < 3; ++i)
+            setSorter(i, data.levels[i][0], data.levels[i][1])
+        tryCompare(grid, "canSort", true)
+        let order = data.levels[0][1]
+        const start = Date.now()
         for (let run = 0; run < runs; ++run) {
             order = order === Qt.AscendingOrder ? Qt.DescendingOrder : Qt.AscendingOrder
-            const before = firstName()
-            const start = performance.now()
-            AppActions.SorterConfigSetRequest(sorterId(2), Channels.sortOrderKey, order)
+            AppActions.SorterConfigSetRequest(sorterId(0), Channels.sortOrderKey, order)
             wait(0)
-            times.push(performance.now() - start)
-            verify(firstName() !== before || run === 0)
+            compare(firstValue(data.key), data.first[order === Qt.DescendingOrder ? 0 : 1])
         }
-        const ms = median(times)
-        console.log("channel grid, " + channelCount + " channels, 3 sort levels: full sort median "
-                    + ms.toFixed(2) + " ms, max " + Math.max(...times).toFixed(2) + " ms")
+        const ms = (Date.now() - start) / runs
+        console.log("channel grid, " + channelCount + " channels, 3 sort levels (" + data.tag + "): full sort "
+                    + ms.toFixed(2) + " ms")
         verify(ms < fullSortTargetMs, "full sort " + ms.toFixed(2) + " ms, target " + fullSortTargetMs + " ms")
     }
 
     function test_oneRowResort() {
-        const times = []
+        setSorter(0, Channels.nameKey, Qt.AscendingOrder)
+        setSorter(1, Channels.freqKey, Qt.AscendingOrder)
+        setSorter(2, Channels.groupKey, Qt.DescendingOrder)
+        tryCompare(grid, "canSort", true)
         const uuid = ChannelStore.channelInventory.get(500)[Stores.modelIdKey]
+        const start = Date.now()
         for (let run = 0; run < runs; ++run) {
-            // Group 0 and a name that sorts first: the row moves to the top.
+            // A name that sorts first, then one that sorts last: the row moves from end to end.
             const name = run % 2 === 0 ? "AAA" : "ZZZ"
-            const start = performance.now()
             AppActions.ChannelConfigSetRequest(uuid, Channels.nameKey, name)
             wait(0)
-            times.push(performance.now() - start)
+            compare(firstValue(Channels.nameKey) === "AAA", name === "AAA")
         }
-        console.log("channel grid, " + channelCount + " channels: one-row re-sort median "
-                    + median(times).toFixed(2) + " ms, max " + Math.max(...times).toFixed(2) + " ms")
+        const ms = (Date.now() - start) / runs
+        console.log("channel grid, " + channelCount + " channels: one-row re-sort " + ms.toFixed(2) + " ms")
     }
 }
