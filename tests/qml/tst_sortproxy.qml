@@ -351,6 +351,27 @@ Item {
             compare(headers[2].sortOrder, Qt.AscendingOrder)
         }
 
+        function test_headerLook() {
+            const row = createTemporaryObject(headersComponent, scene)
+            const nameHeader = header(row, "nameHeader")
+            const title = findChild(nameHeader, "headerText")
+            const up = findChild(nameHeader, "upArrow")
+            compare(title.text, "Name")
+            compare(title.font.pixelSize, 20)
+            compare(title.font.family, Style.headingFont)
+            compare(up.font.family, Style.k7vIconFont)
+            compare(up.font.pixelSize, 8)
+            compare(up.text, Style.icons.triangleUp)
+            compare(findChild(nameHeader, "downArrow").text, Style.icons.triangleDown)
+            compare(findChild(nameHeader, "levelText").font.pixelSize, 12)
+            compare(nameHeader.implicitWidth, title.implicitWidth + up.implicitWidth)
+            // The arrows meet at the middle of the header.
+            compare(up.y + up.height, nameHeader.height / 2)
+            compare(findChild(nameHeader, "downArrow").y, nameHeader.height / 2)
+            compare(nameHeader.sorters[0].subKey, "value")
+            compare(nameHeader.sorters[0].numericMode, true)
+        }
+
         function test_disabledSortIgnoresClicks() {
             const row = createTemporaryObject(headersComponent, scene)
             const nameHeader = header(row, "nameHeader")

@@ -220,6 +220,21 @@ Item {
             compare(handle.radius, 6)
             compare(handle.implicitWidth, 12)
             verify(Qt.colorEqual(handle.color, Style.colors.brandColor))
+            // Twenty rows overflow: the bar is on, and lights up while hovered or pressed. (The
+            // offscreen platform asks for no hover effects, so hovering is switched on here.)
+            tryCompare(bar, "policy", ScrollBar.AlwaysOn)
+            bar.hoverEnabled = true
+            mouseMove(bar, bar.width / 2, handle.y + 5)
+            tryCompare(bar, "hovered", true)
+            verify(Qt.colorEqual(handle.color, Style.colors.highlightColor))
+            mouseMove(page, 10, 10)
+            tryCompare(bar, "hovered", false)
+            verify(Qt.colorEqual(handle.color, Style.colors.brandColor))
+            mousePress(bar, bar.width / 2, handle.y + 5)
+            tryCompare(bar, "pressed", true)
+            verify(Qt.colorEqual(handle.color, Style.colors.highlightColor))
+            mouseRelease(bar, bar.width / 2, handle.y + 5)
+            tryCompare(bar, "pressed", false)
         }
 
         function test_layout() {
