@@ -264,6 +264,20 @@ TestCase {
         tryVerify(() => gridValues(Channels.slotIndexKey).join() === "6,5,4,3,2,1")
     }
 
+    function test_sorterRecordsAddAndRemoveTheirLevel() {
+        AppActions.AddSorterToInventory({ roleName: Channels.nameKey, sortOrder: Qt.DescendingOrder, enabled: true })
+        compare(ChannelStore.SorterInventory.count, 4)
+        const list = grid.internal.sorters
+        compare(list.length, 9)
+        compare(list[8], grid.channelGridDefaultSorter)
+        // The new level comes after the three others: with those off it alone decides.
+        tryVerify(() => gridValues(Channels.nameKey)[0] === "Vox 10")
+        AppActions.RemoveSorterFromInventory(sorterId(3))
+        compare(ChannelStore.SorterInventory.count, 3)
+        compare(grid.internal.sorters.length, 7)
+        tryVerify(() => gridValues(Channels.slotIndexKey).join() === "6,5,4,3,2,1")
+    }
+
     function test_gridSortersStandBeforeTheDefault() {
         const list = grid.internal.sorters
         // Three records, two sorters each, then the default sorter.
