@@ -1,7 +1,9 @@
 // Runs one Qt Quick Test file of this folder in the engine the application itself would start: the
 // fonts, the controls style, the import paths, the root store with its domain stores and the action
 // creator, all set up by start-up's own functions. Command-line options of the application are
-// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow").
+// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). The context property
+// `testMessages` records the debug output of QML between begin() and end(), which TestCase cannot
+// catch itself.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -11,11 +13,65 @@
 #include "TessaphonOptions.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QtQuickTest>
 
+#include <utility>
 #include <vector>
+
+class DebugMessageRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    static DebugMessageRecorder *GetInstance()
+    {
+        static DebugMessageRecorder *s_pRecorder = new DebugMessageRecorder;
+        return s_pRecorder;
+    }
+
+    /// Forgets what was recorded and records every debug message from now on.
+    Q_INVOKABLE void begin()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_messages.clear();
+        m_bRecording = true;
+    }
+
+    /// Stops recording; the debug messages since begin(), in order.
+    Q_INVOKABLE QStringList end()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_bRecording = false;
+        return std::exchange(m_messages, {});
+    }
+
+private:
+    DebugMessageRecorder() { s_previousHandler = qInstallMessageHandler(&DebugMessageRecorder::Handle); }
+
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtDebugMsg)
+        {
+            DebugMessageRecorder *pRecorder = GetInstance();
+            QMutexLocker lock(&pRecorder->m_mutex);
+            if (pRecorder->m_bRecording)
+                pRecorder->m_messages.append(message);
+        }
+        if (s_previousHandler)
+            s_previousHandler(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previousHandler = nullptr;
+    QMutex m_mutex;
+    QStringList m_messages;
+    bool m_bRecording = false;
+};
 
 class QmlSetup : public QObject
 {
@@ -41,6 +97,7 @@ public slots:
             m_bInitialised = true;
         }
         K7V::setUpQmlEngine(*engine, m_actionTypes);
+        engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), DebugMessageRecorder::GetInstance());
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
     }
 
