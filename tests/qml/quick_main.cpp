@@ -35,24 +35,32 @@ public:
         return s_pRecorder;
     }
 
-    /// Forgets what was recorded and records every debug message from now on.
+    /// Forgets what was recorded and records every debug message from now on. Installed in front of
+    /// the test logger's own handler, which replaces any handler installed before the run.
     Q_INVOKABLE void begin()
     {
-        QMutexLocker lock(&m_mutex);
-        m_messages.clear();
-        m_bRecording = true;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_messages.clear();
+            if (m_bRecording)
+                return;
+            m_bRecording = true;
+        }
+        s_previousHandler = qInstallMessageHandler(&DebugMessageRecorder::Handle);
     }
 
     /// Stops recording; the debug messages since begin(), in order.
     Q_INVOKABLE QStringList end()
     {
         QMutexLocker lock(&m_mutex);
+        if (m_bRecording)
+            qInstallMessageHandler(s_previousHandler);
         m_bRecording = false;
         return std::exchange(m_messages, {});
     }
 
 private:
-    DebugMessageRecorder() { s_previousHandler = qInstallMessageHandler(&DebugMessageRecorder::Handle); }
+    DebugMessageRecorder() = default;
 
     static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
