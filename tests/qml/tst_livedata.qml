@@ -197,6 +197,19 @@ TestCase {
         compare(liveData.isAuthorized, true)
     }
 
+    function test_holderThatNeverFollowedChecksNothingIn() {
+        const emptyIdHolder = holder({ "vault": txVault, "uuid": "ld-a" })
+        emptyIdHolder.uuid = ""
+        kept = emptyIdHolder.deviceAttributes
+        compare(kept.dataVaultId, "")
+        const idle = holder({ "vault": txVault })
+        verify(idle.deviceAttributes === idle.defaultAttributes)
+        destroyHolder(idle)
+        wait(0)
+        verify(kept !== null, "the empty id's object is still held")
+        compare(emptyIdHolder.deviceAttributes.dataVaultId, "")
+    }
+
     function test_holdingNothingReadsDefaults() {
         const liveData = createTemporaryObject(txComponent, testCase)
         verify(liveData.deviceAttributes === liveData.defaultAttributes)
