@@ -17,10 +17,6 @@ UiModelLiveData {
         return Utils.isValueValid(active) ? Boolean(active) : false
     }
 
-    vault: ReceiverStore.channelLiveDataVault
-    uuid: unitUuid === defaultUnitUuid || channel === defaultChannel ? defaultUuid
-                                                                      : ReceiverStore.GetChannelId(unitUuid, channel)
-
     function setConfigRequest(key, value) {
         const family = Utils.isValueValid(deviceAttributes)
                 ? Shared.Attributes.getValue(deviceAttributes[Devices.familyKey]) : undefined
@@ -28,4 +24,8 @@ UiModelLiveData {
         nestedItems[Devices.rx.channelsKey] = channel
         Devices.setNestedConfigRequest(family, unitUuid, nestedItems, key, value)
     }
+
+    vault: ReceiverStore.channelLiveDataVault
+    uuid: unitUuid === defaultUnitUuid || channel === defaultChannel ? defaultUuid
+                                                                      : ReceiverStore.GetChannelId(unitUuid, channel)
 }

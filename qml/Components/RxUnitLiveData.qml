@@ -13,8 +13,6 @@ UiModelLiveData {
     readonly property bool quadversityEnabled: valueOf(Devices.rx.quadversityModeKey)
                                                === Devices.rx.axientQuadversityMode.on
 
-    vault: ReceiverStore.unitLiveDataVault
-
     function valueOf(key) {
         return Utils.isValueValid(deviceAttributes) ? Shared.Attributes.getValue(deviceAttributes[key]) : undefined
     }
@@ -23,4 +21,6 @@ UiModelLiveData {
     function setConfigRequest(key, value) {
         Devices.setConfigRequest(valueOf(Devices.familyKey), uuid, key, value)
     }
+
+    vault: ReceiverStore.unitLiveDataVault
 }
