@@ -1,27 +1,29 @@
 // Runs one Qt Quick Test file of this folder in the engine the application itself would start: the
 // fonts, the controls style, the import paths, the root store with its domain stores and the action
 // creator, all set up by start-up's own functions. Command-line options of the application are
-// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). The context property
-// `testMessages` records the debug output of QML between begin() and end(), which TestCase cannot
-// catch itself.
+// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). Each run has a home folder of
+// its own, so runs side by side never share the application's data, log or settings files, and the
+// stores get device controllers that find nothing, so a run never scans the network nor finds the
+// devices of other tests that run beside it. The context property `testMessages` records the debug
+// output between its begin() and end(), which a TestCase cannot catch itself.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
 #include "AppMain.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "LogCapture.h"
+#include "QuietControllers.h"
 #include "TessaphonOptions.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
-#include <utility>
 #include <vector>
 
 class DebugMessageRecorder : public QObject
@@ -29,61 +31,43 @@ class DebugMessageRecorder : public QObject
     Q_OBJECT
 
 public:
-    static DebugMessageRecorder *GetInstance()
-    {
-        static DebugMessageRecorder *s_pRecorder = new DebugMessageRecorder;
-        return s_pRecorder;
-    }
-
-    /// Forgets what was recorded and records every debug message from now on. Installed in front of
-    /// the test logger's own handler, which replaces any handler installed before the run.
+    /// Records every message from now on, in front of the test logger's own handler (which the run
+    /// installs, replacing any handler installed before it); they still print.
     Q_INVOKABLE void begin()
     {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_messages.clear();
-            if (m_bRecording)
-                return;
-            m_bRecording = true;
-        }
-        s_previousHandler = qInstallMessageHandler(&DebugMessageRecorder::Handle);
+        if (m_bRecording)
+            TestSupport::LogCapture::Remove();
+        TestSupport::LogCapture::Install(true);
+        m_bRecording = true;
     }
 
     /// Stops recording; the debug messages since begin(), in order.
     Q_INVOKABLE QStringList end()
     {
-        QMutexLocker lock(&m_mutex);
-        if (m_bRecording)
-            qInstallMessageHandler(s_previousHandler);
+        QStringList messages;
+        if (!m_bRecording)
+            return messages;
+        for (const auto &line : TestSupport::LogCapture::Raw())
+        {
+            if (line.type == QtDebugMsg)
+                messages.append(line.text);
+        }
+        TestSupport::LogCapture::Remove();
         m_bRecording = false;
-        return std::exchange(m_messages, {});
+        return messages;
     }
 
 private:
-    DebugMessageRecorder() = default;
-
-    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg)
-        {
-            DebugMessageRecorder *pRecorder = GetInstance();
-            QMutexLocker lock(&pRecorder->m_mutex);
-            if (pRecorder->m_bRecording)
-                pRecorder->m_messages.append(message);
-        }
-        if (s_previousHandler)
-            s_previousHandler(type, context, message);
-    }
-
-    static inline QtMessageHandler s_previousHandler = nullptr;
-    QMutex m_mutex;
-    QStringList m_messages;
     bool m_bRecording = false;
 };
 
 class QmlSetup : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application object exists: Qt reads the home folder once.
+    QmlSetup() { qputenv("HOME", m_home.path().toLocal8Bit()); }
 
 public slots:
     void applicationAvailable()
@@ -94,6 +78,7 @@ public slots:
         QCoreApplication::setApplicationName(K7V::AppStore::GetAppName());
         K7V::registerApplicationFonts();
         K7V::selectControlsStyle();
+        AppStoreTestSupport::InstallQuietControllers();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -105,7 +90,7 @@ public slots:
             m_bInitialised = true;
         }
         K7V::setUpQmlEngine(*engine, m_actionTypes);
-        engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), DebugMessageRecorder::GetInstance());
+        engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), &m_messageRecorder);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
     }
 
@@ -122,7 +107,9 @@ private:
         K7V::AppOptions::GetInstance()->Parse(int(words.size()), argv.data(), K7V::TessaphonOptions::s_OptionIds);
     }
 
+    QTemporaryDir m_home;
     K7V::AppActionTypes m_actionTypes;
+    DebugMessageRecorder m_messageRecorder;
     bool m_bInitialised = false;
 };
 
