@@ -45,11 +45,13 @@ TestCase {
                              "heartbeatCounter": attribute(0, "status"),
                              "batteryStateOfCharge": attribute(100, "status"), "maxRssi": attribute(-60, "status"),
                              "maxRssiGatewayId": attribute("1", "status"), "rowSelected": false })
-            holders.push(createTemporaryObject(holderComponent, testCase, { "uuid": id }))
+            holders.push(holderComponent.createObject(testCase, { "uuid": id }))
         }
     }
 
     function cleanupTestCase() {
+        for (const holder of holders)
+            holder.destroy()
         for (let index = 0; index < transmitterCount; ++index)
             txModel.remove(txModel.indexOf("modelUuid", idOf(index)), 1)
     }
