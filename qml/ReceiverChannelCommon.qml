@@ -11,9 +11,6 @@ QtObject {
     id: receiverChannels
 
     readonly property string idsSeparator: ":"
-    // The channel record's keys of its receiver id and receiver channel.
-    readonly property string channelRxIdKey: "rxId"
-    readonly property string channelRxChannelNumberKey: "rxChannelNumber"
 
     // The active channels, those of one receiver together, each receiver's by channel id as text.
     readonly property SortFilterProxyModel model: SortFilterProxyModel {
@@ -74,13 +71,13 @@ QtObject {
     }
 
     function getDisplayTextFromChannel(channelAttributes) {
-        return formatDisplayText(valueOf(channelAttributes, channelRxIdKey),
-                                 valueOf(channelAttributes, channelRxChannelNumberKey))
+        return formatDisplayText(valueOf(channelAttributes, Channels.rxIdKey),
+                                 valueOf(channelAttributes, Channels.rxChannelNumberKey))
     }
 
     function getDisplayTextFromLiveData(channelLiveData) {
         const attributes = Utils.isValueValid(channelLiveData) ? channelLiveData.deviceAttributes : undefined
-        return formatDisplayText(valueOf(attributes, channelRxIdKey), valueOf(attributes, channelRxChannelNumberKey))
+        return formatDisplayText(valueOf(attributes, Channels.rxIdKey), valueOf(attributes, Channels.rxChannelNumberKey))
     }
 
     // Assigns the typed receiver channel to the channel; the empty text and ":" clear it.
@@ -90,8 +87,8 @@ QtObject {
             console.debug("Invalid receiver id format: " + ids)
             return false
         }
-        AppActions.ChannelConfigSetRequest(channelId, channelRxIdKey, ids[0])
-        AppActions.ChannelConfigSetRequest(channelId, channelRxChannelNumberKey, ids[1])
+        AppActions.ChannelConfigSetRequest(channelId, Channels.rxIdKey, ids[0])
+        AppActions.ChannelConfigSetRequest(channelId, Channels.rxChannelNumberKey, ids[1])
         return true
     }
 

@@ -21,8 +21,6 @@ QtObject {
         }
     }
 
-    // The channel record's key of its transmitter id.
-    readonly property string channelTxIdKey: "txId"
     readonly property string statusOutOfRange: "Out of range"
     readonly property string statusUnauthorized: "Unauthorized"
     readonly property string statusUhfOn: "UHF on"
@@ -56,11 +54,11 @@ QtObject {
     }
 
     function getDisplayTextFromChannel(channelAttributes) {
-        return formatDisplayText(valueOf(channelAttributes, channelTxIdKey))
+        return formatDisplayText(valueOf(channelAttributes, Channels.txIdKey))
     }
 
     function getDisplayTextFromLiveData(channelLiveData) {
-        const txId = Utils.isValueValid(channelLiveData) ? valueOf(channelLiveData.deviceAttributes, channelTxIdKey)
+        const txId = Utils.isValueValid(channelLiveData) ? valueOf(channelLiveData.deviceAttributes, Channels.txIdKey)
                                                          : undefined
         return Utils.isValueValid(txId) && txId !== "" ? txId : ""
     }
@@ -72,7 +70,7 @@ QtObject {
             console.debug("Invalid transmitter id format: " + txValue)
             return false
         }
-        AppActions.ChannelConfigSetRequest(channelId, channelTxIdKey, txValue)
+        AppActions.ChannelConfigSetRequest(channelId, Channels.txIdKey, txValue)
         return true
     }
 
