@@ -209,3 +209,19 @@ function(tess_add_benchmarks)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "bench" TIMEOUT 900)
     endforeach()
 endfunction()
+
+# tess_add_quick_runner(name)
+# A Qt Quick Test runner for the QML files of the calling folder, with the engine set up as the
+# application sets it up (tests/qml/quick_main.cpp): the stores, the action creator and the QML
+# resources linked in.
+function(tess_add_quick_runner name)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/qml/quick_main.cpp)
+    target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PRIVATE tess_stores tess_qml Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
+                                          Qt6::QuickTest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    tess_link_whole(${name} tess_flux tess_listmodels)
+    if(TARGET tess_sortfilter)
+        tess_link_whole(${name} tess_sortfilter)
+    endif()
+endfunction()
