@@ -36,6 +36,7 @@ Item {
     // Loads the editor once on entering "editable" and gives it the focus.
     function openEditor() {
         editor.text = editableText.editText
+        editor.selectAll()
         editor.forceActiveFocus()
     }
 

@@ -202,7 +202,11 @@ ComboBox {
                 width: 2
                 policy: rowList.contentHeight > rowList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 contentItem: scrollHandle
-                background: null
+                background: scrollTrack
+
+                Item {
+                    id: scrollTrack
+                }
 
                 Rectangle {
                     id: scrollHandle
