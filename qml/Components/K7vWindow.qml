@@ -31,36 +31,49 @@ ApplicationWindow {
     color: Style.colors.backgroudColor
 
     Component.onCompleted: {
-        if (contains(windowSettings.x, windowSettings.y)) {
-            window.x = windowSettings.x
-            window.y = windowSettings.y
+        const storedX = windowSettings.storedInt("x", 0)
+        const storedY = windowSettings.storedInt("y", 0)
+        if (contains(storedX, storedY)) {
+            window.x = storedX
+            window.y = storedY
         } else {
             window.x = 0
             window.y = 0
         }
         // A stored size below one pixel would open an invisible window.
-        window.width = windowSettings.width >= 1 ? windowSettings.width : window.defaultWidth
-        window.height = windowSettings.height >= 1 ? windowSettings.height : window.defaultHeight
+        const storedWidth = windowSettings.storedInt("width", window.defaultWidth)
+        const storedHeight = windowSettings.storedInt("height", window.defaultHeight)
+        window.width = storedWidth >= 1 ? storedWidth : window.defaultWidth
+        window.height = storedHeight >= 1 ? storedHeight : window.defaultHeight
     }
 
     Component.onDestruction: {
-        if (windowSettings.category === windowSettings.defaultCategory)
+        if (windowSettings.category === settingsDefaults.defaultCategory)
             return
-        windowSettings.width = window.width
-        windowSettings.height = window.height
-        windowSettings.x = window.x
-        windowSettings.y = window.y
+        windowSettings.setValue("width", window.width)
+        windowSettings.setValue("height", window.height)
+        windowSettings.setValue("x", window.x)
+        windowSettings.setValue("y", window.y)
     }
 
+    QtObject {
+        id: settingsDefaults
+
+        readonly property string defaultCategory: "defaultWindowSettings"
+    }
+
+    // The four keys "width", "height", "x" and "y" are read and written through value() and
+    // setValue(): a settings object writes every property it declares as soon as it loads, which
+    // would store the defaults of windows that keep no geometry.
     Settings {
         id: windowSettings
 
-        readonly property string defaultCategory: "defaultWindowSettings"
-        property int width: window.defaultWidth
-        property int height: window.defaultHeight
-        property int x: 0
-        property int y: 0
+        // The stored integer under `key`, or `fallback` when there is none or it is no number.
+        function storedInt(key, fallback) {
+            const stored = parseInt(windowSettings.value(key, fallback))
+            return Number.isNaN(stored) ? fallback : stored
+        }
 
-        category: defaultCategory
+        category: settingsDefaults.defaultCategory
     }
 }

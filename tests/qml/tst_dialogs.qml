@@ -61,8 +61,13 @@ TestCase {
         const dialog = createTemporaryObject(component, testCase, properties)
         for (const spy of [acceptedSpy, rejectedSpy, canceledSpy]) {
             spy.clear()
-            spy.target = dialog
+            spy.target = null
         }
+        acceptedSpy.target = dialog
+        rejectedSpy.target = dialog
+        // A message popup has no third outcome.
+        if (dialog.canceled !== undefined)
+            canceledSpy.target = dialog
         dialog.show()
         dialog.requestActivate()
         tryCompare(dialog, "active", true)
