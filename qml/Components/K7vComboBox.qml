@@ -141,6 +141,7 @@ ComboBox {
             color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
 
             Text {
+                objectName: "rowText"
                 anchors.fill: parent
                 anchors.margins: Style.smallMargin
                 verticalAlignment: Text.AlignVCenter
@@ -182,13 +183,24 @@ ComboBox {
             rowList.implicitHeight = rowList.implicitHeight
         }
 
-        contentItem: rowList
-        background: popupBackground
+        background: Rectangle {
+            radius: 4
+            color: Style.colors.tertiaryBackgroundColor
+        }
+
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; duration: 150 }
+        }
+
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 150 }
+        }
 
         ListView {
             id: rowList
 
             objectName: "rowList"
+            anchors.fill: parent
             rightMargin: 7
             boundsBehavior: Flickable.StopAtBounds
             model: control.delegateModel
@@ -217,29 +229,16 @@ ComboBox {
                                                                         : Style.colors.brandColor
                 }
             }
-
-            Rectangle {
-                anchors.fill: parent
-                radius: 4
-                color: "transparent"
-                border.width: 1
-                border.color: Style.colors.highlightColor
-            }
         }
 
+        // A frame over the list.
         Rectangle {
-            id: popupBackground
-
+            objectName: "listOverlay"
+            anchors.fill: parent
             radius: 4
-            color: Style.colors.tertiaryBackgroundColor
-        }
-
-        enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; duration: 150 }
-        }
-
-        exit: Transition {
-            NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 150 }
+            color: "transparent"
+            border.width: 1
+            border.color: Style.colors.highlightColor
         }
     }
 }

@@ -9,28 +9,18 @@ Popup {
 
     readonly property real parentHeight: parent ? parent.height : 0
 
-    x: parent ? parent.width / 2 - width / 2 : 0
-    y: parent ? parent.height / 2 - height / 2 : 0
-    padding: 15
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnPressOutside
-
-    background: popupBackground
-
-    Rectangle {
-        id: popupBackground
-
-        radius: 10
-        color: Style.colors.secondaryBackgroundColor
+    // The rounded panel with its shadow below it; the shadow takes a hidden copy of the shape as its
+    // source, since an effect cannot draw its own ancestor.
+    component ShadowedPanel: Rectangle {
+        id: panel
 
         Rectangle {
             id: shadowShape
 
             anchors.fill: parent
             visible: false
-            radius: popupBackground.radius
-            color: popupBackground.color
+            radius: panel.radius
+            color: panel.color
         }
 
         K7vDropShadow {
@@ -41,6 +31,18 @@ Popup {
             horizontalOffset: 8
             verticalOffset: 8
         }
+    }
+
+    x: parent ? parent.width / 2 - width / 2 : 0
+    y: parent ? parent.height / 2 - height / 2 : 0
+    padding: 15
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnPressOutside
+
+    background: ShadowedPanel {
+        radius: 10
+        color: Style.colors.secondaryBackgroundColor
     }
 
     enter: Transition {

@@ -87,7 +87,7 @@ TestCase {
     function test_popupFollowsZoomWhileOpen() {
         openPopup(zoomedBox)
         compare(zoomedBox.popup.scale, 1.4)
-        const list = findChild(zoomedBox.popup.contentItem.parent, "rowList") || zoomedBox.popup.contentItem
+        const list = findChild(zoomedBox.popup.contentItem, "rowList")
         const limit = (zoomedBox.Window.height - 10) / 1.4
         fuzzyCompare(list.implicitHeight, limit, 0.001)
         compare(zoomedBox.popup.height, list.implicitHeight)
@@ -106,12 +106,45 @@ TestCase {
     function test_popupWithoutMarkedAncestorKeepsItsScale() {
         openPopup(plainBox)
         compare(plainBox.popup.scale, 1)
-        const list = plainBox.popup.contentItem
+        const list = findChild(plainBox.popup.contentItem, "rowList")
         // Three short rows fit: the list is as high as its rows.
         compare(list.implicitHeight, list.contentHeight)
         compare(plainBox.popup.y, plainBox.height - 1)
         compare(plainBox.popup.width, plainBox.width)
         closePopup(plainBox)
+    }
+
+    ListModel {
+        id: roleModel
+
+        ListElement { label: "Alpha"; amount: 1 }
+        ListElement { label: "Beta"; amount: 2 }
+    }
+
+    function test_rowText_data() {
+        return [
+            { tag: "array", model: ["One", "Two", "Three"], textRole: "", texts: ["One", "Two", "Three"] },
+            { tag: "list model with text role", model: roleModel, textRole: "label", texts: ["Alpha", "Beta"] },
+            { tag: "array of objects with text role", model: [{ "name": "Drums" }, { "name": "Bass" }],
+              textRole: "name", texts: ["Drums", "Bass"] }
+        ]
+    }
+
+    function test_rowText(data) {
+        const box = createTemporaryObject(boxComponent, testCase, { model: data.model, textRole: data.textRole })
+        openPopup(box)
+        const list = findChild(box.popup.contentItem, "rowList")
+        compare(list.count, data.texts.length)
+        verify(list.visible)
+        compare(list.width, box.popup.width)
+        for (let i = 0; i < data.texts.length; ++i) {
+            const row = list.itemAtIndex(i)
+            verify(row, "row " + i)
+            compare(row.width, box.width)
+            compare(row.height, box.height)
+            compare(findChild(row, "rowText").text, data.texts[i])
+        }
+        closePopup(box)
     }
 
     function test_fieldReadOnlyWhileDown() {

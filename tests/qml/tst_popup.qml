@@ -41,6 +41,10 @@ TestCase {
         compare(popup.focus, true)
         compare(popup.closePolicy, Popup.CloseOnPressOutside)
         compare(popup.background.radius, 10)
+        // The panel is the popup's background, not part of its content.
+        compare(popup.background.parent, popup.contentItem.parent)
+        compare(popup.background.width, popup.width)
+        compare(popup.background.height, popup.height)
         verify(Qt.colorEqual(popup.background.color, Style.colors.secondaryBackgroundColor))
         // Grown to 0.8 of the parent's height, centred.
         compare(popup.height, testCase.height * 0.8)
