@@ -1,7 +1,8 @@
 // Runs one Qt Quick Test file of this folder in the engine the application itself would start: the
 // fonts, the controls style, the import paths, the root store with its domain stores and the action
 // creator, all set up by start-up's own functions. Command-line options of the application are
-// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow").
+// taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). Each run has a home folder of
+// its own, so runs side by side never share the application's data, log or settings files.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 #include <vector>
@@ -20,6 +22,10 @@
 class QmlSetup : public QObject
 {
     Q_OBJECT
+
+public:
+    // Before the application object exists: Qt reads the home folder once.
+    QmlSetup() { qputenv("HOME", m_home.path().toLocal8Bit()); }
 
 public slots:
     void applicationAvailable()
@@ -57,6 +63,7 @@ private:
         K7V::AppOptions::GetInstance()->Parse(int(words.size()), argv.data(), K7V::TessaphonOptions::s_OptionIds);
     }
 
+    QTemporaryDir m_home;
     K7V::AppActionTypes m_actionTypes;
     bool m_bInitialised = false;
 };
