@@ -3,8 +3,10 @@
 
 Usage: check_window_settings.py TST_QML QML_FILE
 
-Runs the steps of QML_FILE one process each, with HOME and XDG_CONFIG_HOME in a fresh temporary
-folder, and reads or prepares the INI file that QSettings writes there between the steps.
+Runs the steps of QML_FILE one process each, all with the same home folder (TESS_QML_HOME, a fresh
+temporary folder; XDG_CONFIG_HOME points into it too, though the runner's test mode of QStandardPaths
+puts the settings under $HOME/.qttest/config), and reads or prepares the INI file that QSettings
+writes there between the steps.
 """
 import configparser
 import os
@@ -49,7 +51,7 @@ def expect(condition, message):
 def main():
     runner, qml_file = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
 
         expect(settings_files(home) == [], "no settings file before the first window")
         run_step(runner, qml_file, env, "test_writesGeometry")
