@@ -164,6 +164,8 @@ TestCase {
         verify(dialog.flags & Qt.FramelessWindowHint)
         verify(!(dialog.flags & Qt.WindowTransparentForInput))
         verify(Qt.colorEqual(dialog.color, "transparent"))
+        // Created under an item, the dialog belongs to that item's window.
+        compare(dialog.transientParent, testCase.Window.window)
         compare(dialog.columnSpacing, 30)
         compare(dialog.message.text, "Done.")
         compare(dialog.acceptButtonText, "Accept")
