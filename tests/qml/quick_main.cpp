@@ -2,14 +2,16 @@
 // fonts, the controls style, the import paths, the root store with its domain stores and the action
 // creator, all set up by start-up's own functions. Command-line options of the application are
 // taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). Each run has a home folder of
-// its own, so runs side by side never share the application's data, log or settings files
-// (unless TESS_QML_HOME names one).
+// its own (unless TESS_QML_HOME names one), so runs side by side never share the application's
+// data, log or settings files, and the stores get device controllers that find nothing, so a run
+// never scans the network nor finds the devices of other tests that run beside it.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
 #include "AppMain.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "QuietControllers.h"
 #include "TessaphonOptions.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,7 @@ public slots:
         QCoreApplication::setApplicationName(K7V::AppStore::GetAppName());
         K7V::registerApplicationFonts();
         K7V::selectControlsStyle();
+        AppStoreTestSupport::InstallQuietControllers();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
