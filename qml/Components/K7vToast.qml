@@ -75,6 +75,8 @@ Rectangle {
     SequentialAnimation {
         id: fadeSequence
 
+        objectName: "fadeSequence"
+
         NumberAnimation {
             target: toast
             property: "opacity"
@@ -84,6 +86,8 @@ Rectangle {
 
         PauseAnimation {
             id: holdPause
+
+            objectName: "holdPause"
 
             duration: toast.defaultToastPeriod - (toast.fadeInPeriod + toast.fadeOutPeriod)
         }

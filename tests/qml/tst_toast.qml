@@ -47,9 +47,9 @@ TestCase {
 
     function test_period_data() {
         return [
-            { tag: "default", period: undefined, expected: 1000 },
-            { tag: "short period raised", period: 300, expected: 500 },
-            { tag: "long period", period: 3000, expected: 3000 }
+            { tag: "default", period: undefined, expected: 1000, hold: 750 },
+            { tag: "short period raised", period: 300, expected: 500, hold: 250 },
+            { tag: "long period", period: 3000, expected: 3000, hold: 2750 }
         ]
     }
 
@@ -60,31 +60,31 @@ TestCase {
         else
             toast.show("x", data.period)
         compare(toast.toastPeriod, data.expected)
+        compare(findChild(toast, "holdPause").duration, data.hold)
+        verify(findChild(toast, "fadeSequence").running)
     }
 
+    // Real time, with room for a loaded machine: the sequence can run late, never early.
     function test_defaultSequence() {
         const toast = createToast(true)
         const started = Date.now()
         toast.show("x")
-        tryCompare(toast, "opacity", 0.9, 200)
-        verify(Date.now() - started < 200)
-        // Held at 0.9 well into the hold.
-        wait(500)
+        tryCompare(toast, "opacity", 0.9, 1000)
+        wait(400)
         compare(toast.opacity, 0.9)
-        tryCompare(toast, "opacity", 0, 1500)
+        tryCompare(toast, "opacity", 0, 3000)
         const elapsed = Date.now() - started
         verify(elapsed >= 950, "faded out after " + elapsed + " ms")
-        verify(elapsed < 1600, "faded out after " + elapsed + " ms")
     }
 
     function test_longHold() {
         const toast = createToast(true)
         toast.show("x", 3000)
-        tryCompare(toast, "opacity", 0.9, 200)
-        // Still held after more than two and a half seconds of the 2750 ms hold.
-        wait(2600)
+        tryCompare(toast, "opacity", 0.9, 1000)
+        // Past the end of a default message, and held on.
+        wait(1500)
         compare(toast.opacity, 0.9)
-        tryCompare(toast, "opacity", 0, 1500)
+        tryCompare(toast, "opacity", 0, 5000)
     }
 
     function test_disabledShowChangesNothing() {
@@ -103,6 +103,8 @@ TestCase {
         wait(700)
         toast.show("second", 3000)
         compare(findChild(toast, "toastLabel").text, "second")
+        compare(toast.toastPeriod, 3000)
+        verify(findChild(toast, "fadeSequence").running)
         // The first message would have faded out by now.
         wait(1000)
         compare(toast.opacity, 0.9)
