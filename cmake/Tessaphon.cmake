@@ -131,7 +131,9 @@ function(tess_use_pch target)
 endfunction()
 
 # Qt Test defines the build folder per target folder, so test executables share one precompiled
-# header per folder instead of the libraries' one.
+# header per folder instead of the libraries' one. The header is compiled against the libraries the
+# folder's executables link (given after the target), so it sees the same Qt module definitions
+# (QT_GUI_LIB and the like) and the compiler does not refuse it.
 function(tess_use_test_pch target)
     # Named from the folder's path below the source root, so every clone names it alike.
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -140,7 +142,7 @@ function(tess_use_test_pch target)
     set(pch tess_test_pch_${hash})
     if(NOT TARGET ${pch})
         add_library(${pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp)
-        target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Network Qt6::Test)
+        target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARGN})
         target_include_directories(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
         target_precompile_headers(${pch} PRIVATE <pch.h> <QtTest/QtTest>)
     endif()
@@ -182,7 +184,7 @@ function(tess_add_tests)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
         tess_link_whole(${name} ${ARG_WHOLE})
-        tess_use_test_pch(${name})
+        tess_use_test_pch(${name} ${ARG_LIBS})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
         if(ARG_RESOURCE_LOCK)
@@ -201,7 +203,7 @@ function(tess_add_benchmarks)
         add_executable(${name} ${source})
         target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
         tess_link_whole(${name} ${ARG_WHOLE})
-        tess_use_test_pch(${name})
+        tess_use_test_pch(${name} ${ARG_LIBS})
         add_dependencies(tess_benchmarks ${name})
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "bench" TIMEOUT 900)

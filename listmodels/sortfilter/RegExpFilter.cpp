@@ -26,6 +26,10 @@ void RegExpFilter::setCaseSensitivity(Qt::CaseSensitivity caseSensitivity)
 
 bool RegExpFilter::filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const
 {
+    // A pattern that is no valid expression matches nothing, quietly: a search box shows no row
+    // while its text is half typed ("(").
+    if (!m_regExp.isValid())
+        return false;
     return m_regExp.match(sourceData(sourceIndex, proxyModel).toString()).hasMatch();
 }
 } // namespace qqsfpm

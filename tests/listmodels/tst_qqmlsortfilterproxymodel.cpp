@@ -59,6 +59,8 @@ private Q_SLOTS:
     void compareVariantsOrdersNumbersAndWarnsOtherwise();
     void destroyedFilterLeavesItsContainer();
     void proxyRolesTakeNumbersAboveTheSourceRoles();
+    void invalidPatternShowsNoRowQuietly_data();
+    void invalidPatternShowsNoRowQuietly();
 };
 
 void TestQQmlSortFilterProxyModel::testerStaysQuietThroughEdits_data()
@@ -311,6 +313,40 @@ void TestQQmlSortFilterProxyModel::proxyRolesTakeNumbersAboveTheSourceRoles()
     changes.clear();
     source.set(0, source.get(0));
     QCOMPARE(changes.size(), 1);
+}
+
+
+void TestQQmlSortFilterProxyModel::invalidPatternShowsNoRowQuietly_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("count");
+    QTest::newRow("unclosed group") << "(" << 0;
+    QTest::newRow("unclosed class") << "[a" << 0;
+    QTest::newRow("empty") << "" << 3;
+    QTest::newRow("valid") << "^mic" << 2;
+}
+
+void TestQQmlSortFilterProxyModel::invalidPatternShowsNoRowQuietly()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, count);
+    TestSupport::LogCapture capture;
+    QSListModel source;
+    source.append(Row("a", "Mic 10", true, 3));
+    source.append(Row("b", "Guitar", true, 1));
+    source.append(Row("c", "mic 1", true, 2));
+    QQmlSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    RegExpFilter search;
+    search.setRoleName("name");
+    search.setSubKey("value");
+    search.setCaseSensitivity(Qt::CaseInsensitive);
+    search.setPattern(pattern);
+    proxy.appendFilter(&search);
+    proxy.componentComplete();
+    Settle();
+    QCOMPARE(proxy.count(), count);
+    QCOMPARE(TestSupport::LogCapture::RawTexts(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestQQmlSortFilterProxyModel)

@@ -4,23 +4,63 @@
 // taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). Each run has a home folder of
 // its own (unless TESS_QML_HOME names one), so runs side by side never share the application's
 // data, log or settings files, and the stores get device controllers that find nothing, so a run
-// never scans the network nor finds the devices of other tests that run beside it.
+// never scans the network nor finds the devices of other tests that run beside it. The context
+// property `testMessages` records the debug output between its begin() and end(), which a TestCase
+// cannot catch itself.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
 #include "AppMain.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "LogCapture.h"
 #include "QuietControllers.h"
 #include "TessaphonOptions.h"
 
 #include <QCoreApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
 #include <vector>
+
+class DebugMessageRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Records every message from now on, in front of the test logger's own handler (which the run
+    /// installs, replacing any handler installed before it); they still print.
+    Q_INVOKABLE void begin()
+    {
+        if (m_bRecording)
+            TestSupport::LogCapture::Remove();
+        TestSupport::LogCapture::Install(true);
+        m_bRecording = true;
+    }
+
+    /// Stops recording; the debug messages since begin(), in order.
+    Q_INVOKABLE QStringList end()
+    {
+        QStringList messages;
+        if (!m_bRecording)
+            return messages;
+        for (const auto &line : TestSupport::LogCapture::Raw())
+        {
+            if (line.type == QtDebugMsg)
+                messages.append(line.text);
+        }
+        TestSupport::LogCapture::Remove();
+        m_bRecording = false;
+        return messages;
+    }
+
+private:
+    bool m_bRecording = false;
+};
 
 class QmlSetup : public QObject
 {
@@ -56,6 +96,7 @@ public slots:
             m_bInitialised = true;
         }
         K7V::setUpQmlEngine(*engine, m_actionTypes);
+        engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), &m_messageRecorder);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
     }
 
@@ -74,6 +115,7 @@ private:
 
     QTemporaryDir m_home;
     K7V::AppActionTypes m_actionTypes;
+    DebugMessageRecorder m_messageRecorder;
     bool m_bInitialised = false;
 };
 

@@ -103,7 +103,9 @@ private slots:
         QSignalSpy removed(&store, &ReceiverStore::ReceiverDeviceRemoved);
         receiver.SetHeartbeat(false);
         receiver.CloseLinks();
-        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 5000));
+        // A ceiling, not a timing check: under a loaded sanitizer run the controller takes longer to
+        // give up on the closed link.
+        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 20000));
         QCOMPARE(store.GetUnitModel()->count(), 0);
         QCOMPARE(store.GetChannelModel()->count(), 0);
     }

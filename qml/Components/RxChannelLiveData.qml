@@ -1,0 +1,31 @@
+import QtQml
+import K7vShared as Shared
+import ".."
+
+// The live row of one receiver channel, named by its unit's uuid and its channel id. Its requests go
+// to the unit, one level down into the unit's "channels" at this channel, without any guard.
+UiModelLiveData {
+    id: rxChannelLiveData
+
+    readonly property string defaultUnitUuid: ""
+    readonly property string defaultChannel: ""
+    property string unitUuid: defaultUnitUuid
+    property string channel: defaultChannel
+    readonly property bool isActive: {
+        const active = Utils.isValueValid(deviceAttributes)
+                ? Shared.Attributes.getValue(deviceAttributes[Devices.rx.channel.activeKey]) : undefined
+        return Utils.isValueValid(active) ? Boolean(active) : false
+    }
+
+    function setConfigRequest(key, value) {
+        const family = Utils.isValueValid(deviceAttributes)
+                ? Shared.Attributes.getValue(deviceAttributes[Devices.familyKey]) : undefined
+        const nestedItems = {}
+        nestedItems[Devices.rx.channelsKey] = channel
+        Devices.setNestedConfigRequest(family, unitUuid, nestedItems, key, value)
+    }
+
+    vault: ReceiverStore.channelLiveDataVault
+    uuid: unitUuid === defaultUnitUuid || channel === defaultChannel ? defaultUuid
+                                                                      : ReceiverStore.GetChannelId(unitUuid, channel)
+}

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import K7vStyle
+
+// One store list model shown through its own sort/filter proxy, under a header area for column
+// headers, in a rounded list area with a scroll bar that is on only while the rows overflow. Column
+// headers take `proxyModel` and `sortOrderTracker`; hosts set their default sorters once complete.
+Item {
+    id: storeListView
+
+    property var model: ListModel {}
+    property bool filterable: true
+    default property alias header: headerArea.data
+    property alias delegate: listView.delegate
+    property alias footer: listView.footer
+    property alias currentIndex: listView.currentIndex
+    property alias currentItem: listView.currentItem
+    property alias count: listView.count
+    property alias view: listView
+    property string color: Style.colors.secondaryBackgroundColor
+    property string listViewBackgroundColor: Style.colors.backgroudColor
+    property alias backgroundCornerRad: listArea.radius
+    property int headerHeight: 50
+    property int delegateHeight: 40
+    property int footerHeight: 40
+    property int delegateCornerRadius: 5
+    property int editIconSize: 14
+    property int spacing: 4
+    property int itemMargins: Style.mediumMargin
+    property var listMargins: ({
+            left: Style.mediumMargin,
+            right: Style.mediumMargin,
+            top: Style.mediumMargin,
+            bottom: Style.mediumMargin
+        })
+    property var borderMargins: ({
+            left: itemMargins,
+            right: itemMargins,
+            top: Style.mediumMargin,
+            bottom: Style.mediumMargin
+        })
+    readonly property bool scrollBarShown: listView.contentHeight > listView.height
+    property int availableDelegateWidth: scrollBarShown ? listView.width - scrollBar.width - 2 * Style.smallMargin
+                                                        : listView.width
+    property bool delayed: true
+    property bool dynamicSortFilter: true
+    property alias filters: ownProxyModel.filters
+    property K7vSortFilterProxyModel proxyModel: ownProxyModel
+    property K7vSortOrderTracker sortOrderTracker: K7vSortOrderTracker {}
+
+    function setDefaultSorters(sorters) {
+        proxyModel.setDefaultSorters(sorters)
+    }
+
+    K7vSortFilterProxyModel {
+        id: ownProxyModel
+
+        // While not filterable the proxy works on an empty model of its own.
+        property ListModel emptyModel: ListModel {}
+
+        sourceModel: storeListView.filterable ? storeListView.model : emptyModel
+        dynamicSortFilter: storeListView.dynamicSortFilter
+        delayed: storeListView.delayed
+    }
+
+    Rectangle {
+        id: background
+
+        anchors.fill: parent
+        color: storeListView.color
+    }
+
+    Item {
+        id: headerArea
+
+        objectName: "headerArea"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: storeListView.borderMargins.left + storeListView.listMargins.left
+        anchors.rightMargin: storeListView.borderMargins.right + storeListView.listMargins.right
+        height: storeListView.headerHeight
+    }
+
+    Rectangle {
+        id: listArea
+
+        objectName: "listArea"
+        anchors.top: headerArea.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: storeListView.borderMargins.left
+        anchors.rightMargin: storeListView.borderMargins.right
+        anchors.bottomMargin: storeListView.borderMargins.bottom
+        radius: 15
+        color: storeListView.listViewBackgroundColor
+
+        ListView {
+            id: listView
+
+            objectName: "listView"
+            anchors.fill: parent
+            anchors.leftMargin: storeListView.listMargins.left
+            anchors.rightMargin: storeListView.listMargins.right
+            anchors.topMargin: storeListView.listMargins.top
+            anchors.bottomMargin: storeListView.listMargins.bottom
+            boundsBehavior: Flickable.StopAtBounds
+            spacing: storeListView.spacing
+            clip: true
+            model: storeListView.filterable ? storeListView.proxyModel : storeListView.model
+            footerPositioning: ListView.OverlayFooter
+
+            ScrollBar.vertical: K7vScrollBar {
+                id: scrollBar
+
+                objectName: "scrollBar"
+                policy: storeListView.scrollBarShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+        }
+    }
+}

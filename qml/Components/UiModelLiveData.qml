@@ -1,0 +1,66 @@
+import QtQml
+import ".."
+
+// Follows one row of a store's list model without copying it: checks the row's shared live object
+// out of the store's vault and holds it as deviceAttributes, which the vault keeps in step with the
+// row. Every object checked out is checked in exactly once, to the vault that gave it out, by the
+// id it carries ("dataVaultId"): at the next change of uuid or when the holder goes.
+QtObject {
+    id: liveData
+
+    // A store's live-data vault, e.g. TransmitterStore.transmitterLiveDataVault.
+    property var vault: null
+    // Stands in while nothing is checked out: every key reads undefined, and it has no "dataVaultId".
+    readonly property var defaultAttributes: QtObject {}
+    readonly property string defaultUuid: ""
+    property var deviceAttributes: defaultAttributes
+    // The row id ("modelUuid") to follow.
+    property string uuid: defaultUuid
+
+    // The vault the held object came from; null while defaultAttributes is held.
+    readonly property QtObject held: QtObject {
+        id: held
+
+        property var vault: null
+    }
+
+    function heldId() {
+        return Utils.isValueValid(deviceAttributes) ? deviceAttributes.dataVaultId : undefined
+    }
+
+    function releaseHeld() {
+        const id = heldId()
+        if (Utils.isValueValid(id) && Utils.isValueValid(held.vault))
+            held.vault.CheckIn(id)
+        held.vault = null
+    }
+
+    // Without a vault nothing is checked out and the held object stays (a vault bound later takes
+    // over, see followVault).
+    function checkOut() {
+        if (!Utils.isValueValid(vault))
+            return
+        const vaultOfRow = vault
+        releaseHeld()
+        deviceAttributes = vaultOfRow.CheckOut(uuid)
+        held.vault = vaultOfRow
+    }
+
+    // Gives the held live object back to its vault and holds nothing.
+    function checkinDataObject() {
+        releaseHeld()
+        deviceAttributes = defaultAttributes
+    }
+
+    // Bindings are set at creation in no fixed order: a uuid that arrived before the vault is
+    // checked out once both are there.
+    function followVault() {
+        if (uuid !== defaultUuid && Utils.isValueValid(vault) && held.vault !== vault)
+            checkOut()
+    }
+
+    onUuidChanged: checkOut()
+    onVaultChanged: followVault()
+    Component.onCompleted: followVault()
+    Component.onDestruction: releaseHeld()
+}

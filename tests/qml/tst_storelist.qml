@@ -1,0 +1,345 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import SortFilterProxyModel 0.2
+import K7vShared
+import K7vStyle
+import "qrc:/Components"
+
+// A list window as the hosts build it, over the real channel store: a searchable page whose list
+// view filters by the search text through an any-of of case-insensitive expression filters, with a
+// sort header and a default sorter; the scroll bar, the widths, the title rules and the filter box.
+Item {
+    id: scene
+
+    width: 800
+    height: 600
+
+    Component {
+        id: pageComponent
+
+        SearchablePage {
+            id: page
+
+            property alias listView: storeListView
+            property alias defaultSorter: defaultSorter
+
+            width: 800
+            height: 600
+            title: "Channels"
+
+            StoreListView {
+                id: storeListView
+
+                anchors.fill: parent
+                model: ChannelStore.channelInventory
+                filters: [
+                    AnyOf {
+                        RegExpFilter {
+                            roleName: "name"
+                            subKey: Attributes.valueSubKey
+                            pattern: page.searchString
+                            caseSensitivity: Qt.CaseInsensitive
+                        }
+                        RegExpFilter {
+                            roleName: "txId"
+                            subKey: Attributes.valueSubKey
+                            pattern: page.searchString
+                            caseSensitivity: Qt.CaseInsensitive
+                        }
+                    }
+                ]
+                delegate: Rectangle {
+                    width: ListView.view.width
+                    height: 40
+                }
+
+                RoleSorter {
+                    id: defaultSorter
+
+                    roleName: "slotIndex"
+                    subKey: Attributes.valueSubKey
+                    sortOrder: Qt.DescendingOrder
+                }
+
+                K7vStringSortHeader {
+                    objectName: "nameHeader"
+                    width: 200
+                    height: parent.height
+                    proxyModel: storeListView.proxyModel
+                    sortOrderTracker: storeListView.sortOrderTracker
+                    roleName: "name"
+                    header.text: "Name"
+                }
+
+                Component.onCompleted: setDefaultSorters([defaultSorter])
+            }
+        }
+    }
+
+    Component {
+        id: plainPageComponent
+
+        SearchablePage {
+            width: 800
+            height: 300
+            title: "Receivers"
+        }
+    }
+
+    Component {
+        id: controlComponent
+
+        Rectangle {
+            width: 120
+            height: 30
+        }
+    }
+
+    Component {
+        id: filterParameterComponent
+
+        FilterParameter {
+            width: 200
+            height: 300
+        }
+    }
+
+    Component {
+        id: listModelComponent
+
+        ListModel {}
+    }
+
+    TestCase {
+        id: testCase
+
+        name: "StoreList"
+        when: windowShown
+
+        function initTestCase() {
+            for (let i = 1; i <= 19; ++i)
+                AppActions.AddChannelToInventory({ name: "Chan " + i, txId: "T" + i }, [])
+            AppActions.AddChannelToInventory({ name: "Global", txId: "X" }, [])
+            compare(ChannelStore.channelInventory.count, 20)
+        }
+
+        function createPage() {
+            const page = createTemporaryObject(pageComponent, scene)
+            verify(page)
+            tryCompare(page.listView, "count", 20)
+            return page
+        }
+
+        function rowNames(model) {
+            const names = []
+            for (let i = 0; i < model.count; ++i)
+                names.push(Attributes.getValue(model.get(i).name))
+            return names
+        }
+
+        function test_search_data() {
+            return [
+                { tag: "inside a name, any case", search: "lob", expected: ["Global"] },
+                { tag: "capitals", search: "GLO", expected: ["Global"] },
+                { tag: "second role", search: "^x$", expected: ["Global"] },
+                { tag: "expression", search: "Chan 1[0-2]", expected: ["Chan 12", "Chan 11", "Chan 10"] },
+                { tag: "invalid expression", search: "(", expected: [] },
+                { tag: "nothing typed", search: "", count: 20 }
+            ]
+        }
+
+        function test_search(data) {
+            const page = createPage()
+            page.searchString = data.search
+            const view = page.listView
+            if (data.count !== undefined) {
+                tryCompare(view, "count", data.count)
+                return
+            }
+            tryCompare(view, "count", data.expected.length)
+            compare(rowNames(view.proxyModel), data.expected)
+        }
+
+        function test_defaultOrderAndHeader() {
+            const page = createPage()
+            const view = page.listView
+            // The header lands in the header area.
+            const header = findChild(view, "nameHeader")
+            compare(header.parent, findChild(view, "headerArea"))
+            tryVerify(() => rowNames(view.proxyModel)[0] === "Global")
+            compare(rowNames(view.proxyModel)[19], "Chan 1")
+            mouseClick(header)
+            tryVerify(() => rowNames(view.proxyModel)[0] === "Chan 1")
+            compare(rowNames(view.proxyModel)[19], "Global")
+            compare(rowNames(view.proxyModel)[8], "Chan 9")
+            compare(rowNames(view.proxyModel)[9], "Chan 10")
+        }
+
+        function test_notFilterableShowsTheModelItself() {
+            const page = createPage()
+            const view = page.listView
+            view.filterable = false
+            page.searchString = "lob"
+            compare(findChild(view, "listView").model, ChannelStore.channelInventory)
+            wait(0)
+            compare(view.count, 20)
+            compare(view.proxyModel.count, 0)
+            const header = findChild(view, "nameHeader")
+            mouseClick(header)
+            wait(0)
+            compare(view.count, 20)
+            compare(Attributes.getValue(ChannelStore.channelInventory.get(0).name), "Chan 1")
+        }
+
+        function test_scrollBarOnExactlyWhileRowsOverflow_data() {
+            return [
+                { tag: "overflow", search: "", shown: true },
+                { tag: "fits", search: "lob", shown: false },
+                { tag: "empty", search: "(", shown: false }
+            ]
+        }
+
+        function test_scrollBarOnExactlyWhileRowsOverflow(data) {
+            const page = createPage()
+            const view = page.listView
+            page.searchString = data.search
+            const list = findChild(view, "listView")
+            const bar = findChild(view, "scrollBar")
+            tryVerify(() => (list.contentHeight > list.height) === data.shown)
+            compare(bar.policy, data.shown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff)
+            compare(bar.width, 12)
+            compare(view.availableDelegateWidth, data.shown ? list.width - bar.width - 10 : list.width)
+        }
+
+        function test_scrollBarLook() {
+            const page = createPage()
+            const bar = findChild(page.listView, "scrollBar")
+            const handle = findChild(bar, "scrollBarHandle")
+            compare(bar.scrollbarWidth, 12)
+            compare(handle.radius, 6)
+            compare(handle.implicitWidth, 12)
+            verify(Qt.colorEqual(handle.color, Style.colors.brandColor))
+            // Twenty rows overflow: the bar is on, and lights up while hovered or pressed. (The
+            // offscreen platform asks for no hover effects, so hovering is switched on here.)
+            tryCompare(bar, "policy", ScrollBar.AlwaysOn)
+            bar.hoverEnabled = true
+            mouseMove(bar, bar.width / 2, handle.y + 5)
+            tryCompare(bar, "hovered", true)
+            verify(Qt.colorEqual(handle.color, Style.colors.highlightColor))
+            mouseMove(page, 10, 10)
+            tryCompare(bar, "hovered", false)
+            verify(Qt.colorEqual(handle.color, Style.colors.brandColor))
+            mousePress(bar, bar.width / 2, handle.y + 5)
+            tryCompare(bar, "pressed", true)
+            verify(Qt.colorEqual(handle.color, Style.colors.highlightColor))
+            mouseRelease(bar, bar.width / 2, handle.y + 5)
+            tryCompare(bar, "pressed", false)
+        }
+
+        function test_layout() {
+            const page = createPage()
+            const view = page.listView
+            const headerArea = findChild(view, "headerArea")
+            const listArea = findChild(view, "listArea")
+            // The view's own parts stay its own; only what a host declares lands in the header area.
+            compare(listArea.parent, view)
+            compare(headerArea.parent, view)
+            compare(headerArea.children.length, 1)
+            compare(headerArea.height, 50)
+            compare(headerArea.x, 2 * Style.mediumMargin)
+            compare(listArea.y, 50)
+            compare(listArea.x, Style.mediumMargin)
+            compare(listArea.radius, 15)
+            compare(listArea.height, view.height - 50 - Style.mediumMargin)
+            const header = findChild(page, "headerBar")
+            compare(header.height, 80)
+            const footer = findChild(page, "footerBar")
+            compare(footer.height, 2 * Style.mediumMargin)
+        }
+
+        function test_minimumWidth_data() {
+            return [
+                { tag: "search box", searchBox: true, controls: false },
+                { tag: "no search box", searchBox: false, controls: false },
+                { tag: "controls wider than the box", searchBox: true, controls: true, controlWidth: 300 },
+                { tag: "controls narrower", searchBox: true, controls: true, controlWidth: 50 }
+            ]
+        }
+
+        function test_minimumWidth(data) {
+            const page = createTemporaryObject(plainPageComponent, scene)
+            page.searchBoxVisible = data.searchBox
+            if (data.controls)
+                page.headerControls = [createTemporaryObject(controlComponent, scene, { width: data.controlWidth })]
+            const title = findChild(page, "titleText")
+            const box = data.searchBox ? 200 : 0
+            const controls = data.controls ? data.controlWidth : 0
+            compare(findChild(page, "searchBox").width, box)
+            compare(findChild(page, "searchBox").visible, data.searchBox)
+            // The property is an int; the title's width need not be.
+            const expected = title.implicitWidth + 2 * (30 + Math.max(box, controls) + Style.mediumMargin)
+            tryVerify(() => Math.abs(page.minimumWidth - expected) < 1, 1000, page.minimumWidth + " " + expected)
+        }
+
+        function test_titleAlignment_data() {
+            return [
+                { tag: "centred", alignment: Text.AlignHCenter, controls: false, expected: Text.AlignHCenter },
+                { tag: "left", alignment: Text.AlignLeft, controls: false, expected: Text.AlignLeft },
+                { tag: "left with controls", alignment: Text.AlignLeft, controls: true, expected: Text.AlignHCenter,
+                  warning: "Header Button is visible - Title must be centered." },
+                { tag: "right", alignment: Text.AlignRight, controls: false, expected: Text.AlignHCenter,
+                  warning: "Invalid title alignment. Must be AlignHCenter or AlignLeft" }
+            ]
+        }
+
+        function test_titleAlignment(data) {
+            const page = createTemporaryObject(plainPageComponent, scene)
+            if (data.controls)
+                page.headerControls = [createTemporaryObject(controlComponent, scene)]
+            if (data.warning)
+                ignoreWarning(data.warning)
+            page.titleAlignment = data.alignment
+            compare(findChild(page, "titleText").horizontalAlignment, data.expected)
+        }
+
+        function test_footerFollowsItsContent() {
+            const page = createTemporaryObject(plainPageComponent, scene)
+            page.footerControls = [createTemporaryObject(controlComponent, scene, { height: 30 })]
+            const footer = findChild(page, "footerBar")
+            tryCompare(footer, "height", 30 + 2 * Style.mediumMargin)
+            compare(page.footerHeight, footer.height)
+            compare(findChild(page, "footerContent").y, 0)
+        }
+
+        function test_filterParameterBars_data() {
+            return [
+                { tag: "none", rows: 0 },
+                { tag: "one", rows: 1 },
+                { tag: "four", rows: 4 }
+            ]
+        }
+
+        function test_filterParameterBars(data) {
+            const model = createTemporaryObject(listModelComponent, scene)
+            for (let i = 0; i < data.rows; ++i)
+                model.append({ label: "row " + i })
+            const box = createTemporaryObject(filterParameterComponent, scene, { filterListModel: model })
+            compare(findChild(box, "titleText").text, "Title")
+            compare(findChild(box, "titleText").font.bold, true)
+            const list = findChild(box, "filterList")
+            compare(list.count, data.rows)
+            compare(list.spacing, 3)
+            waitForRendering(box)
+            for (let i = 0; i < data.rows; ++i) {
+                tryVerify(() => list.itemAtIndex(i) !== null)
+                const bar = list.itemAtIndex(i)
+                compare(bar.height, 26)
+                compare(bar.radius, 5)
+                compare(bar.width, list.width)
+                compare(bar.y, i * 29)
+            }
+            compare(findChild(box, "listArea").radius, 15)
+        }
+    }
+}
