@@ -31,7 +31,8 @@ ComboBox {
 
     implicitHeight: boxFontMetrics.lineSpacing + 2 * Style.smallMargin
     leftPadding: commandButton.x + commandButton.width + (commandButton.visible ? 2 : 0)
-    rightPadding: control.width - boxIndicator.x + 2
+    // The field ends 2 px before the indicator, which keeps its margin from the right edge.
+    rightPadding: boxIndicator.width + Style.smallMargin + 2
     topPadding: 0
     bottomPadding: 0
     font.family: Style.headingFont
@@ -203,31 +204,15 @@ ComboBox {
             anchors.fill: parent
             rightMargin: 7
             boundsBehavior: Flickable.StopAtBounds
-            model: control.delegateModel
+            // Rows exist only while the list is shown: many boxes live in list delegates.
+            model: listPopup.visible ? control.delegateModel : null
             currentIndex: control.highlightedIndex
             clip: true
 
-            ScrollBar.vertical: ScrollBar {
-                id: rowScrollBar
-
+            ScrollBar.vertical: K7vScrollBar {
                 objectName: "rowScrollBar"
-                width: 2
+                scrollbarWidth: 2
                 policy: rowList.contentHeight > rowList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                contentItem: scrollHandle
-                background: scrollTrack
-
-                Item {
-                    id: scrollTrack
-                }
-
-                Rectangle {
-                    id: scrollHandle
-
-                    implicitWidth: 2
-                    radius: 1
-                    color: rowScrollBar.hovered || rowScrollBar.pressed ? Style.colors.highlightColor
-                                                                        : Style.colors.brandColor
-                }
             }
         }
 

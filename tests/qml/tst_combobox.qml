@@ -92,6 +92,10 @@ TestCase {
         fuzzyCompare(list.implicitHeight, limit, 0.001)
         compare(zoomedBox.popup.height, list.implicitHeight)
         verify(list.contentHeight > limit)
+        // Rows taller than the list: the scroll bar shows.
+        const scrollBar = findChild(zoomedBox.popup.contentItem, "rowScrollBar")
+        compare(scrollBar.policy, ScrollBar.AlwaysOn)
+        compare(scrollBar.scrollbarWidth, 2)
         // An open pop-up follows a change of zoom.
         zoomedStrip.scale = 1.5
         compare(zoomedBox.popup.scale, 1.5)
@@ -107,8 +111,9 @@ TestCase {
         openPopup(plainBox)
         compare(plainBox.popup.scale, 1)
         const list = findChild(plainBox.popup.contentItem, "rowList")
-        // Three short rows fit: the list is as high as its rows.
+        // Three short rows fit: the list is as high as its rows, and shows no scroll bar.
         compare(list.implicitHeight, list.contentHeight)
+        compare(findChild(plainBox.popup.contentItem, "rowScrollBar").policy, ScrollBar.AlwaysOff)
         compare(plainBox.popup.y, plainBox.height - 1)
         compare(plainBox.popup.width, plainBox.width)
         closePopup(plainBox)
@@ -189,6 +194,23 @@ TestCase {
         compare(box.inputText.text, data.whileEditing)
         box.editable = false
         compare(box.inputText.text, data.afterEditing)
+    }
+
+    Component {
+        id: unsizedBoxComponent
+
+        K7vComboBox {
+            model: ["One", "Two"]
+        }
+    }
+
+    // Without a width of its own the box takes its implicit width, with no binding loop.
+    function test_unsizedBox() {
+        failOnWarning(/Binding loop/)
+        const box = createTemporaryObject(unsizedBoxComponent, testCase)
+        verify(box.implicitWidth > 0)
+        compare(box.width, box.implicitWidth)
+        compare(box.contentItem.x + box.contentItem.width, box.indicator.x - 2)
     }
 
     function test_escapeTakesTheFocus() {
