@@ -57,10 +57,19 @@ K7vComboBox {
         return -1
     }
 
+    // Opening the list highlights the current frequency's row, after the base's own preparation.
+    function highlightCurrentFrequency() {
+        control.currentIndex = control.getIndexFromFrequency(control.currentFrequency)
+    }
+
     model: Frequencies.model
     textRole: Frequencies.freqKey
     editable: activeFocus
     displayText: currentFrequency >= 0 ? formatFrequency(currentFrequency) : ""
+
+    // Connected once the box is complete: reaching the pop-up while the box is still being created
+    // would leave its creation unfinished.
+    Component.onCompleted: popup.aboutToShow.connect(highlightCurrentFrequency)
 
     // Enter in the field: one frequency or a range. Invalid text keeps the box editing (the parser
     // has said why).
@@ -91,13 +100,6 @@ K7vComboBox {
         }
     }
 
-    Connections {
-        target: control.popup
-
-        function onAboutToShow() {
-            control.currentIndex = control.getIndexFromFrequency(control.currentFrequency)
-        }
-    }
 
     delegate: ItemDelegate {
         id: row

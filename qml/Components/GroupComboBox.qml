@@ -27,12 +27,22 @@ K7vComboBox {
         return index >= 0 ? index : 0
     }
 
+    // Opening the list highlights the shown group's row, after the base's own preparation.
+    function highlightShownGroup() {
+        const rows = Utils.isValueValid(control.model) ? control.model.count : 0
+        control.currentIndex = control.groupNumber >= 0 && control.groupNumber < rows ? control.groupNumber : -1
+    }
+
     editable: false
     model: Groups.model
     valueRole: Groups.numberKey
     textRole: Groups.idKey
     displayText: Groups.createDisplayText(groupNumber,
                                           Attributes.getValue(liveData.deviceAttributes[Groups.nameKey]))
+
+    // Connected once the box is complete: reaching the pop-up while the box is still being created
+    // would leave its creation unfinished.
+    Component.onCompleted: popup.aboutToShow.connect(highlightShownGroup)
 
     onActivated: (index) => {
         const group = getGroupAtIndex(index)
@@ -41,14 +51,6 @@ K7vComboBox {
         groupRequested(group)
     }
 
-    Connections {
-        target: control.popup
-
-        function onAboutToShow() {
-            const rows = Utils.isValueValid(control.model) ? control.model.count : 0
-            control.currentIndex = control.groupNumber >= 0 && control.groupNumber < rows ? control.groupNumber : -1
-        }
-    }
 
     delegate: ItemDelegate {
         id: row
