@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import K7vStyle
+import "qrc:/"
 import "qrc:/Components"
 
 // Renders the pickers, in-place editors, toast and question dialogs and saves them as
@@ -104,9 +105,41 @@ Rectangle {
             }
         }
 
+        Row {
+            spacing: Style.mediumMargin
+
+            Column {
+                spacing: Style.smallMargin
+
+                Note {
+                    text: "frequency"
+                }
+
+                FreqComboBox {
+                    width: 130
+                    height: 26
+                    currentFrequency: 470.1
+                }
+            }
+
+            Column {
+                spacing: Style.smallMargin
+
+                Note {
+                    text: "group"
+                }
+
+                GroupComboBox {
+                    width: 130
+                    height: 26
+                    groupNumber: 3
+                }
+            }
+        }
+
         Item {
             width: 1
-            height: 200
+            height: 140
         }
 
         Caption {
@@ -244,6 +277,7 @@ Rectangle {
         }
 
         function test_shot() {
+            AppActions.GroupConfigSetRequest("3", {}, Groups.nameKey, "Drums")
             grabDialog(confirmation, "pickers-confirmation.png", confirmationImage)
             grabDialog(messageDialog, "pickers-message.png", messageImage)
 
