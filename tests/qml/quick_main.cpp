@@ -2,10 +2,11 @@
 // fonts, the controls style, the import paths, the root store with its domain stores and the action
 // creator, all set up by start-up's own functions. Command-line options of the application are
 // taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). Each run has a home folder of
-// its own, so runs side by side never share the application's data, log or settings files, and the
-// stores get device controllers that find nothing, so a run never scans the network nor finds the
-// devices of other tests that run beside it. The context property `testMessages` records the debug
-// output between its begin() and end(), which a TestCase cannot catch itself.
+// its own (unless TESS_QML_HOME names one), so runs side by side never share the application's
+// data, log or settings files, and the stores get device controllers that find nothing, so a run
+// never scans the network nor finds the devices of other tests that run beside it. The context
+// property `testMessages` records the debug output between its begin() and end(), which a TestCase
+// cannot catch itself.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -66,8 +67,13 @@ class QmlSetup : public QObject
     Q_OBJECT
 
 public:
-    // Before the application object exists: Qt reads the home folder once.
-    QmlSetup() { qputenv("HOME", m_home.path().toLocal8Bit()); }
+    // Before the application object exists: Qt reads the home folder once. TESS_QML_HOME names a
+    // folder to use instead, for a test whose steps run one process each and share their files.
+    QmlSetup()
+    {
+        const QByteArray fixedHome = qgetenv("TESS_QML_HOME");
+        qputenv("HOME", fixedHome.isEmpty() ? m_home.path().toLocal8Bit() : fixedHome);
+    }
 
 public slots:
     void applicationAvailable()

@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls
+import K7vStyle
+
+// The application's drop-down: an optional command button at the left, a field that can be typed
+// into while the box is editable, a placeholder, and a pop-up list that takes the scale of the
+// nearest ancestor declaring `k7vComboBoxPopupFollowScale` and never runs past the window. The
+// pop-up follows scale and window height only while it is shown.
+ComboBox {
+    id: control
+
+    property alias border: boxBackground.border
+    property alias commandButton: commandButton
+    property alias inputText: inputField
+    property string placeHolderText: ""
+    // Editing that ends leaves the display text in the field instead of emptying it.
+    property bool keepNotValidatedInputText: false
+    property int horizontalAlignment: Text.AlignLeft
+    property int elide: Text.ElideRight
+
+    signal itemSelected(string selectedDisplayText)
+
+    // The first ancestor that asks pop-ups to follow its scale, or null.
+    function scaleAncestor() {
+        for (let item = listPopup.parent; item; item = item.parent) {
+            if (item["k7vComboBoxPopupFollowScale"] === true)
+                return item
+        }
+        return null
+    }
+
+    implicitHeight: boxFontMetrics.lineSpacing + 2 * Style.smallMargin
+    leftPadding: commandButton.x + commandButton.width + (commandButton.visible ? 2 : 0)
+    // The field ends 2 px before the indicator, which keeps its margin from the right edge.
+    rightPadding: boxIndicator.width + Style.smallMargin + 2
+    topPadding: 0
+    bottomPadding: 0
+    font.family: Style.headingFont
+    font.pixelSize: 12
+    font.bold: false
+
+    Keys.onEscapePressed: {
+        inputField.focus = false
+        control.focus = false
+    }
+
+    FontMetrics {
+        id: boxFontMetrics
+
+        font: control.font
+    }
+
+    K7vIconButton {
+        id: commandButton
+
+        objectName: "commandButton"
+        anchors.left: parent.left
+        anchors.leftMargin: Style.smallMargin
+        anchors.verticalCenter: parent.verticalCenter
+        visible: false
+    }
+
+    indicator: boxIndicator
+    contentItem: inputField
+    background: boxBackground
+    popup: listPopup
+
+    Text {
+        id: boxIndicator
+
+        objectName: "boxIndicator"
+        x: control.width - width - Style.smallMargin
+        y: (control.height - height) / 2
+        text: Style.icons.caretDown
+        font.family: Style.iconFont
+        font.pixelSize: Math.max(1, 0.9 * control.height)
+        color: control.enabled ? Style.colors.highlightColor : Style.colors.componentDisabledColor
+    }
+
+    TextInput {
+        id: inputField
+
+        objectName: "inputField"
+        enabled: control.editable
+        autoScroll: control.editable
+        readOnly: control.down
+        clip: true
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: control.horizontalAlignment
+        inputMethodHints: control.inputMethodHints
+        validator: control.validator
+        selectByMouse: true
+        font: control.font
+        color: Style.colors.textColor
+        selectionColor: Style.colors.brandColor
+        selectedTextColor: Style.colors.white
+
+        onEnabledChanged: text = (enabled || control.keepNotValidatedInputText) ? control.displayText : ""
+
+        Text {
+            id: shownText
+
+            objectName: "shownText"
+            anchors.fill: parent
+            visible: !control.editable
+            text: control.displayText !== "" ? control.displayText : control.placeHolderText
+            textFormat: Text.PlainText
+            font: control.font
+            color: Style.colors.textColor
+            horizontalAlignment: control.horizontalAlignment
+            verticalAlignment: Text.AlignVCenter
+            elide: control.elide
+        }
+    }
+
+    Rectangle {
+        id: boxBackground
+
+        radius: 3
+        color: Style.colors.backgroudColor
+        border.width: control.visualFocus ? 2 : 1
+        border.color: !control.enabled ? Style.colors.componentDisabledColor
+                    : control.activeFocus ? Style.colors.highlightColor
+                    : Style.colors.brandColor
+    }
+
+    delegate: ItemDelegate {
+        id: row
+
+        required property var model
+        required property int index
+
+        width: control.width
+        height: control.height
+        highlighted: control.highlightedIndex === index
+        clip: true
+        padding: 0
+        background: Item {}
+
+        contentItem: Rectangle {
+            radius: 4
+            color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+
+            Text {
+                objectName: "rowText"
+                anchors.fill: parent
+                anchors.margins: Style.smallMargin
+                verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
+                font: control.font
+                color: Style.colors.white
+                elide: control.elide
+                text: {
+                    const data = control.textRole === "" || Array.isArray(control.model) ? row.model.modelData
+                                                                                      : row.model
+                    const value = control.textRole !== "" && data !== undefined && data !== null
+                                ? data[control.textRole] : data
+                    return value === undefined || value === null ? "" : String(value)
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: listPopup
+
+        objectName: "listPopup"
+        y: control.height - 1
+        width: control.width
+        height: rowList.implicitHeight
+        padding: 0
+        transformOrigin: Item.TopLeft
+
+        onAboutToShow: {
+            const ancestor = control.scaleAncestor()
+            if (ancestor !== null)
+                listPopup.scale = Qt.binding(() => ancestor.scale)
+            rowList.implicitHeight = Qt.binding(
+                () => Math.min((control.Window.height - 10) / listPopup.scale, rowList.contentHeight))
+        }
+        // A closed pop-up keeps its last scale and height and follows nothing.
+        onAboutToHide: {
+            listPopup.scale = listPopup.scale
+            rowList.implicitHeight = rowList.implicitHeight
+        }
+
+        background: Rectangle {
+            radius: 4
+            color: Style.colors.tertiaryBackgroundColor
+        }
+
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; duration: 150 }
+        }
+
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 150 }
+        }
+
+        ListView {
+            id: rowList
+
+            objectName: "rowList"
+            anchors.fill: parent
+            rightMargin: 7
+            boundsBehavior: Flickable.StopAtBounds
+            // Rows exist only while the list is shown: many boxes live in list delegates.
+            model: listPopup.visible ? control.delegateModel : null
+            currentIndex: control.highlightedIndex
+            clip: true
+
+            ScrollBar.vertical: K7vScrollBar {
+                objectName: "rowScrollBar"
+                scrollbarWidth: 2
+                policy: rowList.contentHeight > rowList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+        }
+
+        // A frame over the list.
+        Rectangle {
+            objectName: "listOverlay"
+            anchors.fill: parent
+            radius: 4
+            color: "transparent"
+            border.width: 1
+            border.color: Style.colors.highlightColor
+        }
+    }
+}

@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import K7vStyle
+import "qrc:/Components"
+
+// The styled combo box: the pop-up's scale and height while open, the field rules and the
+// placeholder.
+TestCase {
+    id: testCase
+
+    name: "ComboBox"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 300
+
+    function manyRows() {
+        const rows = []
+        for (let i = 0; i < 100; ++i)
+            rows.push("Row " + i)
+        return rows
+    }
+
+    Item {
+        id: zoomedStrip
+
+        readonly property bool k7vComboBoxPopupFollowScale: true
+
+        width: 200
+        height: 40
+        scale: 1.4
+        transformOrigin: Item.TopLeft
+
+        K7vComboBox {
+            id: zoomedBox
+
+            width: 150
+            height: 24
+            model: testCase.manyRows()
+        }
+    }
+
+    Item {
+        id: plainStrip
+
+        // Declared but false: passed over.
+        readonly property bool k7vComboBoxPopupFollowScale: false
+
+        y: 100
+        width: 200
+        height: 40
+        scale: 1.2
+
+        K7vComboBox {
+            id: plainBox
+
+            width: 150
+            height: 24
+            model: ["One", "Two", "Three"]
+        }
+    }
+
+    Component {
+        id: boxComponent
+
+        K7vComboBox {
+            width: 150
+            height: 24
+        }
+    }
+
+    function openPopup(box) {
+        box.popup.open()
+        tryCompare(box.popup, "opened", true)
+    }
+
+    function closePopup(box) {
+        box.popup.close()
+        tryCompare(box.popup, "visible", false)
+    }
+
+    function cleanup() {
+        zoomedStrip.scale = 1.4
+    }
+
+    function test_popupFollowsZoomWhileOpen() {
+        openPopup(zoomedBox)
+        compare(zoomedBox.popup.scale, 1.4)
+        const list = findChild(zoomedBox.popup.contentItem, "rowList")
+        const limit = (zoomedBox.Window.height - 10) / 1.4
+        fuzzyCompare(list.implicitHeight, limit, 0.001)
+        compare(zoomedBox.popup.height, list.implicitHeight)
+        verify(list.contentHeight > limit)
+        // Rows taller than the list: the scroll bar shows.
+        const scrollBar = findChild(zoomedBox.popup.contentItem, "rowScrollBar")
+        compare(scrollBar.policy, ScrollBar.AlwaysOn)
+        compare(scrollBar.scrollbarWidth, 2)
+        // An open pop-up follows a change of zoom.
+        zoomedStrip.scale = 1.5
+        compare(zoomedBox.popup.scale, 1.5)
+        fuzzyCompare(list.implicitHeight, (zoomedBox.Window.height - 10) / 1.5, 0.001)
+        closePopup(zoomedBox)
+        // A closed one does not.
+        zoomedStrip.scale = 1.1
+        compare(zoomedBox.popup.scale, 1.5)
+        fuzzyCompare(list.implicitHeight, (zoomedBox.Window.height - 10) / 1.5, 0.001)
+    }
+
+    function test_popupWithoutMarkedAncestorKeepsItsScale() {
+        openPopup(plainBox)
+        compare(plainBox.popup.scale, 1)
+        const list = findChild(plainBox.popup.contentItem, "rowList")
+        // Three short rows fit: the list is as high as its rows, and shows no scroll bar.
+        compare(list.implicitHeight, list.contentHeight)
+        compare(findChild(plainBox.popup.contentItem, "rowScrollBar").policy, ScrollBar.AlwaysOff)
+        compare(plainBox.popup.y, plainBox.height - 1)
+        compare(plainBox.popup.width, plainBox.width)
+        closePopup(plainBox)
+    }
+
+    ListModel {
+        id: roleModel
+
+        ListElement { label: "Alpha"; amount: 1 }
+        ListElement { label: "Beta"; amount: 2 }
+    }
+
+    function test_rowText_data() {
+        return [
+            { tag: "array", model: ["One", "Two", "Three"], textRole: "", texts: ["One", "Two", "Three"] },
+            { tag: "list model with text role", model: roleModel, textRole: "label", texts: ["Alpha", "Beta"] },
+            { tag: "array of objects with text role", model: [{ "name": "Drums" }, { "name": "Bass" }],
+              textRole: "name", texts: ["Drums", "Bass"] }
+        ]
+    }
+
+    function test_rowText(data) {
+        const box = createTemporaryObject(boxComponent, testCase, { model: data.model, textRole: data.textRole })
+        openPopup(box)
+        const list = findChild(box.popup.contentItem, "rowList")
+        compare(list.count, data.texts.length)
+        verify(list.visible)
+        compare(list.width, box.popup.width)
+        for (let i = 0; i < data.texts.length; ++i) {
+            const row = list.itemAtIndex(i)
+            verify(row, "row " + i)
+            compare(row.width, box.width)
+            compare(row.height, box.height)
+            compare(findChild(row, "rowText").text, data.texts[i])
+        }
+        closePopup(box)
+    }
+
+    function test_fieldReadOnlyWhileDown() {
+        plainBox.editable = true
+        verify(!plainBox.inputText.readOnly)
+        openPopup(plainBox)
+        verify(plainBox.inputText.readOnly)
+        closePopup(plainBox)
+        verify(!plainBox.inputText.readOnly)
+        plainBox.editable = false
+    }
+
+    function test_placeholder_data() {
+        return [
+            { tag: "empty display text", model: [], editable: false, shown: "Pick one", visible: true },
+            { tag: "display text", model: ["One"], editable: false, shown: "One", visible: true },
+            { tag: "editable", model: [], editable: true, shown: "Pick one", visible: false }
+        ]
+    }
+
+    function test_placeholder(data) {
+        const box = createTemporaryObject(boxComponent, testCase,
+                                          { model: data.model, editable: data.editable, placeHolderText: "Pick one" })
+        const shown = findChild(box, "shownText")
+        compare(shown.text, data.shown)
+        compare(shown.visible, data.visible)
+    }
+
+    function test_fieldRules_data() {
+        return [
+            { tag: "dropped", keep: false, whileEditing: "Two", afterEditing: "" },
+            { tag: "kept", keep: true, whileEditing: "Two", afterEditing: "Two" }
+        ]
+    }
+
+    function test_fieldRules(data) {
+        const box = createTemporaryObject(boxComponent, testCase,
+                                          { model: ["One", "Two"], currentIndex: 1, keepNotValidatedInputText: data.keep })
+        compare(box.inputText.enabled, false)
+        box.editable = true
+        compare(box.inputText.enabled, true)
+        compare(box.inputText.text, data.whileEditing)
+        box.editable = false
+        compare(box.inputText.text, data.afterEditing)
+    }
+
+    Component {
+        id: unsizedBoxComponent
+
+        K7vComboBox {
+            model: ["One", "Two"]
+        }
+    }
+
+    // Without a width of its own the box takes its implicit width, with no binding loop.
+    function test_unsizedBox() {
+        failOnWarning(/Binding loop/)
+        const box = createTemporaryObject(unsizedBoxComponent, testCase)
+        verify(box.implicitWidth > 0)
+        compare(box.width, box.implicitWidth)
+        compare(box.contentItem.x + box.contentItem.width, box.indicator.x - 2)
+    }
+
+    function test_escapeTakesTheFocus() {
+        const box = createTemporaryObject(boxComponent, testCase, { model: ["One", "Two"], editable: true })
+        box.inputText.forceActiveFocus()
+        verify(box.activeFocus)
+        keyClick(Qt.Key_Escape)
+        verify(!box.activeFocus)
+        verify(!box.inputText.activeFocus)
+    }
+
+    function test_look() {
+        const box = createTemporaryObject(boxComponent, testCase, { model: ["One"] })
+        compare(box.font.family, Style.headingFont)
+        compare(box.font.pixelSize, 12)
+        compare(box.font.bold, false)
+        const metrics = Qt.createQmlObject("import QtQuick; FontMetrics {}", box)
+        metrics.font = box.font
+        compare(box.implicitHeight, metrics.lineSpacing + 2 * Style.smallMargin)
+        metrics.destroy()
+        compare(box.background.radius, 3)
+        compare(box.border.width, 1)
+        verify(Qt.colorEqual(box.border.color, Style.colors.brandColor))
+        box.enabled = false
+        verify(Qt.colorEqual(box.border.color, Style.colors.componentDisabledColor))
+        verify(Qt.colorEqual(box.indicator.color, Style.colors.componentDisabledColor))
+        compare(box.indicator.text, Style.icons.caretDown)
+        fuzzyCompare(box.indicator.font.pixelSize, Math.round(0.9 * box.height), 1)
+        // The hidden command button without a glyph takes no width.
+        compare(box.commandButton.visible, false)
+        compare(box.contentItem.x, Style.smallMargin)
+        compare(box.contentItem.x + box.contentItem.width, box.indicator.x - 2)
+        box.commandButton.text = Style.icons.cog
+        box.commandButton.font.family = Style.iconFont
+        box.commandButton.visible = true
+        compare(box.contentItem.x, box.commandButton.x + box.commandButton.width + 2)
+    }
+}
