@@ -1,0 +1,337 @@
+import QtQml
+import QtQuick
+import QtQuick.Dialogs
+import Qt.labs.settings
+import Qt.labs.platform as Platform
+import QuickFlux 1.1
+import K7vShared
+import ".."
+
+// The first link of the main window's chain. Completes the session and file actions before the
+// stores see them: asks for their files, offers to save an out-of-date session before a new
+// session, a loaded one or the end of the run, and replays the held action once the user has
+// answered. A close of the main window becomes CloseApplication. One question at a time: while the
+// save prompt or a file dialog is open, further session and file actions are dropped.
+Middleware {
+    id: middleware
+
+    property var mainWindow: null
+    readonly property string s_szType: "type"
+    readonly property string s_szMessageKey: "message"
+    readonly property string s_szSaveAsMessageKey: "fileUrlString"
+    readonly property string s_szLoadMessageKey: "fileUrlString"
+    readonly property string s_szImportFileNameKey: "szFileUrlString"
+    readonly property string s_szExportFileNameKey: "szFileUrlString"
+    // The held actions, front first; at most the one the user is being asked about.
+    property var dispatchStack: []
+    property var saveFileDialog: null
+    property var loadFileDialog: null
+    property var importFileDialog: null
+    property var exportFileDialog: null
+    // The save prompt while it is open.
+    property var saveConfirmationPopup: null
+    // Whether accepting the open Save As dialog replays the held list.
+    property bool saveAsProcessesStack: false
+    readonly property var heldTypes: [ActionTypes.SaveSession, ActionTypes.SaveAsSession, ActionTypes.LoadSession,
+        ActionTypes.NewSession, ActionTypes.CloseApplication, ActionTypes.ImportInventory,
+        ActionTypes.ExportInventory]
+    // The folders the dialogs open in, each a file URL as text; kept across runs.
+    readonly property AppSettingsGroup appSettings: AppSettingsGroup {}
+    readonly property Component fileDialogComponent: Component {
+        FileDialog {}
+    }
+
+    component AppSettingsGroup: Settings {
+        readonly property string homeFolder: String(Platform.StandardPaths.writableLocation(
+                                                        Platform.StandardPaths.HomeLocation))
+        property string sessionSaveFolder: homeFolder
+        property string sessionLoadFolder: homeFolder
+        property string inventoryImportFolder: homeFolder
+        property string inventoryExportFolder: homeFolder
+
+        category: "AppSettings"
+    }
+
+    function dispatch(type, message) {
+        if (heldTypes.indexOf(type) >= 0 && isAsking()) {
+            console.warn("Dropped " + type + ": a question about the session is open")
+            return
+        }
+        switch (type) {
+        case ActionTypes.SaveSession:
+            if (AppStore.HasActiveSessionFile())
+                next(type, message)
+            else
+                sessionSaveAsFileDialog(false)
+            return
+        case ActionTypes.SaveAsSession:
+            sessionSaveAsFileDialog(false)
+            return
+        case ActionTypes.LoadSession:
+            clearDispatchStack()
+            sessionLoadFileDialog(false)
+            return
+        case ActionTypes.NewSession:
+        case ActionTypes.CloseApplication:
+            if (!AppStore.isSessionOutOfDate) {
+                next(type, message)
+                return
+            }
+            clearDispatchStack()
+            addDispatch(makeEntry(type, {}))
+            showSaveConfirmationDialog()
+            return
+        case ActionTypes.ImportInventory:
+            clearDispatchStack()
+            addDispatch(makeEntry(type, message))
+            inventoryImportFileDialog()
+            return
+        case ActionTypes.ExportInventory:
+            clearDispatchStack()
+            addDispatch(makeEntry(type, message))
+            inventoryExportFileDialog()
+            return
+        }
+        next(type, message)
+    }
+
+    // The save prompt or a file dialog is open.
+    function isAsking() {
+        return Utils.isValueValid(saveConfirmationPopup) || Utils.isValueValid(saveFileDialog)
+                || Utils.isValueValid(loadFileDialog) || Utils.isValueValid(importFileDialog)
+                || Utils.isValueValid(exportFileDialog)
+    }
+
+    function makeEntry(type, message) {
+        const entry = {}
+        entry[s_szType] = type
+        entry[s_szMessageKey] = message
+        return entry
+    }
+
+    function clearDispatchStack() {
+        dispatchStack = []
+    }
+
+    function addDispatch(entry) {
+        dispatchStack = [entry, ...dispatchStack]
+    }
+
+    function processDispatchStack() {
+        const entries = dispatchStack
+        for (const entry of entries)
+            next(entry[s_szType], entry[s_szMessageKey])
+    }
+
+    function getDispatchFromStack(type) {
+        return dispatchStack.find(entry => entry[s_szType] === type)
+    }
+
+    // Passes on a save; the held action follows only when the session is saved now (a save runs
+    // to its end before `next` returns).
+    function saveThenReplay(type, message) {
+        next(type, message)
+        if (dispatchStack.length === 0)
+            return
+        if (AppStore.isSessionOutOfDate) {
+            console.warn("The session was not saved; " + dispatchStack.map(entry => entry[s_szType]).join(", ")
+                         + " dropped")
+            clearDispatchStack()
+            return
+        }
+        processDispatchStack()
+    }
+
+    function openFileDialog(title, nameFilter, fileMode, folder) {
+        const dialog = fileDialogComponent.createObject(middleware)
+        dialog.parentWindow = mainWindow
+        dialog.title = title
+        dialog.nameFilters = [nameFilter]
+        dialog.fileMode = fileMode
+        dialog.currentFolder = folder
+        return dialog
+    }
+
+    function sessionFilter() {
+        return qsTr("Session Files (*.") + AppStore.GetSessionFileExtension() + ")"
+    }
+
+    function sessionSaveAsFileDialog(fProcessStack) {
+        if (Utils.isValueValid(saveFileDialog))
+            return
+        saveAsProcessesStack = fProcessStack
+        const dialog = openFileDialog(qsTr("Save: Select Session File Name"), sessionFilter(), FileDialog.SaveFile,
+                                      appSettings.sessionSaveFolder)
+        dialog.accepted.connect(onSaveAsDialogAccepted)
+        dialog.rejected.connect(() => {
+            middleware.clearDispatchStack()
+            middleware.closeDialog("saveFileDialog")
+        })
+        saveFileDialog = dialog
+        dialog.open()
+    }
+
+    function onSaveAsDialogAccepted() {
+        const dialog = saveFileDialog
+        appSettings.sessionSaveFolder = String(dialog.currentFolder)
+        const saveAs = {}
+        saveAs[s_szSaveAsMessageKey] = String(dialog.selectedFile)
+        if (saveAsProcessesStack)
+            saveThenReplay(ActionTypes.SaveAsSession, saveAs)
+        else
+            next(ActionTypes.SaveAsSession, saveAs)
+        closeDialog("saveFileDialog")
+    }
+
+    function sessionLoadFileDialog(fProcessStack) {
+        if (Utils.isValueValid(loadFileDialog))
+            return
+        const dialog = openFileDialog(qsTr("Load: Select Session File"), sessionFilter(), FileDialog.OpenFile,
+                                      appSettings.sessionLoadFolder)
+        dialog.accepted.connect(onLoadDialogAccepted)
+        dialog.rejected.connect(() => middleware.closeDialog("loadFileDialog"))
+        loadFileDialog = dialog
+        dialog.open()
+    }
+
+    function onLoadDialogAccepted() {
+        const dialog = loadFileDialog
+        appSettings.sessionLoadFolder = String(dialog.currentFolder)
+        const load = {}
+        load[s_szLoadMessageKey] = String(dialog.selectedFile)
+        if (AppStore.isSessionOutOfDate) {
+            clearDispatchStack()
+            addDispatch(makeEntry(ActionTypes.LoadSession, load))
+            showSaveConfirmationDialog()
+        } else {
+            next(ActionTypes.LoadSession, load)
+        }
+        closeDialog("loadFileDialog")
+    }
+
+    function inventoryImportFileDialog() {
+        if (Utils.isValueValid(importFileDialog))
+            return
+        const dialog = openFileDialog(qsTr("Import: Select Import File Name"), qsTr("Excel Import Files (*.xlsx)"),
+                                      FileDialog.OpenFile, appSettings.inventoryImportFolder)
+        dialog.accepted.connect(onImportDialogAccepted)
+        dialog.rejected.connect(() => {
+            middleware.clearDispatchStack()
+            middleware.closeDialog("importFileDialog")
+        })
+        importFileDialog = dialog
+        dialog.open()
+    }
+
+    function onImportDialogAccepted() {
+        const dialog = importFileDialog
+        appSettings.inventoryImportFolder = String(dialog.currentFolder)
+        completeInventoryDispatch(ActionTypes.ImportInventory, s_szImportFileNameKey, dialog)
+        closeDialog("importFileDialog")
+    }
+
+    function inventoryExportFileDialog() {
+        if (Utils.isValueValid(exportFileDialog))
+            return
+        const dialog = openFileDialog(qsTr("Export: Select Export File Name"), qsTr("Excel Export Files (*.xlsx)"),
+                                      FileDialog.SaveFile, appSettings.inventoryExportFolder)
+        dialog.accepted.connect(onExportDialogAccepted)
+        dialog.rejected.connect(() => {
+            middleware.clearDispatchStack()
+            middleware.closeDialog("exportFileDialog")
+        })
+        exportFileDialog = dialog
+        dialog.open()
+    }
+
+    function onExportDialogAccepted() {
+        const dialog = exportFileDialog
+        appSettings.inventoryExportFolder = String(dialog.currentFolder)
+        completeInventoryDispatch(ActionTypes.ExportInventory, s_szExportFileNameKey, dialog)
+        closeDialog("exportFileDialog")
+    }
+
+    // Puts the chosen file into the held action of `type`, keeping the rest of its message.
+    function completeInventoryDispatch(type, fileKey, dialog) {
+        const entry = getDispatchFromStack(type)
+        if (entry === undefined)
+            return
+        entry[s_szMessageKey][fileKey] = String(dialog.selectedFile)
+        processDispatchStack()
+    }
+
+    function closeDialog(dialogProperty) {
+        const dialog = middleware[dialogProperty]
+        middleware[dialogProperty] = null
+        if (Utils.isValueValid(dialog))
+            dialog.destroy()
+    }
+
+    function showSaveConfirmationDialog() {
+        const popup = mainWindow.createConfirmationPopup()
+        popup.width = 500
+        popup.showAskAgain = false
+        // The session name comes from a file name.
+        popup.message.textFormat = Text.PlainText
+        popup.message.text = qsTr("Do you want to save changes to session: '") + mainWindow.getSessionName() + "'?"
+        popup.acceptButtonText = qsTr("Save")
+        popup.rejectButtonText = qsTr("Discard")
+        popup.cancelButtonText = qsTr("Cancel")
+        popup.accepted.connect(onSaveConfirmationAccepted)
+        popup.rejected.connect(onSaveConfirmationRejected)
+        popup.canceled.connect(onSaveConfirmationCanceled)
+        saveConfirmationPopup = popup
+        popup.show()
+    }
+
+    function onSaveConfirmationAccepted() {
+        saveConfirmationPopup = null
+        if (AppStore.HasActiveSessionFile())
+            saveThenReplay(ActionTypes.SaveSession, {})
+        else
+            sessionSaveAsFileDialog(true)
+    }
+
+    function onSaveConfirmationRejected() {
+        saveConfirmationPopup = null
+        processDispatchStack()
+    }
+
+    function onSaveConfirmationCanceled() {
+        saveConfirmationPopup = null
+        clearDispatchStack()
+    }
+
+    function startAppUpdate() {
+        if (AppStore.StartAppUpdate())
+            mainWindow.close()
+    }
+
+    readonly property Connections mainWindowConnections: Connections {
+        function onClosing(close) {
+            close.accepted = false
+            AppActions.CloseApplication()
+        }
+
+        target: middleware.mainWindow
+    }
+
+    readonly property Connections appStoreConnections: Connections {
+        function onIsAppUpdateAvailableChanged() {
+            if (!AppStore.isAppUpdateAvailble)
+                return
+            const popup = middleware.mainWindow.createConfirmationPopup()
+            popup.width = 450
+            popup.showAskAgain = false
+            popup.message.text = qsTr("A Tessaphon update is available.")
+                    + qsTr("Would you like to download and install the ") + qsTr("update now?")
+            popup.acceptButtonText = qsTr("Yes")
+            popup.rejectButtonText = qsTr("No")
+            popup.accepted.connect(middleware.startAppUpdate)
+            popup.show()
+            popup.requestActivate()
+        }
+
+        target: AppStore
+    }
+}

@@ -1,0 +1,335 @@
+import QtQuick
+import QtTest
+import K7vShared
+import "qrc:/"
+
+// The five middlewares of the main window's chain, seen from a recording middleware at its end: what
+// reaches the stores for each answer to the prompts and file dialogs they show.
+TestCase {
+    id: testCase
+
+    property var host: null
+    property int frequencyCount: 0
+
+    name: "Middleware"
+    when: windowShown
+    visible: true
+    width: 200
+    height: 100
+
+    Component {
+        id: hostComponent
+
+        MiddlewareHost {}
+    }
+
+    // A fresh, empty and saved session with no chain installed, then the chain.
+    function init() {
+        AppActions.NewSession()
+        VolatileSettings.showConfirmationBoxGroupCommand = true
+        verify(!AppStore.isSessionOutOfDate)
+        host = createTemporaryObject(hostComponent, testCase)
+        verify(host)
+    }
+
+    function makeSessionOutOfDate() {
+        AppActions.AddFreqToInventory({ "frequency": 470 + 0.025 * ++frequencyCount })
+        verify(AppStore.isSessionOutOfDate)
+        host.recorded = []
+    }
+
+    function lastPopup() {
+        return host.popups[host.popups.length - 1]
+    }
+
+    function waitForPopup(count) {
+        tryCompare(host.popups, "length", count)
+        const popup = lastPopup()
+        tryCompare(popup, "visible", true)
+        return popup
+    }
+
+    function answer(popup, how) {
+        switch (how) {
+        case "accept": popup.accept(); break
+        case "reject": popup.reject(); break
+        case "cancel": popup.cancel(); break
+        case "close": popup.close(); break
+        case "escape":
+            popup.requestActivate()
+            tryCompare(popup, "active", true)
+            keyClick(Qt.Key_Escape)
+            break
+        }
+        tryVerify(() => !Utils.isValueValid(popup) || !popup.visible)
+    }
+
+    function homeFolder() {
+        return String(host.applicationMiddleware.appSettings.homeFolder).replace(/\/+$/, "")
+    }
+
+    // Accepts a file dialog of the chain with `url` chosen. The dialog's own controls are the
+    // toolkit's; the chain reads only the dialog's selectedFile and currentFolder.
+    function chooseFile(dialog, url) {
+        dialog.currentFolder = url.substring(0, url.lastIndexOf("/"))
+        dialog.selectedFile = url
+        compare(decodeURIComponent(String(dialog.selectedFile)), url)
+        dialog.accepted()
+    }
+
+    function test_newSession_data() {
+        return [
+            { tag: "up to date", outOfDate: false, answer: "", file: "", types: ["NewSession"] },
+            { tag: "discard", outOfDate: true, answer: "reject", file: "", types: ["NewSession"] },
+            { tag: "cancel", outOfDate: true, answer: "cancel", file: "", types: [] },
+            { tag: "escape", outOfDate: true, answer: "escape", file: "", types: [] },
+            { tag: "closed", outOfDate: true, answer: "close", file: "", types: [] },
+            { tag: "save as", outOfDate: true, answer: "accept", file: "/gala.tps",
+              types: ["SaveAsSession", "NewSession"] },
+            { tag: "save as into a missing folder", outOfDate: true, answer: "accept",
+              file: "/missing folder/gala.tps", types: ["SaveAsSession"] },
+            { tag: "save as rejected", outOfDate: true, answer: "accept", file: "", types: [] }
+        ]
+    }
+
+    function test_newSession(data) {
+        if (data.outOfDate)
+            makeSessionOutOfDate()
+        AppActions.NewSession()
+        if (!data.outOfDate) {
+            compare(host.recordedTypes(), data.types)
+            compare(host.popups.length, 0)
+            return
+        }
+        const popup = waitForPopup(1)
+        compare(popup.width, 500)
+        compare(popup.message.text, "Do you want to save changes to session: 'Untitled'?")
+        compare([popup.acceptButtonText, popup.rejectButtonText, popup.cancelButtonText], ["Save", "Discard", "Cancel"])
+        compare(popup.showAskAgain, false)
+        // One question at a time: a second New or a Quit under the prompt is dropped.
+        AppActions.NewSession()
+        AppActions.CloseApplication()
+        compare(host.popups.length, 1)
+        compare(host.recordedTypes(), [])
+        answer(popup, data.answer)
+        if (data.answer === "accept") {
+            const dialog = host.applicationMiddleware.saveFileDialog
+            verify(dialog)
+            compare(dialog.title, "Save: Select Session File Name")
+            compare(dialog.nameFilters, ["Session Files (*.tps)"])
+            if (data.file === "") {
+                dialog.reject()
+            } else {
+                chooseFile(dialog, homeFolder() + data.file)
+            }
+            compare(host.applicationMiddleware.saveFileDialog, null)
+        }
+        compare(host.recordedTypes(), data.types)
+        if (data.file !== "") {
+            compare(decodeURIComponent(host.recorded[0].message.fileUrlString), homeFolder() + data.file)
+            compare(AppStore.isSessionOutOfDate, data.types.length === 1)
+        }
+        compare(host.applicationMiddleware.isAsking(), false)
+    }
+
+    function test_importAll_data() {
+        return [
+            { tag: "every inventory", ids: [] },
+            { tag: "frequencies only", ids: ["frequencyInventory"] }
+        ]
+    }
+
+    function test_importAll(data) {
+        // The dialog offers only files that exist: save the session under the name first.
+        AppActions.SaveAsSession("")
+        chooseFile(host.applicationMiddleware.saveFileDialog, homeFolder() + "/show list.xlsx")
+        host.recorded = []
+        AppActions.ImportInventory("", data.ids)
+        const dialog = host.applicationMiddleware.importFileDialog
+        verify(dialog)
+        compare(dialog.nameFilters, ["Excel Import Files (*.xlsx)"])
+        AppActions.ImportInventory("", [])
+        compare(host.recordedTypes(), [])
+        chooseFile(dialog, homeFolder() + "/show list.xlsx")
+        compare(host.recordedTypes(), ["ImportInventory"])
+        compare(decodeURIComponent(host.recorded[0].message.szFileUrlString), homeFolder() + "/show list.xlsx")
+        compare(host.recorded[0].message.inventoryIds, data.ids)
+        compare(host.applicationMiddleware.importFileDialog, null)
+    }
+
+    function test_groupStorage_data() {
+        return [
+            { tag: "confirmed twice", answers: ["accept", "accept"], passed: 1 },
+            { tag: "second refused", answers: ["accept", "reject"], passed: 0 },
+            { tag: "first refused", answers: ["reject"], passed: 0 },
+            { tag: "first closed by escape", answers: ["escape"], passed: 0 }
+        ]
+    }
+
+    function test_groupStorage(data) {
+        VolatileSettings.showConfirmationBoxGroupCommand = false
+        AppActions.SetDeviceConfigRequest("mivoTransmitter", "65282", {}, "powerMode", 2)
+        let popup = waitForPopup(1)
+        compare(popup.width, 450)
+        verify(popup.title.text.indexOf("Group Command Confirmation") === 0)
+        verify(popup.title.text.indexOf(">3</font>") > 0)
+        verify(popup.title.text.indexOf(">STRG</font>") > 0)
+        compare(popup.message.text, host.transmitterMiddleware.sStorageWarning + "\n\n"
+                + host.transmitterMiddleware.sRangeWarning)
+        compare([popup.acceptButtonText, popup.rejectButtonText], ["Confirm", "Cancel"])
+        // A second group command under the prompt is dropped, not queued.
+        VolatileSettings.showConfirmationBoxGroupCommand = true
+        AppActions.SetDeviceConfigRequest("mivoTransmitter", "65284", {}, "muteMode", 1)
+        compare(host.popups.length, 1)
+        answer(popup, data.answers[0])
+        compare(host.recordedTypes(), [])
+        if (data.answers.length > 1) {
+            popup = waitForPopup(2)
+            verify(popup.title.text.indexOf("Are you sure?") === 0)
+            verify(popup.title.text.endsWith("Cannot be undone!"))
+            compare(popup.message.text, host.transmitterMiddleware.sStorageWarning)
+            compare(popup.showSpacer, false)
+            answer(popup, data.answers[1])
+        }
+        compare(host.recorded.length, data.passed)
+        if (data.passed) {
+            compare(host.recorded[0].message.szDeviceId, "65282")
+            compare(host.recorded[0].message.value, 2)
+        }
+        compare(host.transmitterMiddleware.type, "")
+    }
+
+    function test_transmitterRequests_data() {
+        return [
+            { tag: "single storage", id: "1234", key: "powerMode", value: 2, confirm: true, prompts: 1 },
+            { tag: "group on", id: "65284", key: "powerMode", value: 1, confirm: true, prompts: 1 },
+            { tag: "all mute", id: "65535", key: "muteMode", value: 1, confirm: true, prompts: 1 },
+            { tag: "group on unconfirmed", id: "65284", key: "powerMode", value: 1, confirm: false, prompts: 0 },
+            { tag: "stop broadcast", id: "65535", key: "stopBroadcast", value: 0, confirm: true, prompts: 0 },
+            { tag: "single mute", id: "1234", key: "muteMode", value: 1, confirm: true, prompts: 0 }
+        ]
+    }
+
+    function test_transmitterRequests(data) {
+        VolatileSettings.showConfirmationBoxGroupCommand = data.confirm
+        AppActions.SetDeviceConfigRequest("mivoTransmitter", data.id, {}, data.key, data.value)
+        compare(host.popups.length, data.prompts)
+        if (data.prompts)
+            answer(waitForPopup(1), "accept")
+        compare(host.recordedTypes(), ["SetDeviceConfigRequest"])
+        compare(host.recorded[0].message.szDeviceId, data.id)
+    }
+
+    function test_heartbeatLogFile() {
+        const before = new Date()
+        AppActions.StartTransmitterHeartbeatLogRequest("1234", "")
+        const after = new Date()
+        const dialog = host.transmitterMiddleware.heartbeatLogFileDialog
+        verify(dialog)
+        compare(dialog.title, "1234 Heartbeat Log: Select File Name")
+        compare(dialog.nameFilters, ["CSV (*.csv)"])
+        const proposed = decodeURIComponent(String(dialog.selectedFile))
+        const names = [before, after].map(time => homeFolder() + "/1234 - " + Qt.formatDateTime(time, "yyyy.MM.dd-hhmm"))
+        verify(names.indexOf(proposed) >= 0, proposed)
+        dialog.accepted()
+        compare(host.recordedTypes(), ["StartTransmitterHeartbeatLogRequest"])
+        compare(decodeURIComponent(host.recorded[0].message.szfileUrlString), proposed)
+        compare(host.transmitterMiddleware.heartbeatLogFileDialog, null)
+    }
+
+    function addChannel(name) {
+        AppActions.AddChannelToInventory({ "name": name }, [])
+        const inventory = ChannelStore.channelInventory
+        host.recorded = []
+        return inventory.get(inventory.count - 1).modelUuid
+    }
+
+    function channelName(uuid) {
+        const inventory = ChannelStore.channelInventory
+        for (let row = 0; row < inventory.count; ++row) {
+            if (inventory.get(row).modelUuid === uuid)
+                return Attributes.getValue(inventory.get(row).name)
+        }
+        return undefined
+    }
+
+    function test_channelName_data() {
+        return [
+            { tag: "twenty characters, yes", name: "ABCDEFGHIJKLMNOPQRST", answer: "accept", stored: "ABCDEFGHIJKLMNO" },
+            { tag: "twenty characters, no", name: "ABCDEFGHIJKLMNOPQRST", answer: "reject", stored: "Lead" },
+            { tag: "twenty characters, escape", name: "ABCDEFGHIJKLMNOPQRST", answer: "escape", stored: "Lead" },
+            { tag: "fifteen characters", name: "ABCDEFGHIJKLMNO", answer: "", stored: "ABCDEFGHIJKLMNO" },
+            { tag: "pair at the cut", name: "ABCDEFGHIJKLMN\uD83C\uDFA4XYZ", answer: "accept", stored: "ABCDEFGHIJKLMN" }
+        ]
+    }
+
+    function test_channelName(data) {
+        const uuid = addChannel("Lead")
+        AppActions.ChannelConfigSetRequest(uuid, "name", data.name)
+        if (data.answer !== "") {
+            const popup = waitForPopup(1)
+            compare(popup.width, 450)
+            compare(popup.message.text, "The requested channel name '" + data.name
+                    + "' is longer than the allowed 15 characters.\n\nWould you like to use the truncated name '"
+                    + (data.stored === "Lead" ? data.name.substring(0, 15) : data.stored) + "?")
+            answer(popup, data.answer)
+        } else {
+            compare(host.popups.length, 0)
+        }
+        compare(channelName(uuid), data.stored)
+        compare(host.recorded.length, data.stored === "Lead" ? 0 : 1)
+    }
+
+    function test_removeChannelRemembered() {
+        const first = addChannel("One")
+        const second = addChannel("Two")
+        AppActions.RemoveChannelFromInventory(first)
+        let popup = waitForPopup(1)
+        compare(popup.showAskAgain, true)
+        popup.askAgain = true
+        answer(popup, "accept")
+        compare(channelName(first), undefined)
+        compare(host.channelMiddleware.rememberFlags.removeChannelFromInventory, true)
+        // Asked not to ask again: the next removal passes at once.
+        AppActions.RemoveChannelFromInventory(second)
+        compare(host.popups.length, 1)
+        compare(channelName(second), undefined)
+        compare(host.recordedTypes(), ["RemoveChannelFromInventory", "RemoveChannelFromInventory"])
+    }
+
+    function test_removeScene() {
+        AppActions.AddSceneToInventory({ "name": "Stage" })
+        const scene = ChannelStore.FindScene(Scenes.nameKey, "Stage")
+        verify(scene !== "")
+        Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, scene)
+        host.showWindow(host.windows.sceneConfig)
+        const window = host.windows.sceneConfig.window
+        verify(window)
+        host.recorded = []
+        AppActions.RemoveSceneFromInventory(scene)
+        const popup = waitForPopup(1)
+        compare(popup.message.text, "Deleting a scene is permanent. Are you sure you want to continue?")
+        answer(popup, "accept")
+        tryVerify(() => !Utils.isValueValid(host.windows.sceneConfig.window))
+        compare(host.recordedTypes(), ["RemoveSceneFromInventory", "SetStoreConfigRequest"])
+        compare(host.recorded[1].message.szItem, "selectedScene")
+        compare(host.recorded[1].message.value, "allChannels")
+        compare(ChannelStore.FindScene(Scenes.nameKey, "Stage"), "")
+        compare(Stores.channel.activeScene, "allChannels")
+    }
+
+    function test_clearInventories_data() {
+        return [
+            { tag: "channels, yes", action: "ClearChannelInventory", answer: "accept", passed: 1 },
+            { tag: "channels, no", action: "ClearChannelInventory", answer: "reject", passed: 0 },
+            { tag: "frequencies, yes", action: "ClearFreqInventory", answer: "accept", passed: 1 },
+            { tag: "frequencies, escape", action: "ClearFreqInventory", answer: "escape", passed: 0 }
+        ]
+    }
+
+    function test_clearInventories(data) {
+        AppActions[data.action]()
+        answer(waitForPopup(1), data.answer)
+        compare(host.recorded.length, data.passed)
+    }
+}
