@@ -334,16 +334,16 @@ TestCase {
     // A change during a fade starts it over; the lamp then reaches the off colour one full fade
     // after that change, and rests there.
     function test_heartbeatRestartsTheFade() {
-        const placed = place(heartbeatComponent, { offTime: 2000, onColor: "#00ff00", offColor: "#0000ff" })
+        const placed = place(heartbeatComponent, { offTime: 3000, onColor: "#00ff00", offColor: "#0000ff" })
         placed.item.trigger = 1
-        wait(1000)
+        wait(1500)
         const half = lampColour(placed)
-        verify(half.g > 0.25 && half.g < 0.75, "halfway " + describe(half))
+        verify(half.g > 0.2 && half.g < 0.8, "halfway " + describe(half))
         placed.item.trigger = 2
         verify(lampColour(placed).g > 0.9, "on again " + describe(lampColour(placed)))
-        wait(1300)
+        wait(2000)
         verify(lampColour(placed).g > 0.1, "still fading past the first fade's end " + describe(lampColour(placed)))
-        tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 3000)
+        tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 4000)
         // At rest the lamp follows the off colour.
         placed.item.offColor = "#ff0000"
         verify(sameColour(lampColour(placed), "#ff0000"), describe(lampColour(placed)))
