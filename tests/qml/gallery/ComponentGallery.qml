@@ -323,5 +323,95 @@ Rectangle {
                 }
             }
         }
+
+        Caption {
+            text: "Indicators and global tab bar"
+        }
+
+        Row {
+            spacing: 30
+
+            Repeater {
+                model: [
+                    { file: "Battery", note: "Battery unknown", properties: { width: 54, height: 24 } },
+                    { file: "Battery", note: "Battery 29", properties: { width: 54, height: 24, percentage: 29 } },
+                    { file: "Battery", note: "Battery 87", properties: { width: 54, height: 24, percentage: 87 } },
+                    { file: "Battery", note: "Battery 100", properties: { width: 54, height: 24, percentage: 100 } },
+                    { file: "Battery", note: "Battery 100, disabled",
+                      properties: { width: 54, height: 24, percentage: 100, enabled: false } },
+                    { file: "SignalBars", note: "SignalBars -96 dBm",
+                      properties: { height: 28, lineWeight: 6, spacing: 3, minimum: -95, maximum: -55, value: -96 } },
+                    { file: "SignalBars", note: "SignalBars -70 dBm",
+                      properties: { height: 28, lineWeight: 6, spacing: 3, minimum: -95, maximum: -55, value: -70 } },
+                    { file: "SignalBars", note: "SignalBars -55, disabled",
+                      properties: { height: 28, lineWeight: 6, spacing: 3, minimum: -95, maximum: -55, value: -55,
+                                    enabled: false } },
+                    { file: "HeartbeatIndicator", note: "Heartbeat at rest", properties: { width: 24, height: 24 } },
+                    { file: "HeartbeatIndicator", note: "Heartbeat pulsed",
+                      properties: { width: 24, height: 24, offTime: 600000, offColor: Style.colors.backgroudColor,
+                                    trigger: 1 } }
+                ]
+
+                delegate: Column {
+                    id: indicatorSample
+
+                    required property var modelData
+
+                    spacing: Style.smallMargin
+
+                    Note {
+                        width: 80
+                        wrapMode: Text.WordWrap
+                        height: 2 * font.pixelSize + Style.smallMargin
+                        text: indicatorSample.modelData.note
+                    }
+                    Loader {
+                        id: indicatorLoader
+
+                        Component.onCompleted: setSource("qrc:/Components/" + indicatorSample.modelData.file + ".qml",
+                                                         indicatorSample.modelData.properties)
+                    }
+                    Note {
+                        visible: indicatorLoader.status === Loader.Error
+                        text: "(not built yet)"
+                    }
+                }
+            }
+        }
+
+        Row {
+            spacing: 30
+
+            Repeater {
+                model: [
+                    { note: "ChannelStripGlobalTabBar (rounded top)", properties: {} },
+                    { note: "ChannelStripGlobalTabBar (rounded bottom, smaller)",
+                      properties: { radiusAlignment: Qt.AlignBottom, tabButtonWidth: 60, tabButtonHeight: 40,
+                                    tabButtonIconSize: 20, borderWidth: 8 } }
+                ]
+
+                delegate: Column {
+                    id: tabBarSample
+
+                    required property var modelData
+
+                    spacing: Style.smallMargin
+
+                    Note {
+                        text: tabBarSample.modelData.note
+                    }
+                    Loader {
+                        id: tabBarLoader
+
+                        Component.onCompleted: setSource("qrc:/Components/ChannelStripGlobalTabBar.qml",
+                                                         tabBarSample.modelData.properties)
+                    }
+                    Note {
+                        visible: tabBarLoader.status === Loader.Error
+                        text: "(not built yet)"
+                    }
+                }
+            }
+        }
     }
 }
