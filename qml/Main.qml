@@ -1,12 +1,429 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
+import Qt.labs.settings
+import QuickFlux 1.1
+import K7vStyle
+import K7vShared
+import "Components"
+import "Middleware"
+import "Views"
 
-// The main window, bare until the views arrive.
-Window {
-    id: mainWindow
+// The one window that lives for the whole run. It owns the application's actions and key bindings,
+// the table of tool windows with the functions that open, raise and close them, and the chain of
+// middlewares that every action of AppActions passes. Its title is the session's name, marked while
+// the session is out of date. It opens maximised on the very first run and shows the quick start
+// window once per version. It changes no store itself: everything goes through AppActions.
+K7vWindow {
+    id: rootWindow
 
-    width: 1280
-    height: 800
+    readonly property string homeTabShortcutString: "Ctrl+1"
+    readonly property string settingsTabShortcutString: "Ctrl+2"
+    readonly property string infoTabShortcutString: "Ctrl+3"
+    readonly property string notesTabShortcutString: "Ctrl+4"
+    readonly property string settingsTabLUShortcutString: "Ctrl+9"
+    readonly property string saveAsShortcutString: "Ctrl+Shift+S"
+    readonly property string altZoomInShortcutString: "Ctrl+="
+    readonly property string untitledSessionFileName: qsTr("Untitled")
+    readonly property string sessionOutOfDateIndicator: "*"
+    readonly property Component confirmationPopup: Qt.createComponent("Components/ConfirmationPopup.qml")
+    // One row per tool window; a row's `window` reads null while that window does not exist. The
+    // four key names say how code that reads a row names its entries.
+    readonly property var windows: ({
+        "windowKey": "window",
+        "sourceKey": "source",
+        "saveOnCloseKey": "saveOnClose",
+        "quickStartWindowKey": "quickStart",
+        "connectedTransmitters": connectedTransmittersRow,
+        "connectedReceivers": connectedReceiversRow,
+        "gateway": gatewayRow,
+        "groupControl": groupControlRow,
+        "channel": channelRow,
+        "mivoRssiMonitor": mivoRssiMonitorRow,
+        "sceneConfig": sceneConfigRow,
+        "quickStart": quickStartRow
+    })
+
+    // The session actions hold their key binding, whose text the side bar's file menu shows; the
+    // other menu actions have none.
+    readonly property Action newSessionAction: Action {
+        text: qsTr("New")
+        shortcut: rootWindow.newSessionShortcut
+        onTriggered: AppActions.NewSession()
+    }
+
+    readonly property Action loadSessionAction: Action {
+        text: qsTr("Open")
+        shortcut: rootWindow.loadSessionShortcut
+        onTriggered: AppActions.LoadSession("")
+    }
+
+    readonly property Action saveSessionAction: Action {
+        text: qsTr("Save")
+        shortcut: rootWindow.saveSessionShortcut
+        onTriggered: AppActions.SaveSession()
+    }
+
+    readonly property Action saveAsSessionAction: Action {
+        text: qsTr("Save As")
+        shortcut: rootWindow.saveAsSessionShortcut
+        onTriggered: AppActions.SaveAsSession("")
+    }
+
+    readonly property Action importAllAction: Action {
+        text: qsTr("Import All")
+        shortcut: ""
+        onTriggered: AppActions.ImportInventory("", {})
+    }
+
+    readonly property Action exportAllAction: Action {
+        text: qsTr("Export All")
+        shortcut: ""
+        onTriggered: AppActions.ExportInventory("", {})
+    }
+
+    readonly property Action applicationQuitAction: Action {
+        text: qsTr("Quit")
+        shortcut: ""
+        onTriggered: AppActions.CloseApplication()
+    }
+
+    readonly property Action increaseScaleFactorAction: Action {
+        onTriggered: AppActions.IncreaseScaleFactor()
+    }
+
+    readonly property Action decreaseScaleFactorAction: Action {
+        onTriggered: AppActions.DecreaseScaleFactor()
+    }
+
+    readonly property Action openHomeTab: Action {
+        onTriggered: AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.homeTabIndex)
+    }
+
+    readonly property Action openSettingsTab: Action {
+        onTriggered: AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.settingsTabIndex)
+    }
+
+    readonly property Action openInfoTab: Action {
+        onTriggered: AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.infoTabIndex)
+    }
+
+    readonly property Action openNotesTab: Action {
+        onTriggered: AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.notesTabIndex)
+    }
+
+    readonly property Action lockAll: Action {
+        onTriggered: AppActions.ChannelConfigSetRequestAll(Channels.settingsLockKey, Channels.settingsTabLocked)
+    }
+
+    readonly property Action unlockAll: Action {
+        onTriggered: AppActions.ChannelConfigSetRequestAll(Channels.settingsLockKey, Channels.settingsTabUnlocked)
+    }
+
+    readonly property Action lockUnlockSettingsTab: Action {
+        onTriggered: VolatileSettings.configLocked = !VolatileSettings.configLocked
+    }
+
+    // The key bindings act while any window of the application is active.
+    readonly property Shortcut newSessionShortcut: Shortcut {
+        sequence: StandardKey.New
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.newSessionAction.trigger()
+    }
+
+    readonly property Shortcut loadSessionShortcut: Shortcut {
+        sequence: StandardKey.Open
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.loadSessionAction.trigger()
+    }
+
+    readonly property Shortcut saveSessionShortcut: Shortcut {
+        sequence: StandardKey.Save
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.saveSessionAction.trigger()
+    }
+
+    readonly property Shortcut saveAsSessionShortcut: Shortcut {
+        sequence: rootWindow.saveAsShortcutString
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.saveAsSessionAction.trigger()
+    }
+
+    readonly property Shortcut increaseScaleFactorShortcut: Shortcut {
+        sequences: [StandardKey.ZoomIn, rootWindow.altZoomInShortcutString]
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.increaseScaleFactorAction.trigger()
+    }
+
+    readonly property Shortcut decreaseScaleFactorShortcut: Shortcut {
+        sequence: StandardKey.ZoomOut
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.decreaseScaleFactorAction.trigger()
+    }
+
+    readonly property Shortcut homeTabShortcut: Shortcut {
+        sequence: rootWindow.homeTabShortcutString
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.openHomeTab.trigger()
+    }
+
+    readonly property Shortcut settingsTabShortcut: Shortcut {
+        sequence: rootWindow.settingsTabShortcutString
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.openSettingsTab.trigger()
+    }
+
+    readonly property Shortcut infoTabShortcut: Shortcut {
+        sequence: rootWindow.infoTabShortcutString
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.openInfoTab.trigger()
+    }
+
+    readonly property Shortcut notesTabShortcut: Shortcut {
+        sequence: rootWindow.notesTabShortcutString
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.openNotesTab.trigger()
+    }
+
+    readonly property Shortcut lockAllShortcut: Shortcut {
+        sequence: "Ctrl+L"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.lockAll.trigger()
+    }
+
+    readonly property Shortcut unlockAllShortcut: Shortcut {
+        sequence: "Ctrl+U"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.unlockAll.trigger()
+    }
+
+    readonly property Shortcut settingsTabLockUnlockShortcut: Shortcut {
+        sequence: rootWindow.settingsTabLUShortcutString
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.lockUnlockSettingsTab.trigger()
+    }
+
+    // A row of the window table. `window` is a guarded reference: it reads null again as soon as
+    // the window object has been destroyed, however that happened.
+    component WindowRow: QtObject {
+        property QtObject window: null
+        readonly property bool saveOnClose: false
+        // The window's file, relative to this one.
+        required property string source
+    }
+
+    // The names of the rows of `windows`, in table order.
+    function windowRowNames() {
+        return Object.keys(windows).filter(name => typeof windows[name] === "object")
+    }
+
+    // Opens the window of one row of `windows`, or brings it forward when it exists. Callers may
+    // set properties on the row's window afterwards.
+    function showWindow(windowData) {
+        if (Utils.isValueValid(windowData.window)) {
+            raiseWindow(windowData.window)
+            return
+        }
+        const component = Qt.createComponent(windowData.source)
+        if (component.status !== Component.Ready) {
+            console.warn("Unable to open the window " + windowData.source + ": " + component.errorString())
+            return
+        }
+        const window = component.createObject(null)
+        if (!Utils.isValueValid(window)) {
+            console.warn("Unable to create the window " + windowData.source + ": " + component.errorString())
+            return
+        }
+        windowData.window = window
+        // A closed tool window is gone; the next request builds a fresh one. A window that refuses
+        // its close stays as it is.
+        window.closing.connect(close => {
+            if (close.accepted)
+                window.destroy()
+        })
+        window.show()
+    }
+
+    function raiseWindow(window) {
+        if (window.visibility === Window.Minimized) {
+            window.showNormal()
+            return
+        }
+        window.raise()
+        window.requestActivate()
+    }
+
+    function closeWindow(windowData) {
+        if (Utils.isValueValid(windowData.window))
+            windowData.window.destroy()
+    }
+
+    // A question for a middleware, centred on this window's screen and used once: the caller sets
+    // its size, texts and buttons, connects its signals and shows it.
+    function createConfirmationPopup() {
+        const popup = confirmationPopup.createObject(rootWindow.contentItem)
+        const area = rootWindow.screen
+        popup.x = area.width / 2 - popup.width / 2 + area.virtualX
+        popup.y = area.height / 2 - popup.height / 2 + area.virtualY
+        popup.closing.connect(() => popup.destroy())
+        return popup
+    }
+
+    // The session file's name without its folder, or "Untitled" when there is no session file.
+    function getSessionName() {
+        const fileName = Attributes.getValue(Stores.application.attributes[Stores.application.sessionFileKey])
+        if (!Utils.isValueValid(fileName) || String(fileName) === "")
+            return untitledSessionFileName
+        const path = String(fileName)
+        return path.substring(path.lastIndexOf("/") + 1)
+    }
+
+    function showToastMessage(message, period) {
+        toastMessage.show(message, period)
+    }
+
+    settingsCategory: "MainWindow"
+    minimumWidth: 660
+    minimumHeight: 785
     visible: true
-    title: AppStore ? "Tessaphon " + AppStore.VersionFull : "Tessaphon"
+    title: getSessionName() + (AppStore.isSessionOutOfDate ? sessionOutOfDateIndicator : "")
+
+    Component.onCompleted: {
+        for (const name of windowRowNames()) {
+            if (String(startupStates.value(name, false)) === "true")
+                showWindow(windows[name])
+        }
+        if (startupStates.firstInstance) {
+            rootWindow.visibility = Window.Maximized
+            startupStates.firstInstance = false
+        }
+        if (String(startupStates.value(windows.quickStartWindowKey, "")) !== AppStore.VersionFull)
+            showWindow(windows.quickStart)
+        toastMessage.isEnabled = true
+    }
+
+    Component.onDestruction: {
+        for (const name of windowRowNames()) {
+            const row = windows[name]
+            startupStates.setValue(name, row.saveOnClose && Utils.isValueValid(row.window))
+        }
+        // The version shares its key with the quick start row and is written last, so it wins.
+        startupStates.setValue(windows.quickStartWindowKey, AppStore.VersionFull)
+    }
+
+    // Whether the application ran before, which tool windows to reopen and which version ran last.
+    Settings {
+        id: startupStates
+
+        property bool firstInstance: true
+
+        category: "windowStartupStates"
+    }
+
+    WindowRow {
+        id: connectedTransmittersRow
+
+        source: "Views/ConnectedTransmitterList.qml"
+    }
+
+    WindowRow {
+        id: connectedReceiversRow
+
+        source: "Views/ConnectedReceiversList.qml"
+    }
+
+    WindowRow {
+        id: gatewayRow
+
+        source: "Views/GatewayList.qml"
+    }
+
+    WindowRow {
+        id: groupControlRow
+
+        source: "Views/GroupControlWindow.qml"
+    }
+
+    WindowRow {
+        id: channelRow
+
+        source: "Views/ChannelList.qml"
+    }
+
+    WindowRow {
+        id: mivoRssiMonitorRow
+
+        source: "Views/TransmitterMivoRssiMonitor.qml"
+    }
+
+    WindowRow {
+        id: sceneConfigRow
+
+        source: "Views/SceneConfigurationWindow.qml"
+    }
+
+    WindowRow {
+        id: quickStartRow
+
+        source: "Views/QuickStartWindow.qml"
+    }
+
+    K7vToast {
+        id: toastMessage
+
+        objectName: "toastMessage"
+    }
+
+    MiddlewareList {
+        applyTarget: AppActions
+
+        ApplicationMiddleware {
+            objectName: "applicationMiddleware"
+            mainWindow: rootWindow
+        }
+
+        TransmitterMiddleware {
+            objectName: "transmitterMiddleware"
+            mainWindow: rootWindow
+        }
+
+        ChannelMiddleware {
+            objectName: "channelMiddleware"
+            mainWindow: rootWindow
+        }
+
+        FrequencyMiddleware {
+            objectName: "frequencyMiddleware"
+            mainWindow: rootWindow
+        }
+
+        ReceiverMiddleware {
+            objectName: "receiverMiddleware"
+            mainWindow: rootWindow
+        }
+    }
+
+    // Holds the top bar's place.
+    Item {
+        id: topBar
+
+        objectName: "topBar"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 52
+    }
+
+    SideBar {
+        id: sidebar
+
+        objectName: "sidebar"
+        anchors.top: topBar.bottom
+        // The scene tab bar's separator height.
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: 73
+        radius: 10
+        rootWindow: rootWindow
+    }
 }

@@ -157,6 +157,63 @@ TestCase {
         compare(host.applicationMiddleware.importFileDialog, null)
     }
 
+    // With a session file, Save passes straight on, and Save on the prompt saves into that file
+    // before the held action follows.
+    function test_withASessionFile_data() {
+        return [
+            { tag: "save", action: "save", answer: "", types: ["SaveSession"], outOfDate: false },
+            { tag: "new, save", action: "new", answer: "accept",
+              types: ["SaveSession", "NewSession"], outOfDate: false },
+            { tag: "open, discard", action: "open", answer: "reject", types: ["LoadSession"], outOfDate: false },
+            { tag: "open, save", action: "open", answer: "accept",
+              types: ["SaveSession", "LoadSession"], outOfDate: false },
+            { tag: "open, cancel", action: "open", answer: "cancel", types: [], outOfDate: true },
+            { tag: "open, escape", action: "open", answer: "escape", types: [], outOfDate: true },
+            { tag: "quit, save", action: "quit", answer: "accept",
+              types: ["SaveSession", "CloseApplication"], outOfDate: false },
+            { tag: "quit, discard", action: "quit", answer: "reject", types: ["CloseApplication"], outOfDate: true }
+        ]
+    }
+
+    function test_withASessionFile(data) {
+        const file = homeFolder() + "/gala.tps"
+        AppActions.SaveAsSession("")
+        chooseFile(host.applicationMiddleware.saveFileDialog, file)
+        verify(AppStore.HasActiveSessionFile())
+        makeSessionOutOfDate()
+        switch (data.action) {
+        case "save":
+            AppActions.SaveSession()
+            break
+        case "new":
+            AppActions.NewSession()
+            break
+        case "quit":
+            AppActions.CloseApplication()
+            break
+        case "open": {
+            AppActions.LoadSession("")
+            const dialog = host.applicationMiddleware.loadFileDialog
+            verify(dialog)
+            compare(dialog.title, "Load: Select Session File")
+            compare(host.popups.length, 0)
+            chooseFile(dialog, file)
+            compare(host.applicationMiddleware.loadFileDialog, null)
+            break
+        }
+        }
+        if (data.answer !== "") {
+            const popup = waitForPopup(1)
+            compare(popup.message.text, "Do you want to save changes to session: 'gala.tps'?")
+            answer(popup, data.answer)
+        }
+        compare(host.recordedTypes(), data.types)
+        if (data.action === "open" && data.types.length > 0)
+            compare(decodeURIComponent(host.recorded[data.types.length - 1].message.fileUrlString), file)
+        compare(AppStore.isSessionOutOfDate, data.outOfDate)
+        compare(host.applicationMiddleware.isAsking(), false)
+    }
+
     function test_groupStorage_data() {
         return [
             { tag: "confirmed twice", answers: ["accept", "accept"], passed: 1 },

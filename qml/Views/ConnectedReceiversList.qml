@@ -1,0 +1,7 @@
+import QtQuick
+import "../Components"
+
+// Stands in for the connected receivers window until that window is built: an empty tool window.
+K7vWindow {
+    title: qsTr("Connected Receivers")
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""Checks what the main window keeps in the group "windowStartupStates", with configparser as an
+independent reader.
+
+Usage: check_mainwindow_startup.py TST_QML QML_FILE VERSION
+
+Runs the steps of QML_FILE one process each, as successive runs of the application sharing one home
+folder (TESS_QML_HOME, a fresh temporary folder), and reads or prepares the INI file that QSettings
+writes there between the steps.
+"""
+import configparser
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+GROUP = "windowStartupStates"
+ROWS = ["connectedTransmitters", "connectedReceivers", "gateway", "groupControl", "channel", "mivoRssiMonitor",
+        "sceneConfig"]
+
+
+def run_step(runner, qml_file, env, function):
+    result = subprocess.run([runner, "-input", qml_file, "MainWindowStartup::" + function],
+                            env=env, capture_output=True, text=True)
+    sys.stdout.write(result.stdout + result.stderr)
+    if result.returncode != 0:
+        sys.exit(f"step {function} failed ({result.returncode})")
+
+
+def settings_file(home):
+    files = [path for path in Path(home).rglob("*.conf") if path.is_file()]
+    if len(files) != 1:
+        sys.exit(f"FAIL: expected one settings file, found {[str(f) for f in files]}")
+    return files[0]
+
+
+def read(path):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(path)
+    return parser
+
+
+def expect(condition, message):
+    if not condition:
+        sys.exit("FAIL: " + message)
+    print("PASS: " + message)
+
+
+def check_states(path, version):
+    parser = read(path)
+    expect(parser.has_section(GROUP), f"the group {GROUP} exists")
+    group = dict(parser[GROUP])
+    expected = {"firstInstance": "false", "quickStart": version}
+    expected.update({row: "false" for row in ROWS})
+    expect(group == expected, f"after exit the group holds {expected}: {group}")
+
+
+def main():
+    runner, qml_file, version = sys.argv[1], sys.argv[2], sys.argv[3]
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+
+        run_step(runner, qml_file, env, "test_firstRun")
+        path = settings_file(home)
+        print(f"settings file: {path.relative_to(home)}")
+        check_states(path, version)
+
+        run_step(runner, qml_file, env, "test_sameVersionRun")
+        check_states(path, version)
+
+        parser = read(path)
+        parser[GROUP]["quickStart"] = "1.0.0.0"
+        with open(path, "w") as stream:
+            parser.write(stream, space_around_delimiters=False)
+        run_step(runner, qml_file, env, "test_otherVersionRun")
+        check_states(path, version)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,223 @@
+import QtQuick
+import QtTest
+import Qt.labs.settings
+import K7vStyle
+import K7vShared
+import "qrc:/"
+
+// The side bar of the main window: its buttons, the file menu built from the main window's
+// actions, the window buttons and the quick add of a channel.
+TestCase {
+    id: testCase
+
+    property var main: null
+    property var sidebar: null
+
+    name: "SideBar"
+    when: windowShown
+    visible: true
+    width: 200
+    height: 100
+
+    Settings {
+        id: startupStates
+
+        category: "windowStartupStates"
+    }
+
+    SignalSpy {
+        id: passedSpy
+
+        target: AppActions.dispatcher
+        signalName: "dispatched"
+    }
+
+    function initTestCase() {
+        startupStates.setValue("firstInstance", false)
+        startupStates.setValue("quickStart", AppStore.VersionFull)
+    }
+
+    function init() {
+        AppActions.NewSession()
+        const component = Qt.createComponent("qrc:/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        main = createTemporaryObject(component, testCase)
+        verify(main)
+        sidebar = findChild(main, "sidebar")
+        verify(sidebar)
+        waitForRendering(sidebar)
+        passedSpy.clear()
+    }
+
+    function cleanup() {
+        sidebar.fileMenu.close()
+        for (const name of main.windowRowNames())
+            main.closeWindow(main.windows[name])
+    }
+
+    function lastPassed(type) {
+        for (let i = passedSpy.count - 1; i >= 0; --i) {
+            if (passedSpy.signalArguments[i][0] === type)
+                return passedSpy.signalArguments[i][1]
+        }
+        return undefined
+    }
+
+    function test_bar() {
+        compare(sidebar.width, 73)
+        compare(sidebar.radius, 10)
+        compare(sidebar.radiusAlignment, Qt.AlignRight)
+        verify(Qt.colorEqual(sidebar.color, Style.colors.textPrimaryBackgroundColor))
+        compare(sidebar.x, 0)
+        compare(sidebar.y, 52 + 8)
+        compare(sidebar.y + sidebar.height, main.contentItem.height)
+    }
+
+    function test_buttons_data() {
+        return [
+            { tag: "menu", name: "menuButton", height: 54, family: Style.iconFont, size: 38,
+              text: Style.icons.navicon, toolTip: "" },
+            { tag: "gateways", name: "gatewayButton", height: 50, family: Style.titleFont, size: 32, text: "GW",
+              toolTip: "Connected Gateways" },
+            { tag: "transmitters", name: "transmittersButton", height: 50, family: Style.titleFont, size: 32,
+              text: "TX", toolTip: "Connected Transmitters" },
+            { tag: "receivers", name: "receiversButton", height: 50, family: Style.titleFont, size: 32, text: "RX",
+              toolTip: "Connected Receivers" },
+            { tag: "channel configuration", name: "channelConfigButton", height: 76, family: Style.k7vIconFont,
+              size: 45, text: Style.icons.showConfig, toolTip: "Show Configuration" },
+            { tag: "quick add", name: "quickAddButton", height: 76, family: Style.k7vIconFont, size: 62,
+              text: Style.icons.quickAddPanel, toolTip: "Quick add channel" },
+            { tag: "group control", name: "groupControlButton", height: 76, family: Style.k7vIconFont, size: 49,
+              text: Style.icons.groupControl, toolTip: "Group Control" },
+            { tag: "quick start", name: "quickStartButton", height: 76, family: Style.iconFont, size: 36,
+              text: Style.icons.infoCircle, toolTip: "Quick Start" }
+        ]
+    }
+
+    function test_buttons(data) {
+        const button = findChild(sidebar, data.name)
+        verify(button)
+        compare(button.height, data.height)
+        compare(button.width, sidebar.width)
+        compare(button.font.family, data.family)
+        compare(button.font.pixelSize, data.size)
+        compare(button.text, data.text)
+        compare(button.toolTip, data.toolTip)
+    }
+
+    // From top to bottom, the quick start button last at the bottom edge.
+    function test_buttonOrder() {
+        main.height = main.minimumHeight
+        waitForRendering(sidebar)
+        const names = ["menuButton", "gatewayButton", "transmittersButton", "receiversButton", "channelConfigButton",
+                       "quickAddButton", "groupControlButton", "quickStartButton"]
+        let bottom = 0
+        for (const name of names) {
+            const button = findChild(sidebar, name)
+            const top = button.mapToItem(sidebar, 0, 0).y
+            verify(top >= bottom, name)
+            bottom = top + button.height
+        }
+        compare(bottom, sidebar.height - sidebar.dividerVerticalMargin)
+    }
+
+    function test_fileMenu() {
+        const menu = sidebar.fileMenu
+        menu.open()
+        tryCompare(menu, "opened", true)
+        compare(menu.x, sidebar.width)
+        compare(menu.y, 0)
+        compare(menu.width, 200)
+        compare(menu.radius, 10)
+        compare(menu.count, 9)
+        const expected = [["New", "Ctrl+N"], ["Open", "Ctrl+O"], ["Save", "Ctrl+S"], ["Save As", "Ctrl+Shift+S"],
+                          null, ["Import All", ""], ["Export All", ""], null, ["Quit", ""]]
+        let entries = 0
+        let separators = 0
+        for (let i = 0; i < expected.length; ++i) {
+            const item = menu.itemAt(i)
+            if (expected[i] === null) {
+                compare(item.action, undefined, "separator " + i)
+                compare(item.width, 160)
+                ++separators
+                continue
+            }
+            ++entries
+            compare(item.text, expected[i][0])
+            compare(item.height, 41)
+            compare(item.font.family, Style.buttonFont)
+            compare(item.font.pixelSize, 17)
+            compare(findChild(item, "shortcutText").text, expected[i][1], expected[i][0])
+        }
+        compare([entries, separators], [7, 2])
+    }
+
+    function test_menuButtonIsDisabledWhileTheMenuShows() {
+        const button = findChild(sidebar, "menuButton")
+        const menu = sidebar.fileMenu
+        compare(button.enabled, true)
+        const normalColor = button.contentTextItem.color
+        mouseClick(button)
+        tryCompare(menu, "opened", true)
+        compare(button.enabled, false)
+        verify(Qt.colorEqual(button.contentTextItem.color, normalColor))
+        verify(Qt.colorEqual(button.contentTextItem.color, Style.colors.iconColor))
+        // Choosing an entry triggers the main window's action and closes the menu.
+        const quit = menu.itemAt(8)
+        compare(quit.text, "Quit")
+        mouseClick(quit)
+        tryCompare(menu, "visible", false)
+        compare(button.enabled, true)
+        verify(lastPassed("CloseApplication") !== undefined)
+    }
+
+    function test_windowButtons_data() {
+        return [
+            { tag: "gateways", name: "gatewayButton", row: "gateway" },
+            { tag: "transmitters", name: "transmittersButton", row: "connectedTransmitters" },
+            { tag: "receivers", name: "receiversButton", row: "connectedReceivers" },
+            { tag: "channel configuration", name: "channelConfigButton", row: "channel" },
+            { tag: "group control", name: "groupControlButton", row: "groupControl" },
+            { tag: "quick start", name: "quickStartButton", row: "quickStart" }
+        ]
+    }
+
+    function test_windowButtons(data) {
+        const row = main.windows[data.row]
+        compare(row.window, null)
+        mouseClick(findChild(sidebar, data.name))
+        const window = row.window
+        verify(window)
+        tryCompare(window, "visible", true)
+        mouseClick(findChild(sidebar, data.name))
+        verify(row.window === window)
+    }
+
+    function test_quickAdd_data() {
+        return [
+            { tag: "all channels", scene: "" },
+            { tag: "a scene", scene: "Quick Add Stage" }
+        ]
+    }
+
+    function test_quickAdd(data) {
+        let scene = Scenes.allChannelsUuid
+        if (data.scene !== "") {
+            AppActions.AddSceneToInventory({ "name": data.scene })
+            scene = ChannelStore.FindScene(Scenes.nameKey, data.scene)
+            verify(scene !== "")
+        }
+        Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, scene)
+        tryCompare(Stores.channel, "activeScene", scene)
+        const channels = ChannelStore.channelInventory.count
+        passedSpy.clear()
+        mouseClick(findChild(sidebar, "quickAddButton"))
+        const message = lastPassed("AddChannelToInventory")
+        verify(message !== undefined)
+        compare(message.channelData, {})
+        compare(message.scenes, data.scene !== "" ? [scene] : [])
+        tryCompare(ChannelStore.channelInventory, "count", channels + 1)
+        Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, Scenes.allChannelsUuid)
+        tryCompare(Stores.channel, "activeScene", Scenes.allChannelsUuid)
+    }
+}
