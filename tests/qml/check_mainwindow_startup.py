@@ -8,24 +8,17 @@ Runs the steps of QML_FILE one process each, as successive runs of the applicati
 folder (TESS_QML_HOME, a fresh temporary folder), and reads or prepares the INI file that QSettings
 writes there between the steps.
 """
-import configparser
 import os
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+from qml_steps import read_settings, run_step
 
 GROUP = "windowStartupStates"
 ROWS = ["connectedTransmitters", "connectedReceivers", "gateway", "groupControl", "channel", "mivoRssiMonitor",
         "sceneConfig"]
 
-
-def run_step(runner, qml_file, env, function):
-    result = subprocess.run([runner, "-input", qml_file, "MainWindowStartup::" + function],
-                            env=env, capture_output=True, text=True)
-    sys.stdout.write(result.stdout + result.stderr)
-    if result.returncode != 0:
-        sys.exit(f"step {function} failed ({result.returncode})")
 
 
 def settings_file(home):
@@ -35,12 +28,6 @@ def settings_file(home):
     return files[0]
 
 
-def read(path):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str
-    parser.read(path)
-    return parser
-
 
 def expect(condition, message):
     if not condition:
@@ -49,7 +36,7 @@ def expect(condition, message):
 
 
 def check_states(path, version):
-    parser = read(path)
+    parser = read_settings(path)
     expect(parser.has_section(GROUP), f"the group {GROUP} exists")
     group = dict(parser[GROUP])
     expected = {"firstInstance": "false", "quickStart": version}
@@ -62,19 +49,19 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
 
-        run_step(runner, qml_file, env, "test_firstRun")
+        run_step(runner, qml_file, env, "MainWindowStartup", "test_firstRun")
         path = settings_file(home)
         print(f"settings file: {path.relative_to(home)}")
         check_states(path, version)
 
-        run_step(runner, qml_file, env, "test_sameVersionRun")
+        run_step(runner, qml_file, env, "MainWindowStartup", "test_sameVersionRun")
         check_states(path, version)
 
-        parser = read(path)
+        parser = read_settings(path)
         parser[GROUP]["quickStart"] = "1.0.0.0"
         with open(path, "w") as stream:
             parser.write(stream, space_around_delimiters=False)
-        run_step(runner, qml_file, env, "test_otherVersionRun")
+        run_step(runner, qml_file, env, "MainWindowStartup", "test_otherVersionRun")
         check_states(path, version)
 
 

@@ -8,35 +8,22 @@ temporary folder; XDG_CONFIG_HOME points into it too, though the runner's test m
 puts the settings under $HOME/.qttest/config), and reads or prepares the INI file that QSettings
 writes there between the steps.
 """
-import configparser
 import os
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
+from qml_steps import read_settings, run_step
 
-def run_step(runner, qml_file, env, function):
-    result = subprocess.run([runner, "-input", qml_file, "WindowSettings::" + function],
-                            env=env, capture_output=True, text=True)
-    sys.stdout.write(result.stdout + result.stderr)
-    if result.returncode != 0:
-        sys.exit(f"step {function} failed ({result.returncode})")
 
 
 def settings_files(home):
     return sorted(path for path in Path(home).rglob("*.conf") if path.is_file())
 
 
-def read(path):
-    parser = configparser.ConfigParser()
-    parser.optionxform = str
-    parser.read(path)
-    return parser
-
 
 def write_group(path, values):
-    parser = read(path)
+    parser = read_settings(path)
     parser["TestWin"] = {key: str(value) for key, value in values.items()}
     with open(path, "w") as stream:
         parser.write(stream, space_around_delimiters=False)
@@ -54,31 +41,31 @@ def main():
         env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
 
         expect(settings_files(home) == [], "no settings file before the first window")
-        run_step(runner, qml_file, env, "test_writesGeometry")
+        run_step(runner, qml_file, env, "WindowSettings", "test_writesGeometry")
         files = settings_files(home)
         expect(len(files) == 1, f"one settings file written: {[str(f) for f in files]}")
         path = files[0]
         print(f"settings file: {path.relative_to(home)}")
-        group = read(path)["TestWin"] if read(path).has_section("TestWin") else {}
+        group = read_settings(path)["TestWin"] if read_settings(path).has_section("TestWin") else {}
         expect(dict(group) == {"width": "500", "height": "300", "x": "20", "y": "30"},
                f"destruction wrote the geometry: {dict(group)}")
 
         write_group(path, {"width": 410, "height": 220, "x": 5000, "y": 5000})
-        run_step(runner, qml_file, env, "test_offscreenPositionFallsBack")
+        run_step(runner, qml_file, env, "WindowSettings", "test_offscreenPositionFallsBack")
 
         write_group(path, {"width": 0, "height": -5, "x": 10, "y": 10})
-        run_step(runner, qml_file, env, "test_emptySizeFallsBack")
+        run_step(runner, qml_file, env, "WindowSettings", "test_emptySizeFallsBack")
 
         before = path.read_bytes()
-        run_step(runner, qml_file, env, "test_noCategoryWritesNothing")
+        run_step(runner, qml_file, env, "WindowSettings", "test_noCategoryWritesNothing")
         after = path.read_bytes()
         if after != before:
             print(f"before:\n{before.decode()}\nafter:\n{after.decode()}")
         expect(after == before, "a window without a category left the file as it was")
-        expect(not read(path).has_section("defaultWindowSettings"), "no default group in the file")
+        expect(not read_settings(path).has_section("defaultWindowSettings"), "no default group in the file")
         expect(settings_files(home) == [path], "no other settings file")
 
-        run_step(runner, qml_file, env, "test_contains")
+        run_step(runner, qml_file, env, "WindowSettings", "test_contains")
 
 
 if __name__ == "__main__":
