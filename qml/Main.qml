@@ -402,8 +402,7 @@ K7vWindow {
         }
     }
 
-    // Holds the top bar's place.
-    Item {
+    TopBar {
         id: topBar
 
         objectName: "topBar"
@@ -411,6 +410,7 @@ K7vWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 52
+        rootWindow: rootWindow
     }
 
     SideBar {

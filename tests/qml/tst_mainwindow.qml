@@ -43,15 +43,18 @@ TestCase {
         signalName: "dispatched"
     }
 
+    LinkedSession {
+        id: linkedSession
+    }
+
     function initTestCase() {
         startupStates.setValue("firstInstance", false)
         startupStates.setValue("quickStart", AppStore.VersionFull)
     }
 
-    // A fresh, saved session, then a main window.
+    // A fresh, saved session with a link ID, then a main window.
     function init() {
-        AppActions.NewSession()
-        verify(!AppStore.isSessionOutOfDate)
+        verify(linkedSession.start())
         const component = Qt.createComponent("qrc:/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         main = createTemporaryObject(component, testCase)
@@ -98,6 +101,8 @@ TestCase {
         compare(main.minimumHeight, 785)
         compare(main.settingsCategory, "MainWindow")
         compare(findChild(main, "toastMessage").isEnabled, true)
+        // The session has a link ID, so the top bar does not ask for one.
+        compare(findChild(main, "topBar").linkIdPopup.visible, false)
     }
 
     function test_windowTable() {

@@ -32,13 +32,18 @@ TestCase {
         signalName: "dispatched"
     }
 
+    LinkedSession {
+        id: linkedSession
+    }
+
     function initTestCase() {
         startupStates.setValue("firstInstance", false)
         startupStates.setValue("quickStart", AppStore.VersionFull)
     }
 
+    // A fresh, saved session with a link ID, then a main window.
     function init() {
-        AppActions.NewSession()
+        verify(linkedSession.start())
         const component = Qt.createComponent("qrc:/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         main = createTemporaryObject(component, testCase)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Qt.labs.settings
+import "qrc:/"
 
 // Renders the main window with its file menu open and saves it as "main-window.png" in the working
 // directory; scripts/screenshot runs it under a virtual X server with OpenGL.
@@ -20,6 +21,8 @@ TestCase {
     function test_shot() {
         startupStates.setValue("firstInstance", false)
         startupStates.setValue("quickStart", AppStore.VersionFull)
+        // A session with a link ID: the top bar shows the green link button and no popup.
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, "4321")
         const component = Qt.createComponent("qrc:/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         const main = createTemporaryObject(component, null)

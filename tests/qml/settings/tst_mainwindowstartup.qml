@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "qrc:/"
 
 // The main window's start-up states. Each function is one step that check_mainwindow_startup.py
 // runs in a process of its own, as one run of the application, reading and preparing the settings
@@ -16,6 +17,8 @@ TestCase {
     // One run: creates the main window, checks how it opened, then ends it as the run's end does.
     // The quick start window is still open when the main window goes.
     function run(maximised, quickStart) {
+        // A session with a link ID, so that the top bar's link ID popup stays closed.
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, "4321")
         const component = Qt.createComponent("qrc:/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         const main = component.createObject(null)

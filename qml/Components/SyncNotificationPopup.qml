@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import K7vStyle
+
+// The popup that holds notification panels, one under the other; its owner creates the panels in
+// `layout`. Not modal: Escape or a press outside closes it.
+Popup {
+    id: syncNotificationPopup
+
+    // The content item: a column as wide as the popup less its padding.
+    readonly property ColumnLayout layout: ColumnLayout {}
+
+    width: 220
+    padding: Style.smallMargin
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: Style.colors.backgroudColor
+        radius: Style.mediumMargin
+    }
+
+    contentItem: layout
+    // The popup does not see a layout's implicit height change by itself (its panels appear and
+    // disappear): it follows it here.
+    contentHeight: layout.implicitHeight
+}
