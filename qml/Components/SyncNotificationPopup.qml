@@ -8,8 +8,9 @@ import K7vStyle
 Popup {
     id: syncNotificationPopup
 
-    // The content item: a column as wide as the popup less its padding.
-    readonly property ColumnLayout layout: ColumnLayout {}
+    // The content item: a column as wide as the popup less its padding. Panels declared inside
+    // the popup go into it too.
+    property alias layout: syncNotificationPopup.contentItem
 
     width: 220
     padding: Style.smallMargin
@@ -22,8 +23,8 @@ Popup {
         radius: Style.mediumMargin
     }
 
-    contentItem: layout
+    contentItem: ColumnLayout {}
     // The popup does not see a layout's implicit height change by itself (its panels appear and
     // disappear): it follows it here.
-    contentHeight: layout.implicitHeight
+    contentHeight: contentItem.implicitHeight
 }

@@ -18,8 +18,11 @@ NotificationPanel {
             txLiveData.setConfigRequest(Devices.tx.linkIdKey, sessionLinkId)
     }
 
-    // The application's own texts; message 3 is rich text with its key words highlighted.
+    // The application's own texts; message 3 is rich text with its key words highlighted. Nothing
+    // while the live data is gone (its holder may go first when both are destroyed).
     function linkStatusMessage() {
+        if (!Utils.isValueValid(txLiveData))
+            return ""
         if (!txLiveData.isSecured)
             return qsTr("Transmitter firmware does not support linking and can not be secured. Please update to the latest firmware to enable linking.")
         if (!txLiveData.isLinked)
@@ -45,7 +48,8 @@ NotificationPanel {
         Layout.alignment: Qt.AlignHCenter
         font.pixelSize: 11
         text: qsTr("Link")
-        visible: txLinkIdPanel.txLiveData.isSecured && !txLinkIdPanel.txLiveData.isLinked
+        visible: Utils.isValueValid(txLinkIdPanel.txLiveData) && txLinkIdPanel.txLiveData.isSecured
+                 && !txLinkIdPanel.txLiveData.isLinked
         onClicked: txLinkIdPanel.linkToSession()
     }
 }
