@@ -112,7 +112,6 @@ TestCase {
         mouseClick(main.contentItem, main.contentItem.width / 2, main.contentItem.height - 20)
         const channels = ChannelStore.channelInventory.count
         mouseClick(findChild(main, "quickAddButton"))
-        wait(50)
         compare(popup.visible, true)
         compare(ChannelStore.channelInventory.count, channels)
     }
@@ -135,7 +134,6 @@ TestCase {
         compare(accept.enabled, true)
         mouseClick(accept)
         compare(topBar.sessionLinkId, 0)
-        wait(50)
         compare(topBar.linkIdPopup.visible, true)
         compare(topBar.linkIdPopup.modal, true)
         verify(Qt.colorEqual(buttonColor(), "#FFE500"))
