@@ -22,9 +22,15 @@ NotificationPanel {
     // Emitted by Revert while a session link ID is set.
     signal rejected()
 
+    // True for plain decimal digits. The integer validator also lets a group separator or a sign
+    // through ("1,234", "+12"), which the store would read as 0 and so wipe the session link ID.
+    function isPlainNumber(text) {
+        return /^[0-9]+$/.test(String(text))
+    }
+
     // Sends the link ID as it was typed (decimal digits); the store converts and clamps it.
     function accept(linkId) {
-        if (linkId === Devices.tx.linkIdUnsecured)
+        if (linkId === Devices.tx.linkIdUnsecured || !isPlainNumber(linkId))
             return
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, linkId)
         accepted()
@@ -145,7 +151,7 @@ NotificationPanel {
             font.family: Style.headingFont
             font.pixelSize: 12
             text: qsTr("Accept")
-            enabled: linkIdField.acceptableInput
+            enabled: linkIdField.acceptableInput && linkIdPanel.isPlainNumber(linkIdField.text)
             onClicked: linkIdPanel.accept(linkIdField.text)
         }
 

@@ -118,6 +118,9 @@ TestCase {
             { tag: "zero", text: "0", acceptable: false },
             { tag: "above the maximum", text: "65535", acceptable: false },
             { tag: "not a number", text: "12a", acceptable: false },
+            // The validator lets these through; the store would read them as 0.
+            { tag: "group separator", text: "1,234", acceptable: false },
+            { tag: "sign", text: "+12", acceptable: false },
             { tag: "lowest", text: "1", acceptable: true },
             { tag: "highest", text: "65534", acceptable: true }
         ]

@@ -126,13 +126,15 @@ TestCase {
         compare(topBar.linkIdPopup.modal, false)
     }
 
-    // A link ID that the store turns into none (the validator lets group separators through)
-    // leaves the popup open and modal.
+    // An accepted() after which the store still holds no link ID (a value it refused) leaves the
+    // popup open and modal; input the store would read as none never gets that far.
     function test_refusedLinkIdKeepsThePopup() {
         typeLinkId("1,234")
         const accept = findChild(panel(), "acceptButton")
-        compare(accept.enabled, true)
-        mouseClick(accept)
+        compare(accept.enabled, false)
+        keyClick(Qt.Key_Return)
+        compare(topBar.linkIdPopup.visible, true)
+        panel().accepted()
         compare(topBar.sessionLinkId, 0)
         compare(topBar.linkIdPopup.visible, true)
         compare(topBar.linkIdPopup.modal, true)
