@@ -13,8 +13,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
+        anchors.leftMargin: Style.mediumMargin
+        anchors.rightMargin: Style.mediumMargin
         anchors.topMargin: 12
         text: qsTr("Select or Enter a compatible Transmitter for this Channel View")
         horizontalAlignment: Text.AlignHCenter

@@ -18,6 +18,8 @@ TestCase {
     property var buttons: null
     // The countdown texts shown, in order.
     property var countsSeen: []
+    // The store's status entries a test replaced, by key.
+    property var savedStatus: null
 
     name: "BroadcastButton"
     when: windowShown
@@ -149,12 +151,65 @@ TestCase {
         countdownWatch.target = findChild(activeButtonOf(buttons.groupMute), "countdownText")
     }
 
-    // No command outlives its test.
+    // No command outlives its test, nor a status written by the test.
     function cleanup() {
+        if (savedStatus !== null) {
+            for (const key in savedStatus)
+                Stores.transmitter.attributes[key] = savedStatus[key]
+            savedStatus = null
+        }
         if (Utils.isValueValid(storeValue(Stores.transmitter.mivoBroadcastCountdownKey)))
             Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, Devices.tx.getMivoGroupAddress(2),
                                      Devices.tx.stopBroadcastKey, undefined)
         tryVerify(() => !Utils.isValueValid(storeValue(Stores.transmitter.mivoBroadcastCountdownKey)))
+    }
+
+    // What each button shows follows the store's status alone: the status map is written here as
+    // the store would write it, and put back afterwards.
+    function test_statusTable_data() {
+        const group2 = "65281"
+        return [
+            { tag: "no gateway", status: { "available": false, "canStop": false }, active: false, enabled: false },
+            { tag: "idle", status: { "available": true, "canStop": true }, active: false, enabled: true },
+            { tag: "another command runs", status: { "available": true, "canStop": true, "countdown": 3,
+              "address": "65535", "item": "muteMode", "value": 1 }, active: false, enabled: false },
+            { tag: "another value runs", status: { "available": true, "canStop": true, "countdown": 3,
+              "address": group2, "item": "muteMode", "value": 0 }, active: false, enabled: false },
+            { tag: "this command runs", status: { "available": true, "canStop": true, "countdown": 3,
+              "address": group2, "item": "muteMode", "value": 1 }, active: true, stopIcon: true },
+            { tag: "this command runs unstoppable", status: { "available": true, "canStop": false, "countdown": 3,
+              "address": group2, "item": "muteMode", "value": "1" }, active: true, stopIcon: false },
+            { tag: "no countdown is no running command", status: { "available": true, "canStop": true,
+              "address": group2, "item": "muteMode", "value": 1 }, active: false, enabled: true },
+            { tag: "the last gateway went", status: { "available": false, "canStop": false, "countdown": 3,
+              "address": group2, "item": "muteMode", "value": 1 }, active: false, enabled: false }
+        ]
+    }
+
+    function test_statusTable(data) {
+        const keys = {
+            "available": Stores.transmitter.mivoBroadcastAvailableKey,
+            "canStop": Stores.transmitter.mivoBroadcastCanStopKey,
+            "countdown": Stores.transmitter.mivoBroadcastCountdownKey,
+            "address": Stores.transmitter.mivoActiveBroadcastAddressKey,
+            "item": Stores.transmitter.mivoActiveBroadcastItemKey,
+            "value": Stores.transmitter.mivoActiveBroadcastValueKey
+        }
+        const attributes = Stores.transmitter.attributes
+        savedStatus = {}
+        for (const name in keys) {
+            savedStatus[keys[name]] = attributes[keys[name]]
+            attributes[keys[name]] = { "attributeType": "status", "value": data.status[name] }
+        }
+        const button = buttons.groupMute
+        compare(activeButtonOf(button).visible, data.active)
+        compare(commandButtonOf(button).visible, !data.active)
+        if (data.active) {
+            compare(findChild(activeButtonOf(button), "countdownText").text, "3")
+            compare(findChild(activeButtonOf(button), "stopIcon").visible, data.stopIcon)
+        } else {
+            compare(commandButtonOf(button).enabled, data.enabled)
+        }
     }
 
     function test_buttonsWaitForAGateway() {
