@@ -227,8 +227,8 @@ SimulatedTransmitterDevice *TestDevices::Transmitter(const QString &txId)
     {
         pTransmitter = QSharedPointer<SimulatedTransmitterDevice>::create(txId, QVariantMap());
         // The simulator's own product has no name; this model has one, and the same record.
-        pTransmitter->GetAttributes()->SetValues({{TxItem::sProductId, s_nTransmitterProductId},
-                                                  {TxItem::sUiType, s_nTransmitterUiType}});
+        pTransmitter->GetAttributes()->SetValues(
+            {{TxItem::sProductId, s_nTransmitterProductId}, {TxItem::sUiType, s_nTransmitterUiType}});
     }
     return pTransmitter.data();
 }

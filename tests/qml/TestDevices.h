@@ -83,13 +83,15 @@ public:
     Q_INVOKABLE bool addGateway(const QString &id, const QString &name, bool stopSupported);
     /// Unplugs the gateway; the host notices at once and drops it. False for an unknown id.
     Q_INVOKABLE bool removeGateway(const QString &id);
-    /// The transmitter `txId` (its address in decimal; a KV-MN30 unless `fields` say otherwise,
-    /// securable and not linked) sends a heartbeat that the gateway relays as
-    /// heard at `rssi` dBm. `fields` changes what this and later heartbeats report, by attribute
-    /// key: "name", "groupMask", "frequency" (kHz), "linkId", "isSecured" (false: a transmitter
-    /// that cannot be secured, whose frames carry no link id), "powerMode", "muteMode" and the
-    /// other keys of the heartbeat record. The first heartbeat of a transmitter makes the host
-    /// create it; it is sent again once the host knows the transmitter, so that its values arrive.
+    /// The transmitter `txId` (its address in decimal) sends a heartbeat that the gateway relays as
+    /// heard at `rssi` dBm. A transmitter starts as a KV-MN30 that can be secured and is not linked;
+    /// `fields` changes what this and later heartbeats report, by attribute key: "name",
+    /// "groupMask", "frequency" (kHz, within "frequencyMin" and "frequencyMax", by default 470125
+    /// and 607250), "linkId", "isSecured" (false: a transmitter that cannot be secured, whose frames
+    /// carry no link id), "powerMode", "muteMode" and the other keys of the heartbeat record. The
+    /// first heartbeat of a transmitter makes the host create it; it is sent again once the host
+    /// knows the transmitter, so that its values arrive. False, with a warning, for an id that is no
+    /// transmitter address, a gateway the host does not have (yet) or a key no transmitter has.
     Q_INVOKABLE bool relayHeartbeat(const QString &txId, const QString &gatewayId, int rssi,
                                     const QVariantMap &fields = {});
     /// Sets attributes in the host's record of a transmitter it knows, as if the transmitter had
