@@ -213,13 +213,17 @@ endfunction()
 # tess_add_quick_runner(name)
 # A Qt Quick Test runner for the QML files of the calling folder, with the engine set up as the
 # application sets it up (tests/qml/quick_main.cpp): the stores, the action creator and the QML
-# resources linked in.
+# resources linked in, and the Mivo gateways and transmitters the tests attach (TestDevices, over
+# the in-memory USB back end and the scripted gateway of the Mivo tests).
 function(tess_add_quick_runner name)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/qml/quick_main.cpp)
+    set(sources ${PROJECT_SOURCE_DIR}/tests/qml/quick_main.cpp ${PROJECT_SOURCE_DIR}/tests/qml/TestDevices.cpp
+                ${PROJECT_SOURCE_DIR}/tests/qml/TestDevices.h)
+    add_executable(${name} ${sources})
+    tess_rerun_moc_on_new_files(${name} "${sources}")
     target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${name} PRIVATE tess_stores tess_qml Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2
-                                          Qt6::QuickTest)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_libraries(${name} PRIVATE tess_stores tess_qml tess_simulation Qt6::Gui Qt6::Qml Qt6::Quick
+                                          Qt6::QuickControls2 Qt6::QuickTest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tests/mivo)
     tess_link_whole(${name} tess_flux tess_listmodels)
     if(TARGET tess_sortfilter)
         tess_link_whole(${name} tess_sortfilter)

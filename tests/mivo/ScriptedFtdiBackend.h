@@ -32,6 +32,14 @@ public:
         return m_gateways[serialNumber]->script;
     }
 
+    /// A copy of everything the gateway behind a converter has received so far; any thread.
+    QList<GatewayScript::Received_t> Received(const QByteArray &serialNumber)
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto it = m_gateways.constFind(serialNumber);
+        return it == m_gateways.constEnd() ? QList<GatewayScript::Received_t>() : it.value()->script.received;
+    }
+
     FT_STATUS Write(FT_HANDLE handle, const void *buffer, std::uint32_t bytesToWrite,
                     std::uint32_t *bytesWritten) override
     {

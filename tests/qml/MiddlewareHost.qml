@@ -17,7 +17,8 @@ Window {
     property var popups: []
     // The actions that left the chain: objects with "type" and a shallow copy of "message".
     property var recorded: []
-    readonly property var notPassedOn: [ActionTypes.CloseApplication, ActionTypes.ImportInventory,
+    // A test with devices of its own (TestDevices) lets device requests through.
+    property var notPassedOn: [ActionTypes.CloseApplication, ActionTypes.ImportInventory,
         ActionTypes.ExportInventory, ActionTypes.StartTransmitterHeartbeatLogRequest,
         ActionTypes.SetDeviceConfigRequest]
     readonly property alias applicationMiddleware: applicationMiddleware

@@ -4,9 +4,11 @@
 // taken from TESS_QML_OPTIONS (space separated, e.g. "--no-shadow"). Each run has a home folder of
 // its own (unless TESS_QML_HOME names one), so runs side by side never share the application's
 // data, log or settings files, and the stores get device controllers that find nothing, so a run
-// never scans the network nor finds the devices of other tests that run beside it. The context
-// property `testMessages` records the debug output between its begin() and end(), which a TestCase
-// cannot catch itself.
+// never scans the network nor finds the devices of other tests that run beside it. The Mivo
+// gateways and transmitters are the exception a test may ask for: the context property
+// `TestDevices` attaches gateways behind the in-memory USB back end and relays transmitter
+// heartbeats through them (its controllers find nothing else). The context property `testMessages`
+// records the debug output between its begin() and end(), which a TestCase cannot catch itself.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -16,6 +18,7 @@
 #include "LogCapture.h"
 #include "QuietControllers.h"
 #include "TessaphonOptions.h"
+#include "TestDevices.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -85,6 +88,7 @@ public slots:
         K7V::registerApplicationFonts();
         K7V::selectControlsStyle();
         AppStoreTestSupport::InstallQuietControllers();
+        m_testDevices.Install();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -97,8 +101,11 @@ public slots:
         }
         K7V::setUpQmlEngine(*engine, m_actionTypes);
         engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), &m_messageRecorder);
+        engine->rootContext()->setContextProperty(QStringLiteral("TestDevices"), &m_testDevices);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
     }
+
+    void cleanupTestCase() { m_testDevices.Release(); }
 
 private:
     static void ParseOptions()
@@ -116,6 +123,7 @@ private:
     QTemporaryDir m_home;
     K7V::AppActionTypes m_actionTypes;
     DebugMessageRecorder m_messageRecorder;
+    QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;
 };
 

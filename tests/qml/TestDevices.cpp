@@ -1,0 +1,367 @@
+#include "TestDevices.h"
+
+#include "ControllerFactory.h"
+#include "FtdiTestSupport.h"
+#include "GatewayDevicePayload.h"
+#include "GatewayPacketBuilder.h"
+#include "MivoGatewayDevice.h"
+#include "MivoSimulatedTransmitterDevice.h"
+#include "MivoTransmitterController.h"
+#include "MivoUsbConnector.h"
+#include "ScriptedFtdiBackend.h"
+#include "TransmitterDevice.h"
+#include "TransmitterPacketParser.h"
+#include "UsbGatewayDevice.h"
+
+#include <QDebug>
+#include <QtEndian>
+
+namespace
+{
+using K7V::Mivo::SimulatedTransmitterDevice;
+using TxItem = K7V::TransmitterDevice::Attributes::Item;
+using ApplicationCommand_e = K7V::Mivo::GatewayDevicePayload::ApplicationMode::CommandId_e;
+using FrameCommand_e = K7V::Mivo::TransmitterDevicePayload::CommandId_e;
+
+const QString s_sGatewayFamily = QStringLiteral("mivoGateway");
+const QString s_sTransmitterFamily = QStringLiteral("mivoTransmitter");
+
+// A relayed heartbeat is tried again every 10 ms for up to 5 s while the host creates the
+// transmitter.
+constexpr int s_nFirstRelayPeriodMs = 10;
+constexpr int s_nFirstRelayAttempts = 500;
+
+// A KV-MN30 with the basic user interface.
+constexpr uint s_nTransmitterProductId = 3;
+constexpr uint s_nTransmitterUiType = 1;
+
+// Transmitters have the addresses 1 to 0xFEFF; the ones above are groups and the host.
+constexpr uint s_nHighestTransmitterAddress = 0xFEFF;
+
+// A TransmitterLoadMessage payload: 0x01, the expiry in seconds, then the frame. A transmitter
+// frame has its destination in bytes 8 and 9.
+constexpr int s_nLoadExpiryOffset = 1;
+constexpr int s_nLoadFrameOffset = 2;
+constexpr int s_nFrameDestinationOffset = 8;
+
+QString CommandName(FrameCommand_e command)
+{
+    switch (command)
+    {
+    case FrameCommand_e::IdentifyMe:
+        return QStringLiteral("IdentifyMe");
+    case FrameCommand_e::ConfigSet:
+        return QStringLiteral("ConfigSet");
+    case FrameCommand_e::PowerModeSet:
+        return QStringLiteral("PowerModeSet");
+    case FrameCommand_e::MuteModeSet:
+        return QStringLiteral("MuteModeSet");
+    case FrameCommand_e::Heartbeat:
+        return QStringLiteral("Heartbeat");
+    case FrameCommand_e::LinkIdSet:
+        return QStringLiteral("LinkIdSet");
+    case FrameCommand_e::None:
+        break;
+    }
+    return QString::number(int(command));
+}
+
+QVariantList Bytes(const QByteArray &bytes)
+{
+    QVariantList list;
+    list.reserve(bytes.size());
+    for (const char byte : bytes)
+        list.append(int(quint8(byte)));
+    return list;
+}
+
+/// One frame the host loaded into a gateway, as sentFrames describes it; empty when it is no frame.
+QVariantMap DescribeLoadedFrame(const QByteArray &loadPayload)
+{
+    if (loadPayload.size() < s_nLoadFrameOffset)
+        return {};
+    const QByteArray frame = loadPayload.mid(s_nLoadFrameOffset);
+    FrameCommand_e command = FrameCommand_e::None;
+    quint16 transactionId = 0;
+    quint16 linkId = 0;
+    bool bSecured = false;
+    QByteArray payload;
+    if (!K7V::Mivo::TransmitterPacketParser::ParseFramePacket(frame, command, transactionId, linkId, bSecured, payload))
+        return {};
+    return {
+        {QStringLiteral("kind"), QStringLiteral("frame")},
+        {QStringLiteral("expireTime"), int(quint8(loadPayload.at(s_nLoadExpiryOffset)))},
+        {QStringLiteral("command"), CommandName(command)},
+        {QStringLiteral("destination"), int(qFromBigEndian<quint16>(frame.constData() + s_nFrameDestinationOffset))},
+        {QStringLiteral("linkId"), int(linkId)},
+        {QStringLiteral("secured"), bSecured},
+        {QStringLiteral("payload"), Bytes(payload)},
+    };
+}
+} // namespace
+
+namespace QmlTestSupport
+{
+UsbGatewayController::UsbGatewayController() : m_usbScanner(this)
+{
+    // Scan() runs on this thread, so each find is handled before it returns.
+    connect(&m_usbScanner, &K7V::Scanner::ConnectorFound, this,
+            [this](K7V::Connector::Ptr_t pConnector, K7V::ExternalDevicePayload::Ptr_t pPayload) {
+                if (pConnector)
+                    OnConnectorFound(QSharedPointer<K7V::Mivo::UsbConnector>::create(pConnector), pPayload);
+            });
+}
+
+UsbGatewayController::~UsbGatewayController()
+{
+    // CreateDevice is this class's: no creation may still be running once it is gone.
+    WaitForDeviceCreation();
+}
+
+QString UsbGatewayController::GetFamily() const
+{
+    return K7V::Mivo::GatewayDevice::Attributes::Item::Family::sMivoGateway;
+}
+
+void UsbGatewayController::SetScannerPeriod(unsigned int) {}
+
+void UsbGatewayController::StartScanner() {}
+
+void UsbGatewayController::StopScanner() {}
+
+QSharedPointer<K7V::DeviceAttributes> UsbGatewayController::GetDefaultAttributesMap() const
+{
+    return K7V::GatewayDevice::GetDefaultAttributesMap(QString());
+}
+
+void UsbGatewayController::CreateDevice(K7V::Connector::Ptr_t pConnector)
+{
+    auto pUsbConnector = pConnector.dynamicCast<K7V::Mivo::UsbConnector>();
+    if (!pUsbConnector)
+        pUsbConnector = QSharedPointer<K7V::Mivo::UsbConnector>::create(pConnector);
+    InitializeDevice(QSharedPointer<K7V::Mivo::UsbGatewayDevice>::create(pUsbConnector));
+}
+
+void UsbGatewayController::Scan()
+{
+    m_usbScanner.Scan();
+}
+
+TestDevices::TestDevices()
+{
+    m_firstRelayTimer.setInterval(s_nFirstRelayPeriodMs);
+    connect(&m_firstRelayTimer, &QTimer::timeout, this, &TestDevices::RelayToNewTransmitters);
+}
+
+TestDevices::~TestDevices() = default;
+
+void TestDevices::Install()
+{
+    m_pUsb = TestSupport::InstallFakeFtdi<ScriptedFtdiBackend>();
+    K7V::ControllerFactory::SetCreator(s_sGatewayFamily, [this] {
+        auto pController = QSharedPointer<UsbGatewayController>::create();
+        m_pGateways = pController.data();
+        return pController.staticCast<K7V::DeviceController>();
+    });
+    K7V::ControllerFactory::SetCreator(s_sTransmitterFamily, [this] {
+        auto pController = QSharedPointer<K7V::Mivo::TransmitterController>::create();
+        m_pTransmitters = pController.data();
+        return pController.staticCast<K7V::DeviceController>();
+    });
+}
+
+void TestDevices::Release()
+{
+    m_firstRelayTimer.stop();
+    m_firstRelays.clear();
+    m_transmitters.clear();
+}
+
+bool TestDevices::addGateway(const QString &id, const QString &name, bool stopSupported)
+{
+    bool bOk = false;
+    const uint serialNumber = id.toUInt(&bOk);
+    if (!bOk || serialNumber == 0 || serialNumber > 0xFFFF || QString::number(serialNumber) != id)
+    {
+        qWarning() << "TestDevices: a gateway id is its serial number, 1 to 65535:" << id;
+        return false;
+    }
+    if (!m_pUsb || !m_pGateways || m_gatewayConverters.contains(id))
+    {
+        qWarning() << "TestDevices: gateway" << id << "is attached already, or no gateway controller exists";
+        return false;
+    }
+    // A fresh converter each time: an unplugged one stays unplugged.
+    const QByteArray converter = "TESTGW" + QByteArray::number(++m_nConverters);
+    GatewayScript &gateway =
+        m_pUsb->AddGateway(K7V::Mivo::GatewayDevice::GetExpectedUsbDescription().toLatin1(), converter);
+    gateway.metrics.serialNumber = static_cast<unsigned short>(serialNumber);
+    gateway.config.name = name;
+    // Firmware 1.10.x; stopping a broadcast needs revision 4.
+    gateway.registers[K7V::Mivo::GatewayDevicePayload::TerminalMode::FirmwareVersionRevision] =
+        stopSupported ? QStringLiteral("4") : QStringLiteral("3");
+    m_gatewayConverters.insert(id, converter);
+    m_pGateways->Scan();
+    return true;
+}
+
+bool TestDevices::removeGateway(const QString &id)
+{
+    const auto it = m_gatewayConverters.constFind(id);
+    if (it == m_gatewayConverters.constEnd() || !m_pUsb)
+    {
+        qWarning() << "TestDevices: no gateway" << id;
+        return false;
+    }
+    m_pUsb->Unplug(it.value());
+    m_gatewayConverters.erase(it);
+    if (m_pGateways)
+        m_pGateways->ValidateDevices();
+    return true;
+}
+
+SimulatedTransmitterDevice *TestDevices::Transmitter(const QString &txId)
+{
+    auto &pTransmitter = m_transmitters[txId];
+    if (!pTransmitter)
+    {
+        pTransmitter = QSharedPointer<SimulatedTransmitterDevice>::create(txId, QVariantMap());
+        // The simulator's own product has no name; this model has one, and the same record.
+        pTransmitter->GetAttributes()->SetValues(
+            {{TxItem::sProductId, s_nTransmitterProductId}, {TxItem::sUiType, s_nTransmitterUiType}});
+    }
+    return pTransmitter.data();
+}
+
+bool TestDevices::relayHeartbeat(const QString &txId, const QString &gatewayId, int rssi, const QVariantMap &fields)
+{
+    bool bOk = false;
+    const uint address = txId.toUInt(&bOk);
+    if (!bOk || address == 0 || address > s_nHighestTransmitterAddress || QString::number(address) != txId)
+    {
+        qWarning() << "TestDevices: a transmitter id is its address, 1 to 65279:" << txId;
+        return false;
+    }
+    if (!m_pGateways || !m_pGateways->GetDeviceIds().contains(gatewayId))
+    {
+        qWarning() << "TestDevices: the host has no gateway" << gatewayId << "yet";
+        return false;
+    }
+    const QSharedPointer<K7V::DeviceAttributes> pRecord = Transmitter(txId)->GetAttributes();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+    {
+        if (!pRecord->GetMapAttributeItem({}, it.key()))
+        {
+            qWarning() << "TestDevices: a transmitter has no attribute" << it.key();
+            return false;
+        }
+    }
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        pRecord->SetValue(it.key(), it.value());
+
+    if (!Relay(txId, gatewayId, rssi))
+        return false;
+    if (m_pTransmitters && !m_pTransmitters->HasDevice(txId))
+    {
+        // This heartbeat makes the host create the transmitter and does not reach it.
+        m_firstRelays.insert(txId, {gatewayId, rssi, s_nFirstRelayAttempts});
+        m_firstRelayTimer.start();
+    }
+    return true;
+}
+
+bool TestDevices::Relay(const QString &txId, const QString &gatewayId, int rssi)
+{
+    const QByteArray converter = m_gatewayConverters.value(gatewayId);
+    if (converter.isEmpty() || !m_pUsb)
+        return false;
+    SimulatedTransmitterDevice *pTransmitter = Transmitter(txId);
+    const QSharedPointer<K7V::DeviceAttributes> pRecord = pTransmitter->GetAttributes();
+    // The host takes a heartbeat only when its counter moves on.
+    pRecord->SetValue(TxItem::sHeartbeatCounter, (pRecord->GetValue(TxItem::sHeartbeatCounter).toUInt() + 1) % 65536);
+    const QByteArray frame = pTransmitter->BuildHeartbeatFramePacket();
+    if (frame.isEmpty())
+    {
+        qWarning() << "TestDevices: no heartbeat could be built for transmitter" << txId;
+        return false;
+    }
+    m_pUsb->QueueReceive(converter, K7V::Mivo::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(
+                                        frame, ++m_wRelayTransactionId, static_cast<signed char>(rssi)));
+    return true;
+}
+
+void TestDevices::RelayToNewTransmitters()
+{
+    for (auto it = m_firstRelays.begin(); it != m_firstRelays.end();)
+    {
+        if (m_pTransmitters && m_pTransmitters->HasDevice(it.key()))
+        {
+            Relay(it.key(), it->sGatewayId, it->nRssi);
+            it = m_firstRelays.erase(it);
+        }
+        else if (--it->nAttemptsLeft <= 0)
+        {
+            qWarning() << "TestDevices: the host did not create transmitter" << it.key();
+            it = m_firstRelays.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    if (m_firstRelays.isEmpty())
+        m_firstRelayTimer.stop();
+}
+
+bool TestDevices::setTransmitterAttributes(const QString &txId, const QVariantMap &attributes)
+{
+    if (!m_pTransmitters || !m_pTransmitters->HasDevice(txId))
+    {
+        qWarning() << "TestDevices: the host does not know transmitter" << txId << "yet";
+        return false;
+    }
+    const QSharedPointer<K7V::DeviceAttributes> pTree = m_pTransmitters->GetAttributes(txId);
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+    {
+        if (!pTree->GetMapAttributeItem({}, it.key()))
+        {
+            qWarning() << "TestDevices: a transmitter has no attribute" << it.key();
+            return false;
+        }
+    }
+    const QSharedPointer<K7V::DeviceAttributes> pRecord = Transmitter(txId)->GetAttributes();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+    {
+        pTree->SetValue(it.key(), it.value());
+        if (pRecord->GetMapAttributeItem({}, it.key()))
+            pRecord->SetValue(it.key(), it.value());
+    }
+    return true;
+}
+
+QVariantList TestDevices::sentFrames(const QString &gatewayId) const
+{
+    QVariantList frames;
+    const QByteArray converter = m_gatewayConverters.value(gatewayId);
+    if (converter.isEmpty() || !m_pUsb)
+        return frames;
+    for (const GatewayScript::Received_t &packet : m_pUsb->Received(converter))
+    {
+        if (!packet.bApplication)
+            continue;
+        if (packet.command == ApplicationCommand_e::TransmitterLoadMessage)
+        {
+            const QVariantMap frame = DescribeLoadedFrame(packet.payload);
+            if (!frame.isEmpty())
+                frames.append(frame);
+        }
+        else if (packet.command == ApplicationCommand_e::TransmitterMessageKill)
+        {
+            const K7V::Mivo::GatewayDevicePayload::Packet::Payload::MessageKill_t stop(packet.payload);
+            frames.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("stop")},
+                                      {QStringLiteral("destination"), int(stop.address)}});
+        }
+    }
+    return frames;
+}
+} // namespace QmlTestSupport

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "GatewayController.h"
+#include "UsbScanner.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+class ScriptedFtdiBackend;
+
+namespace K7V::Mivo
+{
+class SimulatedTransmitterDevice;
+class TransmitterController;
+} // namespace K7V::Mivo
+
+namespace QmlTestSupport
+{
+/// The Mivo gateway family as the QML tests have it: gateways only behind the in-memory USB back
+/// end, looked for only when a test attaches one. It runs no scanner, opens no socket and never
+/// validates on its own, so a test that attaches nothing finds nothing. The gateway devices are the
+/// family's own USB gateways. Lives on the GUI thread.
+class UsbGatewayController : public K7V::GatewayController
+{
+    Q_OBJECT
+
+public:
+    UsbGatewayController();
+    ~UsbGatewayController() override;
+
+    /// "mivoGateway".
+    QString GetFamily() const override;
+    void SetScannerPeriod(unsigned int nPeriodMs) override;
+    void StartScanner() override;
+    void StopScanner() override;
+    QSharedPointer<K7V::DeviceAttributes> GetDefaultAttributesMap() const override;
+    /// On a pool thread: the family's USB gateway device over the connector.
+    void CreateDevice(K7V::Connector::Ptr_t pConnector) override;
+
+    /// One look at the attached converters; a new one becomes a gateway once it has answered.
+    void Scan();
+
+private:
+    K7V::UsbScanner m_usbScanner;
+};
+
+/// Mivo gateways and transmitters for the QML tests, published to them as `TestDevices`. Gateways
+/// sit behind the in-memory USB back end and answer the host as the hardware does; transmitters are
+/// heard only through the heartbeats a test relays. Everything a test does here travels as real
+/// frames through the gateway devices, the transmitter controller and the transmitter store, so the
+/// store's rows, live objects and status attributes follow as they would with hardware, shortly
+/// after each call (tests wait for them with tryCompare).
+///
+/// Install() replaces the two Mivo families of the controller factory before the stores exist; the
+/// other families stay as the harness set them. Lives on the GUI thread.
+class TestDevices : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestDevices();
+    ~TestDevices() override;
+
+    /// Makes the in-memory USB back end the process's, and the controllers of this class the ones
+    /// the transmitter store gets. Call once, before the stores are built.
+    void Install();
+    /// Drops the transmitters' heartbeat records; for the end of the run.
+    void Release();
+
+    /// Attaches a gateway with that id (its serial number, 1 to 65535, in decimal) and name.
+    /// `stopSupported` chooses a firmware that can (1.10.4) or cannot (1.10.3) stop a broadcast.
+    /// False, with a warning, for an id that is not a serial number or is attached already.
+    Q_INVOKABLE bool addGateway(const QString &id, const QString &name, bool stopSupported);
+    /// Unplugs the gateway; the host notices at once and drops it. False for an unknown id.
+    Q_INVOKABLE bool removeGateway(const QString &id);
+    /// The transmitter `txId` (its address in decimal) sends a heartbeat that the gateway relays as
+    /// heard at `rssi` dBm. A transmitter starts as a KV-MN30 that can be secured and is not linked;
+    /// `fields` changes what this and later heartbeats report, by attribute key: "name",
+    /// "groupMask", "frequency" (kHz, within "frequencyMin" and "frequencyMax", by default 470125
+    /// and 607250), "linkId", "isSecured" (false: a transmitter that cannot be secured, whose frames
+    /// carry no link id), "powerMode", "muteMode" and the other keys of the heartbeat record. The
+    /// first heartbeat of a transmitter makes the host create it; it is sent again once the host
+    /// knows the transmitter, so that its values arrive. False, with a warning, for an id that is no
+    /// transmitter address, a gateway the host does not have (yet) or a key no transmitter has.
+    Q_INVOKABLE bool relayHeartbeat(const QString &txId, const QString &gatewayId, int rssi,
+                                    const QVariantMap &fields = {});
+    /// Sets attributes in the host's record of a transmitter it knows, as if the transmitter had
+    /// reported them (for what no heartbeat says at once, such as "inMivoRange" false); keys a
+    /// heartbeat carries are kept for its later heartbeats too. False for a transmitter the host
+    /// does not know yet or a key it does not have.
+    Q_INVOKABLE bool setTransmitterAttributes(const QString &txId, const QVariantMap &attributes);
+    /// What the host gave the gateway to send on air, in order: for each transmitter frame
+    /// {"kind": "frame", "expireTime", "command" ("IdentifyMe", "ConfigSet", "PowerModeSet",
+    /// "MuteModeSet", "LinkIdSet"), "destination", "linkId", "secured", "payload" (list of bytes)},
+    /// and for each order to drop the queued broadcasts {"kind": "stop", "destination"}.
+    Q_INVOKABLE QVariantList sentFrames(const QString &gatewayId) const;
+
+private:
+    /// The transmitter's heartbeat record, made on first use.
+    K7V::Mivo::SimulatedTransmitterDevice *Transmitter(const QString &txId);
+    /// Builds the transmitter's next heartbeat and queues the gateway's relay of it.
+    bool Relay(const QString &txId, const QString &gatewayId, int rssi);
+    /// Relays again the heartbeats of transmitters that the host has created since.
+    void RelayToNewTransmitters();
+
+    std::shared_ptr<ScriptedFtdiBackend> m_pUsb;
+    QPointer<UsbGatewayController> m_pGateways;
+    QPointer<K7V::Mivo::TransmitterController> m_pTransmitters;
+    /// USB serial number of each attached gateway's converter, by gateway id.
+    QMap<QString, QByteArray> m_gatewayConverters;
+    int m_nConverters = 0;
+    unsigned short m_wRelayTransactionId = 0;
+    QHash<QString, QSharedPointer<K7V::Mivo::SimulatedTransmitterDevice>> m_transmitters;
+    /// Transmitters whose first heartbeat made the host create them: the gateway and RSSI to relay
+    /// their next one with, once the host has them.
+    struct FirstRelay_t
+    {
+        QString sGatewayId;
+        int nRssi = 0;
+        int nAttemptsLeft = 0;
+    };
+    QHash<QString, FirstRelay_t> m_firstRelays;
+    QTimer m_firstRelayTimer;
+};
+} // namespace QmlTestSupport
