@@ -322,6 +322,30 @@ TestCase {
         compare(framesTo("258").length, framesBefore + 1)
     }
 
+    // Switches at the top corners of their halves, 3 below the top; the control and battery rows
+    // share what the switches and the two dividers leave.
+    function test_layout() {
+        relay("561", { "powerMode": 1 })
+        const widget = createWidget("561")
+        const power = part(widget, "powerSwitch")
+        const mute = part(widget, "muteSwitch")
+        compare([power.width, power.height], [29, 54])
+        compare([mute.width, mute.height], [29, 54])
+        const powerCorner = power.mapToItem(widget, 0, 0)
+        const muteCorner = mute.mapToItem(widget, mute.width, 0)
+        compare([powerCorner.x, powerCorner.y], [5, 3])
+        compare([muteCorner.x, muteCorner.y], [widget.width - 5, 3])
+        const controlRow = part(widget, "controlRow")
+        const batteryRow = part(widget, "batteryRow")
+        compare(controlRow.width, widget.width - 10)
+        compare(controlRow.height, batteryRow.height)
+        verify(controlRow.y > 59 && batteryRow.y > controlRow.y + controlRow.height)
+        compare(batteryRow.y + batteryRow.height, widget.height)
+        const bars = part(widget, "signalBars")
+        compare(bars.height, Math.min(controlRow.height, 14))
+        compare(bars.mapToItem(controlRow, bars.width, 0).x, controlRow.width)
+    }
+
     // A transmitter no gateway has heard: every value is absent.
     function test_unheardTransmitter() {
         const widget = createWidget("4000")
@@ -356,6 +380,19 @@ TestCase {
         const unheard = createWidget("4001")
         mouseClick(part(unheard, "signalBarsArea"))
         compare(unheard.txLiveData.monitorRequests, 0)
+
+        // The best gateway goes: no name, and the bars stay disabled while the transmitter is in range.
+        verify(TestDevices.addGateway("90", "Short-lived", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 3, 10000)
+        relay("542", {}, -60, "90")
+        const orphan = createWidget("542")
+        tryVerify(() => part(orphan, "signalBars").enabled)
+        verify(TestDevices.removeGateway("90"))
+        tryCompare(part(orphan, "gatewayNameText"), "text", "")
+        verify(orphan.txLiveData.inRange)
+        verify(!part(orphan, "signalBars").enabled)
+        mouseClick(part(orphan, "signalBarsArea"))
+        compare(orphan.txLiveData.monitorRequests, 0)
     }
 
     // The name is that of the gateway that hears the transmitter best, plain, elided in the middle;
