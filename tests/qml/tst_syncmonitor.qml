@@ -90,6 +90,35 @@ TestCase {
         }
     }
 
+    Component {
+        id: inventoryPanelComponent
+
+        InventoryDeviceIdSyncNotificationPanel {
+            width: 210
+            messageWidth: 210
+        }
+    }
+
+    // An item of the kind the inventory panel shows; it records which side was kept.
+    Component {
+        id: deviceIdItemComponent
+
+        QtObject {
+            property string display: "TX S/N"
+            property var inventoryValueDisplay: "<i>258</i>"
+            property var deviceValueDisplay: undefined
+            property var kept: []
+
+            function syncFromInventory() {
+                kept.push("inventory")
+            }
+
+            function syncFromDevice() {
+                kept.push("device")
+            }
+        }
+    }
+
     function attribute(value, type) {
         return { "attributeType": type || "status", "value": value }
     }
@@ -257,7 +286,7 @@ TestCase {
             compare(syncPanel.width, popup.contentItem.width)
             compare(syncPanel.messageWidth, popup.contentItem.width)
             if (name !== "frequencyPanel")
-                compare(findChild(syncPanel, "rxValue").visible, false, "a receiver row in " + name)
+                compare(syncPanel.rxRowVisible, false, "a receiver row in " + name)
             if (data[name] !== undefined) {
                 compare(rows(syncPanel), data[name])
                 compare(findChild(syncPanel, "txValue").textFormat, Text.PlainText)
@@ -278,6 +307,20 @@ TestCase {
         const keep = findChild(syncPanel, "keepChannelButton")
         compare([keep.text, keep.font.pixelSize], ["Keep", 11])
         host.monitor.notificationMenu.close()
+    }
+
+    // Built for device id notices though nothing creates it yet: both rows, both buttons.
+    function test_inventoryDeviceIdPanel() {
+        const item = createTemporaryObject(deviceIdItemComponent, testCase)
+        const idPanel = createTemporaryObject(inventoryPanelComponent, testCase, { "syncable": item })
+        compare(idPanel.message.text, "<font color=\"" + Style.colors.highlightColor + "\">TX S/N</font> mismatch detected.")
+        compare(idPanel.controlsLayout.columns, 3)
+        const inventoryValue = findChild(idPanel, "inventoryValue")
+        compare([inventoryValue.text, inventoryValue.textFormat], ["<i>258</i>", Text.PlainText])
+        compare(findChild(idPanel, "deviceValue").text, "")
+        mouseClick(findChild(idPanel, "keepDeviceButton"))
+        mouseClick(findChild(idPanel, "keepInventoryButton"))
+        compare(item.kept, ["device", "inventory"])
     }
 
     // A write as the dispatcher hands it on, in the form of the expectations below.
