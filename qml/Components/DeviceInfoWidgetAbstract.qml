@@ -26,6 +26,8 @@ Flickable {
     contentHeight: rowColumn.implicitHeight
 
     ScrollBar.vertical: K7vScrollBar {
+        id: frameScrollBar
+
         objectName: "frameScrollBar"
         scrollbarWidth: infoWidget.scrollbarWidth
         policy: infoWidget.scrollBarShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -60,7 +62,9 @@ Flickable {
                     spacing: 3
 
                     Text {
-                        objectName: "label"
+                        id: labelText
+
+                        objectName: "labelText"
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         text: infoRow.modelData.label
@@ -73,7 +77,9 @@ Flickable {
 
                     // Device values are drawn as plain text.
                     Text {
-                        objectName: "value"
+                        id: valueText
+
+                        objectName: "valueText"
                         Layout.alignment: Qt.AlignVCenter
                         text: infoRow.modelData.value()
                         textFormat: Text.PlainText

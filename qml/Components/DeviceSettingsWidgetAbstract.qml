@@ -22,6 +22,8 @@ Flickable {
     contentHeight: contentColumn.implicitHeight
 
     ScrollBar.vertical: K7vScrollBar {
+        id: frameScrollBar
+
         objectName: "frameScrollBar"
         scrollbarWidth: settingsWidget.scrollbarWidth
         policy: settingsWidget.scrollBarShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff

@@ -185,7 +185,7 @@ DeviceSettingsWidgetAbstract {
 
         // Lists milliwatts; the transmitter is sent the level number.
         K7vComboBox {
-            id: powerBox
+            id: powerComboBox
 
             readonly property var currentLevel: settingsWidget.valueOf(Devices.tx.paPowerSelectedKey)
             readonly property var currentMilliwatts: {
@@ -236,7 +236,7 @@ DeviceSettingsWidgetAbstract {
 
         // The value is the row index, 0 to 15, shown as the radio channel 11 to 26.
         K7vComboBox {
-            id: rfChannelBox
+            id: rfChannelComboBox
 
             readonly property var currentChannel: settingsWidget.valueOf(Devices.tx.cntrlChnlKey)
             readonly property var currentDisplay: Devices.getMivoChannelDisplay(currentChannel)
@@ -277,6 +277,8 @@ DeviceSettingsWidgetAbstract {
         // Shows the channel's group. Range and authorisation do not disable it: the channel changes
         // even when the transmitter cannot be asked.
         GroupComboBox {
+            id: groupComboBox
+
             objectName: "groupComboBox"
             anchors.centerIn: parent
             width: 0.9 * parent.width
@@ -303,6 +305,8 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         ModeComboBox {
+            id: onOffButtonComboBox
+
             objectName: "onOffButtonComboBox"
             anchors.centerIn: parent
             width: 0.9 * parent.width
@@ -326,6 +330,8 @@ DeviceSettingsWidgetAbstract {
 
         // The modes are Booleans.
         ModeComboBox {
+            id: heartbeatLedComboBox
+
             objectName: "heartbeatLedComboBox"
             anchors.centerIn: parent
             width: 0.9 * parent.width
@@ -351,6 +357,8 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         ModeComboBox {
+            id: ledBrightnessComboBox
+
             objectName: "ledBrightnessComboBox"
             anchors.centerIn: parent
             width: 0.9 * parent.width
@@ -376,6 +384,8 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         ModeComboBox {
+            id: audioLedsComboBox
+
             objectName: "audioLedsComboBox"
             anchors.centerIn: parent
             width: 0.9 * parent.width
@@ -401,6 +411,8 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         ModeComboBox {
+            id: auxSwitchComboBox
+
             objectName: "auxSwitchComboBox"
             anchors.centerIn: parent
             width: 0.9 * parent.width
@@ -424,7 +436,7 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         ModeComboBox {
-            id: compandingBox
+            id: compandingComboBox
 
             objectName: "compandingComboBox"
             anchors.centerIn: parent
@@ -439,7 +451,7 @@ DeviceSettingsWidgetAbstract {
                 target: settingsWidget.txLiveData
 
                 function onAvailableCompandingModesChanged() {
-                    compandingBox.bindDisplayText()
+                    compandingComboBox.bindDisplayText()
                 }
             }
         }
@@ -458,7 +470,7 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         ModeComboBox {
-            id: highPassFilterBox
+            id: highPassFilterComboBox
 
             objectName: "highPassFilterComboBox"
             anchors.centerIn: parent
@@ -473,7 +485,7 @@ DeviceSettingsWidgetAbstract {
                 target: settingsWidget.txLiveData
 
                 function onAvailableLowFreqRolloffModesChanged() {
-                    highPassFilterBox.bindDisplayText()
+                    highPassFilterComboBox.bindDisplayText()
                 }
             }
         }
@@ -489,6 +501,8 @@ DeviceSettingsWidgetAbstract {
 
         // Storage cannot be left from here: the transmitter middleware asks first.
         K7vButton {
+            id: storageButton
+
             objectName: "storageButton"
             anchors.centerIn: parent
             width: 0.7 * parent.width
@@ -514,6 +528,8 @@ DeviceSettingsWidgetAbstract {
         // Links the transmitter to the session's link ID, or unlinks it; a transmitter linked to
         // another session is not ours to change. Firmware that cannot link reports no security.
         K7vButton {
+            id: securityButton
+
             readonly property bool linked: settingsWidget.txLiveData.isLinked
             readonly property bool ours: settingsWidget.txLiveData.sessionLinkIdMatch
 

@@ -92,7 +92,7 @@ TestCase {
             const row = column.children[index]
             if (!row.visible || !row.objectName.startsWith("infoRow_"))
                 continue
-            rows.push(findChild(row, "label").text + "=" + findChild(row, "value").text)
+            rows.push(findChild(row, "labelText").text + "=" + findChild(row, "valueText").text)
         }
         return rows
     }

@@ -74,7 +74,7 @@ TestCase {
         for (let index = 0; index < column.children.length; ++index) {
             const row = column.children[index]
             if (row.visible && row.objectName.startsWith("infoRow_"))
-                rows.push(findChild(row, "label").text + "=" + findChild(row, "value").text)
+                rows.push(findChild(row, "labelText").text + "=" + findChild(row, "valueText").text)
         }
         return rows
     }
@@ -82,7 +82,7 @@ TestCase {
     function valueOfRow(widget, label) {
         const row = findChild(widget, "infoRow_" + label)
         verify(row !== null, label)
-        return row.visible ? findChild(row, "value").text : undefined
+        return row.visible ? findChild(row, "valueText").text : undefined
     }
 
     function cleanup() {
@@ -149,7 +149,7 @@ TestCase {
             values[data.key] = data.value
         const widget = createWidget(values)
         compare(valueOfRow(widget, data.label), data.text)
-        compare(findChild(findChild(widget, "infoRow_" + data.label), "value").textFormat, Text.PlainText)
+        compare(findChild(findChild(widget, "infoRow_" + data.label), "valueText").textFormat, Text.PlainText)
     }
 
     function test_rowsFollowTheTransmitter() {
