@@ -1,0 +1,140 @@
+import QtQuick
+import K7vStyle
+
+// The audio deviation gauge of an EM373x receiver channel: one bar on a linear scale from 0 % at
+// the bottom to 150 % at the top, green up to 100 %, yellow up to 125 % and red above, with the
+// scale's marks at its left. It only draws what its host sets.
+//
+// The scale and the two colour limits are fixed once, from the height the meter has when it is
+// complete; the host sizes it before that. A level above the top fills the meter's height.
+Item {
+    id: audioMeter
+
+    // Top to bottom; the first value is the top of the scale and the last its bottom.
+    readonly property var axisMarks: [
+        { "value": 150, "label": "PEAK" },
+        { "value": 100, "label": "100" },
+        { "value": 50, "label": "50" },
+        { "value": 0, "label": "%" }
+    ]
+    readonly property int greenLimit: 100
+    readonly property int yellowLimit: 125
+    // Deviation in %.
+    property int value: 150
+    property int barWidth: 10
+    property int lineWidth: 1
+    property string axisColor: Style.colors.chartAxisColor
+    property int barRadius: 1
+    property int axisLabelWidth: 16
+    readonly property real gradient: scaleSetUp.gradient
+    readonly property int greenBarHeightMax: scaleSetUp.greenBarHeightMax
+    readonly property int yellowBarHeightMax: scaleSetUp.yellowBarHeightMax
+    readonly property int axisMarkWidth: Math.trunc(width - axisLabelWidth)
+
+    // Pixels above the bottom for a deviation in %.
+    function getBarHeight(dev) {
+        if (dev > axisMarks[0].value)
+            return height
+        if (dev < axisMarks[axisMarks.length - 1].value)
+            return 0
+        return scaleSetUp.gradient * dev
+    }
+
+    implicitWidth: barWidth + axisLabelWidth + 2
+    implicitHeight: 60
+
+    // Set once: a level change then costs a product and two minima.
+    Component.onCompleted: {
+        if (axisMarks.length === 0)
+            return
+        scaleSetUp.gradient = height / axisMarks[0].value
+        scaleSetUp.greenBarHeightMax = Math.trunc(getBarHeight(greenLimit))
+        scaleSetUp.yellowBarHeightMax = Math.trunc(getBarHeight(yellowLimit))
+    }
+
+    QtObject {
+        id: scaleSetUp
+
+        property real gradient: 0
+        property int greenBarHeightMax: 0
+        property int yellowBarHeightMax: 0
+    }
+
+    component BarSegment: Rectangle {
+        x: audioMeter.width - width
+        y: audioMeter.height - height
+        width: audioMeter.barWidth
+        radius: audioMeter.barRadius
+    }
+
+    // Carries the bar's full height; the other two segments cover its lower part.
+    BarSegment {
+        id: audiobarRed
+
+        objectName: "audiobarRed"
+        height: audioMeter.getBarHeight(audioMeter.value)
+        color: Style.colors.redLEDColor
+    }
+
+    BarSegment {
+        id: audiobarYellow
+
+        objectName: "audiobarYellow"
+        height: Math.min(audiobarRed.height, audioMeter.yellowBarHeightMax)
+        color: Style.colors.yellowLEDColor
+    }
+
+    BarSegment {
+        id: audiobarGreen
+
+        objectName: "audiobarGreen"
+        height: Math.min(audiobarRed.height, audioMeter.greenBarHeightMax)
+        color: Style.colors.greenLEDColor
+    }
+
+    // Evenly spaced rows; each row's top edge is its mark's place.
+    Column {
+        id: axis
+
+        objectName: "axis"
+        anchors.fill: parent
+        spacing: audioMeter.axisMarks.length < 2 ? 0
+                                                 : audioMeter.height / (audioMeter.axisMarks.length - 1) - audioMeter.lineWidth
+
+        Repeater {
+            model: audioMeter.axisMarks
+
+            delegate: Item {
+                id: markRow
+
+                required property var modelData
+
+                width: axis.width
+                height: audioMeter.lineWidth
+
+                Text {
+                    id: axisLabel
+
+                    objectName: "axisLabel"
+                    width: audioMeter.axisLabelWidth - 2
+                    anchors.verticalCenter: markRow.top
+                    horizontalAlignment: Text.AlignRight
+                    text: markRow.modelData.label
+                    textFormat: Text.PlainText
+                    color: audioMeter.axisColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 8
+                }
+
+                Rectangle {
+                    objectName: "tick"
+                    x: markRow.width - width
+                    y: -height
+                    width: audioMeter.axisMarkWidth
+                    height: audioMeter.lineWidth
+                    color: audioMeter.axisColor
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,187 @@
+import QtQuick
+import K7vStyle
+
+// The RF gauge of an EM373x receiver channel: one bar per antenna (antenna 1 at the left edge,
+// antenna 2 at the right) on a logarithmic scale from 1 uV at the bottom to 300 uV at the top, the
+// scale's marks between them, and the squelch threshold twice: as the brand-blue lower part of each
+// bar and as a marker line across it. A bar below the threshold shows wholly in the error colour.
+// It only draws what its host sets.
+//
+// The scale is fixed once, from the height the meter has when it is complete; the host sizes it
+// before that. Drawn heights stay within 0 and that height: a level of 1 uV or less draws nothing
+// (the logarithm of 0 has no height), a level above 300 uV fills the meter.
+Item {
+    id: rfMeter
+
+    // Top to bottom; the first value is the top of the scale and the last its bottom.
+    readonly property var axisMarks: [
+        { "value": 300, "label": "300" },
+        { "value": 100, "label": "100" },
+        { "value": 30, "label": "30" },
+        { "value": 10, "label": "10" },
+        { "value": 3, "label": "3" },
+        { "value": 1, "label": "uV" }
+    ]
+    // Levels and threshold in microvolts.
+    property int rssiAntenna1: 100
+    property int rssiAntenna2: 100
+    property int squelch: 30
+    property int barWidth: 10
+    property int lineWidth: 1
+    property string axisColor: Style.colors.chartAxisColor
+    property int barRadius: 1
+    property int axisLabelWidth: 16
+    readonly property real gradient: scaleSetUp.gradient
+    readonly property real intercept: scaleSetUp.intercept
+    readonly property real squelchHeight: getBarHeight(squelch)
+    readonly property int axisMarkWidth: Math.trunc((width - axisLabelWidth) / 2)
+    // The squelch markers show only for a threshold on the scale; 0 is the receiver's "off" step.
+    readonly property bool squelchMarkersShown: enabled && squelch >= 1
+    readonly property int barCount: 2
+
+    // Pixels above the bottom for a level in uV; the plain formula, unbounded.
+    function getBarHeight(uV) {
+        return scaleSetUp.gradient * Math.log(uV) + scaleSetUp.intercept
+    }
+
+    // The height actually drawn for a level: within 0 and the height of the scale.
+    function drawnHeight(uV) {
+        const barHeight = getBarHeight(uV)
+        return barHeight > 0 ? Math.min(barHeight, scaleSetUp.height) : 0
+    }
+
+    implicitWidth: (barWidth + 2) * barCount + axisLabelWidth
+    implicitHeight: 60
+
+    // Set once: a level change then costs one logarithm per bar.
+    Component.onCompleted: {
+        if (axisMarks.length === 0)
+            return
+        const bottom = axisMarks[axisMarks.length - 1].value
+        const top = axisMarks[0].value
+        scaleSetUp.gradient = height / Math.log(top / bottom)
+        scaleSetUp.intercept = -scaleSetUp.gradient * Math.log(bottom)
+        scaleSetUp.height = height
+    }
+
+    QtObject {
+        id: scaleSetUp
+
+        property real gradient: 0
+        property real intercept: 0
+        property real height: 0
+    }
+
+    component RssiBar: Rectangle {
+        id: bar
+
+        property int level: 0
+        readonly property bool squelchFail: level < rfMeter.squelch
+
+        y: rfMeter.height - height
+        width: rfMeter.barWidth
+        height: rfMeter.drawnHeight(level)
+        radius: rfMeter.barRadius
+        color: Style.colors.highlightColor
+
+        Rectangle {
+            objectName: "squelchPart"
+            y: bar.height - height
+            width: bar.width
+            height: bar.squelchFail ? bar.height : Math.min(rfMeter.drawnHeight(rfMeter.squelch), bar.height)
+            radius: rfMeter.barRadius
+            color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
+        }
+    }
+
+    component SquelchMarker: Rectangle {
+        y: rfMeter.height - rfMeter.drawnHeight(rfMeter.squelch) - height
+        width: rfMeter.barWidth
+        height: rfMeter.lineWidth
+        visible: rfMeter.squelchMarkersShown
+        color: Style.colors.textColor
+    }
+
+    RssiBar {
+        id: rssiBarAntenna1
+
+        objectName: "rssiBarAntenna1"
+        x: 0
+        level: rfMeter.rssiAntenna1
+    }
+
+    RssiBar {
+        id: rssiBarAntenna2
+
+        objectName: "rssiBarAntenna2"
+        x: rfMeter.width - width
+        level: rfMeter.rssiAntenna2
+    }
+
+    // Evenly spaced rows; each row's top edge is its mark's place.
+    Column {
+        id: axis
+
+        objectName: "axis"
+        anchors.fill: parent
+        spacing: rfMeter.axisMarks.length < 2 ? 0 : rfMeter.height / (rfMeter.axisMarks.length - 1) - rfMeter.lineWidth
+
+        Repeater {
+            model: rfMeter.axisMarks
+
+            delegate: Item {
+                id: markRow
+
+                required property var modelData
+
+                width: axis.width
+                height: rfMeter.lineWidth
+
+                Rectangle {
+                    objectName: "leftTick"
+                    y: -height
+                    width: rfMeter.axisMarkWidth
+                    height: rfMeter.lineWidth
+                    color: rfMeter.axisColor
+                }
+
+                Text {
+                    id: axisLabel
+
+                    objectName: "axisLabel"
+                    width: markRow.width
+                    anchors.verticalCenter: markRow.top
+                    horizontalAlignment: Text.AlignHCenter
+                    text: markRow.modelData.label
+                    textFormat: Text.PlainText
+                    color: rfMeter.axisColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 8
+                }
+
+                Rectangle {
+                    objectName: "rightTick"
+                    x: markRow.width - width
+                    y: -height
+                    width: rfMeter.axisMarkWidth
+                    height: rfMeter.lineWidth
+                    color: rfMeter.axisColor
+                }
+            }
+        }
+    }
+
+    SquelchMarker {
+        id: leftSquelchMarker
+
+        objectName: "leftSquelchMarker"
+        x: 0
+    }
+
+    SquelchMarker {
+        id: rightSquelchMarker
+
+        objectName: "rightSquelchMarker"
+        x: rfMeter.width - width
+    }
+}
