@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Layouts
+import K7vStyle
+import K7vShared
+import "../Components"
+import ".."
+
+// The home tab of an EM373x receiver channel in a channel strip's receiver panel, watch-only: the RF
+// levels of both antennas against the squelch, the audio deviation, the "AF" and "COM" command
+// flags, a "MUTED" banner and an "AUDIO PEAK" banner that blinks every two seconds while the
+// receiver reports a peak. An inactive channel shows empty meters, unlit flags and no banner, and
+// the whole view is disabled, whatever the stored values.
+Item {
+    id: monitorWidget
+
+    required property RxChannelLiveData rxChannelLiveData
+    required property RxUnitLiveData rxUnitLiveData
+    readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
+    readonly property string axisColor: Style.colors.chartAxisColor
+    // A plain list of antenna entries, antenna A first; each entry's items are attribute maps.
+    readonly property var antennas: rxIsActive ? rxChannelLiveData.deviceAttributes[Devices.rx.channel.antennasKey]
+                                               : undefined
+    readonly property int rssiAntenna1: rssiOf(0)
+    readonly property int rssiAntenna2: rssiOf(1)
+    readonly property int squelch: numberOf(Devices.rx.channel.squelchValueKey)
+    readonly property int audioLevel: numberOf(Devices.rx.channel.audioLevelRmsKey)
+    readonly property bool afLit: flagOf(Devices.rx.channel.commandStatusAfKey)
+    readonly property bool comLit: flagOf(Devices.rx.channel.commandStatusComKey)
+    readonly property bool muted: flagOf(Devices.rx.channel.audioMuteKey)
+    readonly property bool peakWarning: flagOf(Devices.rx.channel.peakWarningKey)
+
+    // A value of an active channel; undefined otherwise, without reading the attribute.
+    function valueOf(key) {
+        return rxIsActive ? Attributes.getValue(rxChannelLiveData.deviceAttributes[key]) : undefined
+    }
+
+    function numberOf(key) {
+        const value = valueOf(key)
+        return typeof value === "number" && Number.isFinite(value) ? value : 0
+    }
+
+    function flagOf(key) {
+        const value = valueOf(key)
+        return Utils.isValueValid(value) ? Boolean(value) : false
+    }
+
+    // The level of the antenna at that place in the list, as a whole number of uV.
+    function rssiOf(index) {
+        if (!Array.isArray(antennas) || index >= antennas.length || !Utils.isValueValid(antennas[index]))
+            return 0
+        const value = Attributes.getValue(antennas[index][Devices.rx.channel.antenna.rssiKey])
+        return typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0
+    }
+
+    function antennaColor(antennaId) {
+        return rfHeader.antennaDiversity === antennaId ? Style.colors.highlightColor : Style.colors.foregroundColor
+    }
+
+    enabled: rxIsActive
+
+    // While the peak lasts the banner shows for one interval and hides for the next, starting shown.
+    Timer {
+        id: peakTimer
+
+        property bool bannerPhase: true
+
+        objectName: "peakTimer"
+        interval: 2000
+        repeat: true
+        triggeredOnStart: false
+        running: monitorWidget.peakWarning
+
+        onRunningChanged: bannerPhase = true
+        onTriggered: bannerPhase = !bannerPhase
+    }
+
+    ColumnLayout {
+        id: contentColumn
+
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+        spacing: 0
+
+        Item {
+            id: meterRow
+
+            Layout.fillWidth: true
+            Layout.preferredHeight: 86
+
+            Item {
+                id: rfBlock
+
+                width: rfBars.implicitWidth
+                height: parent.height
+
+                // The line is as high as the "RF" text alone.
+                Item {
+                    id: rfHeader
+
+                    property string antennaDiversity: {
+                        const value = monitorWidget.valueOf(Devices.rx.channel.antennaDiversityKey)
+                        return Utils.isValueValid(value) ? String(value) : ""
+                    }
+
+                    objectName: "rfHeader"
+                    width: parent.width
+                    height: rfText.implicitHeight
+
+                    Text {
+                        id: antennaAText
+
+                        objectName: "antennaAText"
+                        anchors.fill: parent
+                        horizontalAlignment: Text.AlignLeft
+                        text: Devices.rx.antennaIds.a
+                        textFormat: Text.PlainText
+                        color: monitorWidget.antennaColor(Devices.rx.antennaIds.a)
+                        font.family: Style.headingFont
+                        font.pixelSize: 9
+                    }
+
+                    Text {
+                        id: rfText
+
+                        objectName: "rfText"
+                        anchors.fill: parent
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "RF"
+                        textFormat: Text.PlainText
+                        color: Style.colors.foregroundColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 9
+                    }
+
+                    Text {
+                        id: antennaBText
+
+                        objectName: "antennaBText"
+                        anchors.fill: parent
+                        horizontalAlignment: Text.AlignRight
+                        text: Devices.rx.antennaIds.b
+                        textFormat: Text.PlainText
+                        color: monitorWidget.antennaColor(Devices.rx.antennaIds.b)
+                        font.family: Style.headingFont
+                        font.pixelSize: 9
+                    }
+                }
+
+                SennheiserRxRfMeter {
+                    id: rfBars
+
+                    objectName: "rfBars"
+                    y: rfHeader.height + 8
+                    width: implicitWidth
+                    height: 60
+                    enabled: monitorWidget.rxIsActive
+                    barWidth: 10
+                    lineWidth: 1
+                    axisColor: monitorWidget.axisColor
+                    rssiAntenna1: monitorWidget.rssiAntenna1
+                    rssiAntenna2: monitorWidget.rssiAntenna2
+                    squelch: monitorWidget.squelch
+                }
+            }
+
+            Item {
+                id: devBlock
+
+                anchors.right: parent.right
+                width: audiobars.implicitWidth
+                height: parent.height
+
+                Text {
+                    id: devText
+
+                    objectName: "devText"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "DEV"
+                    textFormat: Text.PlainText
+                    color: Style.colors.foregroundColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 9
+                }
+
+                SennheiserRxAudioMeter {
+                    id: audiobars
+
+                    objectName: "audiobars"
+                    y: devText.height + 8
+                    width: implicitWidth
+                    height: 60
+                    barWidth: 10
+                    lineWidth: 1
+                    axisColor: monitorWidget.axisColor
+                    value: monitorWidget.audioLevel
+                }
+            }
+        }
+
+        Divider {
+            Layout.fillWidth: true
+        }
+
+        Item {
+            id: control
+
+            readonly property int contentHeight: 14
+
+            objectName: "control"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 2
+
+            component StatusBox: Rectangle {
+                id: statusBox
+
+                property bool lit: false
+                property alias text: boxText.text
+
+                height: control.contentHeight
+                radius: 3
+                color: "transparent"
+                border.width: 1
+                border.color: lit ? Style.colors.highlightColor : monitorWidget.axisColor
+
+                Text {
+                    id: boxText
+
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    color: statusBox.lit ? Style.colors.textColor : monitorWidget.axisColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 9
+                    font.bold: false
+                }
+            }
+
+            component Banner: Rectangle {
+                property alias text: bannerText.text
+
+                anchors.centerIn: parent
+                width: parent.width
+                height: control.contentHeight
+                radius: 3
+                color: Style.colors.errorColor
+
+                Text {
+                    id: bannerText
+
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    color: Style.colors.textColor
+                    font.family: Style.headingFont
+                    font.pixelSize: 10
+                    font.bold: false
+                }
+            }
+
+            Row {
+                id: statusRow
+
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 7
+
+                StatusBox {
+                    id: afBox
+
+                    objectName: "afBox"
+                    width: (statusRow.width - statusRow.spacing) / 2
+                    text: "AF"
+                    lit: monitorWidget.afLit
+                }
+
+                StatusBox {
+                    id: comBox
+
+                    objectName: "comBox"
+                    width: (statusRow.width - statusRow.spacing) / 2
+                    text: "COM"
+                    lit: monitorWidget.comLit
+                }
+            }
+
+            Banner {
+                id: muteNotification
+
+                objectName: "muteNotification"
+                text: "MUTED"
+                visible: monitorWidget.muted
+            }
+
+            // Covers "MUTED" while shown; the hidden phases of the blink let it show through.
+            Banner {
+                id: peakNotification
+
+                objectName: "peakNotification"
+                text: "AUDIO PEAK"
+                visible: peakTimer.running && peakTimer.bannerPhase
+            }
+        }
+    }
+}
