@@ -16,7 +16,8 @@ DeviceSettingsWidgetAbstract {
 
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
-    readonly property var attributes: rxChannelLiveData.deviceAttributes
+    // Empty once the strip has let its live object go.
+    readonly property var attributes: rxChannelLiveData === null ? ({}) : rxChannelLiveData.deviceAttributes
     readonly property int defaultNameLength: 8
     readonly property string absentText: "-"
 
@@ -28,7 +29,7 @@ DeviceSettingsWidgetAbstract {
         return !Attributes.isRequestPending(attributes[key])
     }
 
-    enabled: rxChannelLiveData.isActive
+    enabled: rxChannelLiveData !== null && rxChannelLiveData.isActive
     buttonTextSize: 7
     controlHeight: 12
     controlContainerHeight: 15
