@@ -61,8 +61,8 @@ Item {
     }
 
     component BarSegment: Rectangle {
-        x: audioMeter.width - width
-        y: audioMeter.height - height
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         width: audioMeter.barWidth
         radius: audioMeter.barRadius
     }

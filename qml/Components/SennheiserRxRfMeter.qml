@@ -34,6 +34,7 @@ Item {
     readonly property real gradient: scaleSetUp.gradient
     readonly property real intercept: scaleSetUp.intercept
     readonly property real squelchHeight: getBarHeight(squelch)
+    readonly property real squelchDrawnHeight: drawnHeight(squelch)
     readonly property int axisMarkWidth: Math.trunc((width - axisLabelWidth) / 2)
     // The squelch markers show only for a threshold on the scale; 0 is the receiver's "off" step.
     readonly property bool squelchMarkersShown: enabled && squelch >= 1
@@ -78,7 +79,7 @@ Item {
         property int level: 0
         readonly property bool squelchFail: level < rfMeter.squelch
 
-        y: rfMeter.height - height
+        anchors.bottom: parent.bottom
         width: rfMeter.barWidth
         height: rfMeter.drawnHeight(level)
         radius: rfMeter.barRadius
@@ -86,16 +87,16 @@ Item {
 
         Rectangle {
             objectName: "squelchPart"
-            y: bar.height - height
+            anchors.bottom: parent.bottom
             width: bar.width
-            height: bar.squelchFail ? bar.height : Math.min(rfMeter.drawnHeight(rfMeter.squelch), bar.height)
+            height: bar.squelchFail ? bar.height : Math.min(rfMeter.squelchDrawnHeight, bar.height)
             radius: rfMeter.barRadius
             color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
         }
     }
 
     component SquelchMarker: Rectangle {
-        y: rfMeter.height - rfMeter.drawnHeight(rfMeter.squelch) - height
+        y: rfMeter.height - rfMeter.squelchDrawnHeight - height
         width: rfMeter.barWidth
         height: rfMeter.lineWidth
         visible: rfMeter.squelchMarkersShown

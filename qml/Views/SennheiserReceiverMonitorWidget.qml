@@ -17,39 +17,49 @@ Item {
     required property RxUnitLiveData rxUnitLiveData
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property string axisColor: Style.colors.chartAxisColor
-    // A plain list of antenna entries, antenna A first; each entry's items are attribute maps.
-    readonly property var antennas: rxIsActive ? rxChannelLiveData.deviceAttributes[Devices.rx.channel.antennasKey]
-                                               : undefined
-    readonly property int rssiAntenna1: rssiOf(0)
-    readonly property int rssiAntenna2: rssiOf(1)
-    readonly property int squelch: numberOf(Devices.rx.channel.squelchValueKey)
-    readonly property int audioLevel: numberOf(Devices.rx.channel.audioLevelRmsKey)
-    readonly property bool afLit: flagOf(Devices.rx.channel.commandStatusAfKey)
-    readonly property bool comLit: flagOf(Devices.rx.channel.commandStatusComKey)
-    readonly property bool muted: flagOf(Devices.rx.channel.audioMuteKey)
-    readonly property bool peakWarning: flagOf(Devices.rx.channel.peakWarningKey)
+    // The channel's attribute maps while it is active; null otherwise, so that nothing is read.
+    readonly property var activeAttributes: rxIsActive ? rxChannelLiveData.deviceAttributes : null
+    // Both antenna levels from one reading of the antenna list, which the receiver rewrites with
+    // every meter report.
+    readonly property var rssiLevels: rssiLevelsOf(activeAttributes === null
+                                                   ? undefined : activeAttributes[Devices.rx.channel.antennasKey])
+    readonly property int squelch: numberOf(activeAttributes === null
+                                            ? undefined : activeAttributes[Devices.rx.channel.squelchValueKey])
+    readonly property int audioLevel: numberOf(activeAttributes === null
+                                               ? undefined : activeAttributes[Devices.rx.channel.audioLevelRmsKey])
+    readonly property bool afLit: flagOf(activeAttributes === null
+                                         ? undefined : activeAttributes[Devices.rx.channel.commandStatusAfKey])
+    readonly property bool comLit: flagOf(activeAttributes === null
+                                          ? undefined : activeAttributes[Devices.rx.channel.commandStatusComKey])
+    readonly property bool muted: flagOf(activeAttributes === null
+                                         ? undefined : activeAttributes[Devices.rx.channel.audioMuteKey])
+    readonly property bool peakWarning: flagOf(activeAttributes === null
+                                               ? undefined : activeAttributes[Devices.rx.channel.peakWarningKey])
 
-    // A value of an active channel; undefined otherwise, without reading the attribute.
-    function valueOf(key) {
-        return rxIsActive ? Attributes.getValue(rxChannelLiveData.deviceAttributes[key]) : undefined
-    }
-
-    function numberOf(key) {
-        const value = valueOf(key)
+    // A number read from an attribute map; 0 when missing or not a number.
+    function numberOf(attribute) {
+        const value = Attributes.getValue(attribute)
         return typeof value === "number" && Number.isFinite(value) ? value : 0
     }
 
-    function flagOf(key) {
-        const value = valueOf(key)
-        return Utils.isValueValid(value) ? Boolean(value) : false
+    function flagOf(attribute) {
+        const value = Attributes.getValue(attribute)
+        return value !== undefined && value !== null ? Boolean(value) : false
     }
 
-    // The level of the antenna at that place in the list, as a whole number of uV.
-    function rssiOf(index) {
-        if (!Array.isArray(antennas) || index >= antennas.length || !Utils.isValueValid(antennas[index]))
-            return 0
-        const value = Attributes.getValue(antennas[index][Devices.rx.channel.antenna.rssiKey])
-        return typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0
+    // The levels of the first two antennas of the list, each as a whole number of uV.
+    function rssiLevelsOf(antennas) {
+        const levels = [0, 0]
+        if (!Array.isArray(antennas))
+            return levels
+        for (let index = 0; index < 2 && index < antennas.length; ++index) {
+            const entry = antennas[index]
+            if (entry === undefined || entry === null)
+                continue
+            const value = Attributes.getValue(entry[Devices.rx.channel.antenna.rssiKey])
+            levels[index] = typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0
+        }
+        return levels
     }
 
     function antennaColor(antennaId) {
@@ -99,8 +109,10 @@ Item {
                     id: rfHeader
 
                     property string antennaDiversity: {
-                        const value = monitorWidget.valueOf(Devices.rx.channel.antennaDiversityKey)
-                        return Utils.isValueValid(value) ? String(value) : ""
+                        const attributes = monitorWidget.activeAttributes
+                        const value = attributes === null
+                                ? undefined : Attributes.getValue(attributes[Devices.rx.channel.antennaDiversityKey])
+                        return value !== undefined && value !== null ? String(value) : ""
                     }
 
                     objectName: "rfHeader"
@@ -158,8 +170,8 @@ Item {
                     barWidth: 10
                     lineWidth: 1
                     axisColor: monitorWidget.axisColor
-                    rssiAntenna1: monitorWidget.rssiAntenna1
-                    rssiAntenna2: monitorWidget.rssiAntenna2
+                    rssiAntenna1: monitorWidget.rssiLevels[0]
+                    rssiAntenna2: monitorWidget.rssiLevels[1]
                     squelch: monitorWidget.squelch
                 }
             }
