@@ -17,6 +17,8 @@ Item {
         { "value": 50, "label": "50" },
         { "value": 0, "label": "%" }
     ]
+    readonly property int topValue: axisMarks[0].value
+    readonly property int bottomValue: axisMarks[axisMarks.length - 1].value
     readonly property int greenLimit: 100
     readonly property int yellowLimit: 125
     // Deviation in %.
@@ -33,9 +35,9 @@ Item {
 
     // Pixels above the bottom for a deviation in %.
     function getBarHeight(dev) {
-        if (dev > axisMarks[0].value)
+        if (dev > topValue)
             return height
-        if (dev < axisMarks[axisMarks.length - 1].value)
+        if (dev < bottomValue)
             return 0
         return scaleSetUp.gradient * dev
     }
@@ -72,7 +74,9 @@ Item {
         id: audiobarRed
 
         objectName: "audiobarRed"
-        height: audioMeter.getBarHeight(audioMeter.value)
+        // getBarHeight(value), written out: it runs at every meter report.
+        height: audioMeter.value > audioMeter.topValue ? audioMeter.height
+              : audioMeter.value < audioMeter.bottomValue ? 0 : scaleSetUp.gradient * audioMeter.value
         color: Style.colors.redLEDColor
     }
 

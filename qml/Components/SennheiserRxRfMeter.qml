@@ -78,10 +78,12 @@ Item {
 
         property int level: 0
         readonly property bool squelchFail: level < rfMeter.squelch
+        // drawnHeight(level), written out: it runs at every meter report.
+        readonly property real levelHeight: scaleSetUp.gradient * Math.log(level) + scaleSetUp.intercept
 
         anchors.bottom: parent.bottom
         width: rfMeter.barWidth
-        height: rfMeter.drawnHeight(level)
+        height: levelHeight > 0 ? Math.min(levelHeight, scaleSetUp.height) : 0
         radius: rfMeter.barRadius
         color: Style.colors.highlightColor
 

@@ -17,24 +17,27 @@ Item {
     required property RxUnitLiveData rxUnitLiveData
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
     readonly property string axisColor: Style.colors.chartAxisColor
+    // The key names, looked up once: the bindings below run at every meter report.
+    readonly property var channelKeys: Devices.rx.channel
+    readonly property string rssiKey: Devices.rx.channel.antenna.rssiKey
     // The channel's attribute maps while it is active; null otherwise, so that nothing is read.
     readonly property var activeAttributes: rxIsActive ? rxChannelLiveData.deviceAttributes : null
     // Both antenna levels from one reading of the antenna list, which the receiver rewrites with
     // every meter report.
     readonly property var rssiLevels: rssiLevelsOf(activeAttributes === null
-                                                   ? undefined : activeAttributes[Devices.rx.channel.antennasKey])
+                                                   ? undefined : activeAttributes[channelKeys.antennasKey])
     readonly property int squelch: numberOf(activeAttributes === null
-                                            ? undefined : activeAttributes[Devices.rx.channel.squelchValueKey])
+                                            ? undefined : activeAttributes[channelKeys.squelchValueKey])
     readonly property int audioLevel: numberOf(activeAttributes === null
-                                               ? undefined : activeAttributes[Devices.rx.channel.audioLevelRmsKey])
+                                               ? undefined : activeAttributes[channelKeys.audioLevelRmsKey])
     readonly property bool afLit: flagOf(activeAttributes === null
-                                         ? undefined : activeAttributes[Devices.rx.channel.commandStatusAfKey])
+                                         ? undefined : activeAttributes[channelKeys.commandStatusAfKey])
     readonly property bool comLit: flagOf(activeAttributes === null
-                                          ? undefined : activeAttributes[Devices.rx.channel.commandStatusComKey])
+                                          ? undefined : activeAttributes[channelKeys.commandStatusComKey])
     readonly property bool muted: flagOf(activeAttributes === null
-                                         ? undefined : activeAttributes[Devices.rx.channel.audioMuteKey])
+                                         ? undefined : activeAttributes[channelKeys.audioMuteKey])
     readonly property bool peakWarning: flagOf(activeAttributes === null
-                                               ? undefined : activeAttributes[Devices.rx.channel.peakWarningKey])
+                                               ? undefined : activeAttributes[channelKeys.peakWarningKey])
 
     // A number read from an attribute map; 0 when missing or not a number.
     function numberOf(attribute) {
@@ -56,14 +59,10 @@ Item {
             const entry = antennas[index]
             if (entry === undefined || entry === null)
                 continue
-            const value = Attributes.getValue(entry[Devices.rx.channel.antenna.rssiKey])
+            const value = Attributes.getValue(entry[rssiKey])
             levels[index] = typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0
         }
         return levels
-    }
-
-    function antennaColor(antennaId) {
-        return rfHeader.antennaDiversity === antennaId ? Style.colors.highlightColor : Style.colors.foregroundColor
     }
 
     enabled: rxIsActive
@@ -111,7 +110,7 @@ Item {
                     property string antennaDiversity: {
                         const attributes = monitorWidget.activeAttributes
                         const value = attributes === null
-                                ? undefined : Attributes.getValue(attributes[Devices.rx.channel.antennaDiversityKey])
+                                ? undefined : Attributes.getValue(attributes[monitorWidget.channelKeys.antennaDiversityKey])
                         return value !== undefined && value !== null ? String(value) : ""
                     }
 
@@ -127,7 +126,8 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         text: Devices.rx.antennaIds.a
                         textFormat: Text.PlainText
-                        color: monitorWidget.antennaColor(Devices.rx.antennaIds.a)
+                        color: rfHeader.antennaDiversity === text ? Style.colors.highlightColor
+                                                                  : Style.colors.foregroundColor
                         font.family: Style.headingFont
                         font.pixelSize: 9
                     }
@@ -153,7 +153,8 @@ Item {
                         horizontalAlignment: Text.AlignRight
                         text: Devices.rx.antennaIds.b
                         textFormat: Text.PlainText
-                        color: monitorWidget.antennaColor(Devices.rx.antennaIds.b)
+                        color: rfHeader.antennaDiversity === text ? Style.colors.highlightColor
+                                                                  : Style.colors.foregroundColor
                         font.family: Style.headingFont
                         font.pixelSize: 9
                     }
