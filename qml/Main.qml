@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Qt.labs.settings
 import QuickFlux 1.1
 import K7vStyle
@@ -413,6 +414,62 @@ K7vWindow {
         rootWindow: rootWindow
     }
 
+    Rectangle {
+        id: applicationHeader
+
+        objectName: "applicationHeader"
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        // The scene tab bar's height while it shows no scroll bar.
+        height: 58
+        color: Style.colors.backgroudColor
+
+        RowLayout {
+            id: applicationHeaderTabAndControls
+
+            // The scene tab bar's separator height lies above the controls.
+            readonly property real buttonHeight: applicationHeader.height - 8
+
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: 8
+            anchors.bottom: parent.bottom
+            spacing: 0
+
+            ChannelStripGlobalTabBar {
+                objectName: "globalTabBar"
+                Layout.alignment: Qt.AlignTop
+                radiusAlignment: Qt.AlignBottom
+                radius: 0
+                tabButtonWidth: 78
+                tabButtonHeight: applicationHeaderTabAndControls.buttonHeight
+                tabButtonIconSize: 23
+                tabButtonRadius: 12
+                tabButtonColor: Style.colors.tabButtonColor
+                borderWidth: 10
+            }
+
+            K7vTabButton {
+                id: hideRxPanelButton
+
+                objectName: "hideRxPanelButton"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 70
+                Layout.preferredHeight: applicationHeaderTabAndControls.buttonHeight
+                text: Stores.channel.hideReceiverPanel ? Style.icons.showRx : Style.icons.hideRx
+                toolTip: Stores.channel.hideReceiverPanel ? qsTr("Show Receiver Panels") : qsTr("Hide Receiver Panels")
+                font.family: Style.k7vIconFont
+                font.pixelSize: 42
+                tabBackground.radiusAlignment: Qt.AlignBottom
+                tabBackground.radius: 15
+                tabBackground.color: Style.colors.applicationBackground
+                onClicked: Stores.channel.setConfigRequest(Stores.channel.hideReceiverPanelKey,
+                                                           !Stores.channel.hideReceiverPanel)
+            }
+        }
+    }
+
     SideBar {
         id: sidebar
 
@@ -424,6 +481,20 @@ K7vWindow {
         anchors.bottom: parent.bottom
         width: 73
         radius: 10
+        rootWindow: rootWindow
+    }
+
+    MainGridView {
+        id: mainContentView
+
+        objectName: "mainContentView"
+        anchors.left: sidebar.right
+        anchors.leftMargin: 10
+        anchors.right: parent.right
+        anchors.top: applicationHeader.bottom
+        anchors.topMargin: 10
+        anchors.bottom: parent.bottom
+        backgroundRadius: 15
         rootWindow: rootWindow
     }
 }
