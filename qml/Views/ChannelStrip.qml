@@ -239,7 +239,12 @@ Item {
     onTxLastValidFamilyChanged: loadTxWidget(currentTab)
     onRxLastValidFamilyChanged: loadRxWidget(currentTab)
     onCurrentTabChanged: loadWidgets(currentTab)
-    Component.onCompleted: loadWidgets(currentTab)
+    // The channel's row is read first (the live objects of its devices follow at once), so that the
+    // first views loaded are those of its devices, not those of a row without data.
+    Component.onCompleted: {
+        channelLiveData.followVault()
+        loadWidgets(currentTab)
+    }
 
     K7vDropShadow {
         anchors.fill: stripBackground

@@ -14,7 +14,8 @@ Page {
 
     // The main window: its toast, its window table and showWindow.
     required property var rootWindow
-    property alias backgroundRadius: pageBackground.radius
+    // Corner radius of the page background.
+    property real backgroundRadius: 0
     readonly property int stripWidth: 94
     readonly property int stripHeight: Stores.channel.hideReceiverPanel ? 220 : 360
     readonly property int stripSpacingHorizontal: 19
@@ -41,8 +42,7 @@ Page {
     onStripScaleFactorChanged: rootWindow.showToastMessage(qsTr("Zoom: %1%").arg(stripScaleFactor * 100))
 
     background: Rectangle {
-        id: pageBackground
-
+        radius: mainGridView.backgroundRadius
         color: Style.colors.applicationBackground
     }
 
