@@ -279,6 +279,7 @@ Item {
         }
 
         function test_liveGrid() {
+            const residentBefore = residentMB()
             const view = createTemporaryObject(gridComponent, root)
             const grid = findChild(view, "channelGrid")
             tryCompare(grid, "count", channelCount)
@@ -319,7 +320,8 @@ Item {
                         + " heartbeats/s, " + frames + " frames in " + (elapsedMs / 1000).toFixed(1) + " s: "
                         + fps.toFixed(1) + " fps, frame interval p50 " + p50 + " ms, p99 " + p99
                         + " ms, GUI time per frame " + workMs.toFixed(2) + " ms, process CPU per frame "
-                        + cpuMs.toFixed(2) + " ms, RSS " + resident.toFixed(1) + " MB")
+                        + cpuMs.toFixed(2) + " ms, RSS " + resident.toFixed(1) + " MB (" + residentBefore.toFixed(1)
+                        + " MB before the grid)")
             verify(fps >= fpsTarget, fps.toFixed(1) + " fps, target " + fpsTarget)
             verify(p99 <= p99TargetMs, "p99 " + p99 + " ms, target " + p99TargetMs + " ms")
             verify(resident < rssTargetMB, "RSS " + resident.toFixed(1) + " MB, target " + rssTargetMB + " MB")

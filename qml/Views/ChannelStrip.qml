@@ -102,6 +102,13 @@ Item {
         ]
     }
 
+    // A shadow exists only where it is drawn: the style allows shadows and the scene graph can run
+    // the effect (the software back end cannot). A grid holds hundreds of strips.
+    component ShadowLoader: Loader {
+        active: Style.dropShadowEnabled && GraphicsInfo.api !== GraphicsInfo.Software
+                && GraphicsInfo.api !== GraphicsInfo.Unknown
+    }
+
     // Utils.isValueValid, without the singleton lookup on the bindings' path.
     function isValid(value) {
         return value !== undefined && value !== null
@@ -246,11 +253,13 @@ Item {
         loadWidgets(currentTab)
     }
 
-    K7vDropShadow {
+    ShadowLoader {
         anchors.fill: stripBackground
-        source: stripBackground
-        blur: 1.0
-        radius: 5
+        sourceComponent: K7vDropShadow {
+            source: stripBackground
+            blur: 1.0
+            radius: 5
+        }
     }
 
     Rectangle {
@@ -284,10 +293,12 @@ Item {
             radius: 5
             color: channelStrip.baseColor
 
-            K7vDropShadow {
+            ShadowLoader {
                 anchors.fill: channelHeader
-                source: channelHeader
-                verticalOffset: 1
+                sourceComponent: K7vDropShadow {
+                    source: channelHeader
+                    verticalOffset: 1
+                }
             }
 
             RoundedRectangle {
@@ -301,10 +312,12 @@ Item {
                 secondaryRadius: 2
                 color: channelStrip.headerColor
 
-                K7vDropShadow {
+                ShadowLoader {
                     anchors.fill: nameRow
-                    source: nameRow
-                    verticalOffset: 1
+                    sourceComponent: K7vDropShadow {
+                        source: nameRow
+                        verticalOffset: 1
+                    }
                 }
 
                 RoundedRectangle {
@@ -601,5 +614,22 @@ Item {
                       Attributes.getValue(channelStrip.groupLiveData.deviceAttributes[Groups.numberKey]),
                       Attributes.getValue(channelStrip.groupLiveData.deviceAttributes[Groups.nameKey]))
         }
+    }
+
+    // Overhangs the strip's top-right corner by a third of its size.
+    ChannelDeviceSyncMonitor {
+        id: syncMonitor
+
+        objectName: "syncMonitor"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: -height / 3
+        anchors.rightMargin: -width / 3
+        uuid: channelStrip.channelId
+        txLiveData: channelStrip.txLiveData
+        rxChannelLiveData: channelStrip.rxChannelLiveData
+        frequencyAttribute: channelStrip.channelLiveData.deviceAttributes[Channels.freqKey]
+        nameAttribute: channelStrip.channelLiveData.deviceAttributes[Channels.nameKey]
+        groupAttribute: channelStrip.channelLiveData.deviceAttributes[Channels.groupKey]
     }
 }

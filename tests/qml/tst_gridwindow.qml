@@ -162,4 +162,52 @@ TestCase {
         keySequence(StandardKey.ZoomOut)
         compare(label.text, "Zoom: 160%")
     }
+
+    // Bars of the signal indicator drawn in the lit colour.
+    function litBars(bars) {
+        let lit = 0
+        const row = bars.children[0]
+        for (let index = 0; index < row.children.length; ++index) {
+            const bar = row.children[index]
+            if (bar instanceof Rectangle && Qt.colorEqual(bar.color, bars.litBarColor))
+                ++lit
+        }
+        return lit
+    }
+
+    // A transmitter relayed by a gateway shows in its channel's strip, and the strip's mute switch
+    // reaches it as a frame through that gateway.
+    function test_transmitterFromEndToEnd() {
+        const gatewayId = "58"
+        verify(TestDevices.addGateway(gatewayId, "Stage", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        AppActions.AddChannelToInventory({ "name": "Vocal", "txId": "258" }, [])
+        tryCompare(grid(), "count", 3)
+        verify(TestDevices.relayHeartbeat("258", gatewayId, -70,
+                                          { "name": "Vocal", "batteryStateOfCharge": 87, "powerMode": 1,
+                                            "muteMode": 0, "linkId": Number(linkedSession.linkId),
+                                            "isSecured": true }))
+        // The channel added last comes first, once the grid has sorted it in.
+        tryVerify(() => grid().itemAtIndex(0) !== null && grid().itemAtIndex(0).txId === "258")
+        const strip = grid().itemAtIndex(0)
+        const widget = findChild(findChild(strip, "txPanel"), "widgetLoader").item
+        compare(String(findChild(strip, "txPanel").source), "qrc:/Views/MivoTransmitterCommandWidget.qml")
+        tryCompare(findChild(widget, "percentageText"), "text", "87%", 5000)
+        tryCompare(strip.txLiveData, "inRange", true)
+        compare(litBars(findChild(widget, "signalBars")), 3)
+        compare(findChild(strip, "syncMonitor").visible, true)
+
+        const before = TestDevices.sentFrames(gatewayId).length
+        const muteSwitch = findChild(widget, "muteSwitch")
+        tryCompare(muteSwitch, "enabled", true)
+        mouseClick(muteSwitch)
+        tryVerify(() => TestDevices.sentFrames(gatewayId).length > before, 5000)
+        const frame = TestDevices.sentFrames(gatewayId)[before]
+        compare(frame.kind, "frame")
+        compare(frame.command, "MuteModeSet")
+        compare(frame.destination, 258)
+        compare(frame.payload, [1])
+        verify(TestDevices.removeGateway(gatewayId))
+        tryCompare(TransmitterStore.connectedGateways, "count", 0)
+    }
 }
