@@ -58,6 +58,8 @@ Item {
     property var txLastValidFamily: null
     property var rxLastValidFamily: null
     readonly property ViewTable viewTabs: ViewTable {}
+    // Views are loaded once the strip is complete; what changes while it is built is loaded then.
+    property bool loadingStarted: false
     property alias background: stripBackground
 
     readonly property bool receiverPanelsHidden: Stores.channel.hideReceiverPanel
@@ -185,6 +187,16 @@ Item {
         loadRxWidget(tabIndex)
     }
 
+    function reloadTxWidget() {
+        if (loadingStarted)
+            loadTxWidget(currentTab)
+    }
+
+    function reloadRxWidget() {
+        if (loadingStarted)
+            loadRxWidget(currentTab)
+    }
+
     // The name goes to the transmitter (dropped while it cannot be reached) and then to the channel.
     function requestName(name) {
         txLiveData.setConfigRequest(Devices.tx.nameKey, name)
@@ -236,20 +248,24 @@ Item {
     onTxIdChanged: {
         if (!isValid(txId) || txId === "")
             txLastValidFamily = null
-        loadTxWidget(currentTab)
+        reloadTxWidget()
     }
     onRxIdChanged: {
         if (!isValid(rxId) || rxId === "")
             rxLastValidFamily = null
-        loadRxWidget(currentTab)
+        reloadRxWidget()
     }
-    onTxLastValidFamilyChanged: loadTxWidget(currentTab)
-    onRxLastValidFamilyChanged: loadRxWidget(currentTab)
-    onCurrentTabChanged: loadWidgets(currentTab)
+    onTxLastValidFamilyChanged: reloadTxWidget()
+    onRxLastValidFamilyChanged: reloadRxWidget()
+    onCurrentTabChanged: {
+        if (loadingStarted)
+            loadWidgets(currentTab)
+    }
     // The channel's row is read first (the live objects of its devices follow at once), so that the
     // first views loaded are those of its devices, not those of a row without data.
     Component.onCompleted: {
         channelLiveData.followVault()
+        loadingStarted = true
         loadWidgets(currentTab)
     }
 
