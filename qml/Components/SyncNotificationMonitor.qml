@@ -63,6 +63,12 @@ Item {
         if (!visible && Utils.isValueValid(notificationMenu))
             notificationMenu.close()
     }
+    // The popup lives in the overlay, beyond the monitor's own children: it would outlast the
+    // monitor, its panels bound to objects that are gone.
+    Component.onDestruction: {
+        if (Utils.isValueValid(notificationMenu))
+            notificationMenu.close()
+    }
 
     NotificationIconButton {
         id: indicator

@@ -185,6 +185,14 @@ TestCase {
         compare(monitor.notificationMenu, null)
     }
 
+    // The popup sits in the overlay, not under the monitor: it goes when the monitor goes.
+    function test_popupGoesWithItsMonitor() {
+        const monitor = createMonitor(20, 20)
+        guardedPopup = openFrom(monitor)
+        monitor.destroy()
+        tryCompare(testCase, "guardedPopup", null)
+    }
+
     function test_eachClickGetsAFreshPopup_data() {
         return [
             { tag: "escape", how: "escape" },

@@ -192,6 +192,7 @@ TestCase {
         verify(Qt.colorEqual(tip.background.border.color, Style.colors.brandColor))
         compare(tip.background.radius, 5)
         compare(tip.contentItem.text, "A hint")
+        compare(tip.contentItem.textFormat, Text.PlainText)
         compare(tip.contentItem.font.family, Style.paragraphFont)
         compare(tip.contentItem.font.pixelSize, 15)
         verify(Qt.colorEqual(tip.contentItem.color, Style.colors.textColor))

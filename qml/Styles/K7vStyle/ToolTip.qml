@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls.Basic as Basic
 
 // The style's tool tip, also drawing every attached one: black, with a thin brand-coloured border.
-// Padding, placement and margins are the Basic style's.
+// Padding, placement and margins are the Basic style's. The text is plain, never rich.
 Basic.ToolTip {
     id: control
 
     contentItem: Text {
         text: control.text
+        // Tool tips repeat names that devices and users give.
+        textFormat: Text.PlainText
         verticalAlignment: Text.AlignVCenter
         leftPadding: Style.smallMargin
         rightPadding: Style.smallMargin
