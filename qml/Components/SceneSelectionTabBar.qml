@@ -26,7 +26,8 @@ Item {
     property alias scrollBar: tabScrollBar
     property int scrollBarThickness: 15
     property font font: Qt.font({ family: Style.headingFont, pixelSize: 20 })
-    property alias separatorHeight: separator.height
+    // The separator's height (a plain property: an alias would lose to the separator's own binding).
+    property int separatorHeight: Style.smallMargin
     property int leftTabMargin: 5
     property int rightTabMargin: 5
     readonly property UiModelLiveData sceneLiveData: UiModelLiveData {
@@ -314,7 +315,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        height: Style.smallMargin
+        height: sceneTabBar.separatorHeight
         color: {
             if (sceneTabBar.isAllChannelsScene(sceneTabBar.sceneLiveData.uuid))
                 return sceneTabBar.allChannelsTabColor

@@ -71,186 +71,184 @@ Popup {
         color: Style.colors.secondaryBackgroundColor
     }
 
-    contentItem: Item {
-        SearchablePage {
-            id: page
+    SearchablePage {
+        id: page
 
-            anchors.fill: parent
-            title: qsTr("Arrange Channels")
-            searchBoxVisible: false
-            footerSideMargins: Style.mediumMargin
+        anchors.fill: parent
+        title: qsTr("Arrange Channels")
+        searchBoxVisible: false
+        footerSideMargins: Style.mediumMargin
 
-            footerControls: [
-                RowLayout {
-                    width: parent ? parent.width : 0
-                    height: page.controlsHeight
-                    spacing: Style.mediumMargin
+        footerControls: [
+            RowLayout {
+                width: parent ? parent.width : 0
+                height: page.controlsHeight
+                spacing: Style.mediumMargin
 
-                    K7vButton {
-                        objectName: "clearSortButton"
-                        Layout.preferredWidth: 100
-                        Layout.preferredHeight: page.controlsHeight
-                        Layout.minimumHeight: page.controlsHeight
-                        Layout.topMargin: 5
-                        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-                        text: qsTr("Clear Sort")
-                        raised: true
+                K7vButton {
+                    objectName: "clearSortButton"
+                    Layout.preferredWidth: 100
+                    Layout.preferredHeight: page.controlsHeight
+                    Layout.minimumHeight: page.controlsHeight
+                    Layout.topMargin: 5
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    text: qsTr("Clear Sort")
+                    raised: true
 
-                        onClicked: sortPanel.clearSort()
-                    }
-
-                    Item {
-                        Layout.fillWidth: true
-                    }
+                    onClicked: sortPanel.clearSort()
                 }
-            ]
 
-            StoreListView {
-                id: sorterList
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+        ]
 
-                objectName: "sorterList"
-                anchors.fill: parent
-                filterable: false
-                model: ChannelStore.SorterInventory
-                headerHeight: 0
-                spacing: 10
+        StoreListView {
+            id: sorterList
 
-                delegate: Rectangle {
-                    id: sortRow
+            objectName: "sorterList"
+            anchors.fill: parent
+            filterable: false
+            model: ChannelStore.SorterInventory
+            headerHeight: 0
+            spacing: 10
 
-                    required property var model
-                    required property int index
-                    readonly property string roleId: model[Channels.idKey]
-                    readonly property var roleValue: Attributes.getValue(model[Channels.sortRoleKey])
-                    readonly property var orderValue: Attributes.getValue(model[Channels.sortOrderKey])
-                    readonly property var enabledValue: Attributes.getValue(model[Channels.sortEnabledKey])
-                    readonly property string sortRole: Utils.isValueValid(roleValue) ? roleValue : Channels.noRoleValue
-                    readonly property int sortOrder: Utils.isValueValid(orderValue) ? orderValue : Qt.AscendingOrder
-                    // A record without a valid flag counts as enabled.
-                    readonly property bool sortEnabled: Utils.isValueValid(enabledValue) ? Boolean(enabledValue) : true
-                    // What the combo shows: "No Role" for a disabled row, -1 for a role not in the list.
-                    readonly property int shownRoleIndex: sortEnabled ? sortPanel.roleIndexOf(sortRole)
-                                                                      : Channels.noRoleIndex
-                    readonly property real contentWidth: width - sorterList.listMargins.left
-                                                         - sorterList.listMargins.right - 2 * rowContent.spacing
+            delegate: Rectangle {
+                id: sortRow
 
-                    objectName: "sortRow" + index
-                    width: sorterList.availableDelegateWidth
-                    height: sorterList.delegateHeight
-                    radius: sorterList.delegateCornerRadius
-                    color: Style.colors.tertiaryBackgroundColor
+                required property var model
+                required property int index
+                readonly property string roleId: model[Channels.idKey]
+                readonly property var roleValue: Attributes.getValue(model[Channels.sortRoleKey])
+                readonly property var orderValue: Attributes.getValue(model[Channels.sortOrderKey])
+                readonly property var enabledValue: Attributes.getValue(model[Channels.sortEnabledKey])
+                readonly property string sortRole: Utils.isValueValid(roleValue) ? roleValue : Channels.noRoleValue
+                readonly property int sortOrder: Utils.isValueValid(orderValue) ? orderValue : Qt.AscendingOrder
+                // A record without a valid flag counts as enabled.
+                readonly property bool sortEnabled: Utils.isValueValid(enabledValue) ? Boolean(enabledValue) : true
+                // What the combo shows: "No Role" for a disabled row, -1 for a role not in the list.
+                readonly property int shownRoleIndex: sortEnabled ? sortPanel.roleIndexOf(sortRole)
+                                                                  : Channels.noRoleIndex
+                readonly property real contentWidth: width - sorterList.listMargins.left
+                                                     - sorterList.listMargins.right - 2 * rowContent.spacing
 
-                    Row {
-                        id: rowContent
+                objectName: "sortRow" + index
+                width: sorterList.availableDelegateWidth
+                height: sorterList.delegateHeight
+                radius: sorterList.delegateCornerRadius
+                color: Style.colors.tertiaryBackgroundColor
 
-                        anchors.fill: parent
-                        anchors.leftMargin: sorterList.listMargins.left
-                        anchors.rightMargin: sorterList.listMargins.right
-                        spacing: 5
+                Row {
+                    id: rowContent
+
+                    anchors.fill: parent
+                    anchors.leftMargin: sorterList.listMargins.left
+                    anchors.rightMargin: sorterList.listMargins.right
+                    spacing: 5
+
+                    Text {
+                        objectName: "levelLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.trunc(0.32 * sortRow.contentWidth)
+                        leftPadding: Style.smallMargin
+                        text: sortRow.index === 0 ? qsTr("First sort by:") : qsTr("Then by:")
+                        color: Style.colors.textColor
+                        font.family: Style.paragraphFont
+                        font.pixelSize: 18
+                        font.bold: false
+                        elide: Text.ElideRight
+                    }
+
+                    K7vComboBox {
+                        id: roleCombo
+
+                        objectName: "roleCombo"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.trunc(0.58 * sortRow.contentWidth)
+                        height: sortRow.height - Style.largeMargin
+                        model: Channels.sortRoles
+                        textRole: "text"
+                        valueRole: "value"
+                        font.family: Style.paragraphFont
+                        font.pixelSize: 15
+                        font.bold: false
+
+                        // A choice in the popup is sent once the popup has closed; a choice with
+                        // the keyboard while it is closed, at once.
+                        onActivated: index => {
+                            if (!popup.visible)
+                                sortPanel.sendRoleChoice(sortRow.roleId, sortRow.sortEnabled, sortRow.sortRole,
+                                                         index)
+                        }
+
+                        // The shown text follows the record, not the combo's own choice.
+                        Component.onCompleted: displayText = Qt.binding(
+                                                   () => sortRow.shownRoleIndex < 0
+                                                   ? Channels.noRoleValue
+                                                   : Channels.sortRoles[sortRow.shownRoleIndex].text)
+
+                        Connections {
+                            target: roleCombo.popup
+
+                            function onAboutToShow() {
+                                roleCombo.currentIndex = sortRow.shownRoleIndex
+                            }
+
+                            function onClosed() {
+                                const roleId = sortRow.roleId
+                                const sortEnabled = sortRow.sortEnabled
+                                const sortRole = sortRow.sortRole
+                                Qt.callLater(() => sortPanel.sendRoleChoice(roleId, sortEnabled, sortRole, // qmllint disable
+                                                                            roleCombo.currentIndex))
+                            }
+                        }
+                    }
+
+                    MouseArea {
+                        objectName: "orderArrows"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: sortRow.contentWidth - Math.trunc(0.32 * sortRow.contentWidth)
+                               - Math.trunc(0.58 * sortRow.contentWidth)
+                        height: sortRow.height
+                        enabled: sortPanel.proxyModel.canSort
+
+                        onClicked: sortPanel.toggleSortOrder(sortRow.roleId, sortRow.sortEnabled, sortRow.sortOrder)
 
                         Text {
-                            objectName: "levelLabel"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.trunc(0.32 * sortRow.contentWidth)
-                            leftPadding: Style.smallMargin
-                            text: sortRow.index === 0 ? qsTr("First sort by:") : qsTr("Then by:")
-                            color: Style.colors.textColor
-                            font.family: Style.paragraphFont
-                            font.pixelSize: 18
-                            font.bold: false
-                            elide: Text.ElideRight
+                            objectName: "upArrow"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: parent.verticalCenter
+                            anchors.bottomMargin: 1.5
+                            text: Style.icons.triangleUp
+                            font.family: Style.k7vIconFont
+                            font.pixelSize: 10
+                            color: sortRow.sortEnabled && sortRow.sortOrder === Qt.AscendingOrder
+                                   ? Style.k7vLightBlue : Style.k7vDarkBlue
                         }
 
-                        K7vComboBox {
-                            id: roleCombo
-
-                            objectName: "roleCombo"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.trunc(0.58 * sortRow.contentWidth)
-                            height: sortRow.height - Style.largeMargin
-                            model: Channels.sortRoles
-                            textRole: "text"
-                            valueRole: "value"
-                            font.family: Style.paragraphFont
-                            font.pixelSize: 15
-                            font.bold: false
-
-                            // A choice in the popup is sent once the popup has closed; a choice with
-                            // the keyboard while it is closed, at once.
-                            onActivated: index => {
-                                if (!popup.visible)
-                                    sortPanel.sendRoleChoice(sortRow.roleId, sortRow.sortEnabled, sortRow.sortRole,
-                                                             index)
-                            }
-
-                            // The shown text follows the record, not the combo's own choice.
-                            Component.onCompleted: displayText = Qt.binding(
-                                                       () => sortRow.shownRoleIndex < 0
-                                                       ? Channels.noRoleValue
-                                                       : Channels.sortRoles[sortRow.shownRoleIndex].text)
-
-                            Connections {
-                                target: roleCombo.popup
-
-                                function onAboutToShow() {
-                                    roleCombo.currentIndex = sortRow.shownRoleIndex
-                                }
-
-                                function onClosed() {
-                                    const roleId = sortRow.roleId
-                                    const sortEnabled = sortRow.sortEnabled
-                                    const sortRole = sortRow.sortRole
-                                    Qt.callLater(() => sortPanel.sendRoleChoice(roleId, sortEnabled, sortRole, // qmllint disable
-                                                                                roleCombo.currentIndex))
-                                }
-                            }
-                        }
-
-                        MouseArea {
-                            objectName: "orderArrows"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: sortRow.contentWidth - Math.trunc(0.32 * sortRow.contentWidth)
-                                   - Math.trunc(0.58 * sortRow.contentWidth)
-                            height: sortRow.height
-                            enabled: sortPanel.proxyModel.canSort
-
-                            onClicked: sortPanel.toggleSortOrder(sortRow.roleId, sortRow.sortEnabled, sortRow.sortOrder)
-
-                            Text {
-                                objectName: "upArrow"
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                anchors.bottom: parent.verticalCenter
-                                anchors.bottomMargin: 1.5
-                                text: Style.icons.triangleUp
-                                font.family: Style.k7vIconFont
-                                font.pixelSize: 10
-                                color: sortRow.sortEnabled && sortRow.sortOrder === Qt.AscendingOrder
-                                       ? Style.k7vLightBlue : Style.k7vDarkBlue
-                            }
-
-                            Text {
-                                objectName: "downArrow"
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                anchors.top: parent.verticalCenter
-                                anchors.topMargin: 1.5
-                                text: Style.icons.triangleDown
-                                font.family: Style.k7vIconFont
-                                font.pixelSize: 10
-                                color: sortRow.sortEnabled && sortRow.sortOrder === Qt.DescendingOrder
-                                       ? Style.k7vLightBlue : Style.k7vDarkBlue
-                            }
+                        Text {
+                            objectName: "downArrow"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.top: parent.verticalCenter
+                            anchors.topMargin: 1.5
+                            text: Style.icons.triangleDown
+                            font.family: Style.k7vIconFont
+                            font.pixelSize: 10
+                            color: sortRow.sortEnabled && sortRow.sortOrder === Qt.DescendingOrder
+                                   ? Style.k7vLightBlue : Style.k7vDarkBlue
                         }
                     }
                 }
             }
         }
+    }
 
-        // The wait cursor while the grid applies a change.
-        MouseArea {
-            objectName: "busyCursorArea"
-            anchors.fill: parent
-            acceptedButtons: Qt.NoButton
-            cursorShape: sortPanel.proxyModel.canSort ? Qt.ArrowCursor : Qt.WaitCursor
-        }
+    // The wait cursor while the grid applies a change.
+    MouseArea {
+        objectName: "busyCursorArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        cursorShape: sortPanel.proxyModel.canSort ? Qt.ArrowCursor : Qt.WaitCursor
     }
 }
