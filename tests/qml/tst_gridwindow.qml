@@ -97,7 +97,11 @@ TestCase {
         verify(Qt.colorEqual(tabBar.tabButtonColor, Style.colors.tabButtonColor))
         compare([rxButton.width, rxButton.height], [70, buttonHeight])
         compare(rxButton.mapToItem(header, 0, 0).y, 8)
-        compare(rxButton.mapToItem(header, 0, 0).x + rxButton.width, header.width)
+        // In the row: the tab bar, the receiver panel button, then the sort button with its margins.
+        const sortButton = findChild(main, "sortChannelsButton")
+        compare(tabBar.mapToItem(header, 0, 0).x + tabBar.width, rxButton.mapToItem(header, 0, 0).x)
+        compare(rxButton.mapToItem(header, 0, 0).x + rxButton.width + Style.mediumMargin,
+                sortButton.mapToItem(header, 0, 0).x)
         compare(rxButton.font.family, Style.k7vIconFont)
         compare(rxButton.font.pixelSize, 42)
         compare(rxButton.tabBackground.radiusAlignment, Qt.AlignBottom)
