@@ -73,7 +73,7 @@ Item {
                     objectName: "rfLabel"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "UHF"
-                    font.family: "Play"
+                    font.family: Style.headingFont
                     font.pixelSize: 9
                     color: Style.colors.foregroundColor
                 }
@@ -124,7 +124,7 @@ Item {
                     objectName: "audioLabel"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Audio"
-                    font.family: "Play"
+                    font.family: Style.headingFont
                     font.pixelSize: 9
                     color: Style.colors.foregroundColor
                 }
@@ -163,7 +163,7 @@ Item {
                 anchors.fill: parent
                 verticalAlignment: Text.AlignVCenter
                 text: "Quality"
-                font.family: "Play"
+                font.family: Style.headingFont
                 font.pixelSize: 9
                 font.bold: false
                 color: Style.colors.foregroundColor

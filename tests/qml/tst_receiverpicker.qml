@@ -202,6 +202,21 @@ TestCase {
         compare(host.box.displayText, "R9:1")
     }
 
+    function test_escapeDropsTheEdit() {
+        const host = createHost()
+        host.box.forceActiveFocus()
+        tryVerify(() => host.box.editable)
+        host.box.inputText.forceActiveFocus()
+        compare(host.box.inputText.text, "R9:1")
+        keyClick("2")
+        keyClick(Qt.Key_Escape)
+        compare(channelRequests(), [])
+        verify(!host.box.activeFocus)
+        verify(!host.box.editable)
+        compare(host.box.inputText.text, "")
+        compare(findChild(host.box, "shownText").text, "R9:1")
+    }
+
     function test_onlyActiveRowsAreListed() {
         const host = createHost()
         let list = openRows(host.box)
