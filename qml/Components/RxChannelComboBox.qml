@@ -3,19 +3,19 @@ import QtQuick.Controls
 import K7vStyle
 import ".."
 
-// The receiver-channel picker: the active receiver channels, each as "<receiver id>:<channel>" with
-// an identify button; while it has the focus "<receiver id>:<channel>" may be typed instead. It
-// changes nothing itself: the host hands the chosen or typed text to validateItem, which makes it the
-// channel's receiver channel. The identify button beside the text follows `liveData`, the live object
-// of the channel's current receiver channel (null where the host has none).
+// The receiver channel picker: the active channels of every connected receiver as "RX ID:CH", each
+// row with an identify button; while it has the focus a receiver channel may be typed instead. It
+// changes nothing itself: the host hands the chosen or typed text to validateItem, which makes it
+// the channel's "rxId" and "rxChannelNumber". The identify button beside the text follows
+// `liveData`, the live object of the channel's receiver channel (null where the host has none).
 K7vComboBox {
     id: control
 
     property RxChannelLiveData liveData: null
     readonly property bool hasLiveData: liveData !== null && liveData !== undefined
 
-    // Text that splits into a receiver id and a channel becomes the channel's receiver channel and
-    // the editing ends; other text keeps the box editing.
+    // A text that splits in two at ":" becomes the channel's receiver channel and ends the editing;
+    // any other keeps the picker editing the typed text.
     function validateItem(channelId, inputText) {
         if (!ReceiverChannels.validateInputText(channelId, inputText))
             return
@@ -33,6 +33,7 @@ K7vComboBox {
     font.bold: false
 
     // A hidden button takes no room, so the text starts at the box's left edge.
+    commandButton.objectName: "identifySelectedButton"
     commandButton.visible: hasLiveData
     commandButton.width: commandButton.visible ? commandButton.implicitWidth : 0
     commandButton.enabled: hasLiveData && ReceiverChannels.isIdentifyMeEnabled(liveData)
@@ -41,7 +42,7 @@ K7vComboBox {
     commandButton.font.pixelSize: 8
     commandButton.color: Style.colors.offLEDColor
     commandButton.hoverColor: Style.colors.highlightColor
-    commandButton.toolTip: qsTr("Identify me (flash front panel)")
+    commandButton.toolTip: qsTr("Identify me (flash front pannel LEDs)")
 
     Connections {
         target: control.commandButton
@@ -57,7 +58,7 @@ K7vComboBox {
 
         required property var model
         required property int index
-        readonly property string channelText: ReceiverChannels.getDisplayText(model)
+        readonly property string displayText: ReceiverChannels.getDisplayText(model)
 
         width: control.width
         height: control.height
@@ -69,7 +70,7 @@ K7vComboBox {
 
         onClicked: {
             control.popup.close()
-            control.itemSelected(row.channelText)
+            control.itemSelected(row.displayText)
         }
 
         Rectangle {
@@ -80,13 +81,13 @@ K7vComboBox {
 
             // Under the identify button: a click on it while it is disabled chooses no row either.
             MouseArea {
-                anchors.fill: identifyButton
+                anchors.fill: identifyMeButton
             }
 
             K7vIconButton {
-                id: identifyButton
+                id: identifyMeButton
 
-                objectName: "identifyButton"
+                objectName: "identifyMeButton"
                 anchors.left: parent.left
                 anchors.leftMargin: Style.smallMargin
                 anchors.verticalCenter: parent.verticalCenter
@@ -100,17 +101,30 @@ K7vComboBox {
             }
 
             Text {
-                objectName: "rowText"
-                anchors.left: identifyButton.right
-                anchors.right: parent.right
-                anchors.rightMargin: Style.smallMargin
+                id: receiverChannelText
+
+                objectName: "receiverChannelText"
+                anchors.left: identifyMeButton.right
+                anchors.right: statusIndicator.left
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
-                text: row.channelText
+                text: row.displayText
                 textFormat: Text.PlainText
                 font: control.font
                 color: Style.colors.white
                 elide: control.elide
+            }
+
+            // No receiver status is shown here: the column keeps the rows in line with the box.
+            Item {
+                id: statusIndicator
+
+                objectName: "statusIndicator"
+                anchors.right: parent.right
+                anchors.rightMargin: Style.smallMargin
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: control.indicator.width
             }
         }
     }

@@ -3,62 +3,62 @@ import K7vStyle
 import "../Components"
 import ".."
 
-// What a channel strip shows in its receiver panel, on every tab, while the channel names no
-// receiver channel: a note that one is to be picked or typed, or else the panel can be hidden.
+// What a channel strip shows in its receiver panel while the channel names no receiver: a note that
+// a receiver channel is to be picked or typed in the header above, or else the panel hidden.
 Item {
     id: notSetWidget
 
-    // The channel of the strip; the hide button sets its "rxPanelVisible".
     required property UiModelLiveData channelLiveData
 
-    Column {
-        id: content
+    Text {
+        id: noteText
 
+        objectName: "noteText"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: Style.mediumMargin
-        anchors.rightMargin: Style.mediumMargin
+        anchors.leftMargin: 3
+        anchors.rightMargin: 3
         anchors.topMargin: 12
-        spacing: 4
+        text: qsTr("Select or Enter a compatible Receiver channel for this Channel View")
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        lineHeight: 0.9
+        color: Style.colors.textColor
+        font.family: Style.headingFont
+        font.pointSize: 6
+        font.weight: Font.DemiBold
+    }
 
-        Text {
-            id: noteText
+    Text {
+        objectName: "orText"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: noteText.bottom
+        anchors.bottom: hideButton.top
+        text: qsTr("or")
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        lineHeight: noteText.lineHeight
+        color: noteText.color
+        font: noteText.font
+    }
 
-            objectName: "noteText"
-            width: parent.width
-            text: qsTr("Select or Enter a compatible Receiver channel for this Channel View")
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            lineHeight: 0.9
-            color: Style.colors.textColor
-            font.family: Style.headingFont
-            font.pointSize: 6
-            font.weight: Font.DemiBold
-        }
+    K7vButton {
+        id: hideButton
 
-        Text {
-            id: orText
+        objectName: "hideButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 9
+        height: 14
+        text: qsTr("Hide RX Panel")
+        font.pixelSize: 8
+        radius: 2
+        borderWidth: 1
+        raised: true
 
-            objectName: "orText"
-            width: parent.width
-            text: qsTr("or")
-            horizontalAlignment: Text.AlignHCenter
-            color: Style.colors.textColor
-            font.family: Style.headingFont
-            font.pointSize: 6
-        }
-
-        K7vButton {
-            id: hideButton
-
-            objectName: "hideButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Hide RX Panel")
-            font.pixelSize: 8
-            radius: 4
-            onClicked: AppActions.ChannelConfigSetRequest(notSetWidget.channelLiveData.uuid,
-                                                          Channels.rxPanelVisibleKey, false)
-        }
+        onClicked: AppActions.ChannelConfigSetRequest(notSetWidget.channelLiveData.uuid, Channels.rxPanelVisibleKey,
+                                                      false)
     }
 }
