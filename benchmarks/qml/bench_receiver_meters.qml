@@ -129,8 +129,9 @@ Item {
         property var intervals: []
         property var frameWork: []
         property real liveStartMs: 0
-        // Reports written per family since the live load started.
+        // Reports written per family since the live load started (dropped ones included).
         property var written: []
+        property int dropped: 0
 
         name: "ReceiverMetersBenchmark"
         when: windowShown
@@ -153,7 +154,8 @@ Item {
         }
 
         // Writes the reports due since the live load started, family by family at its own rate,
-        // each channel in turn.
+        // each channel in turn. Reports more than a tenth of a second overdue are dropped (counted):
+        // a device's next report supersedes them, and a backlog would starve the frames.
         Timer {
             id: reportTimer
 
@@ -166,6 +168,11 @@ Item {
                     if (!state.present)
                         continue
                     const due = Math.floor(elapsed * state.rateHz * state.channels.length / 1000)
+                    const backlogLimit = Math.ceil(state.rateHz * state.channels.length / 10)
+                    if (due - bench.written[f] > backlogLimit) {
+                        bench.dropped += due - backlogLimit - bench.written[f]
+                        bench.written[f] = due - backlogLimit
+                    }
                     for (; bench.written[f] < due; ++bench.written[f])
                         bench.report(f, bench.written[f])
                 }
@@ -335,16 +342,17 @@ Item {
             return findChild(channel.host.view, "audiobars").value
         }
 
-        function test_1_updateCost() {
+        // Bursts of reports to the channels of one family (or of all, familyIndex -1); the best
+        // and median microseconds per channel update.
+        function burstCost(familyIndex, startVariant) {
+            const targets = channels.filter(channel => familyIndex < 0 || channel.family === familyIndex)
             const perUpdate = []
-            let variant = 0
+            let variant = startVariant
             for (let repetition = 0; repetition < burstRepetitions; ++repetition) {
-                // Rows of the order the store updates them: each channel's own report, all families.
                 const writes = []
                 for (let round = 0; round < burstRounds; ++round) {
-                    for (const channel of channels) {
+                    for (const channel of targets)
                         writes.push([channel.rowId, familyStates[channel.family].reports[variant % variants]])
-                    }
                     ++variant
                 }
                 gc()
@@ -355,22 +363,41 @@ Item {
                 perUpdate.push(elapsedMs * 1000 / writes.length)
                 wait(0)
             }
+            perUpdate.sort((a, b) => a - b)
+            return { "best": perUpdate[0], "median": perUpdate[Math.floor(perUpdate.length / 2)],
+                     "slowest": perUpdate[perUpdate.length - 1], "count": targets.length, "next": variant }
+        }
+
+        function test_1_updateCost() {
+            const lines = []
+            let variant = 0
+            for (let f = 0; f < familyStates.length; ++f) {
+                if (!familyStates[f].present)
+                    continue
+                const cost = burstCost(f, variant)
+                variant = cost.next
+                lines.push(familyStates[f].family + " (" + cost.count + " views) best " + cost.best.toFixed(1)
+                           + " us, median " + cost.median.toFixed(1) + " us")
+            }
+            const all = burstCost(-1, variant)
             // Every view took the last report of the last burst.
-            const last = (variant - 1) % variants
+            const last = (all.next - 1) % variants
             for (const channel of channels) {
                 if (familyStates[channel.family].family === "em373xReceiver")
                     compare(shownAudio(channel), (last * 37) % 160, channel.rowId)
             }
-            perUpdate.sort((a, b) => a - b)
-            const best = perUpdate[0]
-            const median = perUpdate[Math.floor(perUpdate.length / 2)]
-            console.log("receiver meters: update cost over " + channels.length + " views, " + burstRepetitions
-                        + " bursts of " + burstRounds * channels.length + " channel updates: best "
-                        + best.toFixed(1) + " us, median " + median.toFixed(1) + " us, slowest "
-                        + perUpdate[perUpdate.length - 1].toFixed(1) + " us per update; target "
-                        + updateTargetUs + " us")
+            // At the families' rates, the share of a core the updates take.
+            let updatesPerSecond = 0
+            for (const state of familyStates)
+                updatesPerSecond += state.present ? state.rateHz * state.channels.length : 0
+            const share = all.best * updatesPerSecond / 1e6
+            console.log("receiver meters: update cost, bursts of " + burstRounds + " reports per channel: "
+                        + lines.join("; ") + "; all " + all.count + " views best " + all.best.toFixed(1)
+                        + " us, median " + all.median.toFixed(1) + " us, slowest " + all.slowest.toFixed(1)
+                        + " us per update (" + updatesPerSecond + " updates/s: " + (share * 100).toFixed(1)
+                        + " % of a core); target " + updateTargetUs + " us")
             // The best burst is the machine's figure; the others show what a busy machine costs.
-            verify(best <= updateTargetUs, best.toFixed(1) + " us per update")
+            verify(all.best <= updateTargetUs, all.best.toFixed(1) + " us per update")
         }
 
         function test_2_liveLoad() {
@@ -383,6 +410,7 @@ Item {
             intervals = []
             frameWork = []
             const writtenBefore = written.slice()
+            const droppedBefore = dropped
             const ticksBefore = cpuTicks()
             const started = Date.now()
             measuring = true
@@ -401,14 +429,16 @@ Item {
             const p99 = percentile(sorted, 0.99)
             const sortedWork = frameWork.slice().sort((a, b) => a - b)
             const meanWork = frameWork.reduce((sum, value) => sum + value, 0) / frames
-            const updates = written.reduce((sum, value, f) => sum + value - writtenBefore[f], 0)
+            const droppedNow = dropped - droppedBefore
+            const updates = written.reduce((sum, value, f) => sum + value - writtenBefore[f], 0) - droppedNow
             const updatesPerSecond = updates * 1000 / elapsedMs
             const cpuShare = ticks * 10 / elapsedMs
             const rates = familyStates.filter(state => state.present)
                                       .map(state => state.channels.length + " " + state.family + " at "
                                            + state.rateHz + " Hz").join(", ")
             console.log("receiver meters: live load (" + rates + "), " + updatesPerSecond.toFixed(0)
-                        + " channel updates/s, " + frames + " frames in " + (elapsedMs / 1000).toFixed(1)
+                        + " channel updates/s (" + droppedNow + " overdue reports dropped), " + frames
+                        + " frames in " + (elapsedMs / 1000).toFixed(1)
                         + " s: frame interval mean " + meanInterval.toFixed(2) + " ms, p99 " + p99
                         + " ms; GUI time per frame mean " + meanWork.toFixed(2) + " ms, p99 "
                         + percentile(sortedWork, 0.99) + " ms; process CPU " + (cpuShare * 100).toFixed(1)
