@@ -198,7 +198,8 @@ TestCase {
         compare(String(findChild(strip, "txPanel").source), "qrc:/Views/MivoTransmitterCommandWidget.qml")
         tryCompare(findChild(widget, "percentageText"), "text", "87%", 5000)
         tryCompare(strip.txLiveData, "inRange", true)
-        compare(litBars(findChild(widget, "signalBars")), 3)
+        // The gateway's RSSI report may come after the transmitter's own values.
+        tryVerify(() => litBars(findChild(widget, "signalBars")) === 3, 5000)
         compare(findChild(strip, "syncMonitor").visible, true)
 
         const before = TestDevices.sentFrames(gatewayId).length
