@@ -121,6 +121,11 @@ TestCase {
         }
         VolatileSettings.showConfirmationBoxGroupCommand = true
         setMode(false)
+        // Drops the last window's wrapper and collects it now: left to a later collection, Qt 6.4
+        // may keep the weak reference block of a destroyed window's object until exit, which the
+        // leak checker reports.
+        window = null
+        gc()
     }
 
     function test_sixteenRowsInNumericOrder() {
