@@ -18,7 +18,7 @@ TestCase {
         tryVerify(() => Attributes.getValue(
                       Stores.transmitter.attributes[Stores.transmitter.mivoBroadcastAvailableKey]) === true, 10000)
         const groups = [["1", "Vocals", "#00AFEF"], ["2", "Band", "#EE9D16"], ["3", "Brass", "#C29200"],
-                        ["4", "Presenters", "#088829"], ["6", "Choir", "#934379"], ["9", "Spare", ""]]
+                        ["4", "Presenters", "#087829"], ["6", "Choir", "#934379"], ["9", "Spare", ""]]
         for (const [id, name, color] of groups) {
             AppActions.GroupConfigSetRequest(id, {}, "name", name)
             AppActions.GroupConfigSetRequest(id, {}, "color", color === "" ? undefined : color)
