@@ -240,8 +240,10 @@ TestCase {
         compare(findChild(active, "countdownText").text, "7")
         compare(storage.enabled, false)
         compare(active.enabled, false)
-        for (const cell of ["onCell", "standbyCell", "liveCell", "muteCell"])
-            compare(commandButtonOf(window, 3, cell).enabled, false)
+        for (const group of [3, 4, 16]) {
+            for (const cell of ["onCell", "standbyCell", "liveCell", "muteCell"])
+                compare(commandButtonOf(window, group, cell).enabled, false, "group " + group + " " + cell)
+        }
         compare(findChild(findChild(cellOf(window, 4, "storageCell"), "broadcastButton"),
                           "activeCommandButton").visible, false)
         mouseClick(findChild(window.contentItem, "storageLockButton"))
