@@ -1,7 +1,142 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import K7vStyle
 import "../Components"
 
-// Stands in for the quick start window until that window is built: an empty tool window.
+// The quick start guide: four numbered panels, each a heading over an illustration drawn at the
+// panel's width, and the version and copyright line in the footer. It keeps no settings: every
+// opening is 1024 × 768, centred on the available desktop area.
 K7vWindow {
+    id: quickStartWindow
+
+    readonly property var widgetData: ({
+        "widgetSourceKey": "widgetSource",
+        "messageKey": "message",
+        "imageSourceKey": "imageSource",
+        "model": [
+            {
+                "widgetSource": "qrc:/Views/ImageWidget.qml",
+                "imageSource": "qrc:///Images/QuickStart/QsgLinkId.png",
+                "message": qsTr("Set Link ID for Tessaphon Session")
+            },
+            {
+                "widgetSource": "qrc:/Views/ImageWidget.qml",
+                "imageSource": "qrc:///Images/QuickStart/QsgGatewayConnection.png",
+                "message": qsTr("Connect a K7V Gateway")
+            },
+            {
+                "widgetSource": "qrc:/Views/ImageWidget.qml",
+                "imageSource": "qrc:///Images/QuickStart/QsgChannelCreation.png",
+                "message": qsTr("Create a Tessaphon Channel")
+            },
+            {
+                "widgetSource": "qrc:/Views/ImageWidget.qml",
+                "imageSource": "qrc:///Images/QuickStart/QsgNotificationAlerts.png",
+                "message": qsTr("Address Notification Alerts")
+            }
+        ]
+    })
+
+    // Centred on the available desktop area, clamped to it, so that the title bar stays reachable
+    // on a screen smaller than the window.
+    function centreOnDesktop() {
+        quickStartWindow.x = Math.max(0, Math.trunc((Screen.desktopAvailableWidth - defaultWidth) / 2))
+        quickStartWindow.y = Math.max(0, Math.trunc((Screen.desktopAvailableHeight - defaultHeight) / 2))
+    }
+
     title: qsTr("Quick Start")
+    defaultWidth: 1024
+    defaultHeight: 768
+    minimumWidth: Math.max(1024, searchablePage.minimumWidth)
+    minimumHeight: 768
+
+    // Runs after the base has applied its default geometry.
+    Component.onCompleted: centreOnDesktop()
+
+    SearchablePage {
+        id: searchablePage
+
+        objectName: "searchablePage"
+        anchors.fill: parent
+        title: quickStartWindow.title
+        searchBoxVisible: false
+
+        footerControls: [
+            RowLayout {
+                width: parent ? parent.width : 0
+                height: searchablePage.controlsHeight
+                spacing: Style.mediumMargin
+
+                Text {
+                    objectName: "versionText"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    text: "v" + AppStore.VersionFull + ". " + AppStore.CopyrightString
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    color: Style.colors.textColor
+                    font.family: Style.paragraphFont
+                    font.pixelSize: 15
+                }
+
+                K7vButton {
+                    objectName: "closeButton"
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
+                    raised: true
+                    text: qsTr("Close")
+
+                    onClicked: quickStartWindow.close()
+                }
+            }
+        ]
+
+        StoreListView {
+            id: listView
+
+            objectName: "listView"
+            anchors.fill: parent
+            headerHeight: 0
+            spacing: 11
+            model: quickStartWindow.widgetData.model
+            filterable: false
+
+            delegate: WidgetPanel {
+                id: panel
+
+                required property int index
+                required property var modelData
+
+                objectName: "panel" + (index + 1)
+                width: listView.availableDelegateWidth
+                height: implicitHeight
+                headerHeight: 43
+                radius: 5
+                widgetMargin: 10
+
+                headerContent: [
+                    Text {
+                        objectName: "panelTitle"
+                        anchors.fill: parent
+                        leftPadding: 10
+                        verticalAlignment: Text.AlignVCenter
+                        text: (panel.index + 1) + ". " + panel.modelData[quickStartWindow.widgetData.messageKey]
+                        textFormat: Text.PlainText
+                        color: Style.colors.textColor
+                        font.family: Style.headingFont
+                        font.pixelSize: 30
+                    }
+                ]
+
+                Component.onCompleted: {
+                    const record = panel.modelData
+                    setSource(record[quickStartWindow.widgetData.widgetSourceKey],
+                              { "source": record[quickStartWindow.widgetData.imageSourceKey], "width": panel.width })
+                }
+            }
+        }
+    }
 }
