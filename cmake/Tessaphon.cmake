@@ -87,6 +87,11 @@ set(TESS_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
+# For what draws with Qt Quick: Qt's libraries keep no frame pointers, so the leak checker's fast
+# unwinder stops inside them, and a suppression that names a Qt function needs the full unwinder.
+set(TESS_QUICK_TEST_ENV ${TESS_TEST_ENV})
+list(TRANSFORM TESS_QUICK_TEST_ENV APPEND ":fast_unwind_on_malloc=0" REGEX "^ASAN_OPTIONS=")
+
 # tess_add_library(name [DEPS lib...] [QT module...])
 # One library per source folder: every .cpp and .h of the folder (not below it). Static, or shared
 # in the sanitizer test configuration (TESS_SHARED_LIBS).

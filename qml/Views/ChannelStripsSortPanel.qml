@@ -110,7 +110,9 @@ Popup {
             objectName: "sorterList"
             anchors.fill: parent
             filterable: false
-            model: ChannelStore.SorterInventory
+            // Rows exist only while the panel shows: a closed popup has no window, and its list would
+            // otherwise keep rows waiting to be created until the application ends.
+            model: sortPanel.visible ? ChannelStore.SorterInventory : null
             headerHeight: 0
             spacing: 10
 
