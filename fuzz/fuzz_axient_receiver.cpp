@@ -3,6 +3,7 @@
 // whatever the cut (only a longer tail without ">" is dropped, which depends on where reads end).
 
 #include "AxientReceiverDevice.h"
+#include "FuzzSupport.h"
 
 #include <QCoreApplication>
 
@@ -46,7 +47,7 @@ struct Pair_t
     {
         pChunked = Ad4qTree();
         pWhole = Ad4qTree();
-        QCoreApplication::sendPostedEvents();
+        FuzzSupport::DeliverPostedEvents();
         nChunkedReports = nWholeReports = 0;
         QObject::connect(pChunked->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
                          [this]() { ++nChunkedReports; });
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pair.pChunked->ProcessIncomingData(">");
     pair.pWhole->ProcessIncomingData(stream);
     pair.pWhole->ProcessIncomingData(">");
-    QCoreApplication::sendPostedEvents();
+    FuzzSupport::DeliverPostedEvents();
 
     // The model and the channel lists stay consistent with what any report set.
     if (pair.pChunked->GetActiveChannels().size() > pair.pChunked->GetAllChannels().size())

@@ -5,6 +5,7 @@
 #include "Em373xDevicePayload.h"
 #include "Em373xReceiverDevice.h"
 #include "Em373xUdpConnector.h"
+#include "FuzzSupport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (selector < s_packetIds.size() * 40 && datagram.size() >= 4)
         qToLittleEndian<quint32>(s_packetIds[selector % s_packetIds.size()], datagram.data());
     pFixture->device.OnIncomingPacket(datagram);
-    QCoreApplication::sendPostedEvents();
+    FuzzSupport::DeliverPostedEvents();
 
     const auto pTree = pFixture->device.GetAttributes();
     for (const QString &sChannelId : pFixture->device.GetAllChannels())

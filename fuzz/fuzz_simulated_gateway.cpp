@@ -3,6 +3,7 @@
 // as one read of a TCP client (raw, or as application-mode packets with valid CRCs, split at an
 // arbitrary point). Payloads the gateway hands to transmitters must stay well-formed.
 
+#include "FuzzSupport.h"
 #include "GatewayPacketBuilder.h"
 #include "MivoSimulatedGatewayDevice.h"
 
@@ -86,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fixture.pGateway->ParseIncomingTcpData(socket, bytes.left(cut));
         fixture.pGateway->ParseIncomingTcpData(socket, bytes.mid(cut));
     }
-    QCoreApplication::sendPostedEvents();
+    FuzzSupport::DeliverPostedEvents();
     return 0;
 }

@@ -4,6 +4,7 @@
 // After each input the next heartbeat must still be a 98-byte frame with a temperature in range.
 
 #include "DevicePayload.h"
+#include "FuzzSupport.h"
 #include "MivoSimulatedTransmitterDevice.h"
 #include "TransmitterPacketBuilder.h"
 
@@ -61,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                        s_destinations[control % std::size(s_destinations)],
                                                        quint16(size), quint16(control), (control & 0x20) != 0);
     fixture.pDevice->RequestSendDevicePayload(pPayload);
-    QCoreApplication::sendPostedEvents();
+    FuzzSupport::DeliverPostedEvents();
 
     fixture.lastFrame.clear();
     QMetaObject::invokeMethod(fixture.pDevice.data(), "SendHeartbeat", Qt::DirectConnection);
-    QCoreApplication::sendPostedEvents();
+    FuzzSupport::DeliverPostedEvents();
     if (fixture.lastFrame.size() != 98)
         std::abort();
     const int temperature = fixture.pDevice->GetValue(QStringLiteral("mcuTemperature")).toInt();
