@@ -92,6 +92,9 @@ Item {
         y: (cell.height - height) / 2
         width: 0.9 * cell.height
         height: Math.min(0.65 * cell.width, width / 2)
+        // The box above sizes it; its content does not.
+        implicitWidth: 0
+        implicitHeight: 0
         rotation: -90
         checkable: false
     }
