@@ -31,7 +31,9 @@ Item {
         const status = rxValue(Devices.rx.channel.antennaStatusKey)
         return Utils.isValueValid(status) ? String(status) : "XXXX"
     }
-    readonly property var antennas: rxValue(Devices.rx.channel.antennasKey)
+    // A plain list of the antennas' attribute maps, not an attribute map itself.
+    readonly property var antennas: hasRxChannel ? rxChannelLiveData.deviceAttributes[Devices.rx.channel.antennasKey]
+                                                 : undefined
 
     // The host adds the function to its own live object; one without it opens nothing.
     function requestRssiMonitor() {

@@ -36,19 +36,22 @@ Item {
         id: windowComponent
 
         ApplicationWindow {
-            property alias element: gridElement
+            readonly property GridElement element: elementLoader.item
+            property alias elementLoader: elementLoader
 
             width: 260
             height: 420
             visible: true
 
-            GridElement {
-                id: gridElement
+            // A host that removes the element before the window goes, as a grid of tiles would.
+            Loader {
+                id: elementLoader
 
                 x: 10
                 y: 10
                 width: 240
                 height: 400
+                sourceComponent: GridElement {}
             }
         }
     }
@@ -70,8 +73,11 @@ Item {
     }
 
     function release() {
-        if (window !== null)
+        if (window !== null) {
+            window.elementLoader.active = false
+            testCase.wait(0)
             window.destroy()
+        }
         window = null
         if (host !== null)
             host.destroy()

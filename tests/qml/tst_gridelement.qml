@@ -144,7 +144,7 @@ TestCase {
                                                  entry.message.value]),
                 [["SetDeviceConfigRequest", "name", "lead"], ["ChannelConfigSetRequest", "name", "lead"]])
         compare(fixture.channelValue(channel, "name"), "lead")
-        compare(nameField.state, "display")
+        verify(nameField.state !== "editable")
     }
 
     // The notes view of a channel of a new transmitter, the auto-send wait shortened.

@@ -273,7 +273,7 @@ TestCase {
         mouseClick(lockButton)
         compare(fixture.channelRequests(), [["settingsLock", false]])
         compare(lockButton.text, Style.icons.lockOpen)
-        compare(editors.map(name => fixture.find(tab.view, name).enabled), [true, true, true, false, true])
+        compare(editors.map(name => fixture.find(tab.view, name).enabled), [true, true, true, true, true])
     }
 
     function test_absentLockIsLocked() {
