@@ -119,6 +119,7 @@ Item {
         buttonType: Style.buttonTypes.circularBg
         height: infoTab.infoControlHeight
         radius: width
+        padding: 0
         borderWidth: 1
         font.family: Style.iconFont
         font.pixelSize: infoTab.bodyFont.pixelSize - 1
