@@ -164,24 +164,31 @@ ComboBox {
     Popup {
         id: listPopup
 
+        // The list, made at the first showing: many boxes live in list delegates and grids, and
+        // most are never opened.
+        readonly property ListView rowList: rowListLoader.item as ListView
+
         objectName: "listPopup"
         y: control.height - 1
         width: control.width
-        height: rowList.implicitHeight
+        height: rowList !== null ? rowList.implicitHeight : 0
         padding: 0
         transformOrigin: Item.TopLeft
 
         onAboutToShow: {
+            rowListLoader.active = true
             const ancestor = control.scaleAncestor()
             if (ancestor !== null)
                 listPopup.scale = Qt.binding(() => ancestor.scale)
-            rowList.implicitHeight = Qt.binding(
-                () => Math.min((control.Window.height - 10) / listPopup.scale, rowList.contentHeight))
+            const list = listPopup.rowList
+            list.implicitHeight = Qt.binding(
+                () => Math.min((control.Window.height - 10) / listPopup.scale, list.contentHeight))
         }
         // A closed pop-up keeps its last scale and height and follows nothing.
         onAboutToHide: {
             listPopup.scale = listPopup.scale
-            rowList.implicitHeight = rowList.implicitHeight
+            if (listPopup.rowList !== null)
+                listPopup.rowList.implicitHeight = listPopup.rowList.implicitHeight
         }
 
         background: Rectangle {
@@ -197,22 +204,28 @@ ComboBox {
             NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 150 }
         }
 
-        ListView {
-            id: rowList
+        Loader {
+            id: rowListLoader
 
-            objectName: "rowList"
             anchors.fill: parent
-            rightMargin: 7
-            boundsBehavior: Flickable.StopAtBounds
-            // Rows exist only while the list is shown: many boxes live in list delegates.
-            model: listPopup.visible ? control.delegateModel : null
-            currentIndex: control.highlightedIndex
-            clip: true
+            active: false
 
-            ScrollBar.vertical: K7vScrollBar {
-                objectName: "rowScrollBar"
-                scrollbarWidth: 2
-                policy: rowList.contentHeight > rowList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            sourceComponent: ListView {
+                id: rowList
+
+                objectName: "rowList"
+                rightMargin: 7
+                boundsBehavior: Flickable.StopAtBounds
+                // Rows exist only while the list is shown.
+                model: listPopup.visible ? control.delegateModel : null
+                currentIndex: control.highlightedIndex
+                clip: true
+
+                ScrollBar.vertical: K7vScrollBar {
+                    objectName: "rowScrollBar"
+                    scrollbarWidth: 2
+                    policy: rowList.contentHeight > rowList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
             }
         }
 

@@ -3,6 +3,7 @@ import K7vStyle
 
 // A rounded panel with a header strip and one hosted widget, loaded by URL with initial properties.
 // The header's items come from `headerContent`; a thin shadow lies under the header's bottom edge.
+// A host with many panels may leave the shadow unbuilt (`headerShadowBuilt`) where it is not drawn.
 Rectangle {
     id: widgetPanel
 
@@ -12,6 +13,8 @@ Rectangle {
     property alias widgetHeight: widgetLoader.height
     property int widgetMargin: 3
     property alias source: widgetLoader.source
+    // Whether the header's shadow exists at all; its visibility follows the style either way.
+    property bool headerShadowBuilt: true
 
     // Loads the widget file at `source`, created with the initial property values of `properties`
     // (the widgets' required properties). The current widget is always destroyed first, even when the
@@ -30,14 +33,15 @@ Rectangle {
     color: "#3D3D3D"
 
     // Declared before its hidden source and the header: only the shadow line below the header shows.
-    K7vDropShadow {
-        id: headerShadow
-
-        objectName: "headerShadow"
+    Loader {
         anchors.fill: shadowStrip
-        source: shadowStrip
-        verticalOffset: 1
-        blur: 0.1
+        active: widgetPanel.headerShadowBuilt
+        sourceComponent: K7vDropShadow {
+            objectName: "headerShadow"
+            source: shadowStrip
+            verticalOffset: 1
+            blur: 0.1
+        }
     }
 
     Rectangle {

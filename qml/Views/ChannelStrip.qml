@@ -69,6 +69,10 @@ Item {
     }
     readonly property bool heartbeatLogEnabled:
         Attributes.getValue(txLiveData.deviceAttributes[Devices.tx.heartbeatLogEnabledKey]) === true
+    // A shadow exists only where it is drawn: the style allows shadows and the scene graph can run
+    // the effect (the software back end cannot). A grid holds hundreds of strips.
+    readonly property bool shadowsDrawn: Style.dropShadowEnabled && GraphicsInfo.api !== GraphicsInfo.Software
+                                         && GraphicsInfo.api !== GraphicsInfo.Unknown
 
     // Colours of the strip's own parts.
     readonly property string baseColor: "#525252"
@@ -104,11 +108,9 @@ Item {
         ]
     }
 
-    // A shadow exists only where it is drawn: the style allows shadows and the scene graph can run
-    // the effect (the software back end cannot). A grid holds hundreds of strips.
+    // The strip's own shadows (see shadowsDrawn).
     component ShadowLoader: Loader {
-        active: Style.dropShadowEnabled && GraphicsInfo.api !== GraphicsInfo.Software
-                && GraphicsInfo.api !== GraphicsInfo.Unknown
+        active: channelStrip.shadowsDrawn
     }
 
     // Utils.isValueValid, without the singleton lookup on the bindings' path.
@@ -516,6 +518,7 @@ Item {
                         id: txPanel
 
                         objectName: "txPanel"
+                        headerShadowBuilt: channelStrip.shadowsDrawn
                         width: parent.width
                         radius: 3
                         border.width: 1
@@ -554,6 +557,7 @@ Item {
                         id: rxPanel
 
                         objectName: "rxPanel"
+                        headerShadowBuilt: channelStrip.shadowsDrawn
                         visible: channelStrip.rxPanelShown
                         width: parent.width
                         radius: 3

@@ -198,8 +198,9 @@ TestCase {
         compare(String(findChild(strip, "txPanel").source), "qrc:/Views/MivoTransmitterCommandWidget.qml")
         tryCompare(findChild(widget, "percentageText"), "text", "87%", 5000)
         tryCompare(strip.txLiveData, "inRange", true)
-        // The gateway's RSSI report may come after the transmitter's own values.
-        tryVerify(() => litBars(findChild(widget, "signalBars")) === 3, 5000)
+        // The bars are enabled once the best gateway's name has arrived too, which may be after the range.
+        const bars = findChild(widget, "signalBars")
+        tryVerify(() => bars.enabled && litBars(bars) === 3, 5000, "three lit bars")
         compare(findChild(strip, "syncMonitor").visible, true)
 
         const before = TestDevices.sentFrames(gatewayId).length
