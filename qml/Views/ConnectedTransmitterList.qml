@@ -215,11 +215,12 @@ K7vWindow {
                     return Utils.isValueValid(frequency) && txAuthorized ? frequency / 1000 : frequencyBox.defaultFrequency
                 }
 
-                // How long ago the last heartbeat came, in whole minutes, hours or days.
-                function lastSeenCalc() {
+                // How long before `now` (milliseconds since the epoch; the present by default) the
+                // last heartbeat came, in whole minutes, hours or days.
+                function lastSeenCalc(now) {
                     if (!Utils.isValueValid(txLastSeen))
                         return transmitterWindow.unknownValueDefault
-                    const age = Date.now() - new Date(txLastSeen).getTime()
+                    const age = (now === undefined ? Date.now() : now) - new Date(txLastSeen).getTime()
                     const minutes = Math.floor(age / 60000)
                     const hours = Math.floor(minutes / 60)
                     const days = Math.floor(hours / 24)
@@ -237,20 +238,38 @@ K7vWindow {
                 radius: listView.delegateCornerRadius
                 color: Style.colors.secondaryBackgroundColor
 
-                // A heartbeat has just come: no need to work the age out.
+                // A heartbeat has just come: no need to work the age out. A delegate that the list
+                // has given another row works it out for that row.
                 onTxLastSeenChanged: {
+                    if (lastSeenTimer.shownRowId !== deviceId) {
+                        lastSeenTimer.restart()
+                        lastSeenTimer.showAge()
+                        return
+                    }
                     lastSeenText.text = qsTr("<1 min")
                     lastSeenTimer.restart()
+                }
+                onDeviceIdChanged: {
+                    lastSeenTimer.restart()
+                    lastSeenTimer.showAge()
                 }
 
                 Timer {
                     id: lastSeenTimer
 
+                    // The transmitter whose age the cell shows; none until the first firing.
+                    property string shownRowId: ""
+
+                    function showAge() {
+                        shownRowId = listDelegate.deviceId
+                        lastSeenText.text = listDelegate.lastSeenCalc()
+                    }
+
                     interval: 60000
                     repeat: true
                     running: true
                     triggeredOnStart: true
-                    onTriggered: lastSeenText.text = listDelegate.lastSeenCalc()
+                    onTriggered: showAge()
                 }
 
                 Row {
