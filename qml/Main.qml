@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Qt.labs.settings
 import QuickFlux 1.1
 import K7vStyle
@@ -411,6 +412,83 @@ K7vWindow {
         anchors.right: parent.right
         height: 52
         rootWindow: rootWindow
+    }
+
+    // Under the top bar: the scene tabs across the whole width, with the header controls over their
+    // right end.
+    Rectangle {
+        id: applicationHeader
+
+        objectName: "applicationHeader"
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: sceneSelector.implicitHeight
+        color: Style.colors.backgroudColor
+
+        SceneSelectionTabBar {
+            id: sceneSelector
+
+            objectName: "sceneSelector"
+            anchors.fill: parent
+            leftTabMargin: sidebar.width + 10
+            rightTabMargin: applicationHeaderTabAndControls.width
+            tabWidth: 150
+            selectedTabWidth: 160
+            tabHeight: 37
+            selectedTabHeight: 45
+            tabSpacing: 5
+            scrollBarThickness: 8
+            separatorHeight: 8
+            rootWindow: rootWindow
+        }
+
+        RowLayout {
+            id: applicationHeaderTabAndControls
+
+            // Below the separator, down to the tab bar's scroll bar when it shows one.
+            readonly property real buttonHeight: sceneSelector.implicitHeight - sceneSelector.separatorHeight
+                                                 - (sceneSelector.scrollBar.visible ? sceneSelector.scrollBar.scrollbarWidth
+                                                                                    : 0)
+
+            objectName: "applicationHeaderTabAndControls"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.topMargin: sceneSelector.separatorHeight
+            anchors.bottom: parent.bottom
+            spacing: 0
+
+            K7vTabButton {
+                id: sortChannelsButton
+
+                objectName: "sortChannelsButton"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 70
+                Layout.preferredHeight: applicationHeaderTabAndControls.buttonHeight
+                Layout.leftMargin: Style.mediumMargin
+                Layout.rightMargin: Style.mediumMargin
+                enabled: !channelStripSortPanel.opened
+                text: Style.icons.panelSort
+                toolTip: qsTr("Sort Channel Grid")
+                disabledColor: Style.colors.iconColor
+                font.family: Style.k7vIconFont
+                font.pixelSize: 42
+                tabBackground.radiusAlignment: Qt.AlignBottom
+                tabBackground.radius: 15
+                tabBackground.color: Style.colors.tabButtonColor
+
+                onClicked: channelStripSortPanel.visible = true
+
+                ChannelStripsSortPanel {
+                    id: channelStripSortPanel
+
+                    objectName: "channelStripSortPanel"
+                    x: sortChannelsButton.width - width
+                    y: sortChannelsButton.height + 2 * Style.mediumMargin
+                    visible: false
+                }
+            }
+        }
     }
 
     SideBar {

@@ -55,14 +55,21 @@ const char *const s_szSceneIndicesRepaired = "Scene indices were not 0 to n-1 an
 const char *const s_szMultipleReceivers = "Multiple receivers detected with the same Device ID";
 const char *const s_szMultipleReceiversForRxId = "Multiple Receiver Devices associated with a single Channel RX ID";
 
-// The keys a vault keeps in step for each checked-out channel ("scenes" is not among them).
-const QStringList s_channelVaultKeys = {
-    ChannelItem::s_szFrequencyKey,    ChannelItem::s_szGroupKey,          ChannelItem::s_szNameKey,
-    ChannelItem::s_szRxChannelNumber, ChannelItem::s_szRxUnitDeviceIdKey, ChannelItem::s_szSettingsLockKey,
-    ChannelItem::s_szSlotIndexKey,    ChannelItem::s_szTxIdKey,           ChannelItem::s_szUiTabIndexKey,
-    ChannelItem::s_szRxPanelVisible,  ChannelItem::s_szRxFamily,          ChannelItem::s_szRxUnitDeviceUuidKey};
-const QStringList s_sceneVaultKeys = {SceneItem::s_szChannels, SceneItem::s_szColor, SceneItem::s_szIndex,
-                                      SceneItem::s_szNameKey};
+// The keys a vault keeps in step for each checked-out channel ("scenes" is not among them). Built
+// when a store is made: the item names are statics of other files, which may not be initialised yet
+// while this file's own statics are.
+QStringList ChannelVaultKeys()
+{
+    return {ChannelItem::s_szFrequencyKey,    ChannelItem::s_szGroupKey,          ChannelItem::s_szNameKey,
+            ChannelItem::s_szRxChannelNumber, ChannelItem::s_szRxUnitDeviceIdKey, ChannelItem::s_szSettingsLockKey,
+            ChannelItem::s_szSlotIndexKey,    ChannelItem::s_szTxIdKey,           ChannelItem::s_szUiTabIndexKey,
+            ChannelItem::s_szRxPanelVisible,  ChannelItem::s_szRxFamily,          ChannelItem::s_szRxUnitDeviceUuidKey};
+}
+
+QStringList SceneVaultKeys()
+{
+    return {SceneItem::s_szChannels, SceneItem::s_szColor, SceneItem::s_szIndex, SceneItem::s_szNameKey};
+}
 
 /// A tab index from an action's value: whole numbers only, read as signed 64 bits, so that -1 or
 /// a huge number never wraps into a valid index. Nothing for text, booleans, fractions and the like.
@@ -103,10 +110,10 @@ std::optional<qint64> SceneIndexFrom(const QVariant &value)
 ChannelStore::ChannelStore(QObject *parent) : Store(s_szStoreId, s_nStoreVersion, parent)
 {
     m_pChannelModel = new QSListModel(s_szModelUuid, this);
-    m_pChannelVault = new UiModelObjectVault(m_pChannelModel, s_channelVaultKeys, s_szModelUuid);
+    m_pChannelVault = new UiModelObjectVault(m_pChannelModel, ChannelVaultKeys(), s_szModelUuid);
     m_pChannelInventory = new ChannelInventory(this);
     m_pSceneModel = new QSListModel(s_szModelUuid, this);
-    m_pSceneVault = new UiModelObjectVault(m_pSceneModel, s_sceneVaultKeys, s_szModelUuid);
+    m_pSceneVault = new UiModelObjectVault(m_pSceneModel, SceneVaultKeys(), s_szModelUuid);
     m_pSceneInventory = new SceneInventory(this);
     m_pSorterModel = new QSListModel(s_szModelUuid, this);
     m_pSorterInventory = new SorterInventory(this);

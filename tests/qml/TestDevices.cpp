@@ -1,12 +1,13 @@
 #include "TestDevices.h"
 
 #include "ControllerFactory.h"
+#include "DummyConnector.h"
 #include "FtdiTestSupport.h"
 #include "GatewayDevicePayload.h"
 #include "GatewayPacketBuilder.h"
 #include "MivoGatewayDevice.h"
 #include "MivoSimulatedTransmitterDevice.h"
-#include "MivoTransmitterController.h"
+#include "MivoTransmitterDevice.h"
 #include "MivoUsbConnector.h"
 #include "ScriptedFtdiBackend.h"
 #include "TransmitterDevice.h"
@@ -14,6 +15,7 @@
 #include "UsbGatewayDevice.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QtEndian>
 
 namespace
@@ -147,6 +149,29 @@ void UsbGatewayController::Scan()
     m_usbScanner.Scan();
 }
 
+void ClockedTransmitterController::SetClock(K7V::Mivo::TransmitterClock::Ptr_t pClock)
+{
+    const QMutexLocker lock(&m_clockMutex);
+    m_pClock = pClock;
+}
+
+void ClockedTransmitterController::CreateDevice(K7V::Connector::Ptr_t pConnector)
+{
+    const QSharedPointer<K7V::DummyConnector> pDummyConnector = pConnector.dynamicCast<K7V::DummyConnector>();
+    if (!pDummyConnector)
+    {
+        // The family's own refusal.
+        K7V::Mivo::TransmitterController::CreateDevice(pConnector);
+        return;
+    }
+    K7V::Mivo::TransmitterClock::Ptr_t pClock;
+    {
+        const QMutexLocker lock(&m_clockMutex);
+        pClock = m_pClock;
+    }
+    InitializeDevice(QSharedPointer<K7V::Mivo::TransmitterDevice>::create(pDummyConnector, pClock));
+}
+
 TestDevices::TestDevices()
 {
     m_firstRelayTimer.setInterval(s_nFirstRelayPeriodMs);
@@ -164,7 +189,8 @@ void TestDevices::Install()
         return pController.staticCast<K7V::DeviceController>();
     });
     K7V::ControllerFactory::SetCreator(s_sTransmitterFamily, [this] {
-        auto pController = QSharedPointer<K7V::Mivo::TransmitterController>::create();
+        auto pController = QSharedPointer<ClockedTransmitterController>::create();
+        pController->SetClock(m_pManualClock);
         m_pTransmitters = pController.data();
         return pController.staticCast<K7V::DeviceController>();
     });
@@ -363,5 +389,17 @@ QVariantList TestDevices::sentFrames(const QString &gatewayId) const
         }
     }
     return frames;
+}
+void TestDevices::setManualClock(const QDateTime &start)
+{
+    m_pManualClock = K7V::Mivo::TransmitterClock::CreateManual(start);
+    if (m_pTransmitters)
+        m_pTransmitters->SetClock(m_pManualClock);
+}
+
+void TestDevices::advanceClock(int ms)
+{
+    if (m_pManualClock)
+        m_pManualClock->Advance(ms);
 }
 } // namespace QmlTestSupport

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "GatewayController.h"
+#include "MivoTransmitterController.h"
+#include "TransmitterClock.h"
 #include "UsbScanner.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -21,7 +25,6 @@ class ScriptedFtdiBackend;
 namespace K7V::Mivo
 {
 class SimulatedTransmitterDevice;
-class TransmitterController;
 } // namespace K7V::Mivo
 
 namespace QmlTestSupport
@@ -52,6 +55,22 @@ public:
 
 private:
     K7V::UsbScanner m_usbScanner;
+};
+
+/// The family's transmitter controller, whose devices go by the clock it holds when they are created
+/// (the wall clock until SetClock). Lives on the GUI thread; CreateDevice runs on its pool.
+class ClockedTransmitterController : public K7V::Mivo::TransmitterController
+{
+    Q_OBJECT
+
+public:
+    /// Any thread.
+    void SetClock(K7V::Mivo::TransmitterClock::Ptr_t pClock);
+    void CreateDevice(K7V::Connector::Ptr_t pConnector) override;
+
+private:
+    mutable QMutex m_clockMutex;
+    K7V::Mivo::TransmitterClock::Ptr_t m_pClock;
 };
 
 /// Mivo gateways and transmitters for the QML tests, published to them as `TestDevices`. Gateways
@@ -104,6 +123,14 @@ public:
     /// "MuteModeSet", "LinkIdSet"), "destination", "linkId", "secured", "payload" (list of bytes)},
     /// and for each order to drop the queued broadcasts {"kind": "stop", "destination"}.
     Q_INVOKABLE QVariantList sentFrames(const QString &gatewayId) const;
+    /// The transmitters the host creates from now on go by a clock that stands at `start` and moves
+    /// only with advanceClock(), so that the times they stamp (an RSSI report's "timestamp") are
+    /// known; transmitters created before keep the wall clock. Call it before the first relay of
+    /// the transmitters it is for.
+    Q_INVOKABLE void setManualClock(const QDateTime &start);
+    /// Moves that clock on by `ms`, firing the transmitters' timers that fall due (their in-range
+    /// window). Call it while no transmitter is being created. Does nothing without setManualClock.
+    Q_INVOKABLE void advanceClock(int ms);
 
 private:
     /// The transmitter's heartbeat record, made on first use.
@@ -115,7 +142,8 @@ private:
 
     std::shared_ptr<ScriptedFtdiBackend> m_pUsb;
     QPointer<UsbGatewayController> m_pGateways;
-    QPointer<K7V::Mivo::TransmitterController> m_pTransmitters;
+    QPointer<ClockedTransmitterController> m_pTransmitters;
+    K7V::Mivo::TransmitterClock::Ptr_t m_pManualClock;
     /// USB serial number of each attached gateway's converter, by gateway id.
     QMap<QString, QByteArray> m_gatewayConverters;
     int m_nConverters = 0;

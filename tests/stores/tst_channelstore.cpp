@@ -7,6 +7,7 @@
 #include "ReceiverStore.h"
 #include "SceneInventory.h"
 #include "TestSupport.h"
+#include "UiModelObjectVault.h"
 #include "WorkbookTestSupport.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlPropertyMap>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -272,6 +274,38 @@ private slots:
         QCOMPARE(pModel->value("nameMaximumLength").toMap().value("value").toUInt(), 15u);
         QCOMPARE(pModel->value("hideReceiverPanel").toMap().value("value").toBool(), false);
         QVERIFY(Warnings().isEmpty());
+    }
+
+    // The live objects follow every item of their rows, name and colour included.
+    void liveObjectsHoldTheItemsOfTheirRows()
+    {
+        ChannelStore store(nullptr);
+        QVERIFY(store.Rehydrate(QVariantMap()));
+        store.AddScene({{SceneInventory::Item::s_szNameKey, QStringLiteral("Stage")},
+                        {SceneInventory::Item::s_szColor, QStringLiteral("#aa2020")}});
+        const QString szScene = store.GetSceneInventoryModel()->get(1).value(s_szUuidKey).toString();
+        const QString szChannel = AddChannel(store, QStringLiteral("RX1"), QStringLiteral("Vocal"));
+
+        auto *pScene = qobject_cast<QQmlPropertyMap *>(store.GetSceneLiveDataVault()->CheckOut(szScene));
+        QVERIFY(pScene);
+        QCOMPARE(pScene->value(SceneInventory::Item::s_szNameKey).toMap().value("value").toString(),
+                 QStringLiteral("Stage"));
+        QCOMPARE(pScene->value(SceneInventory::Item::s_szColor).toMap().value("value").toString(),
+                 QStringLiteral("#aa2020"));
+        QCOMPARE(pScene->value(SceneInventory::Item::s_szIndex).toMap().value("value").toUInt(), 0u);
+        QVERIFY(pScene->contains(SceneInventory::Item::s_szChannels));
+
+        auto *pChannel = qobject_cast<QQmlPropertyMap *>(store.GetChannelLiveDataVault()->CheckOut(szChannel));
+        QVERIFY(pChannel);
+        QCOMPARE(pChannel->value(ChannelItem::s_szNameKey).toMap().value("value").toString(), QStringLiteral("Vocal"));
+        QCOMPARE(pChannel->value(ChannelItem::s_szRxUnitDeviceIdKey).toMap().value("value").toString(),
+                 QStringLiteral("RX1"));
+        for (const QString &key : {ChannelItem::s_szFrequencyKey, ChannelItem::s_szGroupKey, ChannelItem::s_szSlotIndexKey,
+                                   ChannelItem::s_szTxIdKey, ChannelItem::s_szUiTabIndexKey,
+                                   ChannelItem::s_szSettingsLockKey, ChannelItem::s_szRxPanelVisible})
+            QVERIFY2(pChannel->contains(key), qPrintable(key));
+        store.GetSceneLiveDataVault()->CheckIn(szScene);
+        store.GetChannelLiveDataVault()->CheckIn(szChannel);
     }
 
     void sceneIndexRequests_data()

@@ -1,0 +1,120 @@
+import QtQuick
+import QtTest
+import Qt.labs.settings
+import K7vStyle
+import K7vShared
+import "qrc:/"
+
+// The scene tabs and the sort button in the main window's header: the sizes the window gives the
+// tab bar, "+" through the middleware chain to the scene configuration window, and the sort button
+// that opens the sort panel and stays disabled while it is open.
+TestCase {
+    id: testCase
+
+    property var main: null
+
+    name: "MainWindowScenes"
+    when: windowShown
+    visible: true
+    width: 200
+    height: 100
+
+    Settings {
+        id: startupStates
+
+        category: "windowStartupStates"
+    }
+
+    // What left the middleware chain, in order.
+    SignalSpy {
+        id: passedSpy
+
+        target: AppActions.dispatcher
+        signalName: "dispatched"
+    }
+
+    LinkedSession {
+        id: linkedSession
+    }
+
+    function initTestCase() {
+        startupStates.setValue("firstInstance", false)
+        startupStates.setValue("quickStart", AppStore.VersionFull)
+    }
+
+    function init() {
+        verify(linkedSession.start())
+        const component = Qt.createComponent("qrc:/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        main = createTemporaryObject(component, testCase)
+        verify(main)
+        main.width = 1000
+        waitForRendering(main.contentItem)
+        passedSpy.clear()
+    }
+
+    // Tool windows have no parent: they outlive the main window unless closed.
+    function cleanup() {
+        for (const name of main.windowRowNames())
+            main.closeWindow(main.windows[name])
+    }
+
+    function test_headerSizes() {
+        const bar = findChild(main, "sceneSelector")
+        verify(bar)
+        compare([bar.tabWidth, bar.selectedTabWidth, bar.tabHeight, bar.selectedTabHeight, bar.tabSpacing,
+                 bar.scrollBarThickness, bar.separatorHeight], [150, 160, 37, 45, 5, 8, 8])
+        compare(bar.leftTabMargin, findChild(main, "sidebar").width + 10)
+        const controls = findChild(main, "applicationHeaderTabAndControls")
+        compare(bar.rightTabMargin, controls.width)
+        const header = findChild(main, "applicationHeader")
+        compare(header.height, bar.implicitHeight)
+        compare(header.height, 8 + 45 + 5)
+        compare(controls.buttonHeight, 45 + 5)
+        compare(header.color, Qt.color(Style.colors.backgroudColor))
+        compare(bar.rootWindow, main)
+    }
+
+    function test_addSceneOpensItsWindow() {
+        const bar = findChild(main, "sceneSelector")
+        mouseClick(findChild(bar, "addSceneButton"))
+        const types = []
+        for (let i = 0; i < passedSpy.count; ++i)
+            types.push(passedSpy.signalArguments[i][0])
+        compare(types, ["AddSceneToInventory", "SetStoreConfigRequest"])
+        const uuid = ChannelStore.FindScene(Scenes.indexKey, 0)
+        verify(uuid !== "")
+        compare(passedSpy.signalArguments[1][1].value, uuid)
+        compare(Stores.channel.activeScene, uuid)
+        const window = main.windows.sceneConfig.window
+        verify(window !== null)
+        compare(window.sceneId, uuid)
+        const tab = findChild(bar, "sceneTab_" + uuid)
+        verify(tab)
+        compare(findChild(tab, "tabLabel").text, "Scene 0")
+        compare(findChild(bar, "separator").color, Qt.color("#989798"))
+    }
+
+    function test_sortButtonOpensThePanel() {
+        const button = findChild(main, "sortChannelsButton")
+        const panel = findChild(main, "channelStripSortPanel")
+        verify(button && panel)
+        compare(panel.visible, false)
+        compare(button.enabled, true)
+        compare(button.text, Style.icons.panelSort)
+        compare(button.toolTip, "Sort Channel Grid")
+        compare([button.width, button.height], [70, 50])
+        compare(button.tabBackground.color, Qt.color(Style.colors.tabButtonColor))
+        compare(button.tabBackground.radiusAlignment, Qt.AlignBottom)
+        compare(button.disabledColor, Style.colors.iconColor)
+        mouseClick(button)
+        tryCompare(panel, "opened", true)
+        compare(button.enabled, false)
+        compare(panel.x, button.width - panel.width)
+        compare(panel.y, button.height + 20)
+        compare(panel.proxyModel, Channels.channelGridProxyModel)
+        panel.close()
+        tryCompare(panel, "opened", false)
+        compare(button.enabled, true)
+    }
+}

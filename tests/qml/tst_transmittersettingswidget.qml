@@ -1,0 +1,653 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import K7vShared
+import "qrc:/"
+import "qrc:/Components"
+import "qrc:/Views"
+
+// The transmitter's settings tab over the stores' own lists: the rows that show follow the model,
+// the user-interface type and the features; each control shows the transmitter's value and asks for
+// a new one only when it differs; the group goes to the transmitter first and then to the channel.
+// Requests are read as the dispatcher hands them on. The last tests use a transmitter relayed by a
+// test gateway, with the middleware chain in front of the stores.
+TestCase {
+    id: testCase
+
+    readonly property var txModel: TransmitterStore.connectedTransmitters
+    readonly property var sessionAttributes: TransmitterStore.storeAttributeModel
+    readonly property var configKeys: ["audioMicGain", "paPowerSelected", "rfModelChannel", "groupMask", "linkId",
+        "powerMode", "onOffButtonMode", "heartbeatLedEnabled", "statusLedBrightness", "audioLedsMode",
+        "auxButtonMode", "compandingTableSelected", "lowFreqRolloffSelected"]
+    readonly property string gatewayId: "61"
+    property var dispatched: []
+    property var addedIds: []
+    property int nextId: 9300
+    property string channelId: ""
+    property var widget: null
+    property var host: null
+    property var savedSessionLinkId
+    property bool gatewayAttached: false
+
+    name: "TransmitterSettingsWidget"
+    when: windowShown
+    visible: true
+    width: 300
+    height: 500
+
+    Connections {
+        target: AppActions.dispatcher
+
+        function onDispatched(type, message) {
+            testCase.dispatched.push({ "type": type, "message": Object.assign({}, message) })
+        }
+    }
+
+    Component {
+        id: txComponent
+
+        TxLiveData {}
+    }
+
+    Component {
+        id: channelComponent
+
+        UiModelLiveData {
+            vault: ChannelStore.channelLiveDataVault
+        }
+    }
+
+    Component {
+        id: widgetComponent
+
+        MivoTransmitterSettingsWidget {
+            width: 200
+            height: 400
+        }
+    }
+
+    Component {
+        id: hostComponent
+
+        MiddlewareHost {}
+    }
+
+    // A map given as a value is the whole attribute map (a pending request, limits).
+    function attribute(key, value) {
+        if (value !== null && typeof value === "object")
+            return value
+        return { "attributeType": configKeys.indexOf(key) >= 0 ? "config" : "status", "value": value }
+    }
+
+    function pending(value, requestedValue) {
+        return { "attributeType": "config", "value": value, "requestedValue": requestedValue }
+    }
+
+    // A transmitter row as the store publishes it: in range, securable, not linked, unless the
+    // values say otherwise; keys left out are absent.
+    function addTransmitter(values) {
+        const id = String(nextId++)
+        const all = Object.assign({ "inMivoRange": true, "isSecured": true, "linkId": 0 }, values)
+        const row = { "modelUuid": id, "id": attribute("id", id), "family": attribute("family", "mivoTransmitter"),
+                      "rowSelected": false }
+        for (const key in all) {
+            if (all[key] !== undefined)
+                row[key] = attribute(key, all[key])
+        }
+        txModel.append(row)
+        addedIds.push(id)
+        return id
+    }
+
+    function updateTransmitter(id, values) {
+        const changed = {}
+        for (const key in values)
+            changed[key] = attribute(key, values[key])
+        txModel.setProperties(txModel.indexOf("modelUuid", id), changed)
+    }
+
+    function setSessionLinkId(linkId) {
+        sessionAttributes.linkId = linkId === undefined ? undefined : { "attributeType": "config", "value": linkId }
+    }
+
+    // The widget over a new transmitter row (or the transmitter `txId` the store has) and the test's
+    // channel. It goes before its live objects, as in a strip.
+    function createWidget(values, txId) {
+        const liveData = createTemporaryObject(txComponent, testCase,
+                                               { "uuid": txId === undefined ? addTransmitter(values) : txId })
+        const channelLiveData = createTemporaryObject(channelComponent, testCase, { "uuid": channelId })
+        widget = widgetComponent.createObject(testCase, { "txLiveData": liveData,
+                                                          "channelLiveData": channelLiveData })
+        verify(widget !== null)
+        return widget
+    }
+
+    function control(name) {
+        const item = findChild(widget, name)
+        verify(item !== null, name)
+        return item
+    }
+
+    // The headers of the shown rows, top to bottom.
+    function shownHeaders() {
+        const column = findChild(widget, "contentColumn")
+        const headers = []
+        for (let index = 0; index < column.children.length; ++index) {
+            const item = column.children[index]
+            if (item.objectName === "rowHeader" && item.visible)
+                headers.push(item.text)
+        }
+        return headers
+    }
+
+    function entries(box) {
+        const texts = []
+        for (let index = 0; index < box.count; ++index)
+            texts.push(box.textAt(index))
+        return texts
+    }
+
+    function deviceRequests() {
+        return dispatched.filter(entry => entry.type === "SetDeviceConfigRequest")
+                         .map(entry => [entry.message.szItemKey, entry.message.value])
+    }
+
+    function openList(box) {
+        box.popup.open()
+        tryCompare(box.popup, "opened", true)
+        return findChild(box.popup.contentItem, "rowList")
+    }
+
+    // Opens the box's list and clicks its row `index`.
+    function choose(box, index) {
+        const list = openList(box)
+        list.positionViewAtIndex(index, ListView.Contain)
+        mouseClick(list.itemAtIndex(index))
+        tryCompare(box.popup, "visible", false)
+    }
+
+    function channelGroup() {
+        const inventory = ChannelStore.channelInventory
+        for (let row = 0; row < inventory.count; ++row) {
+            if (inventory.get(row).modelUuid === channelId)
+                return Attributes.getValue(inventory.get(row).group)
+        }
+        return undefined
+    }
+
+    function attachGateway() {
+        verify(TestDevices.addGateway(gatewayId, "Stage", true))
+        gatewayAttached = true
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+    }
+
+    function initTestCase() {
+        tryVerify(() => Groups.model.count === 17, 5000, "the group store holds its seventeen groups")
+    }
+
+    function init() {
+        savedSessionLinkId = sessionAttributes.linkId
+        AppActions.AddChannelToInventory({}, [])
+        channelId = ChannelStore.channelInventory.get(ChannelStore.channelInventory.count - 1).modelUuid
+        AppActions.ChannelConfigSetRequest(channelId, "group", 5)
+        dispatched = []
+    }
+
+    function cleanup() {
+        if (widget !== null)
+            widget.destroy()
+        widget = null
+        sessionAttributes.linkId = savedSessionLinkId
+        for (const id of addedIds) {
+            const row = txModel.indexOf("modelUuid", id)
+            if (row >= 0)
+                txModel.remove(row, 1)
+        }
+        addedIds = []
+        AppActions.RemoveChannelFromInventory(channelId)
+        if (gatewayAttached) {
+            gatewayAttached = false
+            verify(TestDevices.removeGateway(gatewayId))
+            tryCompare(TransmitterStore.connectedGateways, "count", 0)
+        }
+    }
+
+    function test_rowsFollowModelTypeAndFeatures_data() {
+        const basicRows = ["Mic Offset", "Power", "2.4GHz Channel", "Group", "On/Off Button", "Heartbeat LED",
+                           "LED Brightness", "Audio LEDs", "Storage Mode", "Security"]
+        const bothSupported = { "statusLedBrightnessSupported": true, "audioLedsSupported": true }
+        return [
+            { tag: "KV-7010 basic", values: Object.assign({ "productId": 0, "uiType": 1 }, bothSupported),
+              headers: basicRows },
+            { tag: "KV-7010 reference mic", values: Object.assign({ "productId": 0, "uiType": 2 }, bothSupported),
+              headers: basicRows.map(header => header === "Audio LEDs" ? "Aux Switch" : header),
+              aux: ["Disabled", "Mute Standard", "Mute Reversed", "Talkback Standard", "Talkback Reversed"] },
+            { tag: "KV-7010 push mic", values: Object.assign({ "productId": 0, "uiType": 3 }, bothSupported),
+              headers: basicRows.map(header => header === "Audio LEDs" ? "Aux Switch" : header),
+              aux: ["Disabled", "Push-to-Mute", "Push-to-Talk", "Push-to-Change", "Talkback Momentary",
+                    "Talkback Switched"] },
+            { tag: "features not supported", values: { "productId": 0, "uiType": 1,
+                                                       "statusLedBrightnessSupported": false },
+              headers: ["Mic Offset", "Power", "2.4GHz Channel", "Group", "On/Off Button", "Heartbeat LED",
+                        "Storage Mode", "Security"] },
+            { tag: "features as numbers", values: { "productId": 0, "uiType": 1, "statusLedBrightnessSupported": 1,
+                                                    "audioLedsSupported": 1 },
+              headers: ["Mic Offset", "Power", "2.4GHz Channel", "Group", "On/Off Button", "Heartbeat LED",
+                        "Storage Mode", "Security"] },
+            { tag: "unknown type", values: Object.assign({ "productId": 0, "uiType": 0 }, bothSupported),
+              headers: ["Mic Offset", "Power", "2.4GHz Channel", "Group", "Storage Mode", "Security"] },
+            { tag: "KV-7020 without type", values: { "productId": 1, "lowFreqRolloffAvailable": 1 },
+              headers: ["Mic Gain", "Power", "2.4GHz Channel", "Group", "Companding", "Storage Mode", "Security"] },
+            { tag: "KV-7020, both filter bits", values: { "productId": 1, "lowFreqRolloffAvailable": 3 },
+              headers: ["Mic Gain", "Power", "2.4GHz Channel", "Group", "Companding", "High Pass Filter",
+                        "Storage Mode", "Security"] },
+            { tag: "no model", values: { "lowFreqRolloffAvailable": 3 },
+              headers: ["Mic Offset", "Power", "2.4GHz Channel", "Group", "Storage Mode", "Security"] }
+        ]
+    }
+
+    function test_rowsFollowModelTypeAndFeatures(data) {
+        createWidget(data.values)
+        compare(shownHeaders(), data.headers)
+        if (data.aux !== undefined)
+            compare(entries(control("auxSwitchComboBox")), data.aux)
+    }
+
+    function test_rowsFollowTheTransmitter() {
+        createWidget({ "productId": 0 })
+        compare(shownHeaders().length, 6)
+        updateTransmitter(addedIds[0], { "productId": 1, "uiType": 2, "lowFreqRolloffAvailable": 3 })
+        compare(shownHeaders(), ["Mic Gain", "Power", "2.4GHz Channel", "Group", "On/Off Button", "Heartbeat LED",
+                                 "Aux Switch", "Companding", "High Pass Filter", "Storage Mode", "Security"])
+    }
+
+    function test_modeTexts_data() {
+        return [
+            { tag: "on/off enabled", box: "onOffButtonComboBox", key: "onOffButtonMode", value: 1, text: "Enabled" },
+            { tag: "heartbeat LED off", box: "heartbeatLedComboBox", key: "heartbeatLedEnabled", value: false,
+              text: "Disabled" },
+            { tag: "heartbeat LED on", box: "heartbeatLedComboBox", key: "heartbeatLedEnabled", value: true,
+              text: "Enabled" },
+            { tag: "heartbeat LED as number", box: "heartbeatLedComboBox", key: "heartbeatLedEnabled", value: 1,
+              text: "-" },
+            { tag: "brightness absent", box: "ledBrightnessComboBox", key: "statusLedBrightness", value: undefined,
+              text: "-" },
+            { tag: "audio LEDs live only", box: "audioLedsComboBox", key: "audioLedsMode", value: 3,
+              text: "Live Only" },
+            { tag: "audio LEDs unknown", box: "audioLedsComboBox", key: "audioLedsMode", value: 7, text: "-" },
+            { tag: "aux with a gap", box: "auxSwitchComboBox", key: "auxButtonMode", value: 4,
+              text: "Talkback Standard" },
+            { tag: "pending shows the request", box: "onOffButtonComboBox", key: "onOffButtonMode",
+              value: pending(0, 1), text: "Enabled" }
+        ]
+    }
+
+    function test_modeTexts(data) {
+        const values = { "productId": 0, "uiType": 1, "statusLedBrightnessSupported": true,
+                         "audioLedsSupported": true }
+        if (data.box === "auxSwitchComboBox")
+            values.uiType = 2
+        values[data.key] = data.value
+        createWidget(values)
+        compare(control(data.box).displayText, data.text)
+    }
+
+    function test_modeChoice_data() {
+        return [
+            { tag: "another mode", box: "onOffButtonComboBox", key: "onOffButtonMode", value: 1, index: 0,
+              current: 1, sent: [["onOffButtonMode", 0]] },
+            { tag: "the shown mode", box: "onOffButtonComboBox", key: "onOffButtonMode", value: 1, index: 1,
+              current: 1, sent: [] },
+            { tag: "a Boolean mode", box: "heartbeatLedComboBox", key: "heartbeatLedEnabled", value: false, index: 1,
+              current: 0, sent: [["heartbeatLedEnabled", true]] },
+            { tag: "after a gap", box: "auxSwitchComboBox", key: "auxButtonMode", value: 0, index: 4, current: 0,
+              sent: [["auxButtonMode", 5]] },
+            { tag: "from an unknown mode", box: "auxSwitchComboBox", key: "auxButtonMode", value: 3, index: 0,
+              current: -1, sent: [["auxButtonMode", 0]] }
+        ]
+    }
+
+    function test_modeChoice(data) {
+        const values = { "productId": 0, "uiType": data.box === "auxSwitchComboBox" ? 2 : 1 }
+        values[data.key] = data.value
+        createWidget(values)
+        const box = control(data.box)
+        openList(box)
+        compare(box.currentIndex, data.current)
+        box.popup.close()
+        tryCompare(box.popup, "visible", false)
+        choose(box, data.index)
+        compare(deviceRequests(), data.sent)
+    }
+
+    function test_compandingListFollowsTheTables() {
+        createWidget({ "productId": 1, "compandingTableSelected": 2 })
+        const box = control("compandingComboBox")
+        compare(entries(box), [])
+        compare(box.displayText, "-")
+        updateTransmitter(addedIds[0], { "compandingTableAvailable": 0x05 })
+        compare(entries(box), ["1", "3"])
+        compare(box.displayText, "3")
+        updateTransmitter(addedIds[0], { "compandingTableAvailable": 0x03 })
+        compare(entries(box), ["1", "2"])
+        compare(box.displayText, "-")
+        choose(box, 1)
+        compare(deviceRequests(), [["compandingTableSelected", 1]])
+    }
+
+    function test_highPassFilter() {
+        createWidget({ "productId": 1, "lowFreqRolloffAvailable": 3, "lowFreqRolloffSelected": 1 })
+        const box = control("highPassFilterComboBox")
+        compare(entries(box), ["80Hz", "OFF"])
+        compare(box.displayText, "OFF")
+        choose(box, 0)
+        compare(deviceRequests(), [["lowFreqRolloffSelected", 0]])
+    }
+
+    function test_powerLevels_data() {
+        return [
+            { tag: "three levels", count: 3, levels: [10, 25, 50], selected: 2, entries: ["10", "25", "50"],
+              text: "25 mW", current: 1 },
+            { tag: "level beyond the count", count: 3, levels: [10, 25, 50], selected: 4,
+              entries: ["10", "25", "50"], text: "-", current: -1 },
+            { tag: "no selection", count: 3, levels: [10, 25, 50], selected: undefined,
+              entries: ["10", "25", "50"], text: "-", current: -1 },
+            { tag: "count above five", count: 7, levels: [1, 2, 5, 10, 20], selected: 5,
+              entries: ["1", "2", "5", "10", "20"], text: "20 mW", current: 4 },
+            { tag: "no levels", count: 0, levels: [10, 25, 50], selected: 1, entries: [], text: "-", current: -1 },
+            { tag: "equal levels mark the first", count: 3, levels: [10, 25, 25], selected: 3,
+              entries: ["10", "25", "25"], text: "25 mW", current: 1 }
+        ]
+    }
+
+    function test_powerLevels(data) {
+        const values = { "paPowerCount": data.count, "paPowerSelected": data.selected }
+        data.levels.forEach((level, index) => values["paPowerLevel" + (index + 1)] = level)
+        createWidget(values)
+        const box = control("powerComboBox")
+        compare(entries(box), data.entries)
+        compare(box.displayText, data.text)
+        openList(box)
+        compare(box.currentIndex, data.current)
+    }
+
+    function test_powerChoiceSendsTheLevelNumber() {
+        createWidget({ "paPowerCount": 3, "paPowerLevel1": 10, "paPowerLevel2": 25, "paPowerLevel3": 50,
+                       "paPowerSelected": 2 })
+        const box = control("powerComboBox")
+        choose(box, 1)
+        compare(deviceRequests(), [])
+        choose(box, 2)
+        compare(deviceRequests(), [["paPowerSelected", 3]])
+        // The text follows a changed level at once.
+        updateTransmitter(addedIds[0], { "paPowerLevel2": 30 })
+        compare(box.displayText, "30 mW")
+    }
+
+    function test_controlChannel_data() {
+        return [
+            { tag: "0", value: 0, text: "11", current: 0 },
+            { tag: "15", value: 15, text: "26", current: 15 },
+            { tag: "16", value: 16, text: "-", current: -1 },
+            { tag: "negative", value: -1, text: "-", current: -1 },
+            { tag: "absent", value: undefined, text: "-", current: -1 }
+        ]
+    }
+
+    function test_controlChannel(data) {
+        createWidget({ "rfModelChannel": data.value })
+        const box = control("rfChannelComboBox")
+        compare(box.count, 16)
+        compare(box.displayText, data.text)
+        openList(box)
+        compare(box.currentIndex, data.current)
+    }
+
+    function test_controlChannelChoice() {
+        createWidget({ "rfModelChannel": 0 })
+        const box = control("rfChannelComboBox")
+        choose(box, 0)
+        compare(deviceRequests(), [])
+        choose(box, 9)
+        compare(box.textAt(9), "20")
+        compare(deviceRequests(), [["rfModelChannel", 9]])
+    }
+
+    // The transmitter is asked first, then the channel; out of range only the channel changes.
+    function test_groupGoesToTransmitterThenChannel_data() {
+        return [
+            { tag: "in range", inRange: true, index: 3, sent: [["SetDeviceConfigRequest", "groupMask", 4],
+                                                                ["ChannelConfigSetRequest", "group", 3]] },
+            { tag: "out of range", inRange: false, index: 3, sent: [["ChannelConfigSetRequest", "group", 3]] },
+            { tag: "none", inRange: true, index: 0, sent: [["SetDeviceConfigRequest", "groupMask", 0],
+                                                           ["ChannelConfigSetRequest", "group", 0]] }
+        ]
+    }
+
+    function test_groupGoesToTransmitterThenChannel(data) {
+        createWidget({ "inMivoRange": data.inRange, "groupMask": 16 })
+        const box = control("groupComboBox")
+        tryCompare(box, "displayText", "Group 5")
+        compare(box.enabled, true)
+        choose(box, data.index)
+        compare(dispatched.map(entry => [entry.type, entry.message.szItemKey || entry.message.szItem,
+                                         entry.message.value]), data.sent)
+        compare(channelGroup(), data.index)
+        compare(box.groupNumber, data.index)
+    }
+
+    function test_pendingGroupMaskDisablesTheGroup() {
+        createWidget({ "groupMask": pending(16, 4) })
+        compare(control("groupComboBox").enabled, false)
+        updateTransmitter(addedIds[0], { "groupMask": 4 })
+        compare(control("groupComboBox").enabled, true)
+    }
+
+    // Rows 1 to 3 and 5 to 12 need the transmitter in range and authorised, and no request of their
+    // own pending.
+    function test_commonEnablingRule_data() {
+        return [
+            { tag: "in range", values: {}, session: 7, enabled: true },
+            { tag: "out of range", values: { "inMivoRange": false }, session: 7, enabled: false },
+            { tag: "linked elsewhere", values: { "linkId": 5 }, session: 7, enabled: false },
+            { tag: "linked here", values: { "linkId": 7 }, session: 7, enabled: true },
+            { tag: "all pending", values: { "audioMicGain": pending(2, 3), "paPowerSelected": pending(1, 2),
+                                            "rfModelChannel": pending(0, 1), "onOffButtonMode": pending(0, 1),
+                                            "heartbeatLedEnabled": pending(false, true),
+                                            "statusLedBrightness": pending(0, 1), "audioLedsMode": pending(0, 1),
+                                            "powerMode": pending(1, 2) }, session: 7, enabled: false }
+        ]
+    }
+
+    function test_commonEnablingRule(data) {
+        setSessionLinkId(data.session)
+        createWidget(Object.assign({ "productId": 0, "uiType": 1, "statusLedBrightnessSupported": true,
+                                     "audioLedsSupported": true }, data.values))
+        for (const name of ["micGainSlider", "powerComboBox", "rfChannelComboBox", "onOffButtonComboBox",
+                            "heartbeatLedComboBox", "ledBrightnessComboBox", "audioLedsComboBox", "storageButton"])
+            compare(control(name).enabled, data.enabled, name)
+    }
+
+    function test_pendingRequestDisablesOnlyItsRow() {
+        createWidget({ "rfModelChannel": pending(0, 9), "paPowerCount": 1, "paPowerLevel1": 10,
+                       "paPowerSelected": 1 })
+        compare(control("rfChannelComboBox").enabled, false)
+        compare(control("rfChannelComboBox").displayText, "20")
+        compare(control("powerComboBox").enabled, true)
+        updateTransmitter(addedIds[0], { "rfModelChannel": 9 })
+        compare(control("rfChannelComboBox").enabled, true)
+    }
+
+    function test_sliderRange_data() {
+        return [
+            { tag: "defaults", attribute: undefined, from: 0, to: 10, step: 1, value: 0 },
+            { tag: "limits", attribute: { "attributeType": "config", "value": 8, "valueMin": -12, "valueMax": 21,
+                                          "valueStep": 3 }, from: -12, to: 21, step: 3, value: 8 }
+        ]
+    }
+
+    function test_sliderRange(data) {
+        createWidget({ "audioMicGain": data.attribute })
+        const slider = control("micGainSlider")
+        compare([slider.from, slider.to, slider.stepSize, slider.value], [data.from, data.to, data.step, data.value])
+        compare(slider.handleSize, 12)
+        compare(slider.railWidth, 3)
+    }
+
+    function test_sliderToolTip_data() {
+        return [
+            { tag: "gain in percent", productId: 1, text: "50%" },
+            { tag: "offset in dB", productId: 0, text: "5dB" }
+        ]
+    }
+
+    function test_sliderToolTip(data) {
+        createWidget({ "productId": data.productId,
+                       "audioMicGain": { "attributeType": "config", "value": 5, "valueMin": 0, "valueMax": 10 } })
+        const slider = control("micGainSlider")
+        compare(slider.ToolTip.text, data.text)
+        mouseMove(slider, slider.width / 2, slider.height / 2)
+        tryCompare(slider.ToolTip, "visible", true)
+    }
+
+    // x of the value within the slider's 0 to 10 range.
+    function sliderX(slider, value) {
+        return slider.handleSize / 2 + (slider.width - slider.handleSize) * value / 10
+    }
+
+    function test_sliderSendsOnceOnRelease_data() {
+        return [
+            { tag: "2 to 6", path: [3, 4, 5, 6], sent: [["audioMicGain", 6]] },
+            { tag: "back to the start", path: [4, 6, 3, 2], sent: [] }
+        ]
+    }
+
+    function test_sliderSendsOnceOnRelease(data) {
+        createWidget({ "audioMicGain": { "attributeType": "config", "value": 2, "valueMin": 0, "valueMax": 10,
+                                         "valueStep": 1 } })
+        const slider = control("micGainSlider")
+        const y = slider.height / 2
+        mousePress(slider, sliderX(slider, 2), y)
+        for (const value of data.path) {
+            mouseMove(slider, sliderX(slider, value), y, -1, Qt.LeftButton)
+            compare(slider.value, value)
+        }
+        compare(deviceRequests(), [])
+        mouseRelease(slider, sliderX(slider, data.path[data.path.length - 1]), y)
+        compare(deviceRequests(), data.sent)
+    }
+
+    function test_sliderKeySendsAtOnce() {
+        createWidget({ "audioMicGain": { "attributeType": "config", "value": 2, "valueMin": 0, "valueMax": 10,
+                                         "valueStep": 1 } })
+        const slider = control("micGainSlider")
+        slider.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(deviceRequests(), [["audioMicGain", 3]])
+    }
+
+    function test_security_data() {
+        return [
+            { tag: "not linked", values: { "linkId": 0 }, session: 7, text: "Link", toolTip: "Click to link",
+              enabled: true, sent: [["linkId", 7]] },
+            { tag: "not linked, no session link ID", values: { "linkId": 0 }, session: undefined, text: "Link",
+              toolTip: "Click to link", enabled: true, sent: [] },
+            { tag: "not linked, session link ID 0", values: { "linkId": 0 }, session: 0, text: "Link",
+              toolTip: "Click to link", enabled: true, sent: [["linkId", 0]] },
+            { tag: "linked here", values: { "linkId": 7 }, session: 7, text: "Unlink", toolTip: "Click to unlink",
+              enabled: true, sent: [["linkId", 0]] },
+            { tag: "linked elsewhere", values: { "linkId": 5 }, session: 7, text: "Unauthorized",
+              toolTip: "Link ID mismatch", enabled: false, sent: [] },
+            { tag: "cannot link", values: { "linkId": 0, "isSecured": false }, session: 7, text: "Link",
+              toolTip: "Click to link", enabled: false, sent: [] },
+            { tag: "security unknown", values: { "linkId": 7, "isSecured": undefined }, session: 7, text: "Unlink",
+              toolTip: "Click to unlink", enabled: false, sent: [] },
+            { tag: "out of range", values: { "linkId": 0, "inMivoRange": false }, session: 7, text: "Link",
+              toolTip: "Click to link", enabled: false, sent: [] }
+        ]
+    }
+
+    function test_security(data) {
+        setSessionLinkId(data.session)
+        createWidget(data.values)
+        const button = control("securityButton")
+        compare(button.text, data.text)
+        compare(button.toolTip, data.toolTip)
+        compare(button.enabled, data.enabled)
+        mouseClick(button)
+        compare(deviceRequests(), data.sent)
+    }
+
+    function storeValue(key) {
+        return Attributes.getValue(Stores.transmitter.attributes[key])
+    }
+
+    function rowValue(txId, key) {
+        const row = txModel.indexOf("modelUuid", txId)
+        return row < 0 ? undefined : Attributes.getValue(txModel.get(row)[key])
+    }
+
+    function framesSince(before) {
+        return TestDevices.sentFrames(gatewayId).slice(before)
+    }
+
+    // A transmitter a test gateway relays: the widget shows what it reports, and a choice leaves
+    // as a frame.
+    function test_relayedTransmitter() {
+        attachGateway()
+        verify(TestDevices.relayHeartbeat("3401", gatewayId, -50, { "uiType": 1, "rfModelChannel": 14 }))
+        tryVerify(() => rowValue("3401", Devices.tx.cntrlChnlKey) === 14, 5000)
+        createWidget({}, "3401")
+        const box = control("rfChannelComboBox")
+        compare(box.displayText, "25")
+        compare(shownHeaders().indexOf("On/Off Button"), 4)
+        const before = TestDevices.sentFrames(gatewayId).length
+        choose(box, 9)
+        tryVerify(() => framesSince(before).length > 0)
+        compare(framesSince(before)[0].command, "ConfigSet")
+        compare(framesSince(before)[0].destination, 3401)
+        compare(box.displayText, "20")
+        compare(box.enabled, false)
+        verify(TestDevices.relayHeartbeat("3401", gatewayId, -50, { "rfModelChannel": 9 }))
+        tryCompare(box, "enabled", true, 5000)
+        compare(box.displayText, "20")
+    }
+
+    // Storage passes the transmitter middleware's prompt; only a confirmed request leaves.
+    function test_storageIsConfirmedFirst_data() {
+        return [
+            { tag: "confirmed", txId: "3402", accept: true },
+            { tag: "refused", txId: "3403", accept: false }
+        ]
+    }
+
+    function test_storageIsConfirmedFirst(data) {
+        attachGateway()
+        verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -50, { "powerMode": 1 }))
+        tryVerify(() => rowValue(data.txId, Devices.tx.powerModeKey) === 1, 5000)
+        host = createTemporaryObject(hostComponent, testCase)
+        host.notPassedOn = host.notPassedOn.filter(type => type !== ActionTypes.SetDeviceConfigRequest)
+        createWidget({}, data.txId)
+        const button = control("storageButton")
+        compare(button.enabled, true)
+        const before = TestDevices.sentFrames(gatewayId).length
+        mouseClick(button)
+        tryCompare(host.popups, "length", 1)
+        const popup = host.popups[0]
+        tryCompare(popup, "visible", true)
+        compare([popup.acceptButtonText, popup.rejectButtonText], ["Yes", "No"])
+        compare(deviceRequests(), [])
+        if (data.accept)
+            popup.accept()
+        else
+            popup.reject()
+        compare(deviceRequests(), data.accept ? [["powerMode", 2]] : [])
+        if (data.accept) {
+            tryVerify(() => framesSince(before).length > 0)
+            compare(framesSince(before)[0].command, "PowerModeSet")
+            compare(framesSince(before)[0].payload, [2])
+        }
+        wait(0)
+        compare(framesSince(before).length, data.accept ? 1 : 0)
+    }
+}
