@@ -143,10 +143,17 @@ TestCase {
         addGatewayRow("1002", { "rfChannel": 3 })
         const window = openWindow()
         tryVerify(() => rowOf(window, "1002") !== null)
-        const box = findChild(rowOf(window, "1002"), "chanDelegate")
-        compare(box.displayText, "14")
-        box.popup.open()
-        tryCompare(box.popup, "opened", true)
+        compare(findChild(rowOf(window, "1002"), "chanDelegate").displayText, "14")
+        // A loaded machine may let the list rebuild the row while it is looked at; the box is then
+        // looked up again.
+        let box = null
+        tryVerify(() => {
+            box = findChild(rowOf(window, "1002"), "chanDelegate")
+            if (box.popup === undefined)
+                return false
+            box.popup.open()
+            return box.popup.opened === true
+        })
         compare(box.currentIndex, 3)
         box.popup.close()
         box.activated(data.index)

@@ -109,6 +109,20 @@ TestCase {
         return found
     }
 
+    // The combo box of a row with its list open. A loaded machine may let the list rebuild the row
+    // while it is looked at; the box is then looked up again.
+    function openedBox(window, txId, name) {
+        let box = null
+        tryVerify(() => {
+            box = findChild(rowOf(window, txId), name)
+            if (box.popup === undefined)
+                return false
+            box.popup.open()
+            return box.popup.opened === true
+        }, 5000, name + " of " + txId)
+        return box
+    }
+
     function shownIds(window) {
         const proxy = listOf(window).proxyModel
         const ids = []
@@ -199,10 +213,8 @@ TestCase {
     function test_modeDisplay(data) {
         addRow("903", { "powerMode": data.mode, "inMivoRange": true, "linkId": 0 })
         const window = openWindow(["903"])
-        const box = findChild(rowOf(window, "903"), "modeBox")
-        compare(box.displayText, data.text)
-        box.popup.open()
-        tryCompare(box.popup, "opened", true)
+        compare(findChild(rowOf(window, "903"), "modeBox").displayText, data.text)
+        const box = openedBox(window, "903", "modeBox")
         compare(box.currentIndex, data.highlighted)
         box.popup.close()
     }
