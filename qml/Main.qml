@@ -458,6 +458,37 @@ K7vWindow {
             anchors.bottom: parent.bottom
             spacing: 0
 
+            ChannelStripGlobalTabBar {
+                objectName: "globalTabBar"
+                Layout.alignment: Qt.AlignTop
+                radiusAlignment: Qt.AlignBottom
+                radius: 0
+                tabButtonWidth: 78
+                tabButtonHeight: applicationHeaderTabAndControls.buttonHeight
+                tabButtonIconSize: 23
+                tabButtonRadius: 12
+                tabButtonColor: Style.colors.tabButtonColor
+                borderWidth: 10
+            }
+
+            K7vTabButton {
+                id: hideRxPanelButton
+
+                objectName: "hideRxPanelButton"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 70
+                Layout.preferredHeight: applicationHeaderTabAndControls.buttonHeight
+                text: Stores.channel.hideReceiverPanel ? Style.icons.showRx : Style.icons.hideRx
+                toolTip: Stores.channel.hideReceiverPanel ? qsTr("Show Receiver Panels") : qsTr("Hide Receiver Panels")
+                font.family: Style.k7vIconFont
+                font.pixelSize: 42
+                tabBackground.radiusAlignment: Qt.AlignBottom
+                tabBackground.radius: 15
+                tabBackground.color: Style.colors.applicationBackground
+                onClicked: Stores.channel.setConfigRequest(Stores.channel.hideReceiverPanelKey,
+                                                           !Stores.channel.hideReceiverPanel)
+            }
+
             K7vTabButton {
                 id: sortChannelsButton
 
@@ -502,6 +533,20 @@ K7vWindow {
         anchors.bottom: parent.bottom
         width: 73
         radius: 10
+        rootWindow: rootWindow
+    }
+
+    MainGridView {
+        id: mainContentView
+
+        objectName: "mainContentView"
+        anchors.left: sidebar.right
+        anchors.leftMargin: 10
+        anchors.right: parent.right
+        anchors.top: applicationHeader.bottom
+        anchors.topMargin: 10
+        anchors.bottom: parent.bottom
+        backgroundRadius: 15
         rootWindow: rootWindow
     }
 }

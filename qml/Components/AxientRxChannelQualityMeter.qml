@@ -1,0 +1,50 @@
+import QtQuick
+
+// The channel quality of an Axient receiver channel as a row of bars of growing height, lit from the
+// left up to the quality. The unknown quality, or a disabled meter (or one inside a disabled item),
+// lights none.
+Item {
+    id: qualityMeter
+
+    property int quality: 0
+    property color onColour: "blue"
+    property color offColour: "grey"
+    readonly property int unknown: 255
+    property int barCount: 5
+    property int barWidth: 6
+    property int spacing: 3
+    // Follows the height until the host sets it.
+    property int firstBarHeight: Math.trunc(height / 2.5)
+    readonly property int heightBinSize: barCount > 1 ? Math.trunc((height - firstBarHeight) / (barCount - 1)) : 0
+
+    function isLit(index) {
+        return enabled && quality !== unknown && quality > index
+    }
+
+    // Even heights, a half rounded up, so that each bar grows upwards and downwards alike.
+    function barHeight(index) {
+        return 2 * Math.round((firstBarHeight + index * heightBinSize) / 2)
+    }
+
+    implicitWidth: barWidth * barCount + spacing * (barCount - 1)
+
+    Row {
+        anchors.fill: parent
+        spacing: qualityMeter.spacing
+
+        Repeater {
+            model: qualityMeter.barCount
+
+            Rectangle {
+                required property int index
+
+                objectName: "qualityBar" + index
+                y: (qualityMeter.height - height) / 2
+                width: qualityMeter.barWidth
+                height: qualityMeter.barHeight(index)
+                radius: qualityMeter.barWidth / 2
+                color: qualityMeter.isLit(index) ? qualityMeter.onColour : qualityMeter.offColour
+            }
+        }
+    }
+}

@@ -1,0 +1,198 @@
+import QtQuick
+import K7vStyle
+
+// The RF LEDs of an Axient receiver channel, antenna by antenna: a status dot, the antenna's letter
+// and a column of six orange RSSI LEDs lit from the antenna's bitmap. Two antennas ("A" and "B", with
+// "OL" between them) or, in quadversity, four ("A" to "D", with "OL" between "B" and "C"). Draws the
+// same whether enabled or not: a host that wants it dark sets the bitmaps to 0 and the statuses to "X".
+Item {
+    id: rfMeter
+
+    property int ledSize: 5
+    property int ledSpacing: 2
+    property int horizontalSpacing: 2
+    property int meterRotation: 0
+    readonly property var ledPattern: [Style.colors.orangeLEDColor, Style.colors.orangeLEDColor,
+                                       Style.colors.orangeLEDColor, Style.colors.orangeLEDColor,
+                                       Style.colors.orangeLEDColor, Style.colors.orangeLEDColor]
+    property bool quadversity: false
+    property bool showOlLabel: true
+    property int rssiLedBitmapAntenna1: 0
+    property int rssiLedBitmapAntenna2: 0
+    property int rssiLedBitmapAntenna3: 0
+    property int rssiLedBitmapAntenna4: 0
+    property string statusAntenna1: "X"
+    property string statusAntenna2: "X"
+    property string statusAntenna3: "X"
+    property string statusAntenna4: "X"
+    readonly property int antennaCount: quadversity ? 4 : 2
+
+    // Only "B" and "R", exactly, are coloured.
+    function getAntennaStatusColor(status) {
+        if (status === "B")
+            return Style.k7vLightBlue
+        if (status === "R")
+            return Style.colors.redLEDColor
+        return Style.colors.offLEDColor
+    }
+
+    implicitWidth: ledSize * antennaCount + horizontalSpacing * (antennaCount - 1)
+                   + (showOlLabel ? diversityOlLabel.labelWidth : ledSize)
+    implicitHeight: ledSize * (2 * (6 + 2) - 1)
+
+    // One antenna: dot, letter and LEDs from the top down, as high as the meter.
+    component AntennaColumn: Column {
+        id: antennaColumn
+
+        property int ledSize: 5
+        property var ledPattern: []
+        property int meterRotation: 0
+        property string letter: ""
+        property color statusColor: Style.colors.offLEDColor
+        property int bitmap: 0
+
+        width: ledSize
+
+        Rectangle {
+            objectName: "statusDot"
+            width: antennaColumn.ledSize
+            height: antennaColumn.ledSize
+            radius: antennaColumn.ledSize / 2
+            color: antennaColumn.statusColor
+        }
+
+        Text {
+            objectName: "antennaLetter"
+            width: antennaColumn.ledSize
+            height: antennaColumn.ledSize
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: antennaColumn.letter
+            font.family: Style.paragraphFont
+            font.pixelSize: antennaColumn.ledSize
+            color: Style.colors.foregroundColor
+        }
+
+        LedLevelMeter {
+            objectName: "rssiLeds"
+            levelBarInput: antennaColumn.bitmap
+            ledHeight: antennaColumn.ledSize
+            ledWidth: antennaColumn.ledSize
+            ledPattern: antennaColumn.ledPattern
+            ledSpacing: antennaColumn.spacing
+            rotationAngle: antennaColumn.meterRotation
+            offColor: Style.colors.offLEDColor
+        }
+    }
+
+    // "OL" beside the top LED row: its top one pixel above the top of the LED columns.
+    component OlLabel: Text {
+        property int ledSize: 5
+        property int ledSpacing: 2
+
+        topPadding: 2 * (ledSize + ledSpacing) - 1
+        horizontalAlignment: Text.AlignHCenter
+        text: "OL"
+        font.family: Style.paragraphFont
+        font.pixelSize: ledSize
+        color: Style.colors.foregroundColor
+    }
+
+    Row {
+        anchors.fill: parent
+        spacing: 0
+
+        AntennaColumn {
+            objectName: "antennaA"
+            height: rfMeter.height
+            spacing: rfMeter.ledSpacing
+            ledSize: rfMeter.ledSize
+            ledPattern: rfMeter.ledPattern
+            meterRotation: rfMeter.meterRotation
+            letter: "A"
+            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna1)
+            bitmap: rfMeter.rssiLedBitmapAntenna1
+        }
+
+        Item {
+            objectName: "spacerAB"
+            width: rfMeter.horizontalSpacing
+            height: rfMeter.height
+            visible: rfMeter.quadversity || !rfMeter.showOlLabel
+        }
+
+        OlLabel {
+            id: diversityOlLabel
+
+            readonly property int labelWidth: Math.trunc(implicitWidth + (rfMeter.quadversity ? 5 : 10))
+
+            objectName: "diversityOlLabel"
+            width: labelWidth
+            height: rfMeter.height
+            visible: !rfMeter.quadversity && rfMeter.showOlLabel
+            ledSize: rfMeter.ledSize
+            ledSpacing: rfMeter.ledSpacing
+        }
+
+        AntennaColumn {
+            objectName: "antennaB"
+            height: rfMeter.height
+            spacing: rfMeter.ledSpacing
+            ledSize: rfMeter.ledSize
+            ledPattern: rfMeter.ledPattern
+            meterRotation: rfMeter.meterRotation
+            letter: "B"
+            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna2)
+            bitmap: rfMeter.rssiLedBitmapAntenna2
+        }
+
+        Item {
+            objectName: "spacerBC"
+            width: rfMeter.horizontalSpacing
+            height: rfMeter.height
+            visible: rfMeter.quadversity && !rfMeter.showOlLabel
+        }
+
+        OlLabel {
+            objectName: "quadversityOlLabel"
+            width: diversityOlLabel.labelWidth
+            height: rfMeter.height
+            visible: rfMeter.quadversity && rfMeter.showOlLabel
+            ledSize: rfMeter.ledSize
+            ledSpacing: rfMeter.ledSpacing
+        }
+
+        AntennaColumn {
+            objectName: "antennaC"
+            visible: rfMeter.quadversity
+            height: rfMeter.height
+            spacing: rfMeter.ledSpacing
+            ledSize: rfMeter.ledSize
+            ledPattern: rfMeter.ledPattern
+            meterRotation: rfMeter.meterRotation
+            letter: "C"
+            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna3)
+            bitmap: rfMeter.rssiLedBitmapAntenna3
+        }
+
+        Item {
+            objectName: "spacerCD"
+            width: rfMeter.horizontalSpacing
+            height: rfMeter.height
+            visible: rfMeter.quadversity
+        }
+
+        AntennaColumn {
+            objectName: "antennaD"
+            visible: rfMeter.quadversity
+            height: rfMeter.height
+            spacing: rfMeter.ledSpacing
+            ledSize: rfMeter.ledSize
+            ledPattern: rfMeter.ledPattern
+            meterRotation: rfMeter.meterRotation
+            letter: "D"
+            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna4)
+            bitmap: rfMeter.rssiLedBitmapAntenna4
+        }
+    }
+}
