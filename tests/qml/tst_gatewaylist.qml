@@ -221,6 +221,16 @@ TestCase {
         compare(requests()[0].szItemKey, "name")
         compare(requests()[0].value, typed.substring(0, 29))
         compare(nameCell.state, "selected")
+        // Pending: dimmed, showing the requested name; enabled again once the gateway has answered.
+        tryCompare(nameCell, "enabled", false)
+        compare(nameCell.opacity, 0.5)
+        compare(nameCell.displayText, typed.substring(0, 29))
+        // The gateway takes the name (its row may be made afresh).
+        tryVerify(() => {
+            const row = rowOf(window, usbGatewayId)
+            const cell = row === null ? null : findChild(row, "nameDelegate")
+            return cell !== null && cell.enabled && cell.displayText === typed.substring(0, 29)
+        }, 20000)
     }
 
     function test_emptyNameShowsEmpty_data() {
