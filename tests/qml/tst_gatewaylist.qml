@@ -221,16 +221,24 @@ TestCase {
         compare(requests()[0].szItemKey, "name")
         compare(requests()[0].value, typed.substring(0, 29))
         compare(nameCell.state, "selected")
-        // Pending: dimmed, showing the requested name; enabled again once the gateway has answered.
-        tryCompare(nameCell, "enabled", false)
+    }
+
+    // The row as the store shows a request the gateway has not confirmed yet, then its report.
+    function test_pendingNameDimsTheCell() {
+        addGatewayRow("1006", { "name": "Old" })
+        const window = openWindow()
+        tryVerify(() => rowOf(window, "1006") !== null)
+        const row = gateways.indexOf("modelUuid", "1006")
+        gateways.setProperty(row, "name", { "attributeType": "config", "value": "Old", "requestedValue": "New" })
+        const nameCell = findChild(rowOf(window, "1006"), "nameDelegate")
+        tryCompare(nameCell, "displayText", "New")
+        verify(!nameCell.enabled)
         compare(nameCell.opacity, 0.5)
-        compare(nameCell.displayText, typed.substring(0, 29))
-        // The gateway takes the name (its row may be made afresh).
-        tryVerify(() => {
-            const row = rowOf(window, usbGatewayId)
-            const cell = row === null ? null : findChild(row, "nameDelegate")
-            return cell !== null && cell.enabled && cell.displayText === typed.substring(0, 29)
-        }, 20000)
+        mouseDoubleClickSequence(nameCell)
+        compare(nameCell.state, "display")
+        gateways.setProperty(row, "name", { "attributeType": "config", "value": "New", "requestedValue": "New" })
+        tryCompare(nameCell, "enabled", true)
+        compare(nameCell.displayText, "New")
     }
 
     function test_emptyNameShowsEmpty_data() {
