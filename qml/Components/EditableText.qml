@@ -78,9 +78,11 @@ Item {
         anchors.fill: shownText
         hoverEnabled: true
         cursorShape: Qt.IBeamCursor
+        // Active focus, not only focus: inside a list's focus scope the key that starts editing
+        // would otherwise go elsewhere.
         onClicked: {
             editableText.state = "selected"
-            editableText.focus = true
+            editableText.forceActiveFocus()
         }
         onDoubleClicked: editableText.state = "editable"
     }

@@ -1,7 +1,661 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import SortFilterProxyModel 0.2
+import K7vStyle
+import K7vShared
+import ".."
 import "../Components"
 
-// Stands in for the connected transmitters window until that window is built: an empty tool window.
+// Every Mivo transmitter the gateways have relayed in this run: name, frequency, power mode and
+// group set in place, firmware, how long ago it was heard, and a button that flashes its status LED.
+// A selection of transmitters becomes channels of the active scene, in the order they were
+// selected. The selection is kept twice: as the store's "rowSelected" flag of each row, which the
+// row boxes show, and as the ordered list `selectedTx`, which "Add Channels" walks.
 K7vWindow {
+    id: transmitterWindow
+
+    // Transmitter ids in the order of their selection.
+    property var selectedTx: []
+    readonly property TxLiveData txLiveData: TxLiveData {}
+    readonly property string unknownValueDefault: "-"
+    readonly property int rowWidth: listView.availableDelegateWidth
+    readonly property int extraWidth: Math.floor(rowWidth * 0.07)
+    readonly property int freqComboBoxWidth: 120
+    readonly property int modeComboBoxWidth: 90
+    readonly property int groupComboBoxWidth: 90
+    readonly property string deviceIdHeader: qsTr("Device ID")
+    readonly property string nameHeader: qsTr("Name")
+    readonly property string frequencyHeader: qsTr("Frequency")
+    readonly property string modeHeader: qsTr("Mode")
+    readonly property string groupHeader: qsTr("Group")
+    readonly property string firmwareHeader: qsTr("Firmware")
+    readonly property string lastSeenHeader: qsTr("Last Seen")
+    readonly property font listContentFont: Qt.font({ family: Style.paragraphFont, pixelSize: 18, bold: false })
+
+    // Raises the store's change of one row's flag, then adds the id to the ordered selection or
+    // takes it out, whatever the new value: the list and the flags change together.
+    function toggleSelected(id, newValue) {
+        AppActions.ToggleTransmitterSelection(id, newValue)
+        const selection = Array.from(selectedTx)
+        const position = selection.indexOf(id)
+        if (position >= 0)
+            selection.splice(position, 1)
+        else
+            selection.push(id)
+        selectedTx = selection
+    }
+
+    // One channel per selected transmitter, in the order of selection, with the transmitter's
+    // reported name, frequency (only while it is authorised) and lowest group; each transmitter is
+    // unselected after its channel.
+    function addChannels() {
+        const scene = Stores.channel.activeScene
+        const scenes = scene === Scenes.allChannelsUuid ? [] : [scene]
+        for (const id of selectedTx) {
+            txLiveData.uuid = id
+            const attributes = txLiveData.deviceAttributes
+            const reported = (key) => {
+                const attribute = Utils.isValueValid(attributes) ? attributes[key] : undefined
+                return Utils.isValueValid(attribute) ? Attributes.getValue(attribute, false) : undefined
+            }
+            const name = reported(Devices.tx.nameKey)
+            const frequency = reported(Devices.tx.freqKey)
+            const groups = Devices.tx.extractMivoGroups(reported(Devices.tx.groupKey))
+            const record = {}
+            record[Channels.txIdKey] = id
+            record[Channels.freqKey] = Utils.isValueValid(frequency) && txLiveData.isAuthorized ? frequency / 1000 : 0
+            record[Channels.groupKey] = Utils.isValueValid(groups) ? groups[0] : 0
+            record[Channels.nameKey] = Utils.isValueValid(name) ? String(name) : ""
+            AppActions.AddChannelToInventory(record, scenes)
+            AppActions.ToggleTransmitterSelection(id, false)
+        }
+        selectedTx = []
+        txLiveData.uuid = txLiveData.defaultUuid
+    }
+
+    // Unselects every selected transmitter, shown or not.
+    function clearSelection() {
+        const model = TransmitterStore.connectedTransmitters
+        for (let row = 0; row < model.count; ++row) {
+            const entry = model.get(row)
+            if (entry[Devices.tx.rowSelectedKey] === true)
+                AppActions.ToggleTransmitterSelection(entry[Stores.modelIdKey], false)
+        }
+        selectedTx = []
+    }
+
+    settingsCategory: "TransmitterList"
     title: qsTr("Connected Transmitters")
+    minimumWidth: Math.max(1400, searchablePage.minimumWidth)
+    minimumHeight: 300
+
+    onClosing: clearSelection()
+
+    SearchablePage {
+        id: searchablePage
+
+        objectName: "searchablePage"
+        anchors.fill: parent
+        title: transmitterWindow.title
+
+        footerControls: [
+            RowLayout {
+                width: parent.width
+                height: searchablePage.controlsHeight
+                spacing: Style.mediumMargin
+
+                K7vButton {
+                    id: addChannelsButton
+
+                    objectName: "addChannelsButton"
+                    Layout.fillHeight: true
+                    text: qsTr("Add Channels")
+                    toolTip: qsTr("Creates a new channel in the active scene for each selected transmitter")
+                    raised: true
+                    enabled: transmitterWindow.selectedTx.length > 0
+                    onClicked: transmitterWindow.addChannels()
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                K7vButton {
+                    objectName: "closeButton"
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
+                    text: qsTr("Close")
+                    raised: true
+                    onClicked: transmitterWindow.close()
+                }
+            }
+        ]
+
+        StoreListView {
+            id: listView
+
+            objectName: "listView"
+            anchors.fill: parent
+            model: TransmitterStore.connectedTransmitters
+            delayed: true
+            filters: [
+                AnyOf {
+                    RegExpFilter {
+                        roleName: Devices.tx.deviceIdKey
+                        subKey: Attributes.valueSubKey
+                        pattern: searchablePage.searchString
+                        caseSensitivity: Qt.CaseInsensitive
+                    }
+
+                    RegExpFilter {
+                        roleName: Devices.tx.nameKey
+                        subKey: Attributes.valueSubKey
+                        pattern: searchablePage.searchString
+                        caseSensitivity: Qt.CaseInsensitive
+                    }
+                }
+            ]
+
+            delegate: Rectangle {
+                id: listDelegate
+
+                required property var model
+                required property int index
+                readonly property string family: {
+                    const value = Attributes.getValue(model[Devices.familyKey])
+                    return Utils.isValueValid(value) ? String(value) : ""
+                }
+                readonly property string deviceId: {
+                    const value = Attributes.getValue(model[Devices.tx.deviceIdKey])
+                    return Utils.isValueValid(value) ? String(value) : ""
+                }
+                readonly property bool inRange: {
+                    const value = Attributes.getValue(model[Devices.tx.inMivoRangeKey])
+                    return Utils.isValueValid(value) ? Boolean(value) : false
+                }
+                // A transmitter whose link ID is unknown is not authorised here.
+                readonly property bool txAuthorized: {
+                    const linkId = Attributes.getValue(model[Devices.tx.linkIdKey])
+                    const sessionAttributes = Stores.transmitter.attributes
+                    const sessionLinkId = Utils.isValueValid(sessionAttributes)
+                                        ? Attributes.getValue(sessionAttributes[Stores.transmitter.linkIdKey])
+                                        : undefined
+                    return Utils.isValueValid(linkId)
+                            && (linkId === Devices.tx.linkIdUnsecured || linkId === sessionLinkId)
+                }
+                readonly property var txLastSeen: Attributes.getValue(model[Devices.tx.lastHeartbeatKey])
+                readonly property bool rowSelected: model[Devices.tx.rowSelectedKey] === true
+
+                function getAttribute(key) {
+                    return model[key]
+                }
+
+                function isEditable(key) {
+                    return inRange && txAuthorized && !Attributes.isRequestPending(getAttribute(key))
+                }
+
+                function setConfigRequest(key, value) {
+                    if (!Utils.isValueValid(family) || family === "" || !Utils.isValueValid(key)
+                            || !Utils.isValueValid(value))
+                        return
+                    Devices.setConfigRequest(family, deviceId, key, value)
+                }
+
+                function sendCommandRequest(command, payload) {
+                    if (!Utils.isValueValid(family) || family === "" || !Utils.isValueValid(command)
+                            || !Utils.isValueValid(payload))
+                        return
+                    Devices.sendCommandRequest(family, deviceId, command, payload)
+                }
+
+                // MHz; 0 while the frequency is unknown or the transmitter belongs to another session.
+                function getFrequency() {
+                    const frequency = Attributes.getValue(getAttribute(Devices.tx.freqKey))
+                    return Utils.isValueValid(frequency) && txAuthorized ? frequency / 1000 : frequencyBox.defaultFrequency
+                }
+
+                // How long before `now` (milliseconds since the epoch; the present by default) the
+                // last heartbeat came, in whole minutes, hours or days.
+                function lastSeenCalc(now) {
+                    if (!Utils.isValueValid(txLastSeen))
+                        return transmitterWindow.unknownValueDefault
+                    const age = (now === undefined ? Date.now() : now) - new Date(txLastSeen).getTime()
+                    const minutes = Math.floor(age / 60000)
+                    const hours = Math.floor(minutes / 60)
+                    const days = Math.floor(hours / 24)
+                    if (days > 0)
+                        return days === 1 ? qsTr("1 day") : days + qsTr(" days")
+                    if (hours > 0)
+                        return hours === 1 ? qsTr("1 hour") : hours + qsTr(" hours")
+                    if (minutes > 0)
+                        return minutes === 1 ? qsTr("1 min") : minutes + qsTr(" mins")
+                    return qsTr("<1 min")
+                }
+
+                width: transmitterWindow.rowWidth
+                height: listView.delegateHeight
+                radius: listView.delegateCornerRadius
+                color: Style.colors.secondaryBackgroundColor
+
+                // A heartbeat has just come: no need to work the age out. A delegate that the list
+                // has given another row works it out for that row.
+                onTxLastSeenChanged: {
+                    if (lastSeenTimer.shownRowId !== deviceId) {
+                        lastSeenTimer.restart()
+                        lastSeenTimer.showAge()
+                        return
+                    }
+                    lastSeenText.text = qsTr("<1 min")
+                    lastSeenTimer.restart()
+                }
+                onDeviceIdChanged: {
+                    lastSeenTimer.restart()
+                    lastSeenTimer.showAge()
+                }
+
+                Timer {
+                    id: lastSeenTimer
+
+                    // The transmitter whose age the cell shows; none until the first firing.
+                    property string shownRowId: ""
+
+                    function showAge() {
+                        shownRowId = listDelegate.deviceId
+                        lastSeenText.text = listDelegate.lastSeenCalc()
+                    }
+
+                    interval: 60000
+                    repeat: true
+                    running: true
+                    triggeredOnStart: true
+                    onTriggered: showAge()
+                }
+
+                Row {
+                    anchors.fill: parent
+
+                    Item {
+                        width: selectAllCell.width
+                        height: parent.height
+
+                        K7vCheckBox {
+                            id: selectBox
+
+                            objectName: "selectBox"
+                            anchors.centerIn: parent
+                            text: ""
+                            padding: 0
+                            checkable: true
+                            checked: listDelegate.rowSelected
+                            ButtonGroup.group: selectGroup
+
+                            onCheckedChanged: {
+                                if (checked === listDelegate.rowSelected || listDelegate.deviceId === "")
+                                    return
+                                transmitterWindow.toggleSelected(listDelegate.deviceId, checked)
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "deviceIdText"
+                        width: deviceIdSortHeader.width
+                        height: parent.height
+                        leftPadding: Style.mediumMargin
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        text: listDelegate.deviceId
+                        textFormat: Text.PlainText
+                        font: transmitterWindow.listContentFont
+                        color: Style.colors.textColor
+                    }
+
+                    EditableText {
+                        id: nameDelegate
+
+                        readonly property var name: Attributes.getValue(listDelegate.getAttribute(Devices.tx.nameKey))
+
+                        objectName: "nameDelegate"
+                        width: nameSortHeader.width
+                        height: parent.height
+                        bold: false
+                        placeHolderText: transmitterWindow.unknownValueDefault
+                        displayText: Utils.isValueValid(name) ? String(name) : ""
+                        enabled: listDelegate.isEditable(Devices.tx.nameKey)
+
+                        onAccepted: (acceptedText) => listDelegate.setConfigRequest(Devices.tx.nameKey, acceptedText)
+                    }
+
+                    Item {
+                        width: frequencySortHeader.width
+                        height: parent.height
+
+                        FreqComboBox {
+                            id: frequencyBox
+
+                            objectName: "frequencyBox"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: transmitterWindow.freqComboBoxWidth
+                            height: listDelegate.height - Style.largeMargin
+                            canUpdateModel: false
+                            currentFrequency: listDelegate.getFrequency()
+                            enabled: listDelegate.isEditable(Devices.tx.freqKey)
+
+                            onFrequencyRequested: (requestedFrequency) => {
+                                if (requestedFrequency === listDelegate.getFrequency() || !listDelegate.inRange)
+                                    return
+                                listDelegate.setConfigRequest(Devices.tx.freqKey,
+                                                              Devices.convertMHzToKHz(requestedFrequency))
+                            }
+                        }
+                    }
+
+                    Item {
+                        width: modeSortHeader.width
+                        height: parent.height
+
+                        K7vComboBox {
+                            id: modeBox
+
+                            readonly property var powerMode: Attributes.getValue(
+                                                                 listDelegate.getAttribute(Devices.tx.powerModeKey))
+
+                            objectName: "modeBox"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: transmitterWindow.modeComboBoxWidth
+                            height: listDelegate.height - Style.largeMargin
+                            editable: false
+                            model: Devices.tx.powerModeSettableLookup
+                            textRole: "display"
+                            displayText: {
+                                const display = Devices.tx.getPowerModeDisplay(powerMode)
+                                return display !== undefined ? display : transmitterWindow.unknownValueDefault
+                            }
+                            enabled: listDelegate.isEditable(Devices.tx.powerModeKey)
+
+                            Component.onCompleted: popup.aboutToShow.connect(() => {
+                                modeBox.currentIndex = modeBox.find(modeBox.displayText)
+                            })
+
+                            onActivated: (index) => {
+                                if (index === -1)
+                                    return
+                                const mode = Devices.tx.powerModeSettableLookup[index].mode
+                                if (mode === powerMode)
+                                    return
+                                listDelegate.setConfigRequest(Devices.tx.powerModeKey, mode)
+                            }
+                        }
+                    }
+
+                    Item {
+                        width: groupSortHeader.width
+                        height: parent.height
+
+                        GroupComboBox {
+                            id: groupBox
+
+                            readonly property int txGroup: {
+                                const groups = Devices.tx.extractMivoGroups(
+                                                 Attributes.getValue(listDelegate.getAttribute(Devices.tx.groupKey)))
+                                return Utils.isValueValid(groups) ? groups[0] : 0
+                            }
+
+                            objectName: "groupBox"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: transmitterWindow.groupComboBoxWidth
+                            height: listDelegate.height - Style.largeMargin
+                            font.family: Style.headingFont
+                            groupNumber: txGroup
+                            enabled: listDelegate.isEditable(Devices.tx.groupKey)
+
+                            onGroupRequested: (requestedGroup) => listDelegate.setConfigRequest(
+                                                  Devices.tx.groupKey, Devices.tx.createMivoGroup(requestedGroup))
+                        }
+                    }
+
+                    Text {
+                        objectName: "firmwareText"
+                        width: firmwareSortHeader.width
+                        height: parent.height
+                        leftPadding: 2
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        text: {
+                            const firmware = Attributes.getValue(listDelegate.getAttribute(Devices.tx.firmwareKey))
+                            return Utils.isValueValid(firmware) ? String(firmware)
+                                                                : transmitterWindow.unknownValueDefault
+                        }
+                        textFormat: Text.PlainText
+                        font: transmitterWindow.listContentFont
+                        color: Style.colors.textColor
+                    }
+
+                    Text {
+                        id: lastSeenText
+
+                        objectName: "lastSeenText"
+                        width: lastSeenSortHeader.width
+                        height: parent.height
+                        leftPadding: 2
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        text: transmitterWindow.unknownValueDefault
+                        textFormat: Text.PlainText
+                        font: transmitterWindow.listContentFont
+                        color: Style.colors.textColor
+                    }
+
+                    Item {
+                        width: Math.max(0, listDelegate.width - identifyCell.width - x)
+                        height: parent.height
+                    }
+
+                    Item {
+                        id: identifyCell
+
+                        width: listDelegate.height
+                        height: parent.height
+
+                        K7vIconButton {
+                            id: identifyButton
+
+                            objectName: "identifyButton"
+                            anchors.centerIn: parent
+                            width: 30
+                            height: 30
+                            text: Style.icons.lightbulbO
+                            font.family: Style.iconFont
+                            font.pixelSize: 18
+                            toolTip: qsTr("Identify me (flash Status LED)")
+                            enabled: Transmitters.isIdentifyMeEnabled(listDelegate.model)
+                            onClicked: listDelegate.sendCommandRequest(Devices.tx.identifyMe, {})
+                        }
+                    }
+                }
+            }
+
+            // Every row box shown; checked exactly when the select-all box is, and back.
+            ButtonGroup {
+                id: selectGroup
+
+                exclusive: false
+                checkState: selectAllBox.checkState
+            }
+
+            StringSorter {
+                id: defaultSorter
+
+                roleName: Devices.tx.deviceIdKey
+                subKey: Attributes.valueSubKey
+                sortOrder: Qt.AscendingOrder
+                enabled: true
+                numericMode: false
+            }
+
+            // Sorts opposite to its header: ascending shows the most recently heard first.
+            RoleSorter {
+                id: lastSeenSorter
+
+                roleName: Devices.tx.lastHeartbeatKey
+                subKey: Attributes.valueSubKey
+                enabled: true
+                sortOrder: lastSeenSortHeader.sortOrder === Qt.AscendingOrder ? Qt.DescendingOrder
+                                                                               : Qt.AscendingOrder
+            }
+
+            StringSorter {
+                id: firmwareSorter
+
+                roleName: Devices.tx.firmwareKey
+                subKey: Attributes.valueSubKey
+                enabled: true
+                numericMode: true
+                sortOrder: firmwareSortHeader.sortOrder
+            }
+
+            Row {
+                id: headerRow
+
+                anchors.fill: parent
+
+                Item {
+                    id: selectAllCell
+
+                    width: headerRow.height
+                    height: headerRow.height
+
+                    // Pressing it selects every transmitter, hidden rows too, unless every shown
+                    // one is selected: then it unselects them all.
+                    K7vCheckBox {
+                        id: selectAllBox
+
+                        objectName: "selectAllBox"
+                        anchors.centerIn: parent
+                        text: ""
+                        padding: 0
+                        checkable: false
+                        checkState: selectGroup.checkState
+                        indicator.width: selectAllCell.height - Style.mediumMargin
+                        indicator.height: selectAllCell.height - Style.mediumMargin
+
+                        onReleased: {
+                            const newValue = checkState !== Qt.Checked
+                            const model = TransmitterStore.connectedTransmitters
+                            for (let row = 0; row < model.count; ++row) {
+                                const entry = model.get(row)
+                                const id = Attributes.getValue(entry[Devices.tx.deviceIdKey])
+                                if (Utils.isValueValid(id) && entry[Devices.tx.rowSelectedKey] !== newValue)
+                                    transmitterWindow.toggleSelected(String(id), newValue)
+                            }
+                        }
+                    }
+                }
+
+                K7vStringSortHeader {
+                    id: deviceIdSortHeader
+
+                    objectName: "deviceIdHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    roleName: Devices.tx.deviceIdKey
+                    header.text: transmitterWindow.deviceIdHeader
+                }
+
+                K7vStringSortHeader {
+                    id: nameSortHeader
+
+                    objectName: "nameHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    roleName: Devices.tx.nameKey
+                    header.text: transmitterWindow.nameHeader
+                }
+
+                K7vRoleSortHeader {
+                    id: frequencySortHeader
+
+                    objectName: "frequencyHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    roleName: Devices.tx.freqKey
+                    header.text: transmitterWindow.frequencyHeader
+                }
+
+                K7vRoleSortHeader {
+                    id: modeSortHeader
+
+                    objectName: "modeHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    roleName: Devices.tx.powerModeKey
+                    header.text: transmitterWindow.modeHeader
+                }
+
+                K7vRoleSortHeader {
+                    id: groupSortHeader
+
+                    objectName: "groupHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    roleName: Devices.tx.groupKey
+                    header.text: transmitterWindow.groupHeader
+                }
+
+                K7vSortHeader {
+                    id: firmwareSortHeader
+
+                    objectName: "firmwareHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    sorters: [firmwareSorter]
+                    header.text: transmitterWindow.firmwareHeader
+                }
+
+                K7vSortHeader {
+                    id: lastSeenSortHeader
+
+                    objectName: "lastSeenHeader"
+                    width: implicitWidth + transmitterWindow.extraWidth
+                    height: headerRow.height
+                    proxyModel: listView.proxyModel
+                    sortOrderTracker: listView.sortOrderTracker
+                    sorters: [lastSeenSorter]
+                    header.text: transmitterWindow.lastSeenHeader
+                }
+            }
+
+            K7vButton {
+                id: clearSortButton
+
+                objectName: "clearSortButton"
+                x: transmitterWindow.rowWidth - width
+                anchors.verticalCenter: parent.verticalCenter
+                width: 100
+                height: 30
+                text: qsTr("Clear Sort")
+                toolTip: qsTr("Clear connected transmitter list sort")
+                raised: true
+                onClicked: {
+                    listView.proxyModel.clearSorters()
+                    listView.sortOrderTracker.clearSorters()
+                }
+            }
+
+            Component.onCompleted: listView.setDefaultSorters([defaultSorter])
+        }
+    }
 }

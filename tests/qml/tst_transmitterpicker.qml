@@ -213,7 +213,8 @@ TestCase {
         list.positionViewAtIndex(data.index, ListView.Beginning)
         const row = list.itemAtIndex(data.index)
         const dot = findChild(row, "statusDot")
-        verify(Qt.colorEqual(dot.color, data.color), String(dot.color))
+        // The row's status follows the transmitter's report, which may come after the row.
+        tryVerify(() => Qt.colorEqual(dot.color, data.color), 5000, String(dot.color))
         compare(dot.ToolTip.text, data.status)
         const identifyButton = findChild(row, "identifyButton")
         compare(identifyButton.enabled, data.identify)

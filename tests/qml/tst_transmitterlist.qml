@@ -1,0 +1,427 @@
+import QtQuick
+import QtTest
+import K7vShared
+import K7vStyle
+import "qrc:/"
+import "qrc:/Components"
+
+// The connected transmitters window over the transmitter store's list: transmitters relayed by a
+// gateway behind the in-memory USB back end, and for ages and modes no heartbeat carries, rows of
+// the same shape added to the list. Actions are read as the dispatcher hands them on.
+TestCase {
+    id: testCase
+
+    readonly property string gatewayId: "4200"
+    readonly property int sessionLinkId: 1234
+    readonly property var transmitters: TransmitterStore.connectedTransmitters
+    property var dispatched: []
+    property var addedRows: []
+
+    name: "TransmitterList"
+    when: windowShown
+
+    Connections {
+        target: AppActions.dispatcher
+
+        function onDispatched(type, message) {
+            testCase.dispatched.push({ "type": type, "message": message })
+        }
+    }
+
+    function attribute(value, type) {
+        return { "attributeType": type || "status", "value": value }
+    }
+
+    // A transmitter the gateway relays, with the values its heartbeats report.
+    function relay(txId, fields) {
+        verify(TestDevices.relayHeartbeat(txId, gatewayId, -50, fields || {}))
+        tryVerify(() => {
+            const entry = storeRow(txId)
+            if (entry === null)
+                return false
+            for (const key in fields) {
+                if (Attributes.getValue(entry[key]) !== fields[key])
+                    return false
+            }
+            return true
+        }, 5000)
+    }
+
+    // A row no heartbeat could make: the keys given become attribute maps.
+    function addRow(txId, values) {
+        const row = { "modelUuid": txId, "id": attribute(txId, "property"),
+                      "family": attribute("mivoTransmitter", "property"), "rowSelected": false }
+        for (const key in values)
+            row[key] = values[key] === undefined ? undefined : attribute(values[key], "config")
+        transmitters.append(row)
+        addedRows.push(txId)
+    }
+
+    function storeRow(txId) {
+        const row = transmitters.indexOf("modelUuid", txId)
+        return row >= 0 ? transmitters.get(row) : null
+    }
+
+    function actions(types) {
+        return dispatched.filter(entry => types.indexOf(entry.type) >= 0)
+    }
+
+    // Opens the window; with ids, its search shows only those transmitters, so that their rows stay
+    // in view however many transmitters the earlier tests relayed.
+    function openWindow(ids) {
+        const component = Qt.createComponent("qrc:/Views/ConnectedTransmitterList.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        const window = createTemporaryObject(component, testCase)
+        window.width = 1400
+        window.height = 700
+        window.show()
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        // The delayed proxy filters and sorts on a later pass of the event loop.
+        tryCompare(listOf(window).view, "count", transmitters.count)
+        if (ids !== undefined) {
+            findChild(window.contentItem, "searchField").text = "^(" + ids.join("|") + ")$"
+            tryCompare(listOf(window).view, "count", ids.length)
+        }
+        wait(200)
+        return window
+    }
+
+    function listOf(window) {
+        return findChild(window.contentItem, "searchablePage").contentItem.children[0]
+    }
+
+    function rowOf(window, txId) {
+        const list = listOf(window)
+        let found = null
+        tryVerify(() => {
+            const view = list.view
+            for (let index = 0; index < view.count; ++index) {
+                const row = view.itemAtIndex(index)
+                if (row !== null && row.deviceId === txId) {
+                    found = row
+                    return true
+                }
+            }
+            view.positionViewAtEnd()
+            return false
+        }, 5000, "row " + txId)
+        return found
+    }
+
+    // The combo box of a row with its list open. A loaded machine may let the list rebuild the row
+    // while it is looked at; the box is then looked up again.
+    function openedBox(window, txId, name) {
+        let box = null
+        tryVerify(() => {
+            box = findChild(rowOf(window, txId), name)
+            if (box.popup === undefined)
+                return false
+            box.popup.open()
+            return box.popup.opened === true
+        }, 5000, name + " of " + txId)
+        return box
+    }
+
+    function shownIds(window) {
+        const proxy = listOf(window).proxyModel
+        const ids = []
+        for (let row = 0; row < proxy.count; ++row)
+            ids.push(proxy.get(row)[Stores.modelIdKey])
+        return ids
+    }
+
+    function initTestCase() {
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
+        verify(TestDevices.addGateway(gatewayId, "Stage", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        // The first row is a relayed one, so the list takes every role of a real transmitter.
+        relay("300", { "name": "First", "frequency": 500000 })
+    }
+
+    function cleanupTestCase() {
+        verify(TestDevices.removeGateway(gatewayId))
+    }
+
+    function init() {
+        dispatched = []
+        addedRows = []
+    }
+
+    function cleanup() {
+        for (const txId of addedRows) {
+            const row = transmitters.indexOf("modelUuid", txId)
+            if (row >= 0)
+                transmitters.remove(row, 1)
+        }
+        for (let row = 0; row < transmitters.count; ++row) {
+            const entry = transmitters.get(row)
+            if (entry.rowSelected === true)
+                AppActions.ToggleTransmitterSelection(entry.modelUuid, false)
+        }
+        Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, Scenes.allChannelsUuid)
+        AppActions.ClearChannelInventory()
+    }
+
+    function test_lastSeen_data() {
+        const minute = 60 * 1000
+        return [
+            { tag: "none", age: undefined, text: "-" },
+            { tag: "59 s", age: 59 * 1000, text: "<1 min" },
+            { tag: "60 s", age: minute, text: "1 min" },
+            { tag: "5 min", age: 5 * minute, text: "5 mins" },
+            { tag: "119 min", age: 119 * minute, text: "1 hour" },
+            { tag: "120 min", age: 120 * minute, text: "2 hours" },
+            { tag: "24 h", age: 24 * 60 * minute, text: "1 day" },
+            { tag: "50 h", age: 50 * 60 * minute, text: "2 days" }
+        ]
+    }
+
+    // The age is worked out against a fixed present; the cell shows the same text for a row heard
+    // that long ago (the ages far from a step leave a loaded machine minutes to open the window).
+    function test_lastSeen(data) {
+        const heard = new Date(Date.now() - (data.age === undefined ? 0 : data.age))
+        addRow("901", { "lastHeartbeat": data.age === undefined ? undefined : heard })
+        const window = openWindow(["901"])
+        const row = rowOf(window, "901")
+        compare(row.lastSeenCalc(heard.getTime() + (data.age === undefined ? 0 : data.age)), data.text)
+        if (data.age === undefined || data.age >= 5 * 60 * 1000)
+            compare(findChild(row, "lastSeenText").text, data.text)
+    }
+
+    function test_heartbeatShowsUnderAMinute() {
+        addRow("902", { "lastHeartbeat": new Date(Date.now() - 3 * 60 * 60 * 1000) })
+        const window = openWindow(["902"])
+        const text = findChild(rowOf(window, "902"), "lastSeenText")
+        compare(text.text, "3 hours")
+        transmitters.setProperty(transmitters.indexOf("modelUuid", "902"), "lastHeartbeat",
+                                 attribute(new Date(), "status"))
+        tryCompare(text, "text", "<1 min")
+    }
+
+    function test_modeDisplay_data() {
+        return [
+            { tag: "standby", mode: 0, text: "STBY", highlighted: 0 },
+            { tag: "on", mode: 1, text: "ON", highlighted: 1 },
+            { tag: "storage", mode: 2, text: "STG", highlighted: 2 },
+            { tag: "reset", mode: 3, text: "RESET", highlighted: -1 },
+            { tag: "storage low battery", mode: 4, text: "-", highlighted: -1 },
+            { tag: "absent", mode: undefined, text: "-", highlighted: -1 }
+        ]
+    }
+
+    function test_modeDisplay(data) {
+        addRow("903", { "powerMode": data.mode, "inMivoRange": true, "linkId": 0 })
+        const window = openWindow(["903"])
+        compare(findChild(rowOf(window, "903"), "modeBox").displayText, data.text)
+        const box = openedBox(window, "903", "modeBox")
+        compare(box.currentIndex, data.highlighted)
+        box.popup.close()
+    }
+
+    function test_modeChoice_data() {
+        return [
+            { tag: "the shown mode", txId: "310", index: 1, sent: [] },
+            { tag: "standby", txId: "311", index: 0, sent: [0] },
+            { tag: "storage", txId: "312", index: 2, sent: [2] }
+        ]
+    }
+
+    function test_modeChoice(data) {
+        relay(data.txId, { "powerMode": 1 })
+        const window = openWindow([data.txId])
+        const box = findChild(rowOf(window, data.txId), "modeBox")
+        verify(box.enabled)
+        box.activated(data.index)
+        const sent = actions(["SetDeviceConfigRequest"]).map(entry => entry.message)
+        compare(sent.map(message => message.value), data.sent)
+        for (const message of sent) {
+            compare(message.szFamily, "mivoTransmitter")
+            compare(message.szDeviceId, data.txId)
+            compare(message.szItemKey, "powerMode")
+        }
+    }
+
+    function test_linkStates_data() {
+        return [
+            { tag: "not linked", txId: "320", linkId: 0, frequency: "607.250 MHz", editable: true, identify: true },
+            { tag: "linked here", txId: "321", linkId: sessionLinkId, frequency: "607.250 MHz", editable: true,
+              identify: true },
+            { tag: "linked elsewhere", txId: "322", linkId: 77, frequency: "0.000 MHz", editable: false,
+              identify: false }
+        ]
+    }
+
+    function test_linkStates(data) {
+        relay(data.txId, { "linkId": data.linkId, "frequency": 607250 })
+        const window = openWindow([data.txId])
+        const row = rowOf(window, data.txId)
+        compare(findChild(row, "frequencyBox").displayText, data.frequency)
+        for (const name of ["nameDelegate", "frequencyBox", "modeBox", "groupBox"])
+            compare(findChild(row, name).enabled, data.editable, name)
+        compare(findChild(row, "identifyButton").enabled, data.identify)
+    }
+
+    function test_unknownLinkId() {
+        addRow("904", { "inMivoRange": true, "linkId": undefined, "frequency": 607250, "powerMode": 1 })
+        const window = openWindow(["904"])
+        const row = rowOf(window, "904")
+        compare(findChild(row, "frequencyBox").displayText, "0.000 MHz")
+        for (const name of ["nameDelegate", "frequencyBox", "modeBox", "groupBox"])
+            verify(!findChild(row, name).enabled, name)
+        verify(findChild(row, "identifyButton").enabled)
+    }
+
+    function test_outOfRangeDisablesEverything() {
+        relay("323", { "name": "Far" })
+        verify(TestDevices.setTransmitterAttributes("323", { "inMivoRange": false }))
+        tryVerify(() => Attributes.getValue(storeRow("323").inMivoRange) === false)
+        const window = openWindow(["323"])
+        const row = rowOf(window, "323")
+        for (const name of ["nameDelegate", "frequencyBox", "modeBox", "groupBox", "identifyButton"])
+            verify(!findChild(row, name).enabled, name)
+    }
+
+    function test_groups() {
+        relay("330", { "groupMask": 20 })
+        const window = openWindow(["330"])
+        const box = findChild(rowOf(window, "330"), "groupBox")
+        compare(box.groupNumber, 3)
+        compare(box.displayText, "Group 3")
+        box.activated(7)
+        box.activated(0)
+        const sent = actions(["SetDeviceConfigRequest"]).map(entry => [entry.message.szItemKey, entry.message.value])
+        compare(sent, [["groupMask", 64], ["groupMask", 0]])
+    }
+
+    function test_frequencyInWholeKHz() {
+        relay("331", { "frequency": 500000 })
+        const window = openWindow(["331"])
+        const box = findChild(rowOf(window, "331"), "frequencyBox")
+        box.frequencyRequested(500)
+        box.frequencyRequested(512.0025)
+        const sent = actions(["SetDeviceConfigRequest"]).map(entry => [entry.message.szItemKey, entry.message.value])
+        compare(sent, [["frequency", 512003]])
+    }
+
+    function test_nameAndIdentify() {
+        relay("332", { "name": "Old" })
+        const window = openWindow(["332"])
+        const row = rowOf(window, "332")
+        const nameCell = findChild(row, "nameDelegate")
+        mouseDoubleClickSequence(nameCell)
+        for (const character of "LEAD VOCAL LONGER THAN ANY LIMIT")
+            keyClick(character)
+        keyClick(Qt.Key_Return)
+        mouseClick(findChild(row, "identifyButton"))
+        const sent = actions(["SetDeviceConfigRequest", "SendDeviceCommandRequest"]).map(entry => entry.message)
+        compare(sent.length, 2)
+        compare([sent[0].szItemKey, sent[0].value], ["name", "LEAD VOCAL LONGER THAN ANY LIMIT"])
+        compare([sent[1].szFamily, sent[1].szDeviceId, sent[1].szCommandKey], ["mivoTransmitter", "332", "identifyMe"])
+        compare(JSON.stringify(sent[1].payload), "{}")
+    }
+
+    function test_addChannels_data() {
+        return [
+            { tag: "all channels", scene: Scenes.allChannelsUuid, scenes: [] },
+            { tag: "a scene", scene: "scene-under-test", scenes: ["scene-under-test"] }
+        ]
+    }
+
+    function test_addChannels(data) {
+        relay("341", { "name": "Alpha", "frequency": 470500, "groupMask": 20 })
+        relay("342", { "name": "Bravo", "frequency": 480750, "groupMask": 0 })
+        relay("343", { "name": "Charlie", "frequency": 490000, "linkId": 77 })
+        Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, data.scene)
+        compare(Stores.channel.activeScene, data.scene)
+        const window = openWindow(["342", "341", "343"])
+        const addButton = findChild(window.contentItem, "addChannelsButton")
+        verify(!addButton.enabled)
+        for (const txId of ["342", "341", "343"])
+            mouseClick(findChild(rowOf(window, txId), "selectBox"))
+        tryVerify(() => ["341", "342", "343"].every(txId => storeRow(txId).rowSelected === true))
+        compare(window.selectedTx, ["342", "341", "343"])
+        verify(addButton.enabled)
+        dispatched = []
+        mouseClick(addButton)
+        const raised = actions(["AddChannelToInventory", "ToggleTransmitterSelection"]).map(entry => {
+            const message = entry.message
+            return entry.type === "AddChannelToInventory"
+                    ? [message.channelData.txId, message.channelData.name, message.channelData.frequency,
+                       message.channelData.group, message.scenes]
+                    : [message.szDeviceId, message.fNewValue]
+        })
+        compare(raised, [["342", "Bravo", 480.75, 0, data.scenes], ["342", false],
+                         ["341", "Alpha", 470.5, 3, data.scenes], ["341", false],
+                         ["343", "Charlie", 0, 0, data.scenes], ["343", false]])
+        compare(window.selectedTx, [])
+        verify(!addButton.enabled)
+        tryVerify(() => ["341", "342", "343"].every(txId => storeRow(txId).rowSelected === false))
+    }
+
+    function test_closingClearsTheSelection() {
+        relay("351", {})
+        relay("352", {})
+        const window = openWindow(["351", "352"])
+        for (const txId of ["351", "352"])
+            mouseClick(findChild(rowOf(window, txId), "selectBox"))
+        tryVerify(() => storeRow("351").rowSelected === true && storeRow("352").rowSelected === true)
+        window.close()
+        tryVerify(() => storeRow("351").rowSelected === false && storeRow("352").rowSelected === false)
+        compare(window.selectedTx, [])
+    }
+
+    function test_selectAllTakesHiddenRows() {
+        relay("361", { "name": "Shown" })
+        relay("362", { "name": "Hidden" })
+        const window = openWindow()
+        const field = findChild(window.contentItem, "searchField")
+        mouseClick(field)
+        for (const character of "shown")
+            keyClick(character)
+        tryVerify(() => String(shownIds(window)) === "361")
+        const selectAll = findChild(window.contentItem, "selectAllBox")
+        compare(selectAll.checkState, Qt.Unchecked)
+        mouseClick(selectAll)
+        tryVerify(() => {
+            for (let row = 0; row < transmitters.count; ++row) {
+                if (transmitters.get(row).rowSelected !== true)
+                    return false
+            }
+            return true
+        })
+        tryCompare(selectAll, "checkState", Qt.Checked)
+        compare(window.selectedTx.length, transmitters.count)
+        mouseClick(selectAll)
+        tryVerify(() => storeRow("361").rowSelected === false && storeRow("362").rowSelected === false)
+        tryCompare(selectAll, "checkState", Qt.Unchecked)
+        compare(window.selectedTx, [])
+    }
+
+    function test_sorting() {
+        relay("100", {})
+        relay("20", {})
+        const window = openWindow()
+        const before = (ids, first, second) => ids.indexOf(first) >= 0 && ids.indexOf(first) < ids.indexOf(second)
+        tryVerify(() => before(shownIds(window), "100", "20"))
+        mouseClick(findChild(window.contentItem, "deviceIdHeader"))
+        tryVerify(() => before(shownIds(window), "20", "100"))
+        tryVerify(() => findChild(window.contentItem, "deviceIdHeader").canSort)
+        mouseClick(findChild(window.contentItem, "clearSortButton"))
+        tryVerify(() => before(shownIds(window), "100", "20"))
+    }
+
+    function test_lastSeenHeaderPutsTheLatestFirst() {
+        addRow("905", { "lastHeartbeat": new Date(Date.now() - 5 * 60 * 60 * 1000) })
+        addRow("906", { "lastHeartbeat": new Date(Date.now() - 60 * 1000) })
+        const window = openWindow()
+        const header = findChild(window.contentItem, "lastSeenHeader")
+        const before = (ids, first, second) => ids.indexOf(first) >= 0 && ids.indexOf(first) < ids.indexOf(second)
+        tryVerify(() => header.canSort)
+        mouseClick(header)
+        tryVerify(() => before(shownIds(window), "906", "905"))
+        tryVerify(() => header.canSort)
+        mouseClick(header)
+        tryVerify(() => before(shownIds(window), "905", "906"))
+    }
+}
