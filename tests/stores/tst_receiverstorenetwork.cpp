@@ -105,7 +105,7 @@ private slots:
         receiver.CloseLinks();
         // A ceiling, not a timing check: under a loaded sanitizer run the controller takes longer to
         // give up on the closed link.
-        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 20000));
+        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 60000));
         QCOMPARE(store.GetUnitModel()->count(), 0);
         QCOMPARE(store.GetChannelModel()->count(), 0);
     }
