@@ -654,7 +654,7 @@ K7vWindow {
         }
         readonly property var groupNumber: Attributes.getValue(groupLiveData.deviceAttributes[Groups.numberKey])
 
-        objectName: "channelRow_" + uuid
+        objectName: "channelListDelegate"
         width: sceneConfigurationWindow.channelListProperties.rowWidth
         height: channelListView.delegateHeight
         radius: channelListView.delegateCornerRadius
