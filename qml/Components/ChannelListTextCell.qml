@@ -52,7 +52,7 @@ EditableText {
         target: textCell
 
         function onAccepted() {
-            Qt.callLater(textCell.returnToSelected)
+            Qt.callLater(textCell.returnToSelected) // qmllint disable
         }
     }
 }

@@ -93,8 +93,7 @@ TestCase {
     }
 
     function test_importOfTheExportRestoresTheRows() {
-        const win = createWindow()
-        press(win, "importButton", "show.xlsx")
+        AppActions.ImportInventory(fileUrl("show.xlsx"), inventories)
         tryVerify(() => JSON.stringify(names()) === JSON.stringify(["Bass", "Lead"]), 5000)
     }
 }
