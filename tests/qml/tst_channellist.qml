@@ -70,6 +70,17 @@ TestCase {
         }
     }
 
+    // Until the row's live transmitter takes requests (or, out of range, shows so); a heartbeat's
+    // fields may reach the live object one by one.
+    function waitForTransmitter(row, reachable) {
+        const txLiveData = row.txLiveData
+        if (reachable)
+            tryVerify(() => txLiveData.canRequest()
+                      && Utils.isValueValid(Attributes.getValue(txLiveData.deviceAttributes[Devices.familyKey])), 5000)
+        else
+            tryCompare(row, "txInRange", false, 5000)
+    }
+
     function txRowValue(txId, key) {
         const row = rowIndex(TransmitterStore.connectedTransmitters, txId)
         return row < 0 ? undefined : Attributes.getValue(TransmitterStore.connectedTransmitters.get(row)[key])
@@ -240,7 +251,7 @@ TestCase {
         const win = createWindow()
         activate(win)
         const cell = findChild(rowOf(win, channel), "channelNameDelegate")
-        tryCompare(rowOf(win, channel), "txInRange", !data.outOfRange)
+        waitForTransmitter(rowOf(win, channel), !data.outOfRange)
         dispatched = []
         mouseDoubleClickSequence(cell)
         compare(cell.state, "editable")
@@ -267,7 +278,7 @@ TestCase {
         const win = createWindow()
         const row = rowOf(win, channel)
         tryCompare(row.rxChannelLiveData, "isActive", true)
-        tryCompare(row, "txInRange", true)
+        waitForTransmitter(row, true)
         const box = findChild(row, "frequencyComboBox")
         compare(box.displayText, data.current.toFixed(3) + " MHz")
         dispatched = []
