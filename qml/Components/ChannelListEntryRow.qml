@@ -1,0 +1,280 @@
+import QtQuick
+import QtQuick.Controls
+import K7vStyle
+import K7vShared
+import ".."
+
+// The entry row at the foot of the show configuration table: slot, name, a transmitter id or a range
+// of ids ("1-5,8"), a receiver channel, a frequency and a group. One press creates one channel for
+// every transmitter id, or one without a transmitter when no id is given. Frequency and group stay
+// for the next entry; the other fields are emptied.
+Item {
+    id: listFooter
+
+    // The table's inner list view, scrolled to its end after a creation.
+    property ListView listView: null
+    // The page holding the column widths.
+    property var page: null
+    property int nameMaximumLength: 32767
+    // The field the operator last clicked: 0 none, 1 slot, 2 name.
+    property int tabTrackVar: 0
+    // A transmitter id is a Mivo address below the group addresses; one entry makes at most
+    // Utils.maxRangeValues channels.
+    readonly property int minTransmitterId: 1
+    readonly property int maxTransmitterId: 65279
+
+    // The ids the transmitter text names, in order; null (with a warning) when it names an id out of
+    // range or more ids than one entry may create.
+    function transmitterIds(text) {
+        let count = 0
+        let outOfRange = false
+        for (const segment of String(text).split(Utils.rangeSegmentSeparator)) {
+            const bounds = Utils.rangeBounds(segment)
+            if (bounds === null)
+                continue
+            count += bounds.high - bounds.low + 1
+            if (bounds.low < minTransmitterId || bounds.high > maxTransmitterId)
+                outOfRange = true
+        }
+        if (outOfRange || count > Utils.maxRangeValues) {
+            console.warn("Transmitter ids must lie between " + minTransmitterId + " and " + maxTransmitterId
+                         + ", at most " + Utils.maxRangeValues + " per entry: " + text)
+            return null
+        }
+        return Utils.parseRangeInt(text)
+    }
+
+    function onInputAccepted() {
+        const ids = transmitterIds(transmitterEntry.inputText.text)
+        if (ids === null)
+            return
+        const channelData = {}
+        channelData[Channels.nameKey] = nameEntry.text
+        channelData[Channels.groupKey] = groupEntry.group
+        channelData[Channels.freqKey] = frequencyEntry.currentFrequency
+        const slot = Number(slotEntry.text)
+        if (slotEntry.text !== "" && Number.isInteger(slot) && slot > 0)
+            channelData[Channels.slotIndexKey] = slot
+        const receiver = ReceiverChannels.parseDisplayText(receiverChannelEntry.inputText.text)
+        channelData[Channels.rxIdKey] = receiver !== null ? receiver[0] : ""
+        channelData[Channels.rxChannelNumberKey] = receiver !== null ? receiver[1] : ""
+        if (ids.length === 0) {
+            AppActions.AddChannelToInventory(channelData, [])
+        } else {
+            for (const id of ids) {
+                channelData[Channels.txIdKey] = id
+                AppActions.AddChannelToInventory(Object.assign({}, channelData), [])
+            }
+        }
+        slotEntry.text = ""
+        nameEntry.text = ""
+        transmitterEntry.inputText.text = ""
+        receiverChannelEntry.inputText.text = ""
+        if (listFooter.listView)
+            Qt.callLater(listFooter.listView.positionViewAtEnd)
+    }
+
+    function clickTracking(trackingVar) {
+        if (trackingVar === 1)
+            slotEntry.forceActiveFocusDelayed()
+        else if (trackingVar === 2)
+            nameEntry.forceActiveFocusDelayed()
+    }
+
+    function focusReasonCheck(componentID) {
+        if (!componentID.activeFocus || componentID.focusReason !== Qt.OtherFocusReason) // qmllint disable type
+            return
+        if (componentID === slotEntry)
+            tabTrackVar = 1
+        else if (componentID === nameEntry)
+            tabTrackVar = 2
+    }
+
+    function create() {
+        onInputAccepted()
+        clickTracking(tabTrackVar)
+    }
+
+    objectName: "listFooter"
+    width: page ? page.rowWidth : 0
+    height: 44
+    z: 2
+
+    K7vDropShadow {
+        anchors.fill: entryBackground
+        source: entryBackground
+        radius: 8
+        samples: 17
+        horizontalOffset: 0
+        verticalOffset: -4
+        transparentBorder: true
+    }
+
+    Rectangle {
+        id: entryBackground
+
+        objectName: "entryBackground"
+        anchors.fill: parent
+        anchors.topMargin: 4
+        radius: 5
+        color: Style.colors.textPrimaryBackgroundColor
+    }
+
+    Row {
+        id: entryRow
+
+        objectName: "entryRow"
+        anchors.fill: entryBackground
+        anchors.leftMargin: listFooter.page ? listFooter.page.rowSideMargin : 0
+        anchors.rightMargin: listFooter.page ? listFooter.page.rowSideMargin : 0
+        spacing: listFooter.page ? listFooter.page.rowSpacing : 0
+
+        EntryTextField {
+            id: slotEntry
+
+            function forceActiveFocusDelayed() {
+                Qt.callLater(slotEntry.forceActiveFocus)
+            }
+
+            objectName: "slotEntry"
+            width: listFooter.page ? listFooter.page.slotNoWidth : 0
+            height: parent.height
+            leftInset: 0
+            leftPadding: 0
+            placeholderText: qsTr("Slot")
+            validator: IntValidator {
+                bottom: 1
+            }
+
+            onActiveFocusChanged: if (activeFocus) listFooter.focusReasonCheck(slotEntry)
+            onAccepted: listFooter.create()
+        }
+
+        EntryTextField {
+            id: nameEntry
+
+            function forceActiveFocusDelayed() {
+                Qt.callLater(nameEntry.forceActiveFocus)
+            }
+
+            objectName: "nameEntry"
+            width: listFooter.page ? listFooter.page.nameWidth : 0
+            height: parent.height
+            leftInset: 0
+            leftPadding: 0
+            placeholderText: qsTr("Name")
+            maximumLength: listFooter.nameMaximumLength
+
+            onActiveFocusChanged: if (activeFocus) listFooter.focusReasonCheck(nameEntry)
+            onAccepted: listFooter.create()
+        }
+
+        Item {
+            width: listFooter.page ? listFooter.page.txSnWidth : 0
+            height: parent.height
+
+            TxComboBox {
+                id: transmitterEntry
+
+                objectName: "transmitterEntry"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: 40 - 15
+                keepNotValidatedInputText: true
+                displayText: inputText.text
+                border.width: 1
+                font.pixelSize: 12
+
+                onItemSelected: (selectedDisplayText) => transmitterEntry.inputText.text = selectedDisplayText
+            }
+        }
+
+        Item {
+            width: listFooter.page ? listFooter.page.rxIdChWidth : 0
+            height: parent.height
+
+            RxChannelComboBox {
+                id: receiverChannelEntry
+
+                objectName: "receiverChannelEntry"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: 40 - 15
+                keepNotValidatedInputText: true
+                displayText: inputText.text
+                border.width: 1
+                font.pixelSize: 12
+
+                onItemSelected: (selectedDisplayText) => receiverChannelEntry.inputText.text = selectedDisplayText
+            }
+        }
+
+        Item {
+            width: listFooter.page ? listFooter.page.frequencyWidth : 0
+            height: parent.height
+
+            FreqComboBox {
+                id: frequencyEntry
+
+                objectName: "frequencyEntry"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: 40 - 15
+                canUpdateModel: true
+
+                onFrequencyRequested: (requestedFrequency) => frequencyEntry.currentFrequency = requestedFrequency
+            }
+        }
+
+        Item {
+            id: groupEntry
+
+            readonly property int group: groupEntryComboBox.groupNumber
+
+            objectName: "groupEntry"
+            width: listFooter.page ? listFooter.page.groupWidth : 0
+            height: parent.height
+
+            GroupComboBox {
+                id: groupEntryComboBox
+
+                objectName: "groupEntryComboBox"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: 40 - 15
+                currentIndex: 0
+                groupNumber: getGroupAtIndex(currentIndex)
+            }
+        }
+
+        Item {
+            objectName: "footerBlankSpace"
+            width: listFooter.page ? listFooter.page.footerBlankSpaceWidth : 0
+            height: parent.height
+        }
+
+        Item {
+            width: listFooter.page ? listFooter.page.notificationWidth + listFooter.page.rowSpacing : 0
+            height: parent.height
+
+            K7vIconButton {
+                id: addChannelButton
+
+                objectName: "addChannelButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 50
+                activeFocusOnTab: true
+                font.family: Style.iconFont
+                font.pixelSize: 18
+                text: Style.icons.plusSquare
+                toolTip: qsTr("Create Channel")
+                color: Style.colors.textColor
+
+                onActiveFocusChanged: addChannelButton.color = activeFocus ? Style.colors.hoverColor
+                                                                           : Style.colors.textColor
+                onClicked: listFooter.create()
+            }
+        }
+    }
+}

@@ -1,0 +1,335 @@
+import QtQuick
+import QtQuick.Controls
+import K7vStyle
+import K7vShared
+import ".."
+
+// One channel of the show configuration table: slot, name, transmitter, receiver channel, frequency
+// and group edited in place, the channel's sync indicator and its remove button. Device requests go
+// out before the channel request: the channel request may re-sort the table and hand this row
+// another channel. The arrow keys move between the seven focusable cells and between rows, whose
+// cells are child `column` of the row's second child.
+FocusScope {
+    id: channelRow
+
+    required property int index
+    required property var model
+    // The table's inner list view (current row, rows for Up and Down).
+    property ListView listView: null
+    // The page holding the column widths.
+    property var page: null
+    property int nameMaximumLength: 32767
+    readonly property string channelId: Utils.isValueValid(model[Channels.idKey]) ? String(model[Channels.idKey]) : ""
+    readonly property var txId: Attributes.getValue(model[Channels.txIdKey])
+    readonly property var rxUuid: Attributes.getValue(model[Channels.rxUuidKey])
+    readonly property var rxChannelNumber: Attributes.getValue(model[Channels.rxChannelNumberKey])
+    readonly property var slotIndex: Attributes.getValue(model[Channels.slotIndexKey])
+    readonly property var channelName: Attributes.getValue(model[Channels.nameKey])
+    readonly property real frequency: {
+        const value = Attributes.getValue(model[Channels.freqKey])
+        return Utils.isValueValid(value) ? value : frequencyComboBox.defaultFrequency
+    }
+    readonly property int group: {
+        const value = Attributes.getValue(model[Channels.groupKey])
+        return Utils.isValueValid(value) ? value : 0
+    }
+    readonly property TxLiveData txLiveData: TxLiveData {
+        uuid: Utils.isValueValid(channelRow.txId) ? String(channelRow.txId) : defaultUuid
+    }
+    readonly property bool txInRange: txLiveData.inRange
+    readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
+        unitUuid: Utils.isValueValid(channelRow.rxUuid) ? String(channelRow.rxUuid) : defaultUnitUuid
+        channel: Utils.isValueValid(channelRow.rxChannelNumber) ? String(channelRow.rxChannelNumber) : defaultChannel
+    }
+    // The focusable cells, left to right.
+    readonly property var navIds: [slotDelegate, channelNameDelegate, transmitterComboBox, receiverChannelComboBox,
+        frequencyComboBox, groupComboBox, delegateDeleteButton]
+    // Column of the cell row that holds the remove button.
+    readonly property int notificationColumn: 7
+
+    function isPending(attribute) {
+        return Attributes.isRequestPending(attribute)
+    }
+
+    function makeCurrent() {
+        if (channelRow.listView)
+            channelRow.listView.currentIndex = channelRow.index
+    }
+
+    function requestSlot(text) {
+        const slot = Number(text)
+        if (!Number.isInteger(slot) || slot <= 0) {
+            console.warn("Invalid slot index requested: " + text)
+            return
+        }
+        AppActions.ChannelConfigSetRequest(channelId, Channels.slotIndexKey, slot)
+    }
+
+    function requestName(name) {
+        if (txInRange)
+            txLiveData.setConfigRequest(Devices.tx.nameKey, name)
+        AppActions.ChannelConfigSetRequest(channelId, Channels.nameKey, name)
+    }
+
+    // Frequencies compare in whole kHz; the devices get kHz, the channel MHz.
+    function requestFrequency(requested) {
+        const frequencyKHz = Devices.convertMHzToKHz(requested)
+        if (frequencyKHz === Devices.convertMHzToKHz(frequency))
+            return
+        if (txInRange)
+            txLiveData.setConfigRequest(Devices.tx.freqKey, frequencyKHz)
+        if (rxChannelLiveData.isActive)
+            rxChannelLiveData.setConfigRequest(Devices.rx.channel.frequencyKey, frequencyKHz)
+        AppActions.ChannelConfigSetRequest(channelId, Channels.freqKey, requested)
+    }
+
+    function requestGroup(requested) {
+        if (txInRange)
+            txLiveData.setConfigRequest(Devices.tx.groupKey, Devices.tx.createMivoGroup(requested))
+        AppActions.ChannelConfigSetRequest(channelId, Channels.groupKey, requested)
+    }
+
+    function navigateUp(column) {
+        if (channelRow.listView)
+            Utils.navigateUp(channelRow.listView, 1, column)
+    }
+
+    function navigateDown(column) {
+        if (channelRow.listView)
+            Utils.navigateDown(channelRow.listView, 1, column)
+    }
+
+    objectName: "delegate"
+    width: page ? page.rowWidth : 0
+    height: 40
+
+    // The row is a focus scope of its own: the list gives its current row the focus, and the cell
+    // that held the focus inside the row keeps it.
+    Rectangle {
+        objectName: "rowBackground"
+        anchors.fill: parent
+        radius: 5
+        color: Style.colors.secondaryBackgroundColor
+    }
+
+    Row {
+        id: delegateRow
+
+        objectName: "delegateRow"
+        anchors.fill: parent
+        anchors.leftMargin: channelRow.page ? channelRow.page.rowSideMargin : 0
+        anchors.rightMargin: channelRow.page ? channelRow.page.rowSideMargin : 0
+        spacing: channelRow.page ? channelRow.page.rowSpacing : 0
+
+        ChannelListTextCell {
+            id: slotDelegate
+
+            objectName: "slotDelegate"
+            componentIndex: 0
+            row: channelRow
+            width: channelRow.page ? channelRow.page.slotNoWidth : 0
+            height: parent.height
+            displayText: Utils.isValueValid(channelRow.slotIndex) ? String(channelRow.slotIndex) : ""
+            placeHolderText: channelRow.page ? channelRow.page.unknownValueDefault : ""
+            validator: IntValidator {
+                bottom: 1
+            }
+
+            onAccepted: (acceptedText) => channelRow.requestSlot(acceptedText)
+        }
+
+        ChannelListTextCell {
+            id: channelNameDelegate
+
+            objectName: "channelNameDelegate"
+            componentIndex: 1
+            row: channelRow
+            width: channelRow.page ? channelRow.page.nameWidth : 0
+            height: parent.height
+            displayText: Utils.isValueValid(channelRow.channelName) ? String(channelRow.channelName) : ""
+            placeHolderText: channelRow.page ? channelRow.page.unknownValueDefault : ""
+            maximumLength: channelRow.nameMaximumLength
+            enabled: !channelRow.isPending(channelRow.txLiveData.deviceAttributes[Devices.tx.nameKey])
+
+            onAccepted: (acceptedText) => channelRow.requestName(acceptedText)
+        }
+
+        Item {
+            id: transmitterDelegate
+
+            objectName: "transmitterDelegate"
+            width: channelRow.page ? channelRow.page.txSnWidth : 0
+            height: parent.height
+
+            TxComboBox {
+                id: transmitterComboBox
+
+                readonly property int componentIndex: 2
+
+                objectName: "transmitterComboBox"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: channelRow.height - 15
+                liveData: channelRow.txLiveData
+                displayText: Transmitters.getDisplayTextFromChannel(channelRow.model)
+                border.width: 1
+                font.pixelSize: 12
+                elide: Text.ElideMiddle
+
+                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
+                onAccepted: validateItem(channelRow.channelId, inputText.text)
+                onItemSelected: (selectedDisplayText) => validateItem(channelRow.channelId, selectedDisplayText)
+                Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
+                Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
+            }
+        }
+
+        Item {
+            id: receiverChannelDelegate
+
+            objectName: "receiverChannelDelegate"
+            width: channelRow.page ? channelRow.page.rxIdChWidth : 0
+            height: parent.height
+
+            RxChannelComboBox {
+                id: receiverChannelComboBox
+
+                readonly property int componentIndex: 3
+
+                objectName: "receiverChannelComboBox"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: channelRow.height - 15
+                liveData: channelRow.rxChannelLiveData
+                displayText: ReceiverChannels.getDisplayTextFromChannel(channelRow.model)
+                border.width: 1
+                font.pixelSize: 12
+                elide: Text.ElideMiddle
+
+                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
+                onAccepted: validateItem(channelRow.channelId, inputText.text)
+                onItemSelected: (selectedDisplayText) => validateItem(channelRow.channelId, selectedDisplayText)
+                Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
+                Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
+            }
+        }
+
+        Item {
+            id: frequencyDelegate
+
+            objectName: "frequencyDelegate"
+            width: channelRow.page ? channelRow.page.frequencyWidth : 0
+            height: parent.height
+
+            FreqComboBox {
+                id: frequencyComboBox
+
+                readonly property int componentIndex: 4
+
+                objectName: "frequencyComboBox"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: channelRow.height - 15
+                currentFrequency: channelRow.frequency
+                canUpdateModel: true
+                // One pending device request alone leaves the box usable.
+                enabled: !(channelRow.isPending(channelRow.txLiveData.deviceAttributes[Devices.tx.freqKey])
+                           && channelRow.isPending(
+                               channelRow.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey]))
+
+                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
+                onFrequencyRequested: (requestedFrequency) => channelRow.requestFrequency(requestedFrequency)
+                Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
+                Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
+            }
+        }
+
+        Item {
+            id: groupDelegate
+
+            objectName: "groupDelegate"
+            width: channelRow.page ? channelRow.page.groupWidth : 0
+            height: parent.height
+
+            GroupComboBox {
+                id: groupComboBox
+
+                readonly property int componentIndex: 5
+
+                objectName: "groupComboBox"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 10
+                height: channelRow.height - 15
+                groupNumber: channelRow.group
+                enabled: !channelRow.isPending(channelRow.txLiveData.deviceAttributes[Devices.tx.groupKey])
+
+                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
+                onGroupRequested: (requestedGroup) => channelRow.requestGroup(requestedGroup)
+                Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
+                Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
+            }
+        }
+
+        Item {
+            id: blankSpace
+
+            objectName: "blankSpace"
+            width: channelRow.page ? channelRow.page.blankSpaceWidth : 0
+            height: parent.height
+        }
+
+        Item {
+            id: notificationCell
+
+            objectName: "notificationCell"
+            width: channelRow.page ? channelRow.page.notificationWidth : 0
+            height: parent.height
+
+            // Reached from the rows above and below: the remove button takes the focus.
+            onFocusChanged: if (focus) delegateDeleteButton.forceActiveFocus()
+
+            ChannelDeviceSyncMonitor {
+                id: syncMonitor
+
+                objectName: "syncMonitor"
+                x: (parent.width / 2 - width) / 2
+                anchors.verticalCenter: parent.verticalCenter
+                txLiveData: channelRow.txLiveData
+                rxChannelLiveData: channelRow.rxChannelLiveData
+                uuid: channelRow.channelId
+                frequencyAttribute: channelRow.model[Channels.freqKey]
+                nameAttribute: channelRow.model[Channels.nameKey]
+                groupAttribute: channelRow.model[Channels.groupKey]
+            }
+
+            K7vIconButton {
+                id: delegateDeleteButton
+
+                readonly property int componentIndex: 6
+
+                function remove() {
+                    AppActions.RemoveChannelFromInventory(channelRow.channelId)
+                }
+
+                objectName: "delegateDeleteButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 50
+                activeFocusOnTab: true
+                font.family: Style.iconFont
+                font.pixelSize: 16
+                text: Style.icons.trashAlt
+                hoverColor: Style.colors.errorColor
+                color: activeFocus ? Style.colors.errorColor : Style.colors.iconColor
+                toolTip: qsTr("Remove channel from inventory")
+
+                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
+                onClicked: remove()
+                Keys.onRightPressed: (event) => event.accepted = true
+                Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
+                Keys.onUpPressed: channelRow.navigateUp(channelRow.notificationColumn)
+                Keys.onDownPressed: channelRow.navigateDown(channelRow.notificationColumn)
+            }
+        }
+    }
+}
