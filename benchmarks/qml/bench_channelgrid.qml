@@ -278,6 +278,33 @@ Item {
                 AppActions.RemoveChannelFromInventory(ChannelStore.channelInventory.get(row)[Stores.modelIdKey])
         }
 
+        // Ctrl+2 on a full grid: every strip loads the transmitter settings view into its panel.
+        function test_settingsTabLoad() {
+            const settingsSource = "qrc:/Views/MivoTransmitterSettingsWidget.qml"
+            const view = createTemporaryObject(gridComponent, root)
+            const grid = findChild(view, "channelGrid")
+            tryCompare(grid, "count", channelCount)
+            waitForRendering(grid)
+            const allLoaded = () => {
+                for (let index = 0; index < channelCount; ++index) {
+                    const strip = grid.itemAtIndex(index)
+                    if (strip === null || String(findChild(strip, "txPanel").source) !== settingsSource)
+                        return false
+                }
+                return true
+            }
+            const started = Date.now()
+            AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.settingsTabIndex)
+            const dispatchedMs = Date.now() - started
+            tryVerify(allLoaded, 60000, "every strip shows the settings view")
+            const loadedMs = Date.now() - started
+            waitForRendering(grid)
+            const drawnMs = Date.now() - started
+            console.log("channel grid, " + channelCount + " strips: Ctrl+2 loads the settings view into every strip in "
+                        + loadedMs + " ms (" + dispatchedMs + " ms within the action), drawn after " + drawnMs + " ms")
+            AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.homeTabIndex)
+        }
+
         function test_liveGrid() {
             const residentBefore = residentMB()
             const view = createTemporaryObject(gridComponent, root)
