@@ -107,36 +107,38 @@ Attributes::BatchMaps::BatchMaps(const Attributes &tree) : m_tree(tree)
 
 MapAttributeItem *Attributes::BatchMaps::FindLeaf(const NestedItems_t &nestedItems, const QString &sItem)
 {
+    NestedMapAttributeItem *pMap = FindMap(nestedItems);
+    return pMap ? pMap->FindLeaf(sItem) : nullptr;
+}
+
+NestedMapAttributeItem *Attributes::BatchMaps::FindMap(const NestedItems_t &nestedItems)
+{
     // Writes without emission change no structure, so a map found once stays valid for the batch.
-    // Entries of one batch usually share their path lists, which compare equal at once.
-    NestedMapAttributeItem *pMap = nullptr;
-    bool bFound = false;
-    for (const auto &[path, pResolved] : m_resolved)
+    // Entries of one batch usually share their path lists, which are matched without comparing names.
+    for (const auto &[path, pMap] : m_resolved)
+    {
+        if (path.isSharedWith(nestedItems))
+            return pMap;
+    }
+    for (const auto &[path, pMap] : m_resolved)
     {
         if (path == nestedItems)
-        {
-            pMap = pResolved;
-            bFound = true;
-            break;
-        }
+            return pMap;
     }
-    if (!bFound)
+
+    // A channel's antenna path starts with the channel's own path: the lists are searched once.
+    const std::pair<NestedItems_t, NestedMapAttributeItem *> *pPrefix = nullptr;
+    for (const auto &resolved : m_resolved)
     {
-        // A channel's antenna path starts with the channel's own path: the lists are searched once.
-        const std::pair<NestedItems_t, NestedMapAttributeItem *> *pPrefix = nullptr;
-        for (const auto &resolved : m_resolved)
-        {
-            const NestedItems_t &path = resolved.first;
-            if (resolved.second && path.size() < nestedItems.size() &&
-                (!pPrefix || path.size() > pPrefix->first.size()) &&
-                std::equal(path.cbegin(), path.cend(), nestedItems.cbegin()))
-                pPrefix = &resolved;
-        }
-        pMap =
-            pPrefix ? ResolveFrom(pPrefix->second, nestedItems, pPrefix->first.size()) : m_tree.ResolveMap(nestedItems);
-        m_resolved.append({nestedItems, pMap});
+        const NestedItems_t &path = resolved.first;
+        if (resolved.second && path.size() < nestedItems.size() && (!pPrefix || path.size() > pPrefix->first.size()) &&
+            std::equal(path.cbegin(), path.cend(), nestedItems.cbegin()))
+            pPrefix = &resolved;
     }
-    return pMap ? pMap->FindLeaf(sItem) : nullptr;
+    NestedMapAttributeItem *pMap =
+        pPrefix ? ResolveFrom(pPrefix->second, nestedItems, pPrefix->first.size()) : m_tree.ResolveMap(nestedItems);
+    m_resolved.append({nestedItems, pMap});
+    return pMap;
 }
 
 MapAttributeItem *Attributes::FindLeafAt(const NestedItems_t &nestedItems, const QString &sItem) const

@@ -171,6 +171,8 @@ private:
         MapAttributeItem *FindLeaf(const NestedItems_t &nestedItems, const QString &sItem);
 
     private:
+        NestedMapAttributeItem *FindMap(const NestedItems_t &nestedItems);
+
         const Attributes &m_tree;
         QVarLengthArray<std::pair<NestedItems_t, NestedMapAttributeItem *>, 8> m_resolved;
     };

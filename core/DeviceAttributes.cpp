@@ -1,5 +1,7 @@
 #include "DeviceAttributes.h"
 
+#include "MapAttributeItem.h"
+
 namespace K7V
 {
 const QString DeviceAttributes::Item::sFamily = QStringLiteral("family");
@@ -13,7 +15,11 @@ DeviceAttributes::DeviceAttributes(const DeviceAttributes &other) : Attributes(o
 
 QString DeviceAttributes::GetFamily() const
 {
-    return Contains(Item::sFamily) ? GetValue(Item::sFamily).toString() : QString();
+    // Read for every change report a device relays: one lookup, and no log when there is none.
+    const QSharedPointer<AttributeItem> pItem = GetAttributeItem(Item::sFamily);
+    if (!pItem || pItem->GetShape() != Shape_e::Leaf)
+        return QString();
+    return static_cast<const MapAttributeItem *>(pItem.data())->GetValue().toString();
 }
 
 void DeviceAttributes::BuildDefaultItems(const QString &sFamily)

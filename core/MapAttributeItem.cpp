@@ -78,6 +78,31 @@ bool IsNonFiniteReal(const QVariant &value)
     }
 }
 
+// Without limits Validate keeps these as they are, whichever sub-item they are for.
+bool IsWholeNumberOrText(int nTypeId)
+{
+    return nTypeId == QMetaType::Int || nTypeId == QMetaType::UInt || nTypeId == QMetaType::QString;
+}
+
+// A whole number or a text that ConvertToValueType gives back as it is for a leaf of `valueType`.
+bool HasLeafType(int nTypeId, K7V::AttributeItem::ValueType_e valueType)
+{
+    using K7V::AttributeItem;
+    switch (valueType)
+    {
+    case AttributeItem::Variant:
+        return IsWholeNumberOrText(nTypeId);
+    case AttributeItem::SignedInteger:
+        return nTypeId == QMetaType::Int;
+    case AttributeItem::UnsignedInteger:
+        return nTypeId == QMetaType::UInt;
+    case AttributeItem::String:
+        return nTypeId == QMetaType::QString;
+    default:
+        return false;
+    }
+}
+
 const QVariant *Find(const K7V::AttributeItem::SubItemMap_t &map, const QString &sKey)
 {
     const auto it = map.constFind(sKey);
@@ -410,9 +435,8 @@ QVariant MapAttributeItem::ConvertToValueType(ValueType_e valueType, const QVari
 
 QVariant MapAttributeItem::Validate(const QString &sSubItem, const QVariant &value) const
 {
-    // Without limits a whole number or a text is kept as it is, whichever sub-item it is for.
     const int nTypeId = value.typeId();
-    if (!m_bHasLimits && (nTypeId == QMetaType::Int || nTypeId == QMetaType::UInt || nTypeId == QMetaType::QString))
+    if (!m_bHasLimits && IsWholeNumberOrText(nTypeId))
         return value;
     if (value.isNull() || (sSubItem != Item::SubItem::sValue && sSubItem != Item::SubItem::sRequestedValue))
         return value;
@@ -678,16 +702,24 @@ QVariant MapAttributeItem::StoreValue(const QVariant &value, bool &bChanged)
     if (!m_pValue)
         return SetSubItemValue(Item::SubItem::sValue, value, bChanged); // logs the missing sub-item
 
-    const QVariant newValue =
-        value.isNull() ? QVariant() : Validate(Item::SubItem::sValue, ConvertToValueType(m_eValueType, value));
+    // Meter readings arrive as numbers or texts of the leaf's own type, which a leaf without limits
+    // stores as they come: conversion and validation would give them back unchanged.
+    QVariant newValue;
+    if (!m_bHasLimits && HasLeafType(value.typeId(), m_eValueType))
+        newValue = value;
+    else if (!value.isNull())
+        newValue = Validate(Item::SubItem::sValue, ConvertToValueType(m_eValueType, value));
     if (*m_pValue == newValue)
         return *m_pValue;
 
-    // A map no report shares is written in place; a shared one is copied by Store first.
-    if (m_subItemMap.isDetached())
-        *const_cast<QVariant *>(m_pValue) = newValue;
-    else
-        Store(Item::SubItem::sValue, newValue);
+    // A map a report still shares is copied first, which moves every node; the value is then
+    // written in place.
+    if (!m_subItemMap.isDetached())
+    {
+        m_subItemMap.detach();
+        m_pValue = Find(m_subItemMap, Item::SubItem::sValue);
+    }
+    *const_cast<QVariant *>(m_pValue) = newValue;
     bChanged = true;
     return newValue;
 }

@@ -85,7 +85,8 @@ public:
     /// real. Does not touch the leaf.
     QVariant ConvertToValueType(ValueType_e valueType, const QVariant &value) const;
     /// `value` brought within the leaf's limits; limits apply to "value" and "requestedValue" only.
-    /// A NaN or infinite real gives null. Does not touch the leaf.
+    /// A NaN or infinite real gives null. Does not touch the leaf. A value write skips it (and the
+    /// conversion) for a whole number or text of the leaf's own type when the leaf has no limits.
     virtual QVariant Validate(const QString &sSubItem, const QVariant &value) const;
 
     /// Adds a sub-item; false (and the map unchanged) when it exists.

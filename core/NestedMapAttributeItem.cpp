@@ -145,27 +145,20 @@ AttributeItem::SubItemMap_t NestedMapAttributeItem::GetSubItemMap(const QString 
 
 QString NestedMapAttributeItem::GetId() const
 {
-    // Read on every relayed change and every lookup by id, so no shared-pointer copies here.
-    const auto it = m_items.constFind(MapAttributeItem::Item::sId);
-    if (it == m_items.cend())
-        return QString("");
-    const auto *pLeaf = AsLeaf(it.value().data());
-    return pLeaf ? pLeaf->GetValue().toString() : QString("");
+    return m_pIdLeaf ? m_pIdLeaf->GetValue().toString() : QString("");
 }
 
 QString NestedMapAttributeItem::SetId(const QString &sId)
 {
-    const auto it = m_items.constFind(MapAttributeItem::Item::sId);
-    if (it == m_items.cend())
+    if (!m_items.contains(MapAttributeItem::Item::sId))
     {
         BuildDefaultItems(sId);
         return GetId();
     }
-    auto *pLeaf = AsLeaf(it.value().data());
-    if (!pLeaf)
+    if (!m_pIdLeaf)
         return QString(""); // "id" names a list: there is no id to set
     bool bChanged = false;
-    return pLeaf->SetValue(sId, false, bChanged).toString();
+    return m_pIdLeaf->SetValue(sId, false, bChanged).toString();
 }
 
 void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
@@ -187,6 +180,8 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sItem, QSharedPo
     connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
             &NestedMapAttributeItem::OnMapAttributeItemUpdated);
     m_items.insert(sItem, pItem);
+    if (sItem == MapAttributeItem::Item::sId)
+        m_pIdLeaf = pItem.data();
     return true;
 }
 
@@ -265,6 +260,8 @@ bool NestedMapAttributeItem::RemoveItem(const QString &sItem)
         return false;
     Detach(it.value());
     m_items.erase(it);
+    if (sItem == MapAttributeItem::Item::sId)
+        m_pIdLeaf = nullptr;
     return true;
 }
 
@@ -285,6 +282,7 @@ void NestedMapAttributeItem::Update(const QVariantMap &map, bool bClear)
         for (const auto &pItem : std::as_const(m_items))
             Detach(pItem);
         m_items.clear();
+        m_pIdLeaf = nullptr;
     }
     for (auto it = map.cbegin(); it != map.cend(); ++it)
     {
@@ -386,10 +384,9 @@ MapListAttributeItem *NestedMapAttributeItem::FindList(const QString &sItem) con
 
 bool NestedMapAttributeItem::HasId(const QString &sId) const
 {
-    const auto *pLeaf = AsLeaf(FindItem(MapAttributeItem::Item::sId));
-    if (!pLeaf)
+    if (!m_pIdLeaf)
         return sId.isEmpty();
-    const QVariant &value = pLeaf->ValueRef();
+    const QVariant &value = m_pIdLeaf->ValueRef();
     if (value.typeId() == QMetaType::QString)
         return *static_cast<const QString *>(value.constData()) == sId;
     return value.toString() == sId;

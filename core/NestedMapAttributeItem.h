@@ -105,5 +105,7 @@ private:
     MapListAttributeItem *FindList(const QString &sItem) const;
 
     QMap<QString, QSharedPointer<AttributeItem>> m_items;
+    /// The "id" leaf while the map files one under "id" (read on every lookup by id).
+    MapAttributeItem *m_pIdLeaf = nullptr;
 };
 } // namespace K7V

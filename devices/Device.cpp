@@ -139,5 +139,9 @@ void Device::RelayPendingReports()
         if (!pAlive)
             return;
     }
+    // The next burst fills the same buffer unless a listener has started one already.
+    reports.clear();
+    if (m_pendingReports.isEmpty())
+        m_pendingReports.swap(reports);
 }
 } // namespace K7V

@@ -319,6 +319,56 @@ private Q_SLOTS:
         }
     }
 
+    // Whatever path a write takes, the leaf stores what conversion and validation make of it.
+    void writtenValueIsWhatConversionAndValidationMake_data()
+    {
+        QTest::addColumn<AttributeItem::ValueType_e>("valueType");
+        QTest::addColumn<bool>("limited");
+        const std::pair<const char *, AttributeItem::ValueType_e> types[] = {
+            {"variant", AttributeItem::Variant},
+            {"signed", AttributeItem::SignedInteger},
+            {"unsigned", AttributeItem::UnsignedInteger},
+            {"real", AttributeItem::Real},
+            {"string", AttributeItem::String},
+            {"boolean", AttributeItem::Boolean},
+            {"date time", AttributeItem::DateTime}};
+        for (const auto &[name, valueType] : types)
+        {
+            QTest::newRow(name) << valueType << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 with limits").arg(name))) << valueType << true;
+        }
+    }
+    void writtenValueIsWhatConversionAndValidationMake()
+    {
+        QFETCH(AttributeItem::ValueType_e, valueType);
+        QFETCH(bool, limited);
+        const QVariant inputs[] = {QVariant(25),
+                                   QVariant(-3),
+                                   QVariant(25u),
+                                   QVariant(qlonglong(7)),
+                                   QVariant(2.5),
+                                   QVariant(QStringLiteral("25")),
+                                   QVariant(QStringLiteral("text too long")),
+                                   QVariant(QString()),
+                                   QVariant(true),
+                                   QVariant()};
+        for (const QVariant &input : inputs)
+        {
+            MapAttributeItem leaf("level", AttributeType::sStatus, valueType);
+            if (limited)
+            {
+                leaf.AddSubItem(SubItem::sValueMax, AttributeItem::Variant, 10);
+                leaf.AddSubItem(SubItem::sLengthMax, AttributeItem::Variant, 4u);
+            }
+            const QVariant expected =
+                input.isNull() ? QVariant() : leaf.Validate(SubItem::sValue, leaf.ConvertToValueType(valueType, input));
+            leaf.SetValue(input);
+            QVERIFY2(leaf.GetValue() == expected && leaf.GetValue().typeId() == expected.typeId(),
+                     qPrintable(QStringLiteral("%1 gave %2, expected %3")
+                                    .arg(Describe(input), Describe(leaf.GetValue()), Describe(expected))));
+        }
+    }
+
     void setValueOfTextOnSignedLeafStoresZeroAndOfMapStoresNull()
     {
         MapAttributeItem leaf("gain", AttributeType::sStatus, AttributeItem::SignedInteger, 5);

@@ -101,6 +101,61 @@ private slots:
         QVERIFY(map.GetMapItem("id")->IsTypeProperty());
     }
 
+    // A list finds its maps by the id each holds now, however the "id" entry came or went.
+    void listFindsAMapByTheIdItHoldsNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("unchanged") << ""
+                                   << "5";
+        QTest::newRow("id leaf written") << "write"
+                                         << "7";
+        QTest::newRow("id set") << "set"
+                                << "8";
+        QTest::newRow("id removed") << "remove"
+                                    << "";
+        QTest::newRow("id removed and set again") << "remove,set"
+                                                  << "8";
+        QTest::newRow("id name taken by a list") << "remove,list,set"
+                                                 << "";
+        QTest::newRow("all items removed") << "remove all"
+                                           << "5";
+        QTest::newRow("saved form with another id") << "restore"
+                                                    << "9";
+        QTest::newRow("saved form without id") << "restore empty"
+                                               << "";
+    }
+    void listFindsAMapByTheIdItHoldsNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, id);
+        MapListAttributeItem list(QStringLiteral("channels"));
+        list.AddNestedMap(QStringLiteral("5"));
+        const auto pMap = list.GetNestedMap("5");
+        for (const QString &step : change.split(',', Qt::SkipEmptyParts))
+        {
+            if (step == "write")
+                pMap->GetMapItem("id")->SetValue(QStringLiteral("7"));
+            else if (step == "set")
+                pMap->SetId(QStringLiteral("8"));
+            else if (step == "remove")
+                pMap->RemoveItem("id");
+            else if (step == "list")
+                pMap->AddMapList("id");
+            else if (step == "remove all")
+                pMap->RemoveAllItems();
+            else if (step == "restore")
+                pMap->Update(NestedMapAttributeItem(QStringLiteral("9")).Convert().toMap(), true);
+            else if (step == "restore empty")
+                pMap->Update(QVariantMap(), true);
+        }
+        QCOMPARE(pMap->GetId(), id);
+        QCOMPARE(list.GetNestedMap(id), pMap);
+        QCOMPARE(list.GetIdsList(), QStringList{id});
+        if (id != "5")
+            QVERIFY(!list.GetNestedMap("5"));
+    }
+
     void leafChangeIsRelayedWithTheMapsId()
     {
         NestedMapAttributeItem map(QStringLiteral("3"));

@@ -192,7 +192,9 @@ def main():
                           (args.cid, args.cid, args.function, args.model)).encode("latin-1")
     next_heartbeat = time.monotonic()
 
-    stdin_open = True
+    # Commands are read raw and split here: a buffered readline would keep a second command that
+    # arrived with the first where select cannot see it.
+    commands = bytearray()
     while True:
         now = time.monotonic()
         timeout = 0.05
@@ -214,7 +216,7 @@ def main():
                     rx.channel[channel]["FLASH"] = "OFF"
                     rx.broadcast("< REP %d FLASH OFF >" % channel)
 
-        readers = [server] + [link for link, _ in rx.links] + ([sys.stdin] if stdin_open else [])
+        readers = [server] + [link for link, _ in rx.links] + [sys.stdin]
         ready, _, _ = select.select(readers, [], [], timeout)
         for r in ready:
             if r is server:
@@ -224,25 +226,28 @@ def main():
                 out.write("CONNECTED\n")
                 out.flush()
             elif r is sys.stdin:
-                line = sys.stdin.readline()
-                if not line:
-                    stdin_open = False
+                data = os.read(sys.stdin.fileno(), 4096)
+                if not data:
                     return
-                line = line.rstrip("\n")
-                if line == "quit":
-                    return
-                if line == "close":
-                    for link, _ in rx.links:
-                        link.close()
-                    rx.links = []
-                    out.write("CLOSED\n")
-                    out.flush()
-                elif line.startswith("send "):
-                    rx.broadcast(line[5:])
-                elif line == "heartbeat on":
-                    heartbeat_on = True
-                elif line == "heartbeat off":
-                    heartbeat_on = False
+                commands.extend(data)
+                while b"\n" in commands:
+                    end = commands.index(b"\n")
+                    line = commands[:end].decode("latin-1")
+                    del commands[:end + 1]
+                    if line == "quit":
+                        return
+                    if line == "close":
+                        for link, _ in rx.links:
+                            link.close()
+                        rx.links = []
+                        out.write("CLOSED\n")
+                        out.flush()
+                    elif line.startswith("send "):
+                        rx.broadcast(line[5:])
+                    elif line == "heartbeat on":
+                        heartbeat_on = True
+                    elif line == "heartbeat off":
+                        heartbeat_on = False
             else:
                 entry = next(e for e in rx.links if e[0] is r)
                 try:
