@@ -26,29 +26,28 @@ Item {
     implicitHeight: ledHeight * ledCount + ledSpacing * (ledCount - 1)
 
     // Only the drawing turns; the size and the place in a layout stay as they are.
+    // The half turn is laid out rather than drawn: LED 0 at the bottom of a centred column. Qt's
+    // software renderer crashes drawing rounded rectangles under a half turn in a scaled-down item
+    // (a strip in the zoomed-out channel grid).
     transform: Rotation {
         origin.x: ledLevelMeter.width / 2
         origin.y: ledLevelMeter.height / 2
-        angle: ledLevelMeter.rotationAngle + 180
+        angle: ledLevelMeter.rotationAngle
     }
 
-    Column {
-        anchors.fill: parent
-        spacing: ledLevelMeter.ledSpacing
+    Repeater {
+        model: ledLevelMeter.ledCount
 
-        Repeater {
-            model: ledLevelMeter.ledCount
+        Rectangle {
+            required property int index
 
-            Rectangle {
-                required property int index
-
-                objectName: "led" + index
-                x: (ledLevelMeter.width - width) / 2
-                width: ledLevelMeter.ledWidth
-                height: ledLevelMeter.ledHeight
-                radius: ledLevelMeter.ledHeight / 2
-                color: ledLevelMeter.isLit(index) ? ledLevelMeter.ledPattern[index] : ledLevelMeter.offColor
-            }
+            objectName: "led" + index
+            x: (ledLevelMeter.width - width) / 2
+            y: ledLevelMeter.height - height - index * (ledLevelMeter.ledHeight + ledLevelMeter.ledSpacing)
+            width: ledLevelMeter.ledWidth
+            height: ledLevelMeter.ledHeight
+            radius: ledLevelMeter.ledHeight / 2
+            color: ledLevelMeter.isLit(index) ? ledLevelMeter.ledPattern[index] : ledLevelMeter.offColor
         }
     }
 }

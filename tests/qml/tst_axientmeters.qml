@@ -133,6 +133,18 @@ TestCase {
         verifyColours(ledColours(placed, placed.meter, 8), data.expected)
     }
 
+    // The upright meter in a zoomed-out strip: Qt's software renderer crashed drawing its LEDs under
+    // the half turn in a scaled-down item.
+    function test_ledMeterScaledDown() {
+        const placed = place(ledComponent, { "levelBarInput": 5 })
+        placed.backdrop.scale = 0.4
+        const image = grabImage(placed.backdrop)
+        verify(image.width > 0)
+        const first = centreOf(placed, findChild(placed.meter, "led0"))
+        const last = centreOf(placed, findChild(placed.meter, "led7"))
+        verify(first.y > last.y, "LED 0 at the bottom")
+    }
+
     function test_ledMeterTurns_data() {
         return [
             // LED 0 at the bottom, the last at the top.
