@@ -16,6 +16,7 @@ UiModelObjectVault::UiModelObjectVault(QSListModel *model, const QStringList &ke
     connect(model, &QAbstractItemModel::dataChanged, this, &UiModelObjectVault::OnDataChanged);
     connect(model, &QAbstractItemModel::rowsInserted, this, &UiModelObjectVault::OnRowsInserted);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &UiModelObjectVault::OnRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::modelReset, this, &UiModelObjectVault::OnModelReset);
 }
 
 UiModelObjectVault::~UiModelObjectVault()
@@ -97,6 +98,17 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &parent, int f
         QVariantMap values;
         if (DeviceLiveData *pLiveData = ObjectOfRow(row, &values))
             pLiveData->Clear();
+    }
+}
+
+// Every row was replaced at once (another session): each live object empties and refills from
+// its row, if the new rows hold one.
+void UiModelObjectVault::OnModelReset()
+{
+    for (DeviceLiveData *pLiveData : std::as_const(m_liveObjects))
+    {
+        pLiveData->Clear();
+        SyncObjectToModel(pLiveData);
     }
 }
 

@@ -34,6 +34,7 @@ private slots:
     void OnRowsInserted(const QModelIndex &parent, int first, int last);
     void OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void OnModelReset();
 
 private:
     void SyncObjectToModel(DeviceLiveData *pLiveData);

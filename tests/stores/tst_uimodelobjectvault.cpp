@@ -50,6 +50,7 @@ private slots:
     void idWithoutARowGivesOnlyItsId_data();
     void idWithoutARowGivesOnlyItsId();
     void removedRowEmptiesTheObjectAndReinsertionFillsIt();
+    void replacedRowsRefillOrEmptyTheObjects();
     void dataChangesTouchOnlyNamedKeyRolesOfTheirRows();
     void checkInWarnsOnlyForAHeldIdPastZero();
     void destroyedVaultWarnsForHeldObjectsInIdOrder();
@@ -136,6 +137,21 @@ void TestUiModelObjectVault::removedRowEmptiesTheObjectAndReinsertionFillsIt()
     m_model->insert(0, Row("r3", "Back", 33));
     QCOMPARE(live->value("name").toString(), "Back");
     QCOMPARE(live->value("level").toInt(), 33);
+}
+
+// Another session replaces every row at once: an object whose id is among the new rows shows the
+// new row, any other is emptied.
+void TestUiModelObjectVault::replacedRowsRefillOrEmptyTheObjects()
+{
+    auto *kept = Live(m_vault->CheckOut("r2"));
+    auto *gone = Live(m_vault->CheckOut("r5"));
+    m_model->setStorage({Row("r2", "New two", 20), Row("r8", "Eight", 8)});
+    QCOMPARE(kept->value("name").toString(), "New two");
+    QCOMPARE(kept->value("level").toInt(), 20);
+    QCOMPARE(gone->value("dataVaultId").toString(), "r5");
+    QVERIFY(!gone->value("name").isValid());
+    QVERIFY(!gone->value("level").isValid());
+    QVERIFY(gone->IsActive());
 }
 
 void TestUiModelObjectVault::dataChangesTouchOnlyNamedKeyRolesOfTheirRows()
