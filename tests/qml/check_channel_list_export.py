@@ -8,13 +8,12 @@ Runs the steps of QML_FILE one process each, sharing one home folder (TESS_QML_H
 temporary folder) into which the steps export and from which they import.
 """
 import json
-import os
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-from qml_steps import run_step
+from qml_steps import run_step, step_env
 
 CASE = "ChannelListExport"
 
@@ -32,7 +31,7 @@ def values(sheet):
 def main():
     runner, qml_file, dump = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        env = step_env(home)
 
         run_step(runner, qml_file, env, CASE, "test_exportsBothSheets")
         workbook = Path(home) / "show.xlsx"

@@ -8,41 +8,19 @@ Runs the steps of QML_FILE one process each, as successive runs of the applicati
 folder (TESS_QML_HOME, a fresh temporary folder), and reads or prepares the INI file that QSettings
 writes there between the steps.
 """
-import os
 import sys
 import tempfile
-from pathlib import Path
 
-from qml_steps import read_settings, run_step
+from qml_steps import expect, read_settings, run_step, settings_file, step_env, write_groups
 
 GROUP = "GroupCommand"
 CASE = "GroupWindowSettings"
 
 
-def settings_file(home):
-    files = [path for path in Path(home).rglob("*.conf") if path.is_file()]
-    if len(files) != 1:
-        sys.exit(f"FAIL: expected one settings file, found {[str(f) for f in files]}")
-    return files[0]
-
-
-def write_group(path, values):
-    parser = read_settings(path)
-    parser[GROUP] = {key: str(value) for key, value in values.items()}
-    with open(path, "w") as stream:
-        parser.write(stream, space_around_delimiters=False)
-
-
-def expect(condition, message):
-    if not condition:
-        sys.exit("FAIL: " + message)
-    print("PASS: " + message)
-
-
 def main():
     runner, qml_file = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        env = step_env(home)
 
         run_step(runner, qml_file, env, CASE, "test_writesGeometry")
         path = settings_file(home)
@@ -53,10 +31,10 @@ def main():
         expect(group == {"width": "700", "height": "520", "x": "30", "y": "40"},
                f"destruction wrote the geometry: {group}")
 
-        write_group(path, {"width": 720, "height": 530, "x": 25, "y": 35})
+        write_groups(path, {GROUP: {"width": 720, "height": 530, "x": 25, "y": 35}})
         run_step(runner, qml_file, env, CASE, "test_restoresGeometry")
 
-        write_group(path, {"width": 300, "height": 100, "x": 12, "y": 14})
+        write_groups(path, {GROUP: {"width": 300, "height": 100, "x": 12, "y": 14}})
         run_step(runner, qml_file, env, CASE, "test_growsToTheMinimum")
         group = dict(read_settings(path)[GROUP])
         expect(group == {"width": "450", "height": "260", "x": "12", "y": "14"},

@@ -8,12 +8,10 @@ Runs the steps of QML_FILE one process each, all with the same home folder (TESS
 temporary folder), reads the INI file the windows wrote, writes other geometries into it and lets
 the next step check that the windows open with them.
 """
-import os
 import sys
 import tempfile
-from pathlib import Path
 
-from qml_steps import read_settings, run_step
+from qml_steps import expect, read_settings, run_step, settings_file, step_env, write_groups
 
 WRITTEN = {
     "TransmitterList": {"width": "1450", "height": "420", "x": "10", "y": "20"},
@@ -27,29 +25,18 @@ RESTORED = {
 }
 
 
-def expect(condition, message):
-    if not condition:
-        sys.exit("FAIL: " + message)
-    print("PASS: " + message)
-
-
 def main():
     runner, qml_file = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        env = step_env(home)
         run_step(runner, qml_file, env, "ListWindowSettings", "test_writesGeometry")
-        files = sorted(path for path in Path(home).rglob("*.conf") if path.is_file())
-        expect(len(files) == 1, f"one settings file written: {[str(f) for f in files]}")
-        path = files[0]
+        path = settings_file(home)
         parser = read_settings(path)
         for group, values in WRITTEN.items():
             found = dict(parser[group]) if parser.has_section(group) else {}
             expect(found == values, f"[{group}] holds {values}: {found}")
 
-        for group, values in RESTORED.items():
-            parser[group] = values
-        with open(path, "w") as stream:
-            parser.write(stream, space_around_delimiters=False)
+        write_groups(path, RESTORED)
         run_step(runner, qml_file, env, "ListWindowSettings", "test_restoresGeometry")
 
 

@@ -8,31 +8,14 @@ Runs the steps of QML_FILE one process each, as successive runs of the applicati
 folder (TESS_QML_HOME, a fresh temporary folder), and reads or prepares the INI file that QSettings
 writes there between the steps.
 """
-import os
 import sys
 import tempfile
-from pathlib import Path
 
-from qml_steps import read_settings, run_step
+from qml_steps import expect, read_settings, run_step, settings_file, step_env
 
 GROUP = "windowStartupStates"
 ROWS = ["connectedTransmitters", "connectedReceivers", "gateway", "groupControl", "channel", "mivoRssiMonitor",
         "sceneConfig"]
-
-
-
-def settings_file(home):
-    files = [path for path in Path(home).rglob("*.conf") if path.is_file()]
-    if len(files) != 1:
-        sys.exit(f"FAIL: expected one settings file, found {[str(f) for f in files]}")
-    return files[0]
-
-
-
-def expect(condition, message):
-    if not condition:
-        sys.exit("FAIL: " + message)
-    print("PASS: " + message)
 
 
 def check_states(path, version):
@@ -47,7 +30,7 @@ def check_states(path, version):
 def main():
     runner, qml_file, version = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        env = step_env(home)
 
         run_step(runner, qml_file, env, "MainWindowStartup", "test_firstRun")
         path = settings_file(home)

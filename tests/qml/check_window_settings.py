@@ -8,37 +8,16 @@ temporary folder; XDG_CONFIG_HOME points into it too, though the runner's test m
 puts the settings under $HOME/.qttest/config), and reads or prepares the INI file that QSettings
 writes there between the steps.
 """
-import os
 import sys
 import tempfile
-from pathlib import Path
 
-from qml_steps import read_settings, run_step
-
-
-
-def settings_files(home):
-    return sorted(path for path in Path(home).rglob("*.conf") if path.is_file())
-
-
-
-def write_group(path, values):
-    parser = read_settings(path)
-    parser["TestWin"] = {key: str(value) for key, value in values.items()}
-    with open(path, "w") as stream:
-        parser.write(stream, space_around_delimiters=False)
-
-
-def expect(condition, message):
-    if not condition:
-        sys.exit("FAIL: " + message)
-    print("PASS: " + message)
+from qml_steps import expect, read_settings, run_step, settings_files, step_env, write_groups
 
 
 def main():
     runner, qml_file = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        env = step_env(home)
 
         expect(settings_files(home) == [], "no settings file before the first window")
         run_step(runner, qml_file, env, "WindowSettings", "test_writesGeometry")
@@ -50,10 +29,10 @@ def main():
         expect(dict(group) == {"width": "500", "height": "300", "x": "20", "y": "30"},
                f"destruction wrote the geometry: {dict(group)}")
 
-        write_group(path, {"width": 410, "height": 220, "x": 5000, "y": 5000})
+        write_groups(path, {"TestWin": {"width": 410, "height": 220, "x": 5000, "y": 5000}})
         run_step(runner, qml_file, env, "WindowSettings", "test_offscreenPositionFallsBack")
 
-        write_group(path, {"width": 0, "height": -5, "x": 10, "y": 10})
+        write_groups(path, {"TestWin": {"width": 0, "height": -5, "x": 10, "y": 10}})
         run_step(runner, qml_file, env, "WindowSettings", "test_emptySizeFallsBack")
 
         before = path.read_bytes()

@@ -1,8 +1,10 @@
 """Shared by the Python drivers that run the steps of one Qt Quick Test file as separate processes
 (successive runs of the application) and read the settings file between them with configparser."""
 import configparser
+import os
 import subprocess
 import sys
+from pathlib import Path
 
 
 def run_step(runner, qml_file, env, test_case, function):
@@ -20,3 +22,35 @@ def read_settings(path):
     parser.optionxform = str
     parser.read(path)
     return parser
+
+
+def step_env(home):
+    """The environment of the steps: the run's home folder, settings under it."""
+    return dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+
+
+def settings_files(home):
+    return sorted(path for path in Path(home).rglob("*.conf") if path.is_file())
+
+
+def settings_file(home):
+    """The one settings file below the home folder; anything else ends the driver."""
+    files = settings_files(home)
+    if len(files) != 1:
+        sys.exit(f"FAIL: expected one settings file, found {[str(f) for f in files]}")
+    return files[0]
+
+
+def write_groups(path, groups):
+    """Sets whole groups ({group: {key: value}}) in the settings file, keeping the others."""
+    parser = read_settings(path)
+    for group, values in groups.items():
+        parser[group] = {key: str(value) for key, value in values.items()}
+    with open(path, "w") as stream:
+        parser.write(stream, space_around_delimiters=False)
+
+
+def expect(condition, message):
+    if not condition:
+        sys.exit("FAIL: " + message)
+    print("PASS: " + message)
