@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import K7vShared
 import "qrc:/"
 
 // The show configuration window over 1000 channels, offscreen with the software renderer. Each
@@ -111,7 +110,9 @@ TestCase {
     function test_threeSorters() {
         openWindow()
         wait(200)
-        const heads = ["groupHead", "nameHead", "frequencyHead"].map(name => findChild(window.contentItem, name))
+        const heads = []
+        for (const name of ["groupHead", "nameHead", "frequencyHead"])
+            heads.push(findChild(window.contentItem, name))
         for (const head of heads) {
             mouseClick(head)
             wait(50)
