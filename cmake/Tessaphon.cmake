@@ -87,8 +87,10 @@ set(TESS_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
-# For what draws with Qt Quick: Qt's libraries keep no frame pointers, so the leak checker's fast
-# unwinder stops inside them, and a suppression that names a Qt function needs the full unwinder.
+# For what draws images with Qt Quick: Qt's libraries keep no frame pointers, so the leak checker's
+# fast unwinder stops inside them, and a suppression that names a Qt function (the textures Qt keeps
+# at exit, tests/lsan.supp) needs the full unwinder. It unwinds on every allocation and costs about
+# four times the CPU, so only what leaves such textures behind runs with it.
 set(TESS_QUICK_TEST_ENV ${TESS_TEST_ENV})
 list(TRANSFORM TESS_QUICK_TEST_ENV APPEND ":fast_unwind_on_malloc=0" REGEX "^ASAN_OPTIONS=")
 

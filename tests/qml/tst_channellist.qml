@@ -18,6 +18,7 @@ TestCase {
     property var dispatched: []
     property var addedUnitRows: []
     property var addedRxChannelRows: []
+    property var windows: []
 
     name: "ChannelList"
     when: windowShown
@@ -115,8 +116,9 @@ TestCase {
     }
 
     function createWindow() {
-        const created = createTemporaryObject(windowComponent, null)
+        const created = windowComponent.createObject(null)
         verify(created, windowComponent.errorString())
+        windows.push(created)
         created.width = 1300
         created.height = 700
         created.show()
@@ -179,6 +181,11 @@ TestCase {
     }
 
     function cleanup() {
+        // The windows go before the rows they show.
+        for (const win of windows)
+            win.destroy()
+        windows = []
+        wait(0)
         removeChannels()
         for (const id of addedUnitRows)
             removeRow(ReceiverStore.unitModel, id)
