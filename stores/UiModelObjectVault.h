@@ -15,8 +15,9 @@ class DeviceLiveData;
 
 /// Hands QML one shared live object per row id of a list model, counts its holders, keeps its
 /// values in step with the row (the vault's keys only) while it is held and deletes it, on a later
-/// event-loop pass, when the last holder checks it in. A child of the model it serves; it does not
-/// follow a model reset. GUI thread only.
+/// event-loop pass, when the last holder checks it in. After a reset of the model each live object
+/// takes its row's values again, or is emptied when its row is gone. A child of the model it serves.
+/// GUI thread only.
 class UiModelObjectVault : public QObject
 {
     Q_OBJECT
