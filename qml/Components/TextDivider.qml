@@ -38,6 +38,8 @@ Item {
         x: textDivider.textAlign === Qt.AlignLeft ? 0
          : textDivider.textAlign === Qt.AlignRight ? textDivider.width - width
          : Math.round((textDivider.width - width) / 2)
+        // Whole pixels, as a layout would size it.
+        width: Math.ceil(implicitWidth)
         height: parent.height
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -365,7 +365,8 @@ Item {
                         pixelSize: 10
                         bold: false
                         horizontalAlignment: Text.AlignHCenter
-                        clip: true
+                        // The shown name is elided; only the editor can run past the field.
+                        clip: nameField.state === "editable"
                         enabled: !Attributes.isRequestPending(
                                      channelStrip.txLiveData.deviceAttributes[Devices.tx.nameKey])
 
@@ -406,34 +407,29 @@ Item {
                     }
                 }
 
-                Item {
-                    id: frequencyArea
+                // Centred in the header below the name row.
+                FreqComboBox {
+                    id: frequencyBox
 
+                    objectName: "frequencyBox"
                     anchors.top: nameRow.bottom
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-
-                    FreqComboBox {
-                        id: frequencyBox
-
-                        objectName: "frequencyBox"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.9
-                        height: parent.height - 8
-                        currentFrequency: {
-                            const frequency = channelStrip.channelValue(Channels.freqKey)
-                            return channelStrip.isValid(frequency) ? frequency : defaultFrequency
-                        }
-                        font.family: Style.headingFont
-                        font.pixelSize: 10
-                        border.width: activeFocus ? 1 : 0
-                        enabled: !Attributes.isRequestPending(
-                                     channelStrip.txLiveData.deviceAttributes[Devices.tx.freqKey])
-                                 && !Attributes.isRequestPending(
-                                     channelStrip.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey])
-
-                        onFrequencyRequested: (requestedFrequency) => channelStrip.requestFrequency(requestedFrequency)
+                    anchors.topMargin: 4
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width * 0.9
+                    height: parent.height - nameRow.height - 8
+                    currentFrequency: {
+                        const frequency = channelStrip.channelValue(Channels.freqKey)
+                        return channelStrip.isValid(frequency) ? frequency : defaultFrequency
                     }
+                    font.family: Style.headingFont
+                    font.pixelSize: 10
+                    border.width: activeFocus ? 1 : 0
+                    enabled: !Attributes.isRequestPending(
+                                 channelStrip.txLiveData.deviceAttributes[Devices.tx.freqKey])
+                             && !Attributes.isRequestPending(
+                                 channelStrip.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey])
+
+                    onFrequencyRequested: (requestedFrequency) => channelStrip.requestFrequency(requestedFrequency)
                 }
             }
 
