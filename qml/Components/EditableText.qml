@@ -6,7 +6,8 @@ import K7vStyle
 // digit key opens the editor over it; Tab or Enter hand the edited text out through `accepted`,
 // while Escape or moving the focus away drop the edit. It raises no request itself.
 // States: "display" (plain text), "selected" (plain text holding the focus; a cell background in
-// lists) and "editable" (the editor).
+// lists) and "editable" (the editor). The editor is made the first time editing starts and kept
+// from then on: most fields of a grid or a list are never edited.
 Item {
     id: editableText
 
@@ -14,9 +15,10 @@ Item {
     property int componentIndex: 0
     property string displayText: ""
     property string editText: displayText
-    property alias placeHolderText: editor.placeholderText
+    property string placeHolderText: ""
     property int maximumLength: 32767
-    property alias validator: editor.validator
+    // A QValidator for the editor, or null.
+    property var validator: null
     // List cells show a background while selected or editing, and Escape returns to "selected".
     property bool isListComponent: false
     property string displayTextColor: Style.colors.textColor
@@ -27,6 +29,9 @@ Item {
     property alias horizontalAlignment: shownText.horizontalAlignment
     property alias elide: shownText.elide
 
+    // The editor, null until editing first starts.
+    readonly property TextField editor: editorLoader.item as TextField
+
     signal accepted(string acceptedText)
 
     function isEditKey(key) {
@@ -35,6 +40,8 @@ Item {
 
     // Loads the editor once on entering "editable" and gives it the focus.
     function openEditor() {
+        editorLoader.active = true
+        const editor = editableText.editor
         editor.text = editableText.editText
         editor.selectAll()
         editor.forceActiveFocus()
@@ -43,11 +50,16 @@ Item {
     // Leaves the editor without handing its text out.
     function dropEdit() {
         editableText.state = "display"
-        editor.text = ""
+        clearEditor()
     }
 
-    implicitWidth: Math.max(editor.implicitWidth, shownText.implicitWidth)
-    implicitHeight: Math.max(editor.implicitHeight, shownText.implicitHeight)
+    function clearEditor() {
+        if (editableText.editor !== null)
+            editableText.editor.clear()
+    }
+
+    implicitWidth: Math.max(editor !== null ? editor.implicitWidth : 0, shownText.implicitWidth)
+    implicitHeight: Math.max(editor !== null ? editor.implicitHeight : 0, shownText.implicitHeight)
     opacity: enabled ? 1.0 : 0.5
     activeFocusOnTab: true
     state: "display"
@@ -57,7 +69,7 @@ Item {
     onActiveFocusChanged: {
         if (activeFocus)
             state = "selected"
-        else if (!editor.activeFocus)
+        else if (editor === null || !editor.activeFocus)
             state = "display"
     }
 
@@ -67,8 +79,8 @@ Item {
         if (!editableText.activeFocus || !editableText.isEditKey(event.key))
             return
         editableText.state = "editable"
-        editor.selectAll()
-        editor.text = String.fromCharCode(event.key)
+        editableText.editor.selectAll()
+        editableText.editor.text = String.fromCharCode(event.key)
     }
 
     MouseArea {
@@ -116,57 +128,65 @@ Item {
         color: editableText.displayText !== "" ? editableText.displayTextColor : Style.colors.placeHolderTextColor
     }
 
-    TextField {
-        id: editor
+    Loader {
+        id: editorLoader
 
-        objectName: "editor"
         width: editableText.width
         height: editableText.height
         anchors.verticalCenter: parent.verticalCenter
-        visible: !shownText.visible
-        padding: 0
-        background: null
-        selectByMouse: true
-        maximumLength: editableText.maximumLength
-        font.family: editableText.fontFamily
-        font.pixelSize: editableText.pixelSize
-        font.bold: false
-        horizontalAlignment: shownText.horizontalAlignment
-        color: acceptableInput ? editableText.editTextColor : Style.colors.errorColor
+        active: false
 
-        onVisibleChanged: selectAll()
+        sourceComponent: TextField {
+            id: editor
 
-        // Enter and Return come here only while the validator accepts the text.
-        onAccepted: {
-            const acceptedText = text
-            editableText.accepted(acceptedText)
-            editor.text = ""
-        }
+            objectName: "editor"
+            visible: !shownText.visible
+            padding: 0
+            background: null
+            selectByMouse: true
+            maximumLength: editableText.maximumLength
+            placeholderText: editableText.placeHolderText
+            validator: editableText.validator
+            font.family: editableText.fontFamily
+            font.pixelSize: editableText.pixelSize
+            font.bold: false
+            horizontalAlignment: shownText.horizontalAlignment
+            color: acceptableInput ? editableText.editTextColor : Style.colors.errorColor
 
-        onActiveFocusChanged: {
-            if (!activeFocus && editableText.state === "editable")
-                editableText.dropEdit()
-        }
+            onVisibleChanged: selectAll()
 
-        Keys.onEscapePressed: (event) => {
-            event.accepted = false
-            editableText.state = editableText.isListComponent ? "selected" : "display"
-            editableText.forceActiveFocus()
-            editor.text = ""
-        }
-
-        // Tab commits only text the validator accepts; anything else is dropped as a lost focus
-        // drops it.
-        Keys.onTabPressed: (event) => {
-            event.accepted = false
-            if (!editor.acceptableInput) {
-                editableText.dropEdit()
-                return
+            // Enter and Return come here only while the validator accepts the text.
+            onAccepted: {
+                const acceptedText = text
+                editableText.accepted(acceptedText)
+                editor.text = ""
             }
-            const acceptedText = editor.text
-            editableText.state = "display"
-            editableText.accepted(acceptedText)
-            editor.text = ""
+
+            onActiveFocusChanged: {
+                if (!activeFocus && editableText.state === "editable")
+                    editableText.dropEdit()
+            }
+
+            Keys.onEscapePressed: (event) => {
+                event.accepted = false
+                editableText.state = editableText.isListComponent ? "selected" : "display"
+                editableText.forceActiveFocus()
+                editor.text = ""
+            }
+
+            // Tab commits only text the validator accepts; anything else is dropped as a lost focus
+            // drops it.
+            Keys.onTabPressed: (event) => {
+                event.accepted = false
+                if (!editor.acceptableInput) {
+                    editableText.dropEdit()
+                    return
+                }
+                const acceptedText = editor.text
+                editableText.state = "display"
+                editableText.accepted(acceptedText)
+                editor.text = ""
+            }
         }
     }
 
@@ -175,7 +195,7 @@ Item {
             name: "display"
 
             StateChangeScript {
-                script: editor.clear()
+                script: editableText.clearEditor()
             }
         },
         State {

@@ -54,10 +54,8 @@ Button {
         elide: Text.ElideRight
     }
 
-    // Shows the pointing hand only; presses go on to the button.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
+    // Shows the pointing hand only; presses go on to the button. A handler, not an item.
+    HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
 }

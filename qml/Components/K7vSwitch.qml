@@ -24,24 +24,23 @@ Switch {
     implicitHeight: orientation === Qt.Vertical ? 2 * (size + border) : size + 2 * border
     padding: 0
 
-    background: Rectangle {
-        objectName: "switchTrack"
-        radius: control.orientation === Qt.Vertical ? control.width / 2 : control.height / 2
-        color: "#111111"
-        border.width: 1
-        border.color: Style.colors.backgroudColor
-    }
-
-    contentItem: Item {}
-
-    // The knob and both labels, over the whole control and in this order, so the labels lie on top.
-    indicator: Item {
+    // The track is the indicator, over the whole control, and holds the knob and both labels, in
+    // this order so the labels lie on top. No background or content items: a channel grid holds
+    // hundreds of switches.
+    background: null
+    contentItem: null
+    indicator: Rectangle {
         readonly property bool vertical: control.orientation === Qt.Vertical
 
+        objectName: "switchTrack"
         x: 0
         y: 0
         width: control.width
         height: control.height
+        radius: control.orientation === Qt.Vertical ? control.width / 2 : control.height / 2
+        color: "#111111"
+        border.width: 1
+        border.color: Style.colors.backgroudColor
 
         Rectangle {
             objectName: "switchKnob"

@@ -39,6 +39,8 @@ Rectangle {
         Rectangle {
             id: innerEdgePatch
 
+            // Without a border the cover's inner corners lie over the base in the same colour.
+            visible: cover.borderWidth > 0
             width: cover.sideways ? cover.innerRadius + cover.borderWidth : cover.width - 2 * cover.borderWidth
             height: cover.sideways ? cover.height - 2 * cover.borderWidth : cover.innerRadius + cover.borderWidth
             x: cover.sideways ? (roundedRectangle.radiusAlignment === Qt.AlignLeft ? 0 : cover.width - width)

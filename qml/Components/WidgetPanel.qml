@@ -36,6 +36,8 @@ Rectangle {
     Loader {
         anchors.fill: shadowStrip
         active: widgetPanel.headerShadowBuilt
+        // Out of the scene graph while it holds nothing.
+        visible: active
         sourceComponent: K7vDropShadow {
             objectName: "headerShadow"
             source: shadowStrip
@@ -52,7 +54,9 @@ Rectangle {
         height: 2
         anchors.bottom: header.bottom
         anchors.horizontalCenter: header.horizontalCenter
-        color: header.color
+        // Opaque whatever the header's colour: the shadow takes only the strip's shape, also under a
+        // header whose own shape is left transparent because its content fills it.
+        color: "#242424"
     }
 
     RoundedRectangle {

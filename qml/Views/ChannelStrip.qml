@@ -108,9 +108,10 @@ Item {
         ]
     }
 
-    // The strip's own shadows (see shadowsDrawn).
+    // The strip's own shadows (see shadowsDrawn). A hidden loader stays out of the scene graph.
     component ShadowLoader: Loader {
         active: channelStrip.shadowsDrawn
+        visible: active
     }
 
     // Utils.isValueValid, without the singleton lookup on the bindings' path.
@@ -296,11 +297,7 @@ Item {
         id: stripColumn
 
         width: parent.width
-
-        Item {
-            width: parent.width
-            height: 2
-        }
+        topPadding: 2
 
         Rectangle {
             id: contentBase
@@ -368,7 +365,8 @@ Item {
                         pixelSize: 10
                         bold: false
                         horizontalAlignment: Text.AlignHCenter
-                        clip: true
+                        // The shown name is elided; only the editor can run past the field.
+                        clip: nameField.state === "editable"
                         enabled: !Attributes.isRequestPending(
                                      channelStrip.txLiveData.deviceAttributes[Devices.tx.nameKey])
 
@@ -409,49 +407,44 @@ Item {
                     }
                 }
 
-                Item {
-                    id: frequencyArea
+                // Centred in the header below the name row.
+                FreqComboBox {
+                    id: frequencyBox
 
+                    objectName: "frequencyBox"
                     anchors.top: nameRow.bottom
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-
-                    FreqComboBox {
-                        id: frequencyBox
-
-                        objectName: "frequencyBox"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.9
-                        height: parent.height - 8
-                        currentFrequency: {
-                            const frequency = channelStrip.channelValue(Channels.freqKey)
-                            return channelStrip.isValid(frequency) ? frequency : defaultFrequency
-                        }
-                        font.family: Style.headingFont
-                        font.pixelSize: 10
-                        border.width: activeFocus ? 1 : 0
-                        enabled: !Attributes.isRequestPending(
-                                     channelStrip.txLiveData.deviceAttributes[Devices.tx.freqKey])
-                                 && !Attributes.isRequestPending(
-                                     channelStrip.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey])
-
-                        onFrequencyRequested: (requestedFrequency) => channelStrip.requestFrequency(requestedFrequency)
+                    anchors.topMargin: 4
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width * 0.9
+                    height: parent.height - nameRow.height - 8
+                    currentFrequency: {
+                        const frequency = channelStrip.channelValue(Channels.freqKey)
+                        return channelStrip.isValid(frequency) ? frequency : defaultFrequency
                     }
+                    font.family: Style.headingFont
+                    font.pixelSize: 10
+                    border.width: activeFocus ? 1 : 0
+                    enabled: !Attributes.isRequestPending(
+                                 channelStrip.txLiveData.deviceAttributes[Devices.tx.freqKey])
+                             && !Attributes.isRequestPending(
+                                 channelStrip.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey])
+
+                    onFrequencyRequested: (requestedFrequency) => channelStrip.requestFrequency(requestedFrequency)
                 }
             }
 
-            TabBar {
+            // A row of tab buttons rather than a TabBar, whose list view would add its own items to
+            // every strip of the grid.
+            Row {
                 id: tabBar
+
+                readonly property int currentIndex: channelStrip.currentTab
 
                 objectName: "tabBar"
                 anchors.top: channelHeader.bottom
                 anchors.topMargin: 4
                 width: parent.width
                 height: 20
-                spacing: 0
-                padding: 0
-                currentIndex: channelStrip.currentTab
-                background: null
 
                 Repeater {
                     model: channelStrip.viewTabs.model
@@ -463,9 +456,14 @@ Item {
                         required property int index
 
                         objectName: "tabButton" + index
+                        width: tabBar.width / channelStrip.viewTabs.model.length
                         height: tabBar.height
                         padding: checked ? 0 : 2
                         hoverEnabled: true
+                        // The channel's tab checks the button; a click only asks for it.
+                        checkable: false
+                        autoExclusive: false
+                        checked: index === tabBar.currentIndex
                         onClicked: AppActions.ChannelConfigSetRequest(channelStrip.channelId, Channels.uiTabIndexKey,
                                                                       index)
 
@@ -480,14 +478,12 @@ Item {
                         }
 
                         // The checked tab runs on into the content area below it.
-                        background: Item {
-                            Rectangle {
-                                visible: tabButton.checked
-                                width: parent.width
-                                height: parent.height + 2 * radius
-                                radius: 5
-                                color: channelStrip.tabContentColor
-                            }
+                        background: Rectangle {
+                            visible: tabButton.checked
+                            width: tabButton.width
+                            height: tabButton.height + 2 * radius
+                            radius: 5
+                            color: channelStrip.tabContentColor
                         }
                     }
                 }
@@ -508,11 +504,7 @@ Item {
 
                     x: 2
                     width: parent.width - 4
-
-                    Item {
-                        width: parent.width
-                        height: 2
-                    }
+                    topPadding: 2
 
                     WidgetPanel {
                         id: txPanel
@@ -525,6 +517,9 @@ Item {
                         border.color: Style.colors.backgroudColor
                         color: channelStrip.txLiveData.inRange ? channelStrip.bodyColor : channelStrip.bodyInactiveColor
                         widgetHeight: 111
+                        // The rectangle behind the box fills the header: the header's own shape
+                        // would only be painted over.
+                        headerColor: "transparent"
 
                         headerContent: Rectangle {
                             anchors.fill: parent
@@ -565,6 +560,9 @@ Item {
                         border.color: Style.colors.backgroudColor
                         color: channelStrip.rxIsActive ? channelStrip.bodyColor : channelStrip.bodyInactiveColor
                         widgetHeight: 111
+                        // The rectangle behind the box fills the header: the header's own shape
+                        // would only be painted over.
+                        headerColor: "transparent"
 
                         headerContent: Rectangle {
                             anchors.fill: parent

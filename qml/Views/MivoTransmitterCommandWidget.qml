@@ -296,37 +296,34 @@ Item {
                 color: commandWidget.boltColor(enabled, commandWidget.chargeState)
             }
 
-            RowLayout {
-                anchors.fill: parent
-                spacing: 0
+            Battery {
+                id: battery
 
-                Battery {
-                    id: battery
+                objectName: "battery"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: 27
+                height: Math.min(batteryRow.height, 12)
+                noChargeFillColor: "#525252"
+                percentage: commandWidget.batteryPercentage
+                enabled: commandWidget.inRange
+            }
 
-                    objectName: "battery"
-                    Layout.preferredWidth: 27
-                    Layout.preferredHeight: Math.min(batteryRow.height, 12)
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    noChargeFillColor: "#525252"
-                    percentage: commandWidget.batteryPercentage
-                    enabled: commandWidget.inRange
-                }
+            Text {
+                id: percentageText
 
-                Text {
-                    id: percentageText
-
-                    objectName: "percentageText"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    enabled: commandWidget.inRange
-                    text: battery.percentage === commandWidget.unknownSoc ? "?" : battery.percentage + "%"
-                    horizontalAlignment: Text.AlignRight
-                    verticalAlignment: Text.AlignVCenter
-                    font.family: Style.headingFont
-                    font.pixelSize: 10
-                    font.bold: false
-                    color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
-                }
+                objectName: "percentageText"
+                anchors.left: battery.right
+                anchors.right: parent.right
+                height: parent.height
+                enabled: commandWidget.inRange
+                text: battery.percentage === commandWidget.unknownSoc ? "?" : battery.percentage + "%"
+                horizontalAlignment: Text.AlignRight
+                verticalAlignment: Text.AlignVCenter
+                font.family: Style.headingFont
+                font.pixelSize: 10
+                font.bold: false
+                color: enabled ? Style.colors.textColor : Style.colors.componentDisabledColor
             }
         }
     }

@@ -56,7 +56,9 @@ Item {
         font.pixelSize: 8
         radius: 2
         borderWidth: 1
-        raised: true
+        // Raised where its shadow can be drawn: the software scene graph cannot run the effect, and
+        // a flat button keeps the shadow's items out of each strip of the grid.
+        raised: GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
 
         onClicked: AppActions.ChannelConfigSetRequest(notSetWidget.channelLiveData.uuid, Channels.rxPanelVisibleKey,
                                                       false)

@@ -89,11 +89,14 @@ TestCase {
         select(editable)
         keyClick(data.key, data.modifiers)
         compare(editable.state, data.state)
-        compare(editor(editable).text, data.text)
-        compare(editor(editable).visible, data.state === "editable")
+        // The editor is made only when editing starts.
         if (data.state === "editable") {
+            compare(editor(editable).text, data.text)
+            verify(editor(editable).visible)
             verify(editor(editable).activeFocus)
             compare(editor(editable).cursorPosition, 1)
+        } else {
+            compare(editor(editable), null)
         }
         compare(acceptedSpy.count, 0)
     }
@@ -212,6 +215,7 @@ TestCase {
         verify(Qt.colorEqual(shown.color, data.colour))
         compare(shown.textFormat, Text.PlainText)
         compare(shown.font.bold, true)
+        editable.state = "editable"
         compare(editor(editable).font.bold, false)
     }
 
