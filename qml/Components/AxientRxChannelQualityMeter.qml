@@ -44,8 +44,8 @@ Item {
                 height: qualityMeter.barHeight(index)
                 radius: qualityMeter.barWidth / 2
                 // isLit(index), written out: it runs for every bar at every meter report.
-                color: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown && qualityMeter.quality > index
-                       ? qualityMeter.onColour : qualityMeter.offColour
+                color: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown
+                       && qualityMeter.quality > index ? qualityMeter.onColour : qualityMeter.offColour
             }
         }
     }

@@ -151,9 +151,12 @@ Item {
                     ledHeight: 5
                     ledSpacing: 3
                     enabled: monitorWidget.rxIsActive
-                    levelBarInput: monitorWidget.rxIsActive
-                                   ? monitorWidget.numberOr0(monitorWidget.valueOf(monitorWidget.channelKeys.audioLedBitmapKey))
-                                   : 0
+                    levelBarInput: {
+                        if (!monitorWidget.rxIsActive)
+                            return 0
+                        const bitmap = monitorWidget.valueOf(monitorWidget.channelKeys.audioLedBitmapKey)
+                        return monitorWidget.numberOr0(bitmap)
+                    }
                 }
             }
         }
