@@ -43,7 +43,9 @@ Item {
                 width: qualityMeter.barWidth
                 height: qualityMeter.barHeight(index)
                 radius: qualityMeter.barWidth / 2
-                color: qualityMeter.isLit(index) ? qualityMeter.onColour : qualityMeter.offColour
+                // isLit(index), written out: it runs for every bar at every meter report.
+                color: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown
+                       && qualityMeter.quality > index ? qualityMeter.onColour : qualityMeter.offColour
             }
         }
     }

@@ -17,10 +17,11 @@ Item {
                                        Style.colors.orangeLEDColor, Style.colors.orangeLEDColor]
     property bool quadversity: false
     property bool showOlLabel: true
-    property int rssiLedBitmapAntenna1: 0
-    property int rssiLedBitmapAntenna2: 0
-    property int rssiLedBitmapAntenna3: 0
-    property int rssiLedBitmapAntenna4: 0
+    // Each bitmap goes straight to the LEDs of its antenna.
+    property alias rssiLedBitmapAntenna1: antennaA.bitmap
+    property alias rssiLedBitmapAntenna2: antennaB.bitmap
+    property alias rssiLedBitmapAntenna3: antennaC.bitmap
+    property alias rssiLedBitmapAntenna4: antennaD.bitmap
     property string statusAntenna1: "X"
     property string statusAntenna2: "X"
     property string statusAntenna3: "X"
@@ -48,17 +49,20 @@ Item {
         property var ledPattern: []
         property int meterRotation: 0
         property string letter: ""
-        property color statusColor: Style.colors.offLEDColor
-        property int bitmap: 0
+        // Forwarded without a binding of their own: they change at every report.
+        property alias statusColor: statusDot.color
+        property alias bitmap: rssiLeds.levelBarInput
 
         width: ledSize
 
         Rectangle {
+            id: statusDot
+
             objectName: "statusDot"
             width: antennaColumn.ledSize
             height: antennaColumn.ledSize
             radius: antennaColumn.ledSize / 2
-            color: antennaColumn.statusColor
+            color: Style.colors.offLEDColor
         }
 
         Text {
@@ -74,8 +78,9 @@ Item {
         }
 
         LedLevelMeter {
+            id: rssiLeds
+
             objectName: "rssiLeds"
-            levelBarInput: antennaColumn.bitmap
             ledHeight: antennaColumn.ledSize
             ledWidth: antennaColumn.ledSize
             ledPattern: antennaColumn.ledPattern
@@ -103,6 +108,8 @@ Item {
         spacing: 0
 
         AntennaColumn {
+            id: antennaA
+
             objectName: "antennaA"
             height: rfMeter.height
             spacing: rfMeter.ledSpacing
@@ -111,7 +118,6 @@ Item {
             meterRotation: rfMeter.meterRotation
             letter: "A"
             statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna1)
-            bitmap: rfMeter.rssiLedBitmapAntenna1
         }
 
         Item {
@@ -135,6 +141,8 @@ Item {
         }
 
         AntennaColumn {
+            id: antennaB
+
             objectName: "antennaB"
             height: rfMeter.height
             spacing: rfMeter.ledSpacing
@@ -143,7 +151,6 @@ Item {
             meterRotation: rfMeter.meterRotation
             letter: "B"
             statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna2)
-            bitmap: rfMeter.rssiLedBitmapAntenna2
         }
 
         Item {
@@ -163,6 +170,8 @@ Item {
         }
 
         AntennaColumn {
+            id: antennaC
+
             objectName: "antennaC"
             visible: rfMeter.quadversity
             height: rfMeter.height
@@ -172,7 +181,6 @@ Item {
             meterRotation: rfMeter.meterRotation
             letter: "C"
             statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna3)
-            bitmap: rfMeter.rssiLedBitmapAntenna3
         }
 
         Item {
@@ -183,6 +191,8 @@ Item {
         }
 
         AntennaColumn {
+            id: antennaD
+
             objectName: "antennaD"
             visible: rfMeter.quadversity
             height: rfMeter.height
@@ -192,7 +202,6 @@ Item {
             meterRotation: rfMeter.meterRotation
             letter: "D"
             statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna4)
-            bitmap: rfMeter.rssiLedBitmapAntenna4
         }
     }
 }

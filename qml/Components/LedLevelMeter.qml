@@ -47,7 +47,9 @@ Item {
             width: ledLevelMeter.ledWidth
             height: ledLevelMeter.ledHeight
             radius: ledLevelMeter.ledHeight / 2
-            color: ledLevelMeter.isLit(index) ? ledLevelMeter.ledPattern[index] : ledLevelMeter.offColor
+            // isLit(index), written out: it runs for every LED at every meter report.
+            color: index < 32 && ((ledLevelMeter.levelBarInput >>> index) & 1) === 1 ? ledLevelMeter.ledPattern[index]
+                                                                                    : ledLevelMeter.offColor
         }
     }
 }

@@ -22,9 +22,10 @@ Item {
         { "value": 3, "label": "3" },
         { "value": 1, "label": "uV" }
     ]
-    // Levels and threshold in microvolts.
-    property int rssiAntenna1: 100
-    property int rssiAntenna2: 100
+    // Levels and threshold in microvolts. Each level goes straight to its bar: they change at every
+    // report.
+    property alias rssiAntenna1: rssiBarAntenna1.level
+    property alias rssiAntenna2: rssiBarAntenna2.level
     property int squelch: 30
     property int barWidth: 10
     property int lineWidth: 1
@@ -110,7 +111,7 @@ Item {
 
         objectName: "rssiBarAntenna1"
         x: 0
-        level: rfMeter.rssiAntenna1
+        level: 100
     }
 
     RssiBar {
@@ -118,7 +119,7 @@ Item {
 
         objectName: "rssiBarAntenna2"
         x: rfMeter.width - width
-        level: rfMeter.rssiAntenna2
+        level: 100
     }
 
     // Evenly spaced rows; each row's top edge is its mark's place.

@@ -19,6 +19,13 @@ Item {
     readonly property var channelAttributes: rxChannelLiveData !== null ? rxChannelLiveData.deviceAttributes
                                                                         : undefined
     readonly property string unknownStatus: "X"
+    // The key names, looked up once: the bindings below run at every meter report.
+    readonly property var channelKeys: Devices.rx.channel
+    readonly property string rssiLedBitmapKey: Devices.rx.channel.antenna.rssiLedBitmapKey
+    // The LED bitmaps of the first four antennas from one reading of the antenna list, which the
+    // receiver rewrites with every report; all 0 while the channel is not active.
+    readonly property var rssiLedBitmaps: rssiLedBitmapsOf(rxIsActive ? channelAttributes[channelKeys.antennasKey]
+                                                                      : undefined)
 
     function valueOf(key) {
         return Utils.isValueValid(channelAttributes) ? Attributes.getValue(channelAttributes[key]) : undefined
@@ -30,16 +37,20 @@ Item {
         return rxIsActive && statuses.length >= number ? statuses.charAt(number - 1) : unknownStatus
     }
 
-    // RSSI LED bitmap of antenna `number` (from 1): the whole number its value begins with, else 0.
-    function rssiLedBitmapOf(number) {
-        if (!rxIsActive)
-            return 0
-        const antennas = channelAttributes[Devices.rx.channel.antennasKey]
-        if (!Utils.isValueValid(antennas) || !(antennas.length >= number) || !Utils.isValueValid(antennas[number - 1]))
-            return 0
-        const value = Attributes.getValue(antennas[number - 1][Devices.rx.channel.antenna.rssiLedBitmapKey])
-        const bitmap = Utils.isValueValid(value) ? parseInt(String(value), 10) : NaN
-        return Number.isNaN(bitmap) ? 0 : bitmap
+    // Each bitmap the whole number its value begins with, else 0.
+    function rssiLedBitmapsOf(antennas) {
+        const bitmaps = [0, 0, 0, 0]
+        if (!Array.isArray(antennas))
+            return bitmaps
+        for (let index = 0; index < bitmaps.length && index < antennas.length; ++index) {
+            const entry = antennas[index]
+            if (!Utils.isValueValid(entry))
+                continue
+            const value = Attributes.getValue(entry[rssiLedBitmapKey])
+            const bitmap = Utils.isValueValid(value) ? parseInt(String(value), 10) : NaN
+            bitmaps[index] = Number.isNaN(bitmap) ? 0 : bitmap
+        }
+        return bitmaps
     }
 
     function numberOr0(value) {
@@ -82,7 +93,7 @@ Item {
                     id: rfBars
 
                     readonly property string antennaStatus: {
-                        const status = monitorWidget.valueOf(Devices.rx.channel.antennaStatusKey)
+                        const status = monitorWidget.valueOf(monitorWidget.channelKeys.antennaStatusKey)
                         return Utils.isValueValid(status) ? String(status) : "XXXX"
                     }
 
@@ -102,10 +113,10 @@ Item {
                     statusAntenna2: monitorWidget.antennaStatusOf(2)
                     statusAntenna3: monitorWidget.antennaStatusOf(3)
                     statusAntenna4: monitorWidget.antennaStatusOf(4)
-                    rssiLedBitmapAntenna1: monitorWidget.rssiLedBitmapOf(1)
-                    rssiLedBitmapAntenna2: monitorWidget.rssiLedBitmapOf(2)
-                    rssiLedBitmapAntenna3: monitorWidget.rssiLedBitmapOf(3)
-                    rssiLedBitmapAntenna4: monitorWidget.rssiLedBitmapOf(4)
+                    rssiLedBitmapAntenna1: monitorWidget.rssiLedBitmaps[0]
+                    rssiLedBitmapAntenna2: monitorWidget.rssiLedBitmaps[1]
+                    rssiLedBitmapAntenna3: monitorWidget.rssiLedBitmaps[2]
+                    rssiLedBitmapAntenna4: monitorWidget.rssiLedBitmaps[3]
                 }
             }
 
@@ -140,9 +151,12 @@ Item {
                     ledHeight: 5
                     ledSpacing: 3
                     enabled: monitorWidget.rxIsActive
-                    levelBarInput: monitorWidget.rxIsActive
-                                   ? monitorWidget.numberOr0(monitorWidget.valueOf(Devices.rx.channel.audioLedBitmapKey))
-                                   : 0
+                    levelBarInput: {
+                        if (!monitorWidget.rxIsActive)
+                            return 0
+                        const bitmap = monitorWidget.valueOf(monitorWidget.channelKeys.audioLedBitmapKey)
+                        return monitorWidget.numberOr0(bitmap)
+                    }
                 }
             }
         }
@@ -182,8 +196,7 @@ Item {
                 onColour: Style.colors.highlightColor
                 offColour: Style.colors.offLEDColor
                 enabled: monitorWidget.rxIsActive
-                quality: monitorWidget.rxChannelLiveData !== null
-                         ? monitorWidget.numberOr0(monitorWidget.valueOf(Devices.rx.channel.channelQualityKey)) : 0
+                quality: monitorWidget.numberOr0(monitorWidget.valueOf(monitorWidget.channelKeys.channelQualityKey))
             }
         }
     }
