@@ -2,7 +2,6 @@ import QtQuick
 import QtTest
 import K7vShared
 import "qrc:/"
-import "qrc:/Views"
 
 // Two benchmarks of the channel grid.
 //
@@ -142,16 +141,21 @@ Item {
             Item {
                 anchors.fill: parent
 
-                MainGridView {
+                // The grid by its resource URL, where the application finds it.
+                Loader {
                     anchors.fill: parent
-                    rootWindow: QtObject {
-                        readonly property var windows: ({})
+                    Component.onCompleted: setSource("qrc:/Views/MainGridView.qml", { "rootWindow": windowStub })
+                }
 
-                        function showToastMessage(message, period) {
-                        }
+                QtObject {
+                    id: windowStub
 
-                        function showWindow(windowData) {
-                        }
+                    readonly property var windows: ({})
+
+                    function showToastMessage(message, period) {
+                    }
+
+                    function showWindow(windowData) {
                     }
                 }
 

@@ -2,7 +2,6 @@ import QtQuick
 import QtTest
 import K7vShared
 import "qrc:/"
-import "qrc:/Components"
 
 // Receiver meters of a large installation: 64 receivers of 4 channels each, their channel rows in
 // the receiver store's channel model, each channel watched by its monitor view through the live
@@ -34,6 +33,8 @@ Item {
         { "family": "axientReceiver", "view": "AxientReceiverMonitorWidget", "rateHz": 5 },
         { "family": "em373xReceiver", "view": "SennheiserReceiverMonitorWidget", "rateHz": 10 }
     ]
+    readonly property Component rxChannelLiveComponent: Qt.createComponent("qrc:/Components/RxChannelLiveData.qml")
+    readonly property Component rxUnitLiveComponent: Qt.createComponent("qrc:/Components/RxUnitLiveData.qml")
 
     width: 1920
     height: 1080
@@ -63,27 +64,19 @@ Item {
             width: root.viewWidth
             height: root.viewHeight
 
-            RxChannelLiveData {
-                id: rxChannelLive
-
-                unitUuid: host.unitUuid
-                channel: host.channel
-            }
-
-            RxUnitLiveData {
-                id: rxUnitLive
-
-                uuid: host.unitUuid
-            }
-
             Loader {
                 id: viewLoader
 
                 anchors.fill: parent
             }
 
-            Component.onCompleted: viewLoader.setSource(source, { "rxChannelLiveData": rxChannelLive,
-                                                                 "rxUnitLiveData": rxUnitLive })
+            // The live objects a channel strip holds, made from the resources as the strip's are.
+            Component.onCompleted: {
+                const rxChannelLive = root.rxChannelLiveComponent.createObject(host, { "unitUuid": unitUuid,
+                                                                                       "channel": channel })
+                const rxUnitLive = root.rxUnitLiveComponent.createObject(host, { "uuid": unitUuid })
+                viewLoader.setSource(source, { "rxChannelLiveData": rxChannelLive, "rxUnitLiveData": rxUnitLive })
+            }
         }
     }
 

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import "qrc:/"
-import "qrc:/Components"
 
 // Heartbeats of a large installation reaching the views: 256 transmitter rows, each followed by a
 // TxLiveData, take heartbeat-like updates (five items) through the store's row update. An update
@@ -14,19 +13,12 @@ TestCase {
     readonly property int roundsPerRepetition: 40
     readonly property real targetUpdatesPerSecond: 20000
     readonly property var txModel: TransmitterStore.connectedTransmitters
+    readonly property Component holderComponent: Qt.createComponent("qrc:/Components/TxLiveData.qml")
     property var holders: []
+    // Changes of the holders' derived range flags, all holders together.
+    property int rangeChanges: 0
 
     name: "TxLiveDataBench"
-
-    Component {
-        id: holderComponent
-
-        TxLiveData {
-            property int rangeChanges: 0
-
-            onInRangeChanged: ++rangeChanges
-        }
-    }
 
     function attribute(value, type) {
         return { "attributeType": type, "value": value }
@@ -45,7 +37,9 @@ TestCase {
                              "heartbeatCounter": attribute(0, "status"),
                              "batteryStateOfCharge": attribute(100, "status"), "maxRssi": attribute(-60, "status"),
                              "maxRssiGatewayId": attribute("1", "status"), "rowSelected": false })
-            holders.push(holderComponent.createObject(testCase, { "uuid": id }))
+            const holder = holderComponent.createObject(testCase, { "uuid": id })
+            holder.inRangeChanged.connect(() => ++rangeChanges)
+            holders.push(holder)
         }
     }
 
@@ -90,9 +84,7 @@ TestCase {
             const elapsedMs = Math.max(1, Date.now() - started)
             rates.push(Math.round(roundsPerRepetition * transmitterCount * 1000 / elapsedMs))
         }
-        let reached = 0
-        for (const holder of holders)
-            reached += holder.rangeChanges
+        const reached = rangeChanges
         const updates = round * transmitterCount
         compare(reached, updates, "every update reached the range flag")
         for (const holder of holders)
