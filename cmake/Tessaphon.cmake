@@ -1,15 +1,19 @@
 # Shared build settings and the helpers every folder uses.
 
 find_program(TESS_CCACHE ccache)
-if(TESS_CCACHE)
+find_program(TESS_ENV env)
+if(TESS_CCACHE AND TESS_ENV)
     # The cache is shared by every clone of the tree on the machine: paths below the source root are
     # hashed relative to it and the working directory is not hashed, so a fresh clone in another
     # folder hits what an earlier one compiled. Precompiled headers need the sloppiness settings
-    # (the header is compiled in the same build, just before the files that use it).
+    # (the header is compiled in the same build, just before the files that use it). The inode cache
+    # keeps each header's hash from one compile to the next: a hit no longer reads the precompiled
+    # header's few hundred megabytes again (0.3 s a file before, 20 ms now).
     set(TESS_CCACHE_LAUNCHER
-        ${CMAKE_COMMAND} -E env
+        ${TESS_ENV}
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_INODECACHE=true"
         ${TESS_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
     set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
@@ -27,6 +31,39 @@ function(tess_drop_qt_test_paths)
     endif()
 endfunction()
 cmake_language(DEFER CALL tess_drop_qt_test_paths)
+
+# Every target that runs moc runs it through cmake/moc.in (see there), once Qt is found.
+function(tess_use_fast_moc)
+    if(NOT TARGET Qt6::moc)
+        return()
+    endif()
+    get_target_property(TESS_MOC Qt6::moc IMPORTED_LOCATION)
+    set(patterns "")
+    foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+        list(APPEND patterns "\"-I${dir}\"")
+    endforeach()
+    list(JOIN patterns "|" TESS_MOC_SKIPPED_INCLUDES)
+    if(NOT patterns)
+        set(TESS_MOC_SKIPPED_INCLUDES "\"\"")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.in ${PROJECT_BINARY_DIR}/tess-moc @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                    WORLD_READ WORLD_EXECUTE)
+    set(dirs ${PROJECT_SOURCE_DIR})
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target ${targets})
+            get_target_property(automoc ${target} AUTOMOC)
+            if(automoc)
+                set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/tess-moc)
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+cmake_language(DEFER CALL tess_use_fast_moc)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
@@ -84,15 +121,7 @@ set(TESS_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-
-# For what draws images with Qt Quick: Qt's libraries keep no frame pointers, so the leak checker's
-# fast unwinder stops inside them, and a suppression that names a Qt function (the textures Qt keeps
-# at exit, tests/lsan.supp) needs the full unwinder. It unwinds on every allocation and costs about
-# four times the CPU, so only what leaves such textures behind runs with it.
-set(TESS_QUICK_TEST_ENV ${TESS_TEST_ENV})
-list(TRANSFORM TESS_QUICK_TEST_ENV APPEND ":fast_unwind_on_malloc=0" REGEX "^ASAN_OPTIONS=")
 
 # tess_add_library(name [DEPS lib...] [QT module...])
 # One library per source folder: every .cpp and .h of the folder (not below it). Static, or shared

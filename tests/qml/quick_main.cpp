@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -105,7 +106,20 @@ public slots:
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
     }
 
-    void cleanupTestCase() { m_testDevices.Release(); }
+    // After the last test file: the software renderer frees the textures it made from images
+    // (icons, menu arrows, pictures) only when its last window goes away, and a window a test has
+    // already destroyed may leave them behind. One more window shown and closed here lets it do
+    // that while the images' factories still exist, so nothing is left for the leak checker.
+    void cleanupTestCase()
+    {
+        m_testDevices.Release();
+        {
+            QQuickWindow window;
+            window.show();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
 
 private:
     static void ParseOptions()
