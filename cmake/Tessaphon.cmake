@@ -208,12 +208,16 @@ function(tess_link_whole target)
     endforeach()
 endfunction()
 
-# tess_add_tests(LIBS lib... [WHOLE lib...] [LABELS label...] [RESOURCE_LOCK name])
+# Runs a test in a network namespace of its own (scripts/netns-run, also inside the one scripts/test
+# runs everything in): tests that bind the fixed discovery ports, broadcast or join multicast groups
+# then run side by side without hearing each other.
+set(TESS_NETNS_RUN ${CMAKE_SOURCE_DIR}/scripts/netns-run)
+
+# tess_add_tests(LIBS lib... [WHOLE lib...] [LABELS label...] [NETWORK] [NETWORK_TESTS name...])
 # Every tst_*.cpp in the calling folder becomes one Qt Test executable and one CTest test.
-# Tests that share a RESOURCE_LOCK never run at the same time (e.g. ones that bind the fixed
-# discovery ports inside the network sandbox).
+# NETWORK: each runs in a network namespace of its own (TESS_NETNS_RUN); NETWORK_TESTS: only those.
 function(tess_add_tests)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS;WHOLE;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NETWORK" "" "LIBS;WHOLE;LABELS;NETWORK_TESTS" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)
@@ -221,11 +225,12 @@ function(tess_add_tests)
         target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARG_LIBS} tess_testsupport)
         tess_link_whole(${name} ${ARG_WHOLE})
         tess_use_test_pch(${name} ${ARG_LIBS})
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
-        if(ARG_RESOURCE_LOCK)
-            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+        if(ARG_NETWORK OR name IN_LIST ARG_NETWORK_TESTS)
+            add_test(NAME ${name} COMMAND ${TESS_NETNS_RUN} $<TARGET_FILE:${name}>)
+        else()
+            add_test(NAME ${name} COMMAND ${name})
         endif()
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
     endforeach()
 endfunction()
 

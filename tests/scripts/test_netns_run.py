@@ -52,6 +52,25 @@ class NetnsRunTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.strip(), "['lo', 'veth0', 'veth1']")
 
+    def test_nested_sandboxes_do_not_hear_each_other(self):
+        # Network tests run side by side, each in a sandbox of its own, on the same fixed ports.
+        probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        probe.bind(("0.0.0.0", 0))
+        port = probe.getsockname()[1]
+        probe.close()
+        listen = ("import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); "
+                  "s.bind(('0.0.0.0', %d)); s.settimeout(1.5); print('ready', flush=True)\n"
+                  "try: print(s.recvfrom(64)[0].decode())\nexcept socket.timeout: print('silence')" % port)
+        nested = subprocess.Popen([NETNS_RUN, "/usr/bin/python3", "-c", listen], stdout=subprocess.PIPE, text=True)
+        self.assertEqual(nested.stdout.readline().strip(), "ready")
+        sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sender.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        sender.bind(("192.168.0.1", 0))
+        for target in ("255.255.255.255", "192.168.0.255", "192.168.0.1", "127.0.0.1"):
+            sender.sendto(b"heard", (target, port))
+        self.assertEqual(nested.communicate(timeout=10)[0].strip(), "silence")
+        self.assertEqual(nested.returncode, 0)
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]])
