@@ -181,9 +181,14 @@ function(tess_use_test_pch target)
         target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Network Qt6::Test ${ARGN})
         target_include_directories(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
         target_precompile_headers(${pch} PRIVATE <pch.h> <QtTest/QtTest>)
+        set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
+    # A test includes its own moc output, so the file automoc adds holds nothing; loading the
+    # precompiled header (some 300 MB) to compile it took 1.5 s, without it 10 ms.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # tess_link_whole(target lib...)
