@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import K7vStyle
 import K7vShared
 import "qrc:/"
 import "qrc:/Components"

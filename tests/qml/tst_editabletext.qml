@@ -1,8 +1,6 @@
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import K7vStyle
-import "qrc:/Components"
 
 // In-place editing: how an edit starts, which keys hand the text out, and the entry row's field.
 TestCase {
@@ -14,15 +12,10 @@ TestCase {
     width: 400
     height: 300
 
-    Component {
-        id: editableComponent
-
-        EditableText {
-            width: 200
-            height: 40
-            displayText: "Lead vocal"
-        }
-    }
+    // Made from their resource URLs, which qmllint can follow where a "qrc:/" directory import it
+    // cannot read.
+    readonly property Component editableComponent: Qt.createComponent("qrc:/Components/EditableText.qml")
+    readonly property Component entryFieldComponent: Qt.createComponent("qrc:/Components/EntryTextField.qml")
 
     Component {
         id: slotValidator
@@ -33,17 +26,11 @@ TestCase {
     }
 
     Component {
-        id: entryComponent
+        id: entryHost
 
         Item {
-            property alias field: entryField
-
             width: 200
             height: 40
-
-            EntryTextField {
-                id: entryField
-            }
         }
     }
 
@@ -54,7 +41,9 @@ TestCase {
     }
 
     function createEditable(properties) {
-        const editable = createTemporaryObject(editableComponent, testCase, properties || {})
+        const editable = createTemporaryObject(editableComponent, testCase,
+                                               Object.assign({ width: 200, height: 40, displayText: "Lead vocal" },
+                                                             properties || {}))
         acceptedSpy.clear()
         acceptedSpy.target = editable
         return editable
@@ -251,8 +240,8 @@ TestCase {
     }
 
     function test_entryFieldEscape(data) {
-        const host = createTemporaryObject(entryComponent, testCase)
-        const field = host.field
+        const host = createTemporaryObject(entryHost, testCase)
+        const field = createTemporaryObject(entryFieldComponent, host)
         field.text = "Ch 9"
         if (data.focused)
             field.forceActiveFocus()
