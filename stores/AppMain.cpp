@@ -27,6 +27,7 @@ namespace
 const QString s_szUnknownOpenGL = QStringLiteral("Unknown OpenGL implementation value");
 const QString s_szUnknownRenderer = QStringLiteral("Unknown renderer interface value");
 const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.general=true");
+const char s_szUpdateIdleTimeVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
@@ -101,6 +102,12 @@ void setRendererInterface()
     setRendererInterface(*AppOptions::GetInstance());
 }
 
+void deliverFrameRequestsAtOnce()
+{
+    if (!qEnvironmentVariableIsSet(s_szUpdateIdleTimeVariable))
+        qputenv(s_szUpdateIdleTimeVariable, QByteArrayLiteral("0"));
+}
+
 void registerApplicationFonts()
 {
     // A font that is not among the resources is left out; the style falls back to another.
@@ -147,6 +154,7 @@ int qMain(int argc, char **argv)
 
     AppOptions::GetInstance()->Parse(argc, argv, TessaphonOptions::s_OptionIds);
     setOpenGLImplementation();
+    deliverFrameRequestsAtOnce();
 
     QGuiApplication application(argc, argv);
     // A termination request ends the run as closing the application does: exit code 0, nothing saved.

@@ -17,6 +17,13 @@ void setOpenGLImplementation();
 void setRendererInterface(const AppOptions &options);
 void setRendererInterface();
 
+/// Lets a window draw as soon as it asks for a frame. Qt otherwise holds each frame request back
+/// for 5 ms; with the software back end, which draws on the GUI thread without waiting for the
+/// display, that pause comes on top of every frame and caps a busy grid well below 60 frames per
+/// second. A value set in the environment (QT_QPA_UPDATE_IDLE_TIME) is kept. Runs before the
+/// first window is shown.
+void deliverFrameRequestsAtOnce();
+
 /// Registers the fonts of the resource folder "Fonts/" and maps the title family "BankGothic" to
 /// its stand-in face. Needs the GUI application object.
 void registerApplicationFonts();

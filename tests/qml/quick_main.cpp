@@ -73,10 +73,12 @@ class QmlSetup : public QObject
 public:
     // Before the application object exists: Qt reads the home folder once. TESS_QML_HOME names a
     // folder to use instead, for a test whose steps run one process each and share their files.
+    // Windows take their frames as the application's do.
     QmlSetup()
     {
         const QByteArray fixedHome = qgetenv("TESS_QML_HOME");
         qputenv("HOME", fixedHome.isEmpty() ? m_home.path().toLocal8Bit() : fixedHome);
+        K7V::deliverFrameRequestsAtOnce();
     }
 
 public slots:
