@@ -4,11 +4,6 @@ import QtQuick
 // LED i in entry i of `ledPattern`, each bit on its own (the column does not fill up to the highest
 // bit). Drawn turned by `rotationAngle` + 180 degrees, so that with no extra turn LED 0 is at the
 // bottom. Reads nothing but its own properties.
-//
-// The LEDs are painted together on one canvas: a meter report changes several LEDs at once, and
-// with the software renderer every separately drawn item that changes costs each frame a dirty
-// rectangle that every other item on screen is checked against. Items named "led0", "led1", …
-// (drawing nothing) mark where each LED is.
 Item {
     id: ledLevelMeter
 
@@ -27,14 +22,6 @@ Item {
         return index < 32 && ((levelBarInput >>> index) & 1) === 1
     }
 
-    function ledX() {
-        return (width - ledWidth) / 2
-    }
-
-    function ledY(index) {
-        return height - ledHeight - index * (ledHeight + ledSpacing)
-    }
-
     implicitWidth: ledWidth
     implicitHeight: ledHeight * ledCount + ledSpacing * (ledCount - 1)
 
@@ -48,46 +35,21 @@ Item {
         angle: ledLevelMeter.rotationAngle
     }
 
-    onLevelBarInputChanged: leds.requestPaint()
-    onLedPatternChanged: leds.requestPaint()
-    onOffColorChanged: leds.requestPaint()
-    onLedHeightChanged: leds.requestPaint()
-    onLedWidthChanged: leds.requestPaint()
-    onLedSpacingChanged: leds.requestPaint()
-
     Repeater {
         model: ledLevelMeter.ledCount
 
-        Item {
+        Rectangle {
             required property int index
-            readonly property real radius: ledLevelMeter.ledHeight / 2
 
             objectName: "led" + index
-            x: ledLevelMeter.ledX()
-            y: ledLevelMeter.ledY(index)
+            x: (ledLevelMeter.width - width) / 2
+            y: ledLevelMeter.height - height - index * (ledLevelMeter.ledHeight + ledLevelMeter.ledSpacing)
             width: ledLevelMeter.ledWidth
             height: ledLevelMeter.ledHeight
+            radius: ledLevelMeter.ledHeight / 2
+            // isLit(index), written out: it runs for every LED at every meter report.
+            color: index < 32 && ((ledLevelMeter.levelBarInput >>> index) & 1) === 1 ? ledLevelMeter.ledPattern[index]
+                                                                                    : ledLevelMeter.offColor
         }
-    }
-
-    Canvas {
-        id: leds
-
-        objectName: "ledCanvas"
-        anchors.fill: parent
-        onPaint: {
-            const context = getContext("2d")
-            context.reset()
-            const radius = ledLevelMeter.ledHeight / 2
-            for (let index = 0; index < ledLevelMeter.ledCount; ++index) {
-                context.fillStyle = ledLevelMeter.isLit(index) ? ledLevelMeter.ledPattern[index] : ledLevelMeter.offColor
-                context.beginPath()
-                context.roundedRect(ledLevelMeter.ledX(), ledLevelMeter.ledY(index), ledLevelMeter.ledWidth,
-                                    ledLevelMeter.ledHeight, radius, radius)
-                context.fill()
-            }
-        }
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
     }
 }

@@ -78,26 +78,7 @@ TestCase {
         const backdrop = createTemporaryObject(backdropComponent, testCase, { "enabled": enabled !== false })
         const meter = component.createObject(backdrop, properties)
         verify(meter !== null)
-        waitForLedColumns(meter, backdrop)
         return { "backdrop": backdrop, "meter": meter }
-    }
-
-    // The canvases of the LED columns under `item`.
-    function ledCanvases(item) {
-        let canvases = item.objectName === "ledCanvas" ? [item] : []
-        for (let index = 0; index < item.children.length; ++index)
-            canvases = canvases.concat(ledCanvases(item.children[index]))
-        return canvases
-    }
-
-    // LED columns paint on canvases, which become ready a pass or two of the event loop after they
-    // enter the window and draw in the next frame: waits for that frame.
-    function waitForLedColumns(item, shown) {
-        const canvases = ledCanvases(item)
-        if (canvases.length === 0)
-            return
-        tryVerify(() => canvases.every(canvas => canvas.available))
-        waitForRendering(shown)
     }
 
     // The drawn centre of an item, in backdrop pixels.

@@ -125,26 +125,7 @@ TestCase {
         const view = component.createObject(panel, { "rxChannelLiveData": channelLive, "rxUnitLiveData": unitLive,
                                                      "width": panel.width, "height": panel.height })
         verify(view !== null)
-        waitForLedColumns(view, panel)
         return { "panel": panel, "view": view, "channel": channelLive }
-    }
-
-    // The canvases of the LED columns under `item`.
-    function ledCanvases(item) {
-        let canvases = item.objectName === "ledCanvas" ? [item] : []
-        for (let index = 0; index < item.children.length; ++index)
-            canvases = canvases.concat(ledCanvases(item.children[index]))
-        return canvases
-    }
-
-    // LED columns paint on canvases, which become ready a pass or two of the event loop after they
-    // enter the window and draw in the next frame: waits for that frame.
-    function waitForLedColumns(item, shown) {
-        const canvases = ledCanvases(item)
-        if (canvases.length === 0)
-            return
-        tryVerify(() => canvases.every(canvas => canvas.available))
-        waitForRendering(shown)
     }
 
     function sameColour(pixel, expected) {
