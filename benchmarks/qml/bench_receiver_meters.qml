@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import K7vShared
 import "qrc:/"
 
 // Receiver meters of a large installation: 64 receivers of 4 channels each, their channel rows in
