@@ -1,13 +1,16 @@
 import QtQuick
+import K7vMeters
 
 // A column of rounded LEDs lit from a bitmap, as a receiver's front panel lights them: bit i lights
 // LED i in entry i of `ledPattern`, each bit on its own (the column does not fill up to the highest
 // bit). Drawn turned by `rotationAngle` + 180 degrees, so that with no extra turn LED 0 is at the
-// bottom. Reads nothing but its own properties.
+// bottom. Reads nothing but its own properties. The LEDs are one drawn item: a report that lights
+// a few of them repaints the column once.
 Item {
     id: ledLevelMeter
 
-    property int levelBarInput: 0
+    // Goes straight to the drawing: it changes at every meter report.
+    property alias levelBarInput: leds.bitmap
     property var ledPattern: ["green", "green", "green", "green", "green", "green", "green", "green"]
     readonly property int ledCount: ledPattern.length
     property string offColor: "grey"
@@ -26,30 +29,22 @@ Item {
     implicitHeight: ledHeight * ledCount + ledSpacing * (ledCount - 1)
 
     // Only the drawing turns; the size and the place in a layout stay as they are.
-    // The half turn is laid out rather than drawn: LED 0 at the bottom of a centred column. Qt's
-    // software renderer crashes drawing rounded rectangles under a half turn in a scaled-down item
-    // (a strip in the zoomed-out channel grid).
+    // The half turn is laid out rather than drawn: LED 0 at the bottom of a centred column.
     transform: Rotation {
         origin.x: ledLevelMeter.width / 2
         origin.y: ledLevelMeter.height / 2
         angle: ledLevelMeter.rotationAngle
     }
 
-    Repeater {
-        model: ledLevelMeter.ledCount
+    LedColumn {
+        id: leds
 
-        Rectangle {
-            required property int index
-
-            objectName: "led" + index
-            x: (ledLevelMeter.width - width) / 2
-            y: ledLevelMeter.height - height - index * (ledLevelMeter.ledHeight + ledLevelMeter.ledSpacing)
-            width: ledLevelMeter.ledWidth
-            height: ledLevelMeter.ledHeight
-            radius: ledLevelMeter.ledHeight / 2
-            // isLit(index), written out: it runs for every LED at every meter report.
-            color: index < 32 && ((ledLevelMeter.levelBarInput >>> index) & 1) === 1 ? ledLevelMeter.ledPattern[index]
-                                                                                    : ledLevelMeter.offColor
-        }
+        objectName: "leds"
+        anchors.fill: parent
+        colors: ledLevelMeter.ledPattern
+        offColor: ledLevelMeter.offColor
+        ledWidth: ledLevelMeter.ledWidth
+        ledHeight: ledLevelMeter.ledHeight
+        ledSpacing: ledLevelMeter.ledSpacing
     }
 }

@@ -64,7 +64,7 @@ def main():
         uri, version, library = spec.split(":", 2)
         module_dir = out_dir.joinpath(*uri.split("."))
         module_dir.mkdir(parents=True, exist_ok=True)
-        (module_dir / "qmldir").write_text(f"module {uri}\ntypeinfo plugins.qmltypes\ndepends QtQml\ndepends QtQml.Models\n")
+        (module_dir / "qmldir").write_text(f"module {uri}\ntypeinfo plugins.qmltypes\ndepends QtQml\ndepends QtQml.Models\ndepends QtQuick\n")
         (module_dir / "plugins.qmltypes").write_text("")
         env = dict(os.environ)
         env.update(

@@ -90,12 +90,19 @@ TestCase {
         return image.pixel(Math.floor(point.x), Math.floor(point.y))
     }
 
-    // The colours of LEDs 0 to count - 1 of a LED column, as drawn.
-    function ledColours(placed, column, count) {
+    // The drawn centre of LED `index` of a LED meter, in backdrop pixels.
+    function ledCentreOf(placed, meter, index) {
+        const leds = findChild(meter, "leds")
+        const centre = leds.ledCentre(index)
+        return leds.mapToItem(placed.backdrop, centre.x, centre.y)
+    }
+
+    // The colours of LEDs 0 to count - 1 of a LED meter, as drawn.
+    function ledColours(placed, meter, count) {
         const image = grabImage(placed.backdrop)
         const colours = []
         for (let index = 0; index < count; ++index)
-            colours.push(pixelAt(image, centreOf(placed, findChild(column, "led" + index))))
+            colours.push(pixelAt(image, ledCentreOf(placed, meter, index)))
         return colours
     }
 
@@ -114,7 +121,10 @@ TestCase {
         compare([meter.ledSize, meter.ledHeight, meter.ledWidth, meter.ledSpacing, meter.rotationAngle],
                 [5, 5, 5, 3, 0])
         compare([meter.implicitWidth, meter.implicitHeight], [5, 61])
-        compare(findChild(meter, "led0").radius, 2.5)
+        // Round LEDs: the corner pixel of the bottom one is mostly backdrop, its centre grey.
+        const image = grabImage(placed.backdrop)
+        verify(pixelAt(image, { "x": 40, "y": 10 + 56 }).r > 0.6)
+        verify(sameColour(pixelAt(image, ledCentreOf(placed, meter, 0)), "grey"))
     }
 
     function test_ledMeterLightsEachBit_data() {
@@ -140,8 +150,8 @@ TestCase {
         placed.backdrop.scale = 0.4
         const image = grabImage(placed.backdrop)
         verify(image.width > 0)
-        const first = centreOf(placed, findChild(placed.meter, "led0"))
-        const last = centreOf(placed, findChild(placed.meter, "led7"))
+        const first = ledCentreOf(placed, placed.meter, 0)
+        const last = ledCentreOf(placed, placed.meter, 7)
         verify(first.y > last.y, "LED 0 at the bottom")
     }
 
@@ -156,8 +166,8 @@ TestCase {
 
     function test_ledMeterTurns(data) {
         const placed = place(ledComponent, { "levelBarInput": 1, "rotationAngle": data.angle })
-        const first = centreOf(placed, findChild(placed.meter, "led0"))
-        const last = centreOf(placed, findChild(placed.meter, "led7"))
+        const first = ledCentreOf(placed, placed.meter, 0)
+        const last = ledCentreOf(placed, placed.meter, 7)
         compare([first.x, first.y], data.first)
         compare([last.x, last.y], data.last)
         // The turn leaves the meter's own size.
@@ -191,7 +201,7 @@ TestCase {
         const placed = place(audioComponent, { "levelBarInput": data.input })
         verifyColours(ledColours(placed, placed.meter, 8), data.expected)
         // Bit 0 lights the bottom LED.
-        const bottom = centreOf(placed, findChild(placed.meter, "led0"))
+        const bottom = ledCentreOf(placed, placed.meter, 0)
         compare(bottom.y, 10 + 69 - 3)
     }
 
@@ -273,7 +283,7 @@ TestCase {
         const dot = findChild(findChild(meter, "antennaC"), "statusDot")
         verify(sameColour(pixelAt(grabImage(placed.backdrop), centreOf(placed, dot)), "#00AFEF"))
         // The bottom LED is bit 0: it stands below the top one.
-        verify(centreOf(placed, findChild(columnC, "led0")).y > centreOf(placed, findChild(columnC, "led5")).y)
+        verify(ledCentreOf(placed, columnC, 0).y > ledCentreOf(placed, columnC, 5).y)
     }
 
     function test_rfMeterHidesTheOuterAntennas() {

@@ -149,6 +149,14 @@ TestCase {
         verify(sameColour(pixel, expected), what + ": " + describe(pixel) + ", expected " + expected)
     }
 
+    // LED `index` of a LED meter, as drawn.
+    function verifyLedColour(image, hosted, meter, index, expected, what) {
+        const leds = findChild(meter, "leds")
+        const centre = leds.mapToItem(hosted.panel, leds.ledCentre(index))
+        const pixel = image.pixel(Math.floor(centre.x), Math.floor(centre.y))
+        verify(sameColour(pixel, expected), what + ": " + describe(pixel) + ", expected " + expected)
+    }
+
     function antennaColumn(hosted, letter) {
         return findChild(findChild(hosted.view, "rfBars"), "antenna" + letter)
     }
@@ -228,7 +236,7 @@ TestCase {
             verifyColour(image, hosted, findChild(column, "statusDot"), data.dots[index], "dot " + letters[index])
             const leds = findChild(column, "rssiLeds")
             for (let led = 0; led < 6; ++led)
-                verifyColour(image, hosted, findChild(leds, "led" + led), led < data.lit[index] ? "#E98F09" : "#808080",
+                verifyLedColour(image, hosted, leds, led, led < data.lit[index] ? "#E98F09" : "#808080",
                              "antenna " + letters[index] + " LED " + led)
         }
     }
@@ -250,7 +258,7 @@ TestCase {
         const audio = findChild(hosted.view, "audiobars")
         const colours = ["#36D936", "#36D936", "#36D936", "#36D936", "#FFE500", "#FFE500", "#FFE500", "#FF0000"]
         for (let led = 0; led < 8; ++led)
-            verifyColour(image, hosted, findChild(audio, "led" + led), led < data.audioLit ? colours[led] : "#808080",
+            verifyLedColour(image, hosted, audio, led, led < data.audioLit ? colours[led] : "#808080",
                          "audio LED " + led)
         const quality = findChild(hosted.view, "qualityMeter")
         for (let bar = 0; bar < 5; ++bar)
@@ -275,11 +283,11 @@ TestCase {
             const column = antennaColumn(monitor, letter)
             verifyColour(image, monitor, findChild(column, "statusDot"), "#808080", "dot " + letter)
             for (let led = 0; led < 6; ++led)
-                verifyColour(image, monitor, findChild(findChild(column, "rssiLeds"), "led" + led), "#808080",
+                verifyLedColour(image, monitor, findChild(column, "rssiLeds"), led, "#808080",
                              "antenna " + letter + " LED " + led)
         }
         for (let led = 0; led < 8; ++led)
-            verifyColour(image, monitor, findChild(findChild(monitor.view, "audiobars"), "led" + led), "#808080",
+            verifyLedColour(image, monitor, findChild(monitor.view, "audiobars"), led, "#808080",
                          "audio LED " + led)
         for (let bar = 0; bar < 5; ++bar)
             verifyColour(image, monitor, findChild(findChild(monitor.view, "qualityMeter"), "qualityBar" + bar),
