@@ -1,5 +1,7 @@
 #include "LedColumn.h"
 
+#include "LiveValue.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -305,7 +307,10 @@ QSizeF LedColumn::ScaleOnScreen() const
 void registerMeterQmlTypes()
 {
     static std::once_flag once;
-    std::call_once(once, [] { qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn"); });
+    std::call_once(once, [] {
+        qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn");
+        qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
+    });
 }
 
 namespace

@@ -81,6 +81,6 @@ private:
     int m_ledSpacing = 3;
 };
 
-/// Registers the QML module "K7vMeters" 1.0 (`LedColumn`); runs once, later calls do nothing.
+/// Registers the QML module "K7vMeters" 1.0 (`LedColumn`, `LiveValue`); runs once, later calls do nothing.
 void registerMeterQmlTypes();
 } // namespace K7V

@@ -41,5 +41,11 @@ void DeviceLiveData::Clear()
         if (key != m_szIdKey)
             insert(key, QVariant());
     }
+    NoteChange();
+}
+
+void DeviceLiveData::NoteChange()
+{
+    emit valuesUpdated();
 }
 } // namespace K7V

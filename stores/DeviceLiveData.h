@@ -21,6 +21,13 @@ public:
     void CheckIn();
     /// Every key but "dataVaultId" keeps its place and loses its value (QML reads undefined).
     void Clear();
+    /// Called once the values of one row change are in.
+    void NoteChange();
+
+signals:
+    /// Once per row change, after all its values are in: a view that follows values in C++
+    /// listens here instead of to each key.
+    void valuesUpdated();
 
 private:
     const QString m_szIdKey = QStringLiteral("dataVaultId");

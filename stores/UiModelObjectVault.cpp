@@ -71,6 +71,7 @@ void UiModelObjectVault::SyncObjectToModel(DeviceLiveData *pLiveData)
         if (m_keys.contains(it.key()))
             pLiveData->insert(it.key(), it.value());
     }
+    pLiveData->NoteChange();
 }
 
 DeviceLiveData *UiModelObjectVault::ObjectOfRow(int row, QVariantMap *pRow)
@@ -123,12 +124,18 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         DeviceLiveData *pLiveData = ObjectOfRow(row, &values);
         if (!pLiveData)
             continue;
+        bool bChanged = false;
         for (int role : roles)
         {
             const QString name = m_pModel->getRoleName(role);
             if (m_keys.contains(name))
+            {
                 pLiveData->insert(name, values.value(name));
+                bChanged = true;
+            }
         }
+        if (bChanged)
+            pLiveData->NoteChange();
     }
 }
 } // namespace K7V

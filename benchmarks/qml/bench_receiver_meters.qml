@@ -109,6 +109,11 @@ Item {
         readonly property int warmUpMs: 3000
         readonly property int measureMs: 15000
         readonly property var channelModel: ReceiverStore.channelModel
+        // The row writer of the store's channel list, looked up once, and each channel's row found
+        // once: a receiver's controller writes its rows from C++, while every call of a method looked
+        // up through its object here would leave JavaScript garbage that the application does not
+        // make (and the collector's pauses with it).
+        readonly property var setRowProperties: channelModel.setProperties
         readonly property var unitModel: ReceiverStore.unitModel
         // One entry per channel: {family index, row id, host}.
         property var channels: []
@@ -165,8 +170,13 @@ Item {
                         bench.dropped += due - backlogLimit - bench.written[f]
                         bench.written[f] = due - backlogLimit
                     }
-                    for (; bench.written[f] < due; ++bench.written[f])
-                        bench.report(f, bench.written[f])
+                    // The report written out rather than called: see setRowProperties.
+                    for (; bench.written[f] < due; ++bench.written[f]) {
+                        const n = bench.written[f]
+                        const channel = bench.channels[state.channels[n % state.channels.length]]
+                        const variant = Math.floor(n / state.channels.length) % bench.variants
+                        bench.setRowProperties(channel.row, state.reports[variant])
+                    }
                 }
             }
         }
@@ -237,15 +247,6 @@ Item {
             }
         }
 
-        // The n-th report of the family: its channels in turn, each time the next variant.
-        function report(familyIndex, n) {
-            const state = familyStates[familyIndex]
-            const channel = state.channels[n % state.channels.length]
-            const variant = Math.floor(n / state.channels.length) % variants
-            channelModel.setProperties(channelModel.indexOf("modelUuid", channels[channel].rowId),
-                                       state.reports[variant])
-        }
-
         function readFile(url) {
             const request = new XMLHttpRequest()
             request.open("GET", url, false)
@@ -297,7 +298,9 @@ Item {
                         "x": (index % columns) * viewWidth, "y": Math.floor(index / columns) * viewHeight,
                         "unitUuid": unitUuid(receiver), "channel": channel,
                         "source": "qrc:/Views/" + state.view + ".qml" })
-                    channels.push({ "family": f, "rowId": unitUuid(receiver) + "|" + channel, "host": host })
+                    const rowId = unitUuid(receiver) + "|" + channel
+                    channels.push({ "family": f, "rowId": rowId, "host": host,
+                                    "row": channelModel.indexOf("modelUuid", rowId) })
                     hosts.push(host)
                     state.channels.push(index)
                 }
@@ -344,13 +347,13 @@ Item {
                 const writes = []
                 for (let round = 0; round < burstRounds; ++round) {
                     for (const channel of targets)
-                        writes.push([channel.rowId, familyStates[channel.family].reports[variant % variants]])
+                        writes.push([channel.row, familyStates[channel.family].reports[variant % variants]])
                     ++variant
                 }
                 gc()
                 const started = Date.now()
-                for (const [rowId, items] of writes)
-                    channelModel.setProperties(channelModel.indexOf("modelUuid", rowId), items)
+                for (let index = 0; index < writes.length; ++index)
+                    setRowProperties(writes[index][0], writes[index][1])
                 const elapsedMs = Math.max(1, Date.now() - started)
                 perUpdate.push(elapsedMs * 1000 / writes.length)
                 wait(0)

@@ -15,6 +15,10 @@ Item {
     property int spacing: 3
     // Follows the height until the host sets it.
     property int firstBarHeight: Math.trunc(height / 2.5)
+    // The two colours as names, for the bars' bindings, which run at every report: a read of a colour
+    // property would leave JavaScript garbage each time.
+    readonly property var onColourName: String(onColour)
+    readonly property var offColourName: String(offColour)
     readonly property int heightBinSize: barCount > 1 ? Math.trunc((height - firstBarHeight) / (barCount - 1)) : 0
 
     function isLit(index) {
@@ -45,7 +49,7 @@ Item {
                 radius: qualityMeter.barWidth / 2
                 // isLit(index), written out: it runs for every bar at every meter report.
                 color: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown
-                       && qualityMeter.quality > index ? qualityMeter.onColour : qualityMeter.offColour
+                       && qualityMeter.quality > index ? qualityMeter.onColourName : qualityMeter.offColourName
             }
         }
     }

@@ -27,6 +27,12 @@ Item {
     property string statusAntenna3: "X"
     property string statusAntenna4: "X"
     readonly property int antennaCount: quadversity ? 4 : 2
+    // getAntennaStatusColor's colours as names, for the dots' bindings, which run at every report:
+    // they test the status in place and read these, as a call through the meter or a read of a
+    // colour property would leave JavaScript garbage each time.
+    readonly property var blueStatusColor: String(getAntennaStatusColor("B"))
+    readonly property var redStatusColor: String(getAntennaStatusColor("R"))
+    readonly property var offStatusColor: String(getAntennaStatusColor(""))
 
     // Only "B" and "R", exactly, are coloured.
     function getAntennaStatusColor(status) {
@@ -117,7 +123,8 @@ Item {
             ledPattern: rfMeter.ledPattern
             meterRotation: rfMeter.meterRotation
             letter: "A"
-            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna1)
+            statusColor: rfMeter.statusAntenna1 === "B" ? rfMeter.blueStatusColor
+                         : rfMeter.statusAntenna1 === "R" ? rfMeter.redStatusColor : rfMeter.offStatusColor
         }
 
         Item {
@@ -150,7 +157,8 @@ Item {
             ledPattern: rfMeter.ledPattern
             meterRotation: rfMeter.meterRotation
             letter: "B"
-            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna2)
+            statusColor: rfMeter.statusAntenna2 === "B" ? rfMeter.blueStatusColor
+                         : rfMeter.statusAntenna2 === "R" ? rfMeter.redStatusColor : rfMeter.offStatusColor
         }
 
         Item {
@@ -180,7 +188,8 @@ Item {
             ledPattern: rfMeter.ledPattern
             meterRotation: rfMeter.meterRotation
             letter: "C"
-            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna3)
+            statusColor: rfMeter.statusAntenna3 === "B" ? rfMeter.blueStatusColor
+                         : rfMeter.statusAntenna3 === "R" ? rfMeter.redStatusColor : rfMeter.offStatusColor
         }
 
         Item {
@@ -201,7 +210,8 @@ Item {
             ledPattern: rfMeter.ledPattern
             meterRotation: rfMeter.meterRotation
             letter: "D"
-            statusColor: rfMeter.getAntennaStatusColor(rfMeter.statusAntenna4)
+            statusColor: rfMeter.statusAntenna4 === "B" ? rfMeter.blueStatusColor
+                         : rfMeter.statusAntenna4 === "R" ? rfMeter.redStatusColor : rfMeter.offStatusColor
         }
     }
 }

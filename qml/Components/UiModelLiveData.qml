@@ -16,6 +16,9 @@ QtObject {
     property var deviceAttributes: defaultAttributes
     // The row id ("modelUuid") to follow.
     property string uuid: defaultUuid
+    // The live object held, null while nothing is: the source of a LiveValue, through which a view
+    // follows a value that changes at every meter report.
+    readonly property var heldLiveData: held.vault !== null ? deviceAttributes : null
 
     // The vault the held object came from; null while defaultAttributes is held.
     readonly property QtObject held: QtObject {

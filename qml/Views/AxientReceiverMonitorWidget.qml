@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import K7vStyle
 import K7vShared
+import K7vMeters
 import "../Components"
 import ".."
 
@@ -16,45 +17,74 @@ Item {
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
-    readonly property var channelAttributes: rxChannelLiveData !== null ? rxChannelLiveData.deviceAttributes
-                                                                        : undefined
-    readonly property string unknownStatus: "X"
-    // The key names, looked up once: the bindings below run at every meter report.
+    // The key names, looked up once.
     readonly property var channelKeys: Devices.rx.channel
-    readonly property string rssiLedBitmapKey: Devices.rx.channel.antenna.rssiLedBitmapKey
-    // The LED bitmaps of the first four antennas from one reading of the antenna list, which the
-    // receiver rewrites with every report; all 0 while the channel is not active.
-    readonly property var rssiLedBitmaps: rssiLedBitmapsOf(rxIsActive ? channelAttributes[channelKeys.antennasKey]
-                                                                      : undefined)
+    // The live object held for the channel, whose values the LiveValues below follow. Those values
+    // change at every meter report: they are followed in C++, and the bindings that use them call no
+    // function of ours and read no colour, as each such call or read leaves JavaScript garbage, and
+    // hundreds of reports a second of it kept the collector holding up the drawing.
+    readonly property var liveSource: rxChannelLiveData !== null ? rxChannelLiveData.heldLiveData : null
 
-    function valueOf(key) {
-        return Utils.isValueValid(channelAttributes) ? Attributes.getValue(channelAttributes[key]) : undefined
-    }
-
-    // Status character of antenna `number` (from 1).
-    function antennaStatusOf(number) {
-        const statuses = rfBars.antennaStatus
-        return rxIsActive && statuses.length >= number ? statuses.charAt(number - 1) : unknownStatus
-    }
-
-    // Each bitmap the whole number its value begins with, else 0.
-    function rssiLedBitmapsOf(antennas) {
-        const bitmaps = [0, 0, 0, 0]
-        if (!Array.isArray(antennas))
-            return bitmaps
-        for (let index = 0; index < bitmaps.length && index < antennas.length; ++index) {
-            const entry = antennas[index]
-            if (!Utils.isValueValid(entry))
-                continue
-            const value = Attributes.getValue(entry[rssiLedBitmapKey])
-            const bitmap = Utils.isValueValid(value) ? parseInt(String(value), 10) : NaN
-            bitmaps[index] = Number.isNaN(bitmap) ? 0 : bitmap
+    // The RSSI LED bitmap of one antenna: the whole number its value begins with, else 0.
+    component AntennaBitmap: LiveValue {
+        readonly property int bitmap: {
+            const shown = value
+            let bitmap = NaN
+            if (typeof shown === "number")
+                bitmap = Math.trunc(shown)
+            else if (shown !== undefined && shown !== null)
+                bitmap = parseInt(String(shown), 10)
+            return Number.isFinite(bitmap) ? bitmap : 0
         }
-        return bitmaps
+
+        source: monitorWidget.liveSource
+        key: monitorWidget.channelKeys.antennasKey
+        entryKey: monitorWidget.channelKeys.antenna.rssiLedBitmapKey
     }
 
-    function numberOr0(value) {
-        return Utils.isValueValid(value) ? value : 0
+    AntennaBitmap {
+        id: bitmapA
+
+        entry: 0
+    }
+
+    AntennaBitmap {
+        id: bitmapB
+
+        entry: 1
+    }
+
+    AntennaBitmap {
+        id: bitmapC
+
+        entry: 2
+    }
+
+    AntennaBitmap {
+        id: bitmapD
+
+        entry: 3
+    }
+
+    LiveValue {
+        id: statusValue
+
+        source: monitorWidget.liveSource
+        key: monitorWidget.channelKeys.antennaStatusKey
+    }
+
+    LiveValue {
+        id: audioValue
+
+        source: monitorWidget.liveSource
+        key: monitorWidget.channelKeys.audioLedBitmapKey
+    }
+
+    LiveValue {
+        id: qualityValue
+
+        source: monitorWidget.liveSource
+        key: monitorWidget.channelKeys.channelQualityKey
     }
 
     ColumnLayout {
@@ -93,8 +123,8 @@ Item {
                     id: rfBars
 
                     readonly property string antennaStatus: {
-                        const status = monitorWidget.valueOf(monitorWidget.channelKeys.antennaStatusKey)
-                        return Utils.isValueValid(status) ? String(status) : "XXXX"
+                        const status = statusValue.value
+                        return status !== undefined && status !== null ? String(status) : "XXXX"
                     }
 
                     objectName: "rfBars"
@@ -109,14 +139,26 @@ Item {
                     showOlLabel: true
                     quadversity: monitorWidget.rxUnitLiveData !== null && monitorWidget.rxUnitLiveData.quadversityEnabled
                     enabled: monitorWidget.rxIsActive
-                    statusAntenna1: monitorWidget.antennaStatusOf(1)
-                    statusAntenna2: monitorWidget.antennaStatusOf(2)
-                    statusAntenna3: monitorWidget.antennaStatusOf(3)
-                    statusAntenna4: monitorWidget.antennaStatusOf(4)
-                    rssiLedBitmapAntenna1: monitorWidget.rssiLedBitmaps[0]
-                    rssiLedBitmapAntenna2: monitorWidget.rssiLedBitmaps[1]
-                    rssiLedBitmapAntenna3: monitorWidget.rssiLedBitmaps[2]
-                    rssiLedBitmapAntenna4: monitorWidget.rssiLedBitmaps[3]
+                    statusAntenna1: {
+                        const statuses = antennaStatus
+                        return monitorWidget.rxIsActive && statuses.length >= 1 ? statuses.charAt(0) : "X"
+                    }
+                    statusAntenna2: {
+                        const statuses = antennaStatus
+                        return monitorWidget.rxIsActive && statuses.length >= 2 ? statuses.charAt(1) : "X"
+                    }
+                    statusAntenna3: {
+                        const statuses = antennaStatus
+                        return monitorWidget.rxIsActive && statuses.length >= 3 ? statuses.charAt(2) : "X"
+                    }
+                    statusAntenna4: {
+                        const statuses = antennaStatus
+                        return monitorWidget.rxIsActive && statuses.length >= 4 ? statuses.charAt(3) : "X"
+                    }
+                    rssiLedBitmapAntenna1: monitorWidget.rxIsActive ? bitmapA.bitmap : 0
+                    rssiLedBitmapAntenna2: monitorWidget.rxIsActive ? bitmapB.bitmap : 0
+                    rssiLedBitmapAntenna3: monitorWidget.rxIsActive ? bitmapC.bitmap : 0
+                    rssiLedBitmapAntenna4: monitorWidget.rxIsActive ? bitmapD.bitmap : 0
                 }
             }
 
@@ -154,8 +196,8 @@ Item {
                     levelBarInput: {
                         if (!monitorWidget.rxIsActive)
                             return 0
-                        const bitmap = monitorWidget.valueOf(monitorWidget.channelKeys.audioLedBitmapKey)
-                        return monitorWidget.numberOr0(bitmap)
+                        const bitmap = audioValue.value
+                        return bitmap !== undefined && bitmap !== null ? bitmap : 0
                     }
                 }
             }
@@ -196,7 +238,10 @@ Item {
                 onColour: Style.colors.highlightColor
                 offColour: Style.colors.offLEDColor
                 enabled: monitorWidget.rxIsActive
-                quality: monitorWidget.numberOr0(monitorWidget.valueOf(monitorWidget.channelKeys.channelQualityKey))
+                quality: {
+                    const quality = qualityValue.value
+                    return quality !== undefined && quality !== null ? quality : 0
+                }
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import K7vStyle
 import K7vShared
+import K7vMeters
 import "../Components"
 import ".."
 
@@ -20,49 +21,34 @@ Item {
     // The key names, looked up once: the bindings below run at every meter report.
     readonly property var channelKeys: Devices.rx.channel
     readonly property string rssiKey: Devices.rx.channel.antenna.rssiKey
-    // The channel's attribute maps while it is active; null otherwise, so that nothing is read.
-    readonly property var activeAttributes: rxIsActive ? rxChannelLiveData.deviceAttributes : null
-    // Both antenna levels from one reading of the antenna list, which the receiver rewrites with
-    // every meter report.
-    readonly property var rssiLevels: rssiLevelsOf(activeAttributes === null
-                                                   ? undefined : activeAttributes[channelKeys.antennasKey])
-    readonly property int squelch: numberOf(activeAttributes === null
-                                            ? undefined : activeAttributes[channelKeys.squelchValueKey])
-    readonly property int audioLevel: numberOf(activeAttributes === null
-                                               ? undefined : activeAttributes[channelKeys.audioLevelRmsKey])
-    readonly property bool afLit: flagOf(activeAttributes === null
-                                         ? undefined : activeAttributes[channelKeys.commandStatusAfKey])
-    readonly property bool comLit: flagOf(activeAttributes === null
-                                          ? undefined : activeAttributes[channelKeys.commandStatusComKey])
-    readonly property bool muted: flagOf(activeAttributes === null
-                                         ? undefined : activeAttributes[channelKeys.audioMuteKey])
-    readonly property bool peakWarning: flagOf(activeAttributes === null
-                                               ? undefined : activeAttributes[channelKeys.peakWarningKey])
+    // The live object held for the channel while it is active, whose values the LiveValues below
+    // follow; nothing while it is not, so that nothing shows. Those values change at every meter
+    // report: they are followed in C++, and the bindings that use them call no function of ours and
+    // read no colour, as each such call or read leaves JavaScript garbage, and hundreds of reports a
+    // second of it kept the collector holding up the drawing.
+    readonly property var liveSource: rxIsActive ? rxChannelLiveData.heldLiveData : null
+    // The levels of the first two antennas, each as a whole number of uV.
+    readonly property int rssiLevelA: rssiA.level
+    readonly property int rssiLevelB: rssiB.level
+    // Numbers are 0 when missing or not a number; flags false when missing.
+    readonly property int squelch: squelchValue.number
+    readonly property int audioLevel: audioValue.number
+    readonly property bool afLit: afValue.flag
+    readonly property bool comLit: comValue.flag
+    readonly property bool muted: muteValue.flag
+    readonly property bool peakWarning: peakValue.flag
 
-    // A number read from an attribute map; 0 when missing or not a number.
-    function numberOf(attribute) {
-        const value = Attributes.getValue(attribute)
-        return typeof value === "number" && Number.isFinite(value) ? value : 0
+    component NumberValue: LiveValue {
+        readonly property real number: typeof value === "number" && Number.isFinite(value) ? value : 0
+        readonly property int level: Math.trunc(number)
+
+        source: monitorWidget.liveSource
     }
 
-    function flagOf(attribute) {
-        const value = Attributes.getValue(attribute)
-        return value !== undefined && value !== null ? Boolean(value) : false
-    }
+    component FlagValue: LiveValue {
+        readonly property bool flag: value !== undefined && value !== null ? Boolean(value) : false
 
-    // The levels of the first two antennas of the list, each as a whole number of uV.
-    function rssiLevelsOf(antennas) {
-        const levels = [0, 0]
-        if (!Array.isArray(antennas))
-            return levels
-        for (let index = 0; index < 2 && index < antennas.length; ++index) {
-            const entry = antennas[index]
-            if (entry === undefined || entry === null)
-                continue
-            const value = Attributes.getValue(entry[rssiKey])
-            levels[index] = typeof value === "number" && Number.isFinite(value) ? Math.trunc(value) : 0
-        }
-        return levels
+        source: monitorWidget.liveSource
     }
 
     enabled: rxIsActive
@@ -81,6 +67,65 @@ Item {
 
         onRunningChanged: bannerPhase = true
         onTriggered: bannerPhase = !bannerPhase
+    }
+
+    NumberValue {
+        id: rssiA
+
+        key: monitorWidget.channelKeys.antennasKey
+        entry: 0
+        entryKey: monitorWidget.rssiKey
+    }
+
+    NumberValue {
+        id: rssiB
+
+        key: monitorWidget.channelKeys.antennasKey
+        entry: 1
+        entryKey: monitorWidget.rssiKey
+    }
+
+    NumberValue {
+        id: squelchValue
+
+        key: monitorWidget.channelKeys.squelchValueKey
+    }
+
+    NumberValue {
+        id: audioValue
+
+        key: monitorWidget.channelKeys.audioLevelRmsKey
+    }
+
+    FlagValue {
+        id: afValue
+
+        key: monitorWidget.channelKeys.commandStatusAfKey
+    }
+
+    FlagValue {
+        id: comValue
+
+        key: monitorWidget.channelKeys.commandStatusComKey
+    }
+
+    FlagValue {
+        id: muteValue
+
+        key: monitorWidget.channelKeys.audioMuteKey
+    }
+
+    FlagValue {
+        id: peakValue
+
+        key: monitorWidget.channelKeys.peakWarningKey
+    }
+
+    LiveValue {
+        id: diversityValue
+
+        source: monitorWidget.liveSource
+        key: monitorWidget.channelKeys.antennaDiversityKey
     }
 
     ColumnLayout {
@@ -108,11 +153,14 @@ Item {
                     id: rfHeader
 
                     property string antennaDiversity: {
-                        const attributes = monitorWidget.activeAttributes
-                        const value = attributes === null
-                                ? undefined : Attributes.getValue(attributes[monitorWidget.channelKeys.antennaDiversityKey])
+                        const value = diversityValue.value
                         return value !== undefined && value !== null ? String(value) : ""
                     }
+                    readonly property bool antennaASelected: antennaDiversity === Devices.rx.antennaIds.a
+                    readonly property bool antennaBSelected: antennaDiversity === Devices.rx.antennaIds.b
+                    // The colours as names: read at every change of antenna.
+                    readonly property var selectedColor: String(Style.colors.highlightColor)
+                    readonly property var plainColor: String(Style.colors.foregroundColor)
 
                     objectName: "rfHeader"
                     width: parent.width
@@ -126,8 +174,7 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         text: Devices.rx.antennaIds.a
                         textFormat: Text.PlainText
-                        color: rfHeader.antennaDiversity === text ? Style.colors.highlightColor
-                                                                  : Style.colors.foregroundColor
+                        color: rfHeader.antennaASelected ? rfHeader.selectedColor : rfHeader.plainColor
                         font.family: Style.headingFont
                         font.pixelSize: 9
                     }
@@ -153,8 +200,7 @@ Item {
                         horizontalAlignment: Text.AlignRight
                         text: Devices.rx.antennaIds.b
                         textFormat: Text.PlainText
-                        color: rfHeader.antennaDiversity === text ? Style.colors.highlightColor
-                                                                  : Style.colors.foregroundColor
+                        color: rfHeader.antennaBSelected ? rfHeader.selectedColor : rfHeader.plainColor
                         font.family: Style.headingFont
                         font.pixelSize: 9
                     }
@@ -171,8 +217,8 @@ Item {
                     barWidth: 10
                     lineWidth: 1
                     axisColor: monitorWidget.axisColor
-                    rssiAntenna1: monitorWidget.rssiLevels[0]
-                    rssiAntenna2: monitorWidget.rssiLevels[1]
+                    rssiAntenna1: monitorWidget.rssiLevelA
+                    rssiAntenna2: monitorWidget.rssiLevelB
                     squelch: monitorWidget.squelch
                 }
             }

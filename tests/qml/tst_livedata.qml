@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/"
 import "qrc:/Components"
+import K7vMeters
 
 // Live row objects over the real stores' vaults: rows enter, change and leave through the stores'
 // own list models, and requests are read as the dispatcher hands them on.
@@ -57,6 +58,18 @@ TestCase {
         id: rxUnitComponent
 
         RxUnitLiveData {}
+    }
+
+    Component {
+        id: signalSpyComponent
+
+        SignalSpy {}
+    }
+
+    Component {
+        id: liveValueComponent
+
+        LiveValue {}
     }
 
     Component {
@@ -472,6 +485,77 @@ TestCase {
         compare(dispatched[0].message.value, "ON")
         updateRow(ReceiverStore.channelModel, "ld-u1|2", { "active": false })
         compare(liveData.isActive, false)
+    }
+
+    // A value followed in C++ reads as Attributes.getValue reads the key's attribute map, follows
+    // every change of the row and reads undefined without a source or a value.
+    function test_liveValueFollowsItsRow_data() {
+        const antennas = [{ "rssi": attribute(40) }, 7, { "id": attribute("B", "property") }]
+        return [
+            { tag: "status", items: { "audioLevelRms": attribute(55) }, key: "audioLevelRms", expected: 55 },
+            { tag: "confirmed config", items: { "squelchValue": { "attributeType": "config", "value": 6 } },
+              key: "squelchValue", expected: 6 },
+            { tag: "pending config", items: { "squelchValue": { "attributeType": "config", "value": 6,
+                                                                "requestedValue": 9 } },
+              key: "squelchValue", expected: 9 },
+            { tag: "requested equals value", items: { "squelchValue": { "attributeType": "config", "value": 6,
+                                                                        "requestedValue": 6.0 } },
+              key: "squelchValue", expected: 6 },
+            { tag: "pending text against number", items: { "squelchValue": { "attributeType": "config", "value": 6,
+                                                                             "requestedValue": "6" } },
+              key: "squelchValue", expected: "6" },
+            { tag: "status ignores a request", items: { "audioLevelRms": { "attributeType": "status", "value": 1,
+                                                                           "requestedValue": 2 } },
+              key: "audioLevelRms", expected: 1 },
+            { tag: "not a map", items: { "audioLevelRms": 55 }, key: "audioLevelRms", expected: undefined },
+            { tag: "missing key", items: {}, key: "audioLevelRms", expected: undefined },
+            { tag: "list entry", items: { "antennas": antennas }, key: "antennas", entry: 0, entryKey: "rssi",
+              expected: 40 },
+            { tag: "entry not a map", items: { "antennas": antennas }, key: "antennas", entry: 1, entryKey: "rssi",
+              expected: undefined },
+            { tag: "entry without the key", items: { "antennas": antennas }, key: "antennas", entry: 2,
+              entryKey: "rssi", expected: undefined },
+            { tag: "entry beyond the list", items: { "antennas": antennas }, key: "antennas", entry: 3,
+              entryKey: "rssi", expected: undefined }
+        ]
+    }
+
+    function test_liveValueFollowsItsRow(data) {
+        const row = { "modelUuid": "ld-u1|2", "id": attribute("2", "property"),
+                      "deviceUuid": attribute("ld-u1", "property"), "family": attribute("em373xReceiver", "property"),
+                      "active": attribute(true) }
+        addRow(ReceiverStore.channelModel, Object.assign(row, data.items))
+        const liveData = createTemporaryObject(rxChannelComponent, testCase, { "unitUuid": "ld-u1", "channel": "2" })
+        const value = createTemporaryObject(liveValueComponent, testCase, {
+            "source": liveData.heldLiveData, "key": data.key, "entry": data.entry === undefined ? -1 : data.entry,
+            "entryKey": data.entryKey || "" })
+        compare(value.value, data.expected)
+        // Without a source nothing is read.
+        value.source = null
+        compare(value.value, undefined)
+    }
+
+    function test_liveValueFollowsChanges() {
+        addRow(ReceiverStore.channelModel, { "modelUuid": "ld-u1|2", "id": attribute("2", "property"),
+                                             "deviceUuid": attribute("ld-u1", "property"),
+                                             "family": attribute("axientReceiver", "property"),
+                                             "active": attribute(true), "audioLedBitmap": attribute(3) })
+        const liveData = createTemporaryObject(rxChannelComponent, testCase, { "unitUuid": "ld-u1", "channel": "2" })
+        const value = createTemporaryObject(liveValueComponent, testCase, { "source": liveData.heldLiveData,
+                                                                            "key": "audioLedBitmap" })
+        const changes = createTemporaryObject(signalSpyComponent, testCase, { "target": value,
+                                                                             "signalName": "valueChanged" })
+        compare(value.value, 3)
+        updateRow(ReceiverStore.channelModel, "ld-u1|2", { "audioLedBitmap": 255 })
+        compare(value.value, 255)
+        compare(changes.count, 1)
+        // A change of another key leaves the value, and says nothing.
+        updateRow(ReceiverStore.channelModel, "ld-u1|2", { "channelQuality": 4 })
+        compare(changes.count, 1)
+        // The row leaves: the value goes.
+        removeRow(ReceiverStore.channelModel, "ld-u1|2")
+        compare(value.value, undefined)
+        compare(changes.count, 2)
     }
 
     function test_rxChannelWithoutUnitOrChannelFollowsNothing_data() {
