@@ -1,120 +1,22 @@
 #include "LedColumn.h"
 
-#include "LiveValue.h"
-
-#include <QCoreApplication>
-#include <QImage>
 #include <QPainter>
-#include <QQmlEngine>
-#include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGRenderNode>
-#include <QSGRendererInterface>
-#include <QSGTexture>
-#include <QtMath>
-
-#include <mutex>
 
 namespace K7V
 {
 namespace
 {
-// The software back end lets a node paint with the window's own painter, under the item's whole
-// transform: the LEDs are drawn as shapes at whatever scale and turn the window shows them.
-class SoftwareLedNode final : public QSGRenderNode
-{
-public:
-    explicit SoftwareLedNode(QQuickWindow *window)
-        : m_window(window)
-    {
-    }
-
-    void render(const RenderState *state) override
-    {
-        auto *painter = static_cast<QPainter *>(
-            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
-        if (painter == nullptr)
-            return;
-        painter->save();
-        // The clip region is in window coordinates.
-        painter->setTransform(QTransform());
-        const QRegion *clip = state->clipRegion();
-        if (clip != nullptr && !clip->isEmpty())
-            painter->setClipRegion(*clip, Qt::IntersectClip);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        LedColumn::Paint(*painter, m_leds);
-        painter->restore();
-    }
-
-    StateFlags changedStates() const override
-    {
-        return {};
-    }
-
-    // Only the item's own rectangle is painted: a change repaints that rectangle and no more.
-    RenderingFlags flags() const override
-    {
-        return BoundedRectRendering;
-    }
-
-    QRectF rect() const override
-    {
-        return m_rect;
-    }
-
-    QList<LedColumn::Led_t> m_leds;
-    QRectF m_rect;
-
-private:
-    QQuickWindow *m_window;
-};
-
-// Other back ends draw a texture painted at the scale the window showed the item when it last changed.
-class TextureLedNode final : public QSGNode
-{
-public:
-    explicit TextureLedNode(QQuickWindow *window)
-        : m_imageNode(window->createImageNode())
-    {
-        m_imageNode->setFiltering(QSGTexture::Linear);
-        appendChildNode(m_imageNode);
-    }
-
-    ~TextureLedNode() override
-    {
-        delete m_texture;
-    }
-
-    void SetImage(QQuickWindow *window, const QImage &image, const QRectF &rect)
-    {
-        QSGTexture *previous = m_texture;
-        m_texture = window->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel);
-        m_imageNode->setTexture(m_texture);
-        m_imageNode->setRect(rect);
-        delete previous;
-    }
-
-private:
-    QSGImageNode *m_imageNode;
-    QSGTexture *m_texture = nullptr;
-};
-
 QColor ColorOf(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QColor>())
         return value.value<QColor>();
     return QColor::fromString(value.toString());
 }
-
-// A texture side never needs to be larger than this: the largest zoom of the tallest meter.
-constexpr int s_maxTextureSide = 4096;
 } // namespace
 
 LedColumn::LedColumn(QQuickItem *parent)
-    : QQuickItem(parent)
+    : PaintedItem(parent)
 {
-    setFlag(ItemHasContents);
 }
 
 int LedColumn::GetBitmap() const
@@ -245,85 +147,9 @@ void LedColumn::Paint(QPainter &painter, const QList<Led_t> &leds)
     }
 }
 
-QSGNode *LedColumn::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+PaintedItem::Painter_t LedColumn::MakePainter() const
 {
-    if (width() <= 0 || height() <= 0)
-    {
-        delete oldNode;
-        return nullptr;
-    }
-    if (window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
-        return UpdateSoftwareNode(oldNode);
-    return UpdateTextureNode(oldNode);
+    return [leds = Leds()](QPainter &painter) { Paint(painter, leds); };
 }
 
-void LedColumn::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
-{
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        update();
-}
-
-QSGNode *LedColumn::UpdateSoftwareNode(QSGNode *oldNode)
-{
-    auto *node = static_cast<SoftwareLedNode *>(oldNode);
-    if (node == nullptr)
-        node = new SoftwareLedNode(window());
-    node->m_leds = Leds();
-    node->m_rect = boundingRect();
-    node->markDirty(QSGNode::DirtyMaterial);
-    return node;
-}
-
-QSGNode *LedColumn::UpdateTextureNode(QSGNode *oldNode)
-{
-    auto *node = static_cast<TextureLedNode *>(oldNode);
-    if (node == nullptr)
-        node = new TextureLedNode(window());
-    const QSizeF scale = ScaleOnScreen();
-    const QSize size(qBound(1, qCeil(width() * scale.width()), s_maxTextureSide),
-                     qBound(1, qCeil(height() * scale.height()), s_maxTextureSide));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.scale(size.width() / width(), size.height() / height());
-        Paint(painter, Leds());
-    }
-    node->SetImage(window(), image, boundingRect());
-    return node;
-}
-
-QSizeF LedColumn::ScaleOnScreen() const
-{
-    const QPointF origin = mapToScene(QPointF(0, 0));
-    const QPointF alongX = mapToScene(QPointF(1, 0)) - origin;
-    const QPointF alongY = mapToScene(QPointF(0, 1)) - origin;
-    const qreal pixelRatio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
-    return QSizeF(qMax(1.0, std::hypot(alongX.x(), alongX.y()) * pixelRatio),
-                  qMax(1.0, std::hypot(alongY.x(), alongY.y()) * pixelRatio));
-}
-
-void registerMeterQmlTypes()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn");
-        qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
-    });
-}
-
-namespace
-{
-void RegisterAtStartup()
-{
-    registerMeterQmlTypes();
-}
-
-// Hands the registration to the application object, which runs it while it is being constructed.
-const bool s_bRegistered = [] {
-    qAddPreRoutine(&RegisterAtStartup);
-    return true;
-}();
-} // namespace
 } // namespace K7V

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "PaintedItem.h"
+
 #include <QColor>
 #include <QList>
-#include <QQuickItem>
 #include <QVariantList>
 
 namespace K7V
@@ -11,8 +12,8 @@ namespace K7V
 /// `colors`, every other LED shows `offColor`. LED 0 is at the bottom, the column is centred
 /// horizontally. One item instead of one per LED: a meter report then repaints one rectangle of the
 /// window, and the LEDs are drawn at the scale the window shows them, so they stay sharp when zoomed.
-/// GUI thread, except what the scene graph calls while it synchronises.
-class LedColumn : public QQuickItem
+/// GUI thread only.
+class LedColumn : public PaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(int bitmap READ GetBitmap WRITE SetBitmap NOTIFY bitmapChanged)
@@ -63,15 +64,9 @@ signals:
     void ledSpacingChanged();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    Painter_t MakePainter() const override;
 
 private:
-    QSGNode *UpdateSoftwareNode(QSGNode *oldNode);
-    QSGNode *UpdateTextureNode(QSGNode *oldNode);
-    /// Device pixels per item unit along x and y, as the window shows the item now.
-    QSizeF ScaleOnScreen() const;
-
     int m_bitmap = 0;
     QVariantList m_colorInputs;
     QList<QColor> m_colors;
@@ -81,6 +76,4 @@ private:
     int m_ledSpacing = 3;
 };
 
-/// Registers the QML module "K7vMeters" 1.0 (`LedColumn`, `LiveValue`); runs once, later calls do nothing.
-void registerMeterQmlTypes();
 } // namespace K7V

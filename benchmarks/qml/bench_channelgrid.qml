@@ -13,7 +13,8 @@ import "qrc:/"
 //
 // A live grid: 256 channels, each with a transmitter that a test gateway relays once a second with
 // a changing signal and battery, all 256 strips on screen at once (a 1920 x 1080 window at the
-// scale factor 0.4) and an animation that keeps the render loop drawing. It prints the frame rate,
+// scale factor 0.4) and an animation that keeps the render loop drawing, under an event loop like the
+// application's (`eventLoop`: a test's wait() sleeps 10 ms between polls). It prints the frame rate,
 // the median and 99th percentile frame interval, the GUI thread's time per frame (polish,
 // synchronisation and rendering), the process's CPU time per frame and the resident memory.
 // Targets: at least 58 frames per second, a 99th percentile interval of at most 25 ms and less
@@ -324,14 +325,14 @@ Item {
             relayed = channelCount
             relayStartMs = Date.now() - 1000
             relayTimer.start()
-            wait(warmUpMs)
+            eventLoop.run(warmUpMs)
             intervals = []
             frameWork = []
             const relayedBefore = relayed
             const ticksBefore = cpuTicks()
             const started = Date.now()
             measuring = true
-            wait(measureMs)
+            eventLoop.run(measureMs)
             measuring = false
             const elapsedMs = Date.now() - started
             const ticks = cpuTicks() - ticksBefore

@@ -13,8 +13,9 @@ import "qrc:/"
 // Two measures. The update cost: bursts of channel reports written as fast as they go, timed from
 // the first write until every view's bindings have taken the last one (microseconds per channel
 // update). The live load: the reports at their own rates for a while, with an animation that keeps
-// the render loop drawing; it prints the frame interval (mean, 99th percentile), the GUI thread's
-// time per frame, the process's CPU share and the resident memory.
+// the render loop drawing, under an event loop like the application's (`eventLoop`: a test's wait()
+// sleeps 10 ms between polls, which would delay frames); it prints the frame interval (mean, 99th
+// percentile), the GUI thread's time per frame, the process's CPU share and the resident memory.
 // Targets: at most 100 us per channel update (the whole load under 20 % of a core), a mean frame
 // interval of at most 16.7 ms and a 99th percentile of at most 33 ms.
 Item {
@@ -401,7 +402,7 @@ Item {
             written = familyStates.map(() => 0)
             liveStartMs = Date.now()
             reportTimer.start()
-            wait(warmUpMs)
+            eventLoop.run(warmUpMs)
             intervals = []
             frameWork = []
             const writtenBefore = written.slice()
@@ -409,7 +410,7 @@ Item {
             const ticksBefore = cpuTicks()
             const started = Date.now()
             measuring = true
-            wait(measureMs)
+            eventLoop.run(measureMs)
             measuring = false
             const elapsedMs = Date.now() - started
             const ticks = cpuTicks() - ticksBefore

@@ -1,5 +1,6 @@
 import QtQuick
 import K7vStyle
+import K7vMeters
 
 // The audio deviation gauge of an EM373x receiver channel: one bar on a linear scale from 0 % at
 // the bottom to 150 % at the top, green up to 100 %, yellow up to 125 % and red above, with the
@@ -96,49 +97,22 @@ Item {
         color: Style.colors.greenLEDColor
     }
 
-    // Evenly spaced rows; each row's top edge is its mark's place.
-    Column {
+    // Evenly spaced rows, each row's top edge its mark's place: a tick flush with the right edge,
+    // its lower edge on the row's top edge, and the label right-aligned in a box at the left edge,
+    // centred on that edge.
+    MeterAxis {
         id: axis
 
         objectName: "axis"
         anchors.fill: parent
-        spacing: audioMeter.axisMarks.length < 2 ? 0
-                                                 : audioMeter.height / (audioMeter.axisMarks.length - 1) - audioMeter.lineWidth
-
-        Repeater {
-            model: audioMeter.axisMarks
-
-            delegate: Item {
-                id: markRow
-
-                required property var modelData
-
-                width: axis.width
-                height: audioMeter.lineWidth
-
-                Text {
-                    id: axisLabel
-
-                    objectName: "axisLabel"
-                    width: audioMeter.axisLabelWidth - 2
-                    anchors.verticalCenter: markRow.top
-                    horizontalAlignment: Text.AlignRight
-                    text: markRow.modelData.label
-                    textFormat: Text.PlainText
-                    color: audioMeter.axisColor
-                    font.family: Style.headingFont
-                    font.pixelSize: 8
-                }
-
-                Rectangle {
-                    objectName: "tick"
-                    x: markRow.width - width
-                    y: -height
-                    width: audioMeter.axisMarkWidth
-                    height: audioMeter.lineWidth
-                    color: audioMeter.axisColor
-                }
-            }
-        }
+        labels: audioMeter.axisMarks.map(mark => mark.label)
+        lineWidth: audioMeter.lineWidth
+        tickLength: audioMeter.axisMarkWidth
+        leftTicks: false
+        labelWidth: audioMeter.axisLabelWidth - 2
+        labelAlignment: Qt.AlignRight
+        color: audioMeter.axisColor
+        font.family: Style.headingFont
+        font.pixelSize: 8
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import K7vStyle
+import K7vMeters
 
 // The RF gauge of an EM373x receiver channel: one bar per antenna (antenna 1 at the left edge,
 // antenna 2 at the right) on a logarithmic scale from 1 uV at the bottom to 300 uV at the top, the
@@ -122,57 +123,20 @@ Item {
         level: 100
     }
 
-    // Evenly spaced rows; each row's top edge is its mark's place.
-    Column {
+    // Evenly spaced rows, each row's top edge its mark's place: a tick flush with each edge, its
+    // lower edge on the row's top edge, and the label across the whole width, centred on that edge.
+    MeterAxis {
         id: axis
 
         objectName: "axis"
         anchors.fill: parent
-        spacing: rfMeter.axisMarks.length < 2 ? 0 : rfMeter.height / (rfMeter.axisMarks.length - 1) - rfMeter.lineWidth
-
-        Repeater {
-            model: rfMeter.axisMarks
-
-            delegate: Item {
-                id: markRow
-
-                required property var modelData
-
-                width: axis.width
-                height: rfMeter.lineWidth
-
-                Rectangle {
-                    objectName: "leftTick"
-                    y: -height
-                    width: rfMeter.axisMarkWidth
-                    height: rfMeter.lineWidth
-                    color: rfMeter.axisColor
-                }
-
-                Text {
-                    id: axisLabel
-
-                    objectName: "axisLabel"
-                    width: markRow.width
-                    anchors.verticalCenter: markRow.top
-                    horizontalAlignment: Text.AlignHCenter
-                    text: markRow.modelData.label
-                    textFormat: Text.PlainText
-                    color: rfMeter.axisColor
-                    font.family: Style.headingFont
-                    font.pixelSize: 8
-                }
-
-                Rectangle {
-                    objectName: "rightTick"
-                    x: markRow.width - width
-                    y: -height
-                    width: rfMeter.axisMarkWidth
-                    height: rfMeter.lineWidth
-                    color: rfMeter.axisColor
-                }
-            }
-        }
+        labels: rfMeter.axisMarks.map(mark => mark.label)
+        lineWidth: rfMeter.lineWidth
+        tickLength: rfMeter.axisMarkWidth
+        labelAlignment: Qt.AlignHCenter
+        color: rfMeter.axisColor
+        font.family: Style.headingFont
+        font.pixelSize: 8
     }
 
     SquelchMarker {

@@ -9,6 +9,8 @@
 // `TestDevices` attaches gateways behind the in-memory USB back end and relays transmitter
 // heartbeats through them (its controllers find nothing else). The context property `testMessages`
 // records the debug output between its begin() and end(), which a TestCase cannot catch itself.
+// The context property `eventLoop` runs the application's kind of event loop for a while, for a
+// benchmark that times frames: a TestCase's wait() polls events and sleeps 10 ms between polls.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -21,15 +23,32 @@
 #include "TestDevices.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQuickTest>
 
 #include <vector>
+
+class EventLoopRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Runs an event loop for `ms` milliseconds: events, timers and frames are handled as they
+    /// come, as under the application's own loop.
+    Q_INVOKABLE void run(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
 
 class DebugMessageRecorder : public QObject
 {
@@ -105,6 +124,7 @@ public slots:
         K7V::setUpQmlEngine(*engine, m_actionTypes);
         engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), &m_messageRecorder);
         engine->rootContext()->setContextProperty(QStringLiteral("TestDevices"), &m_testDevices);
+        engine->rootContext()->setContextProperty(QStringLiteral("eventLoop"), &m_eventLoop);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
     }
 
@@ -139,6 +159,7 @@ private:
     QTemporaryDir m_home;
     K7V::AppActionTypes m_actionTypes;
     DebugMessageRecorder m_messageRecorder;
+    EventLoopRunner m_eventLoop;
     QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;
 };

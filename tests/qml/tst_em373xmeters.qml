@@ -277,9 +277,9 @@ TestCase {
         const meter = createRf({}).meter
         const before = [findChild(meter, "rssiBarAntenna1").height, meter.squelchHeight]
         meter.height = 80
-        const rows = findChild(meter, "axis").children
-        tryCompare(rows[2], "y", 32)
-        compare(rows[5].y, 80)
+        const axis = findChild(meter, "axis")
+        compare(axis.rowTop(2), 32)
+        compare(axis.rowTop(5), 80)
         compare([findChild(meter, "rssiBarAntenna1").height, meter.squelchHeight], before)
     }
 
@@ -363,8 +363,7 @@ TestCase {
     function test_audioGrowAfterCompletion() {
         const meter = createAudio({ "value": 140 }).meter
         meter.height = 90
-        const rows = findChild(meter, "axis").children
-        tryCompare(rows[1], "y", 30)
+        compare(findChild(meter, "axis").rowTop(1), 30)
         compare(findChild(meter, "audiobarRed").height, 56)
         compare(findChild(meter, "audiobarYellow").height, 50)
         compare(findChild(meter, "audiobarGreen").height, 40)

@@ -1,0 +1,37 @@
+#include "MeterQmlTypes.h"
+
+#include "LedColumn.h"
+#include "LiveValue.h"
+#include "MeterAxis.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+#include <mutex>
+
+namespace K7V
+{
+void registerMeterQmlTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn");
+        qmlRegisterType<MeterAxis>("K7vMeters", 1, 0, "MeterAxis");
+        qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
+    });
+}
+
+namespace
+{
+void RegisterAtStartup()
+{
+    registerMeterQmlTypes();
+}
+
+// Hands the registration to the application object, which runs it while it is being constructed.
+const bool s_bRegistered = [] {
+    qAddPreRoutine(&RegisterAtStartup);
+    return true;
+}();
+} // namespace
+} // namespace K7V

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QQuickItem>
+
+#include <functional>
+
+class QPainter;
+
+namespace K7V
+{
+/// An item that draws itself with QPainter as one scene-graph node. Under the software back end it
+/// paints with the window's painter under the item's whole transform, so the drawing stays sharp
+/// at any scale and a change repaints the item's rectangle once; other back ends show a texture
+/// painted at the scale the window showed the item at its last change. GUI thread only.
+class PaintedItem : public QQuickItem
+{
+    Q_OBJECT
+
+public:
+    /// Draws in item coordinates; made while the scene graph synchronises, from copies of what it
+    /// needs, and run later while the window renders.
+    using Painter_t = std::function<void(QPainter &)>;
+
+    explicit PaintedItem(QQuickItem *parent = nullptr);
+
+protected:
+    virtual Painter_t MakePainter() const = 0;
+    /// Where the painter may draw, in item coordinates: the item's own rectangle unless a drawing
+    /// reaches beyond it.
+    virtual QRectF PaintedRect() const;
+
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    QSGNode *UpdateSoftwareNode(QSGNode *oldNode);
+    QSGNode *UpdateTextureNode(QSGNode *oldNode);
+    /// Device pixels per item unit along x and y, as the window shows the item now.
+    QSizeF ScaleOnScreen() const;
+};
+} // namespace K7V
