@@ -139,13 +139,34 @@ qreal MeterAxis::rowTop(int row) const
     return m_labels.size() < 2 ? 0 : row * height() / (m_labels.size() - 1);
 }
 
-// The top tick lies above the item, and the top and bottom labels reach half their height beyond it.
+namespace
+{
+// The left edge of a label in its box: a label wider than the box reaches out of it on the side
+// opposite the alignment (both sides when centred).
+qreal LabelLeft(qreal boxX, qreal boxWidth, qreal textWidth, int alignment)
+{
+    if (alignment & Qt::AlignHCenter)
+        return boxX + (boxWidth - textWidth) / 2;
+    if (alignment & Qt::AlignRight)
+        return boxX + boxWidth - textWidth;
+    return boxX;
+}
+} // namespace
+
+// The top tick lies above the item, the top and bottom labels reach half their height beyond it,
+// and a label wider than its box beyond the box.
 QRectF MeterAxis::PaintedRect() const
 {
     const qreal labelWidth = m_labelWidth < 0 ? width() : m_labelWidth;
     const qreal reach = qMax<qreal>(m_lineWidth, QFontMetricsF(m_font).height() / 2 + 1);
-    const QRectF labels(m_labelX, -reach, labelWidth, height() + 2 * reach);
-    return boundingRect().adjusted(0, -reach, 0, reach).united(labels);
+    QRectF rect = boundingRect().adjusted(0, -reach, 0, reach);
+    for (const QStaticText &label : m_preparedLabels)
+    {
+        const qreal textWidth = label.size().width();
+        const qreal left = LabelLeft(m_labelX, labelWidth, textWidth, m_labelAlignment);
+        rect = rect.united(QRectF(left - 1, -reach, textWidth + 2, height() + 2 * reach));
+    }
+    return rect;
 }
 
 PaintedItem::Painter_t MeterAxis::MakePainter() const
@@ -180,12 +201,7 @@ PaintedItem::Painter_t MeterAxis::MakePainter() const
         for (const Row_t &row : rows)
         {
             // Vertically centred on the row's top edge, as a line of text of the font is high.
-            const qreal textWidth = row.label.size().width();
-            qreal x = labelX;
-            if (alignment & Qt::AlignHCenter)
-                x += (labelWidth - textWidth) / 2;
-            else if (alignment & Qt::AlignRight)
-                x += labelWidth - textWidth;
+            const qreal x = LabelLeft(labelX, labelWidth, row.label.size().width(), alignment);
             painter.drawStaticText(QPointF(x, row.top - textHeight / 2), row.label);
         }
     };
