@@ -14,10 +14,7 @@ QColor ColorOf(const QVariant &value)
 }
 } // namespace
 
-LedColumn::LedColumn(QQuickItem *parent)
-    : PaintedItem(parent)
-{
-}
+LedColumn::LedColumn(QQuickItem *parent) : PaintedItem(parent) {}
 
 int LedColumn::GetBitmap() const
 {
@@ -26,11 +23,7 @@ int LedColumn::GetBitmap() const
 
 void LedColumn::SetBitmap(int bitmap)
 {
-    if (bitmap == m_bitmap)
-        return;
-    m_bitmap = bitmap;
-    update();
-    emit bitmapChanged();
+    SetInput(m_bitmap, bitmap, &LedColumn::bitmapChanged);
 }
 
 QVariantList LedColumn::GetColors() const
@@ -58,11 +51,7 @@ QColor LedColumn::GetOffColor() const
 
 void LedColumn::SetOffColor(const QColor &color)
 {
-    if (color == m_offColor)
-        return;
-    m_offColor = color;
-    update();
-    emit offColorChanged();
+    SetInput(m_offColor, color, &LedColumn::offColorChanged);
 }
 
 int LedColumn::GetLedWidth() const
@@ -72,11 +61,7 @@ int LedColumn::GetLedWidth() const
 
 void LedColumn::SetLedWidth(int width)
 {
-    if (width == m_ledWidth)
-        return;
-    m_ledWidth = width;
-    update();
-    emit ledWidthChanged();
+    SetInput(m_ledWidth, width, &LedColumn::ledWidthChanged);
 }
 
 int LedColumn::GetLedHeight() const
@@ -86,11 +71,7 @@ int LedColumn::GetLedHeight() const
 
 void LedColumn::SetLedHeight(int height)
 {
-    if (height == m_ledHeight)
-        return;
-    m_ledHeight = height;
-    update();
-    emit ledHeightChanged();
+    SetInput(m_ledHeight, height, &LedColumn::ledHeightChanged);
 }
 
 int LedColumn::GetLedSpacing() const
@@ -100,11 +81,7 @@ int LedColumn::GetLedSpacing() const
 
 void LedColumn::SetLedSpacing(int spacing)
 {
-    if (spacing == m_ledSpacing)
-        return;
-    m_ledSpacing = spacing;
-    update();
-    emit ledSpacingChanged();
+    SetInput(m_ledSpacing, spacing, &LedColumn::ledSpacingChanged);
 }
 
 QList<LedColumn::Led_t> LedColumn::Leds() const

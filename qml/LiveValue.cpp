@@ -38,10 +38,7 @@ bool IsMap(const QVariant &value)
 }
 } // namespace
 
-LiveValue::LiveValue(QObject *parent)
-    : QObject(parent)
-{
-}
+LiveValue::LiveValue(QObject *parent) : QObject(parent) {}
 
 QObject *LiveValue::GetSource() const
 {

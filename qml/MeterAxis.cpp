@@ -5,20 +5,7 @@
 
 namespace K7V
 {
-MeterAxis::MeterAxis(QQuickItem *parent)
-    : PaintedItem(parent)
-{
-}
-
-template <typename T>
-void MeterAxis::Set(T &member, const T &value, void (MeterAxis::*changed)())
-{
-    if (member == value)
-        return;
-    member = value;
-    update();
-    emit(this->*changed)();
-}
+MeterAxis::MeterAxis(QQuickItem *parent) : PaintedItem(parent) {}
 
 QStringList MeterAxis::GetLabels() const
 {
@@ -27,7 +14,7 @@ QStringList MeterAxis::GetLabels() const
 
 void MeterAxis::SetLabels(const QStringList &labels)
 {
-    Set(m_labels, labels, &MeterAxis::labelsChanged);
+    SetInput(m_labels, labels, &MeterAxis::labelsChanged);
     PrepareLabels();
 }
 
@@ -38,7 +25,7 @@ int MeterAxis::GetLineWidth() const
 
 void MeterAxis::SetLineWidth(int lineWidth)
 {
-    Set(m_lineWidth, lineWidth, &MeterAxis::lineWidthChanged);
+    SetInput(m_lineWidth, lineWidth, &MeterAxis::lineWidthChanged);
 }
 
 int MeterAxis::GetTickLength() const
@@ -48,7 +35,7 @@ int MeterAxis::GetTickLength() const
 
 void MeterAxis::SetTickLength(int tickLength)
 {
-    Set(m_tickLength, tickLength, &MeterAxis::tickLengthChanged);
+    SetInput(m_tickLength, tickLength, &MeterAxis::tickLengthChanged);
 }
 
 bool MeterAxis::HasLeftTicks() const
@@ -58,7 +45,7 @@ bool MeterAxis::HasLeftTicks() const
 
 void MeterAxis::SetLeftTicks(bool bShown)
 {
-    Set(m_bLeftTicks, bShown, &MeterAxis::leftTicksChanged);
+    SetInput(m_bLeftTicks, bShown, &MeterAxis::leftTicksChanged);
 }
 
 bool MeterAxis::HasRightTicks() const
@@ -68,7 +55,7 @@ bool MeterAxis::HasRightTicks() const
 
 void MeterAxis::SetRightTicks(bool bShown)
 {
-    Set(m_bRightTicks, bShown, &MeterAxis::rightTicksChanged);
+    SetInput(m_bRightTicks, bShown, &MeterAxis::rightTicksChanged);
 }
 
 qreal MeterAxis::GetLabelX() const
@@ -78,7 +65,7 @@ qreal MeterAxis::GetLabelX() const
 
 void MeterAxis::SetLabelX(qreal x)
 {
-    Set(m_labelX, x, &MeterAxis::labelXChanged);
+    SetInput(m_labelX, x, &MeterAxis::labelXChanged);
 }
 
 qreal MeterAxis::GetLabelWidth() const
@@ -88,7 +75,7 @@ qreal MeterAxis::GetLabelWidth() const
 
 void MeterAxis::SetLabelWidth(qreal width)
 {
-    Set(m_labelWidth, width, &MeterAxis::labelWidthChanged);
+    SetInput(m_labelWidth, width, &MeterAxis::labelWidthChanged);
 }
 
 int MeterAxis::GetLabelAlignment() const
@@ -98,7 +85,7 @@ int MeterAxis::GetLabelAlignment() const
 
 void MeterAxis::SetLabelAlignment(int alignment)
 {
-    Set(m_labelAlignment, alignment, &MeterAxis::labelAlignmentChanged);
+    SetInput(m_labelAlignment, alignment, &MeterAxis::labelAlignmentChanged);
 }
 
 QColor MeterAxis::GetColor() const
@@ -108,7 +95,7 @@ QColor MeterAxis::GetColor() const
 
 void MeterAxis::SetColor(const QColor &color)
 {
-    Set(m_color, color, &MeterAxis::colorChanged);
+    SetInput(m_color, color, &MeterAxis::colorChanged);
 }
 
 QFont MeterAxis::GetFont() const
@@ -118,7 +105,7 @@ QFont MeterAxis::GetFont() const
 
 void MeterAxis::SetFont(const QFont &font)
 {
-    Set(m_font, font, &MeterAxis::fontChanged);
+    SetInput(m_font, font, &MeterAxis::fontChanged);
     PrepareLabels();
 }
 

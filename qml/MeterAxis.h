@@ -76,9 +76,6 @@ protected:
     QRectF PaintedRect() const override;
 
 private:
-    template <typename T>
-    void Set(T &member, const T &value, void (MeterAxis::*changed)());
-
     void PrepareLabels();
 
     QStringList m_labels;

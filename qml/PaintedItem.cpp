@@ -18,10 +18,7 @@ namespace
 class SoftwarePaintNode final : public QSGRenderNode
 {
 public:
-    explicit SoftwarePaintNode(QQuickWindow *window)
-        : m_window(window)
-    {
-    }
+    explicit SoftwarePaintNode(QQuickWindow *window) : m_window(window) {}
 
     void render(const RenderState *state) override
     {
@@ -41,21 +38,12 @@ public:
         painter->restore();
     }
 
-    StateFlags changedStates() const override
-    {
-        return {};
-    }
+    StateFlags changedStates() const override { return {}; }
 
     // Only the item's own rectangle is painted: a change repaints that rectangle and no more.
-    RenderingFlags flags() const override
-    {
-        return BoundedRectRendering;
-    }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
 
-    QRectF rect() const override
-    {
-        return m_rect;
-    }
+    QRectF rect() const override { return m_rect; }
 
     PaintedItem::Painter_t m_painter;
     QRectF m_rect;
@@ -67,17 +55,13 @@ private:
 class TexturePaintNode final : public QSGNode
 {
 public:
-    explicit TexturePaintNode(QQuickWindow *window)
-        : m_imageNode(window->createImageNode())
+    explicit TexturePaintNode(QQuickWindow *window) : m_imageNode(window->createImageNode())
     {
         m_imageNode->setFiltering(QSGTexture::Linear);
         appendChildNode(m_imageNode);
     }
 
-    ~TexturePaintNode() override
-    {
-        delete m_texture;
-    }
+    ~TexturePaintNode() override { delete m_texture; }
 
     void SetImage(QQuickWindow *window, const QImage &image, const QRectF &rect)
     {
@@ -97,8 +81,7 @@ private:
 constexpr int s_maxTextureSide = 4096;
 } // namespace
 
-PaintedItem::PaintedItem(QQuickItem *parent)
-    : QQuickItem(parent)
+PaintedItem::PaintedItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
 }

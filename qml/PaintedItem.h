@@ -24,6 +24,16 @@ public:
     explicit PaintedItem(QQuickItem *parent = nullptr);
 
 protected:
+    /// Stores an input that differs from the one held, draws again and emits `changed`.
+    template <typename T, typename Derived> void SetInput(T &member, const T &value, void (Derived::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        update();
+        emit(static_cast<Derived *>(this)->*changed)();
+    }
+
     virtual Painter_t MakePainter() const = 0;
     /// Where the painter may draw, in item coordinates: the item's own rectangle unless a drawing
     /// reaches beyond it.
