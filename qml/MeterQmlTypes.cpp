@@ -1,5 +1,6 @@
 #include "MeterQmlTypes.h"
 
+#include "BarRow.h"
 #include "LedColumn.h"
 #include "LiveValue.h"
 #include "MeterAxis.h"
@@ -16,6 +17,7 @@ void registerMeterQmlTypes()
     static std::once_flag once;
     std::call_once(once, [] {
         qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn");
+        qmlRegisterType<BarRow>("K7vMeters", 1, 0, "BarRow");
         qmlRegisterType<MeterAxis>("K7vMeters", 1, 0, "MeterAxis");
         qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
     });

@@ -1,4 +1,5 @@
 import QtQuick
+import K7vMeters
 
 // The channel quality of an Axient receiver channel as a row of bars of growing height, lit from the
 // left up to the quality. The unknown quality, or a disabled meter (or one inside a disabled item),
@@ -15,10 +16,6 @@ Item {
     property int spacing: 3
     // Follows the height until the host sets it.
     property int firstBarHeight: Math.trunc(height / 2.5)
-    // The two colours as names, for the bars' bindings, which run at every report: a read of a colour
-    // property would leave JavaScript garbage each time.
-    readonly property var onColourName: String(onColour)
-    readonly property var offColourName: String(offColour)
     readonly property int heightBinSize: barCount > 1 ? Math.trunc((height - firstBarHeight) / (barCount - 1)) : 0
 
     function isLit(index) {
@@ -32,25 +29,22 @@ Item {
 
     implicitWidth: barWidth * barCount + spacing * (barCount - 1)
 
-    Row {
+    // The bars are one drawn item: a change of the quality repaints the meter once.
+    BarRow {
+        objectName: "bars"
         anchors.fill: parent
-        spacing: qualityMeter.spacing
-
-        Repeater {
-            model: qualityMeter.barCount
-
-            Rectangle {
-                required property int index
-
-                objectName: "qualityBar" + index
-                y: (qualityMeter.height - height) / 2
-                width: qualityMeter.barWidth
-                height: qualityMeter.barHeight(index)
-                radius: qualityMeter.barWidth / 2
-                // isLit(index), written out: it runs for every bar at every meter report.
-                color: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown
-                       && qualityMeter.quality > index ? qualityMeter.onColourName : qualityMeter.offColourName
-            }
+        heights: {
+            const heights = []
+            for (let index = 0; index < qualityMeter.barCount; ++index)
+                heights.push(qualityMeter.barHeight(index))
+            return heights
         }
+        barWidth: qualityMeter.barWidth
+        spacing: qualityMeter.spacing
+        // isLit(index) for the first bars, written out: it runs at every meter report.
+        litCount: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown
+                  ? Math.min(Math.max(qualityMeter.quality, 0), qualityMeter.barCount) : 0
+        onColor: qualityMeter.onColour
+        offColor: qualityMeter.offColour
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import K7vStyle
+import K7vMeters
 
 // The RF LEDs of an Axient receiver channel, antenna by antenna: a status dot, the antenna's letter
 // and a column of six orange RSSI LEDs lit from the antenna's bitmap. Two antennas ("A" and "B", with
@@ -56,19 +57,22 @@ Item {
         property int meterRotation: 0
         property string letter: ""
         // Forwarded without a binding of their own: they change at every report.
-        property alias statusColor: statusDot.color
+        property alias statusColor: statusDot.onColor
         property alias bitmap: rssiLeds.levelBarInput
 
         width: ledSize
 
-        Rectangle {
+        // A circle: a row of one round bar, drawn as the LEDs are (it changes colour at every report).
+        BarRow {
             id: statusDot
 
             objectName: "statusDot"
             width: antennaColumn.ledSize
             height: antennaColumn.ledSize
-            radius: antennaColumn.ledSize / 2
-            color: Style.colors.offLEDColor
+            heights: [antennaColumn.ledSize]
+            barWidth: antennaColumn.ledSize
+            litCount: 1
+            onColor: Style.colors.offLEDColor
         }
 
         Text {

@@ -97,6 +97,18 @@ TestCase {
         return leds.mapToItem(placed.backdrop, centre.x, centre.y)
     }
 
+    // Bar `index` of a quality meter as drawn, in the meter's coordinates, and its centre in
+    // backdrop pixels.
+    function qualityBarRect(meter, index) {
+        return findChild(meter, "bars").barRect(index)
+    }
+
+    function qualityBarCentre(placed, meter, index) {
+        const bars = findChild(meter, "bars")
+        const rect = bars.barRect(index)
+        return bars.mapToItem(placed.backdrop, rect.x + rect.width / 2, rect.y + rect.height / 2)
+    }
+
     // The colours of LEDs 0 to count - 1 of a LED meter, as drawn.
     function ledColours(placed, meter, count) {
         const image = grabImage(placed.backdrop)
@@ -331,7 +343,7 @@ TestCase {
         compare(placed.meter.heightBinSize, data.bin)
         const image = grabImage(placed.backdrop)
         for (let index = 0; index < 5; ++index) {
-            const bar = findChild(placed.meter, "qualityBar" + index)
+            const bar = qualityBarRect(placed.meter, index)
             compare(bar.height, data.heights[index], "bar " + index)
             compare(bar.y + bar.height / 2, data.height / 2)
             const column = 10 + index * 7 + 2
@@ -341,7 +353,7 @@ TestCase {
                     ++drawn
             }
             verify(Math.abs(drawn - data.heights[index]) <= 1, "bar " + index + " drawn " + drawn)
-            verify(sameColour(pixelAt(image, centreOf(placed, bar)), "#00AFEF"))
+            verify(sameColour(pixelAt(image, qualityBarCentre(placed, placed.meter, index)), "#00AFEF"))
         }
     }
 
@@ -364,7 +376,7 @@ TestCase {
                              data.ancestorEnabled)
         const image = grabImage(placed.backdrop)
         for (let index = 0; index < 5; ++index) {
-            const pixel = pixelAt(image, centreOf(placed, findChild(placed.meter, "qualityBar" + index)))
+            const pixel = pixelAt(image, qualityBarCentre(placed, placed.meter, index))
             verify(sameColour(pixel, index < data.lit ? "#00AFEF" : "#808080"), "bar " + index + " " + describe(pixel))
         }
     }

@@ -149,6 +149,15 @@ TestCase {
         verify(sameColour(pixel, expected), what + ": " + describe(pixel) + ", expected " + expected)
     }
 
+    // Bar `index` of a quality meter, as drawn.
+    function verifyBarColour(image, hosted, meter, index, expected, what) {
+        const bars = findChild(meter, "bars")
+        const rect = bars.barRect(index)
+        const centre = bars.mapToItem(hosted.panel, rect.x + rect.width / 2, rect.y + rect.height / 2)
+        const pixel = image.pixel(Math.floor(centre.x), Math.floor(centre.y))
+        verify(sameColour(pixel, expected), what + ": " + describe(pixel) + ", expected " + expected)
+    }
+
     // LED `index` of a LED meter, as drawn.
     function verifyLedColour(image, hosted, meter, index, expected, what) {
         const leds = findChild(meter, "leds")
@@ -186,7 +195,7 @@ TestCase {
         compare(findChild(view, "qualityRow").height, 24)
         const heights = []
         for (let index = 0; index < 5; ++index)
-            heights.push(findChild(quality, "qualityBar" + index).height)
+            heights.push(findChild(quality, "bars").barRect(index).height)
         compare(heights, [4, 6, 8, 10, 12])
         // The quality meter 4 from the right edge, within the 5-pixel side margins.
         const right = quality.mapToItem(view, quality.width, 0).x
@@ -262,7 +271,7 @@ TestCase {
                          "audio LED " + led)
         const quality = findChild(hosted.view, "qualityMeter")
         for (let bar = 0; bar < 5; ++bar)
-            verifyColour(image, hosted, findChild(quality, "qualityBar" + bar), bar < data.bars ? "#00AFEF" : "#808080",
+            verifyBarColour(image, hosted, quality, bar, bar < data.bars ? "#00AFEF" : "#808080",
                          "quality bar " + bar)
     }
 
@@ -290,8 +299,7 @@ TestCase {
             verifyLedColour(image, monitor, findChild(monitor.view, "audiobars"), led, "#808080",
                          "audio LED " + led)
         for (let bar = 0; bar < 5; ++bar)
-            verifyColour(image, monitor, findChild(findChild(monitor.view, "qualityMeter"), "qualityBar" + bar),
-                         "#808080", "quality bar " + bar)
+            verifyBarColour(image, monitor, findChild(monitor.view, "qualityMeter"), bar, "#808080", "quality bar " + bar)
         // The settings keep showing the stored values.
         compare(findChild(settings.view, "channelNameText").displayText, "VOX")
         compare(findChild(settings.view, "gainSlider").value, 0)
