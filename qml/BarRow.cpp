@@ -1,7 +1,5 @@
 #include "BarRow.h"
 
-#include <QPainter>
-
 namespace K7V
 {
 BarRow::BarRow(QQuickItem *parent) : PaintedItem(parent) {}
@@ -76,27 +74,13 @@ QRectF BarRow::barRect(int index) const
 
 PaintedItem::Painter_t BarRow::MakePainter() const
 {
-    struct Bar_t
-    {
-        QRectF rect;
-        QColor color;
-    };
-    QList<Bar_t> bars;
+    QList<RoundedShape_t> bars;
     for (int index = 0; index < m_heights.size(); ++index)
-        bars.append({barRect(index), index < m_litCount ? m_onColor : m_offColor});
-    // Round ends: the radius is half the width, but never more than half the height.
-    const qreal width = m_barWidth;
-    return [bars, width](QPainter &painter) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        for (const Bar_t &bar : bars)
-        {
-            if (bar.rect.isEmpty() || !bar.color.isValid() || bar.color.alpha() == 0)
-                continue;
-            const qreal radius = qMin(width, bar.rect.height()) / 2;
-            painter.setBrush(bar.color);
-            painter.drawRoundedRect(bar.rect, radius, radius);
-        }
-    };
+    {
+        const QRectF rect = barRect(index);
+        // Round ends: the radius is half the width, but never more than half the height.
+        bars.append({rect, qMin<qreal>(m_barWidth, rect.height()) / 2, index < m_litCount ? m_onColor : m_offColor});
+    }
+    return ShapesPainter(bars);
 }
 } // namespace K7V

@@ -1,7 +1,5 @@
 #include "LedColumn.h"
 
-#include <QPainter>
-
 namespace K7V
 {
 namespace
@@ -84,9 +82,9 @@ void LedColumn::SetLedSpacing(int spacing)
     SetInput(m_ledSpacing, spacing, &LedColumn::ledSpacingChanged);
 }
 
-QList<LedColumn::Led_t> LedColumn::Leds() const
+QList<PaintedItem::RoundedShape_t> LedColumn::Leds() const
 {
-    QList<Led_t> leds;
+    QList<RoundedShape_t> leds;
     leds.reserve(m_colors.size());
     // A pill: the radius is half the height, but never more than half the width.
     const qreal radius = qMax(0.0, qMin(m_ledHeight, m_ledWidth) / 2.0);
@@ -94,7 +92,7 @@ QList<LedColumn::Led_t> LedColumn::Leds() const
     const quint32 bits = static_cast<quint32>(m_bitmap);
     for (qsizetype index = 0; index < m_colors.size(); ++index)
     {
-        Led_t led;
+        RoundedShape_t led;
         led.rect = QRectF(x, height() - m_ledHeight - index * (m_ledHeight + m_ledSpacing), m_ledWidth, m_ledHeight);
         led.radius = radius;
         // A bitmap is 32 bits wide: LEDs beyond them never light.
@@ -107,26 +105,13 @@ QList<LedColumn::Led_t> LedColumn::Leds() const
 
 QPointF LedColumn::ledCentre(int index) const
 {
-    const QList<Led_t> leds = Leds();
+    const QList<RoundedShape_t> leds = Leds();
     return index >= 0 && index < leds.size() ? leds.at(index).rect.center() : QPointF();
-}
-
-void LedColumn::Paint(QPainter &painter, const QList<Led_t> &leds)
-{
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    for (const Led_t &led : leds)
-    {
-        if (!led.color.isValid() || led.color.alpha() == 0 || led.rect.isEmpty())
-            continue;
-        painter.setBrush(led.color);
-        painter.drawRoundedRect(led.rect, led.radius, led.radius);
-    }
 }
 
 PaintedItem::Painter_t LedColumn::MakePainter() const
 {
-    return [leds = Leds()](QPainter &painter) { Paint(painter, leds); };
+    return ShapesPainter(Leds());
 }
 
 } // namespace K7V

@@ -24,14 +24,6 @@ class LedColumn : public PaintedItem
     Q_PROPERTY(int ledSpacing READ GetLedSpacing WRITE SetLedSpacing NOTIFY ledSpacingChanged)
 
 public:
-    /// One LED as it is drawn: its place in the item and its colour.
-    struct Led_t
-    {
-        QRectF rect;
-        qreal radius = 0;
-        QColor color;
-    };
-
     explicit LedColumn(QQuickItem *parent = nullptr);
 
     int GetBitmap() const;
@@ -51,9 +43,7 @@ public:
     /// Where LED `index` is drawn, in item coordinates; a null point for an LED the column does not have.
     Q_INVOKABLE QPointF ledCentre(int index) const;
     /// The LEDs as the inputs place and light them, LED 0 first.
-    QList<Led_t> Leds() const;
-    /// Draws the LEDs in item coordinates.
-    static void Paint(QPainter &painter, const QList<Led_t> &leds);
+    QList<RoundedShape_t> Leds() const;
 
 signals:
     void bitmapChanged();

@@ -86,6 +86,21 @@ PaintedItem::PaintedItem(QQuickItem *parent) : QQuickItem(parent)
     setFlag(ItemHasContents);
 }
 
+PaintedItem::Painter_t PaintedItem::ShapesPainter(const QList<RoundedShape_t> &shapes)
+{
+    return [shapes](QPainter &painter) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        for (const RoundedShape_t &shape : shapes)
+        {
+            if (!shape.color.isValid() || shape.color.alpha() == 0 || shape.rect.isEmpty())
+                continue;
+            painter.setBrush(shape.color);
+            painter.drawRoundedRect(shape.rect, shape.radius, shape.radius);
+        }
+    };
+}
+
 QRectF PaintedItem::PaintedRect() const
 {
     return boundingRect();

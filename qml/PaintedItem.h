@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QQuickItem>
 
 #include <functional>
@@ -20,6 +22,17 @@ public:
     /// Draws in item coordinates; made while the scene graph synchronises, from copies of what it
     /// needs, and run later while the window renders.
     using Painter_t = std::function<void(QPainter &)>;
+
+    /// A filled rounded rectangle: an LED, a bar or a dot.
+    struct RoundedShape_t
+    {
+        QRectF rect;
+        qreal radius = 0;
+        QColor color;
+    };
+    /// A painter of rounded shapes, antialiased, without outline; shapes without area or colour are
+    /// left out.
+    static Painter_t ShapesPainter(const QList<RoundedShape_t> &shapes);
 
     explicit PaintedItem(QQuickItem *parent = nullptr);
 
