@@ -2,6 +2,7 @@
 
 #include "BarRow.h"
 #include "LedColumn.h"
+#include "LevelBar.h"
 #include "LiveValue.h"
 #include "MeterAxis.h"
 
@@ -18,6 +19,7 @@ void registerMeterQmlTypes()
     std::call_once(once, [] {
         qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn");
         qmlRegisterType<BarRow>("K7vMeters", 1, 0, "BarRow");
+        qmlRegisterType<LevelBar>("K7vMeters", 1, 0, "LevelBar");
         qmlRegisterType<MeterAxis>("K7vMeters", 1, 0, "MeterAxis");
         qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
     });

@@ -63,38 +63,32 @@ Item {
         property int yellowBarHeightMax: 0
     }
 
-    component BarSegment: Rectangle {
+    // The bar, as high as the meter: red up to the level, yellow over it up to the yellow limit and
+    // green over that up to the green limit.
+    LevelBar {
+        id: audiobar
+
+        // getBarHeight(value), written out: it runs at every meter report.
+        readonly property real redHeight: {
+            if (audioMeter.value > audioMeter.topValue)
+                return height
+            return audioMeter.value < audioMeter.bottomValue ? 0 : scaleSetUp.gradient * audioMeter.value
+        }
+        readonly property real yellowHeight: Math.min(redHeight, audioMeter.yellowBarHeightMax)
+        readonly property real greenHeight: Math.min(redHeight, audioMeter.greenBarHeightMax)
+
+        objectName: "audiobar"
         anchors.right: parent.right
+        anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: audioMeter.barWidth
         radius: audioMeter.barRadius
-    }
-
-    // Carries the bar's full height; the other two segments cover its lower part.
-    BarSegment {
-        id: audiobarRed
-
-        objectName: "audiobarRed"
-        // getBarHeight(value), written out: it runs at every meter report.
-        height: audioMeter.value > audioMeter.topValue ? audioMeter.height
-              : audioMeter.value < audioMeter.bottomValue ? 0 : scaleSetUp.gradient * audioMeter.value
-        color: Style.colors.redLEDColor
-    }
-
-    BarSegment {
-        id: audiobarYellow
-
-        objectName: "audiobarYellow"
-        height: Math.min(audiobarRed.height, audioMeter.yellowBarHeightMax)
-        color: Style.colors.yellowLEDColor
-    }
-
-    BarSegment {
-        id: audiobarGreen
-
-        objectName: "audiobarGreen"
-        height: Math.min(audiobarRed.height, audioMeter.greenBarHeightMax)
-        color: Style.colors.greenLEDColor
+        firstHeight: redHeight
+        firstColor: Style.colors.redLEDColor
+        secondHeight: yellowHeight
+        secondColor: Style.colors.yellowLEDColor
+        thirdHeight: greenHeight
+        thirdColor: Style.colors.greenLEDColor
     }
 
     // Evenly spaced rows, each row's top edge its mark's place: a tick flush with the right edge,

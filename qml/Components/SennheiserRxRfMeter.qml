@@ -75,28 +75,25 @@ Item {
         property real height: 0
     }
 
-    component RssiBar: Rectangle {
-        id: bar
-
+    // One antenna's bar, as high as the meter: the level in the highlight colour with its lower part
+    // up to the squelch in the brand colour, or the whole bar in the error colour below the squelch.
+    component RssiBar: LevelBar {
         property int level: 0
         readonly property bool squelchFail: level < rfMeter.squelch
         // drawnHeight(level), written out: it runs at every meter report.
         readonly property real levelHeight: scaleSetUp.gradient * Math.log(level) + scaleSetUp.intercept
+        readonly property real barHeight: levelHeight > 0 ? Math.min(levelHeight, scaleSetUp.height) : 0
+        readonly property real squelchPartHeight: squelchFail ? barHeight
+                                                              : Math.min(rfMeter.squelchDrawnHeight, barHeight)
 
+        anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: rfMeter.barWidth
-        height: levelHeight > 0 ? Math.min(levelHeight, scaleSetUp.height) : 0
         radius: rfMeter.barRadius
-        color: Style.colors.highlightColor
-
-        Rectangle {
-            objectName: "squelchPart"
-            anchors.bottom: parent.bottom
-            width: bar.width
-            height: bar.squelchFail ? bar.height : Math.min(rfMeter.squelchDrawnHeight, bar.height)
-            radius: rfMeter.barRadius
-            color: bar.squelchFail ? Style.colors.errorColor : Style.colors.brandColor
-        }
+        firstHeight: barHeight
+        firstColor: Style.colors.highlightColor
+        secondHeight: squelchPartHeight
+        secondColor: squelchFail ? Style.colors.errorColor : Style.colors.brandColor
     }
 
     component SquelchMarker: Rectangle {

@@ -275,12 +275,12 @@ TestCase {
     // The scale is fixed at completion: a taller meter re-spaces the marks only.
     function test_rfGrowAfterCompletion() {
         const meter = createRf({}).meter
-        const before = [findChild(meter, "rssiBarAntenna1").height, meter.squelchHeight]
+        const before = [findChild(meter, "rssiBarAntenna1").barHeight, meter.squelchHeight]
         meter.height = 80
         const axis = findChild(meter, "axis")
         compare(axis.rowTop(2), 32)
         compare(axis.rowTop(5), 80)
-        compare([findChild(meter, "rssiBarAntenna1").height, meter.squelchHeight], before)
+        compare([findChild(meter, "rssiBarAntenna1").barHeight, meter.squelchHeight], before)
     }
 
     // Audio meter: 28 x 60, the bar at x 18-28; column 23 runs through its middle.
@@ -364,11 +364,10 @@ TestCase {
         const meter = createAudio({ "value": 140 }).meter
         meter.height = 90
         compare(findChild(meter, "axis").rowTop(1), 30)
-        compare(findChild(meter, "audiobarRed").height, 56)
-        compare(findChild(meter, "audiobarYellow").height, 50)
-        compare(findChild(meter, "audiobarGreen").height, 40)
+        const bar = findChild(meter, "audiobar")
+        compare([bar.redHeight, bar.yellowHeight, bar.greenHeight], [56, 50, 40])
         // Above the top the bar follows the current height.
         meter.value = 200
-        compare(findChild(meter, "audiobarRed").height, 90)
+        compare(bar.redHeight, 90)
     }
 }
