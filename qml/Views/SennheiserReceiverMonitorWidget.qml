@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import K7vStyle
-import K7vShared
 import K7vMeters
 import "../Components"
 import ".."

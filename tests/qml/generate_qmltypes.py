@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """Writes type descriptions of our C++ QML modules for qmllint, so that it knows their types.
 
-Usage: generate_qmltypes.py OUT_DIR URI:VERSION:LIBRARY...
+Usage: generate_qmltypes.py [--check CHECKED_DIR] OUT_DIR URI:VERSION:LIBRARY...
 
 Each module gets OUT_DIR/<URI>/qmldir and plugins.qmltypes. The library registers its types while the
 application object is built, so it is preloaded into Qt's qmlplugindump (with the sanitizer runtime
-first when the library was built with it) and the module is dumped from what it registered.
+first when the library was built with it) and the module is dumped from what it registered. Types
+that Qt's own modules describe (the dump adds the Qt bases of our types) are left to those modules.
+
+The same descriptions are kept in the source tree (qml/.imports), where a plain qmllint finds them;
+with --check the run fails when those differ from the ones just dumped, and says how to renew them.
 """
+import difflib
 import os
 import re
 import subprocess
@@ -14,6 +19,11 @@ import sys
 from pathlib import Path
 
 QMLPLUGINDUMP = "/usr/lib/qt6/bin/qmlplugindump"
+QT_QML_DIR = Path("/usr/lib/x86_64-linux-gnu/qt6/qml")
+# Written in place of qmlplugindump's header, which names the folder it ran in.
+HEADER = ("import QtQuick.tooling 1.2\n\n"
+          "// Type descriptions of a C++ module of Tessaphon, for qmllint; written by\n"
+          "// tests/qml/generate_qmltypes.py from what the library registers.\n\n")
 
 
 def sanitizer_runtimes(library):
@@ -56,11 +66,71 @@ def with_cpp_type_names(description):
                   description)
 
 
+def qt_type_names():
+    """The C++ names of the types that Qt's own QML modules describe."""
+    names = set()
+    for path in [QT_QML_DIR / "builtins.qmltypes", *QT_QML_DIR.glob("QtQml/**/*.qmltypes"),
+                 *QT_QML_DIR.glob("QtQuick/*.qmltypes")]:
+        names.update(re.findall(r'^\s*Component\s*\{\s*(?:file:\s*"[^"]*"\s*;?\s*)?name:\s*"([^"]+)"',
+                                path.read_text(errors="replace"), re.MULTILINE))
+    return names
+
+
+def without_qt_types(description, qt_names):
+    """The description with a fixed header and without the components of types Qt describes itself."""
+    kept, component = [], []
+
+    def keep_component():
+        name = re.search(r'name: "([^"]+)"', "".join(component))
+        if name is None or name.group(1) not in qt_names:
+            kept.extend(component)
+
+    for line in description[description.index("Module {"):].splitlines(keepends=True):
+        if component:
+            component.append(line)
+            if line.rstrip() == "    }":
+                keep_component()
+                component = []
+        elif line.startswith("    Component {"):
+            component = [line]
+            # A component on one line ends where it starts.
+            if line.rstrip().endswith("}"):
+                keep_component()
+                component = []
+        else:
+            kept.append(line)
+    return HEADER + "".join(kept)
+
+
+def check(out_dir, checked_dir, uris):
+    """Fails, with the differences, when a module's files in checked_dir are not those just written."""
+    stale = []
+    for uri in uris:
+        for name in ("qmldir", "plugins.qmltypes"):
+            written = out_dir.joinpath(*uri.split("."), name)
+            kept = checked_dir.joinpath(*uri.split("."), name)
+            old = kept.read_text().splitlines(keepends=True) if kept.exists() else []
+            new = written.read_text().splitlines(keepends=True)
+            if old != new:
+                sys.stdout.writelines(difflib.unified_diff(old, new, str(kept), str(written)))
+                stale.append(uri)
+    if stale:
+        modules = " ".join(sorted(set(stale)))
+        sys.exit(f"generate_qmltypes: the descriptions of {modules} in {checked_dir} are out of date; "
+                 f"copy them from {out_dir}")
+
+
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    checked_dir = None
+    if len(args) >= 2 and args[0] == "--check":
+        checked_dir, args = Path(args[1]), args[2:]
+    if len(args) < 2:
         sys.exit(__doc__)
-    out_dir = Path(sys.argv[1])
-    for spec in sys.argv[2:]:
+    out_dir = Path(args[0])
+    qt_names = qt_type_names()
+    uris = []
+    for spec in args[1:]:
         uri, version, library = spec.split(":", 2)
         module_dir = out_dir.joinpath(*uri.split("."))
         module_dir.mkdir(parents=True, exist_ok=True)
@@ -79,8 +149,12 @@ def main():
         if dump.returncode != 0 or "Module {" not in dump.stdout or "exports:" not in dump.stdout:
             sys.stderr.write(dump.stderr)
             sys.exit(f"generate_qmltypes: no type description for {uri} {version}")
-        (module_dir / "plugins.qmltypes").write_text(with_cpp_type_names(with_export_revisions(dump.stdout)))
+        description = with_cpp_type_names(with_export_revisions(dump.stdout))
+        (module_dir / "plugins.qmltypes").write_text(without_qt_types(description, qt_names))
+        uris.append(uri)
         print(f"{uri} {version}: {dump.stdout.count('exports:')} types")
+    if checked_dir is not None:
+        check(out_dir, checked_dir, uris)
 
 
 if __name__ == "__main__":
