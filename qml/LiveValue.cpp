@@ -1,5 +1,7 @@
 #include "LiveValue.h"
 
+#include "MapAttributeItem.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -48,7 +50,7 @@ QObject *LiveValue::GetSource() const
 void LiveValue::SetSource(QObject *source)
 {
     auto *map = qobject_cast<QQmlPropertyMap *>(source);
-    if (map == m_source && (map != nullptr || source == nullptr))
+    if (map == m_source)
         return;
     disconnect(m_sourceConnection);
     m_source = map;
@@ -110,11 +112,12 @@ QVariant LiveValue::ShownValue(const QVariant &attribute)
 {
     if (!IsMap(attribute))
         return {};
+    using Item = MapAttributeItem::Item;
     const QVariantMap map = attribute.toMap();
-    const QVariant shown = map.value(QStringLiteral("value"));
-    if (map.value(QStringLiteral("attributeType")).toString() != QStringLiteral("config"))
+    const QVariant shown = map.value(Item::SubItem::sValue);
+    if (map.value(Item::SubItem::sAttributeType).toString() != Item::AttributeType::sConfig)
         return shown;
-    const QVariant requested = map.value(QStringLiteral("requestedValue"));
+    const QVariant requested = map.value(Item::SubItem::sRequestedValue);
     if (!requested.isValid() || requested.isNull() || SameValue(requested, shown))
         return shown;
     return requested;

@@ -14,8 +14,8 @@ QStringList MeterAxis::GetLabels() const
 
 void MeterAxis::SetLabels(const QStringList &labels)
 {
-    SetInput(m_labels, labels, &MeterAxis::labelsChanged);
-    PrepareLabels();
+    if (SetInput(m_labels, labels, &MeterAxis::labelsChanged))
+        PrepareLabels();
 }
 
 int MeterAxis::GetLineWidth() const
@@ -105,8 +105,8 @@ QFont MeterAxis::GetFont() const
 
 void MeterAxis::SetFont(const QFont &font)
 {
-    SetInput(m_font, font, &MeterAxis::fontChanged);
-    PrepareLabels();
+    if (SetInput(m_font, font, &MeterAxis::fontChanged))
+        PrepareLabels();
 }
 
 void MeterAxis::PrepareLabels()
@@ -142,9 +142,14 @@ qreal LabelLeft(qreal boxX, qreal boxWidth, qreal textWidth, int alignment)
 
 // The top tick lies above the item, the top and bottom labels reach half their height beyond it,
 // and a label wider than its box beyond the box.
+qreal MeterAxis::LabelBoxWidth() const
+{
+    return m_labelWidth < 0 ? width() : m_labelWidth;
+}
+
 QRectF MeterAxis::PaintedRect() const
 {
-    const qreal labelWidth = m_labelWidth < 0 ? width() : m_labelWidth;
+    const qreal labelWidth = LabelBoxWidth();
     const qreal reach = qMax<qreal>(m_lineWidth, QFontMetricsF(m_font).height() / 2 + 1);
     QRectF rect = boundingRect().adjusted(0, -reach, 0, reach);
     for (const QStaticText &label : m_preparedLabels)
@@ -167,7 +172,7 @@ PaintedItem::Painter_t MeterAxis::MakePainter() const
     for (int row = 0; row < m_preparedLabels.size(); ++row)
         rows.append({rowTop(row), m_preparedLabels.at(row)});
     const qreal itemWidth = width();
-    const qreal labelWidth = m_labelWidth < 0 ? itemWidth : m_labelWidth;
+    const qreal labelWidth = LabelBoxWidth();
     const qreal textHeight = QFontMetricsF(m_font).height();
     return [rows, itemWidth, labelWidth, textHeight, alignment = m_labelAlignment, labelX = m_labelX,
             lineWidth = m_lineWidth, tickLength = m_tickLength, bLeft = m_bLeftTicks, bRight = m_bRightTicks,

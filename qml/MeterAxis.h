@@ -77,6 +77,7 @@ protected:
 
 private:
     void PrepareLabels();
+    qreal LabelBoxWidth() const;
 
     QStringList m_labels;
     // Laid out once: a meter's change repaints the axis under it, and laying text out again each

@@ -37,14 +37,16 @@ public:
     explicit PaintedItem(QQuickItem *parent = nullptr);
 
 protected:
-    /// Stores an input that differs from the one held, draws again and emits `changed`.
-    template <typename T, typename Derived> void SetInput(T &member, const T &value, void (Derived::*changed)())
+    /// Stores an input that differs from the one held, draws again and emits `changed`; false when
+    /// the input was the one held.
+    template <typename T, typename Derived> bool SetInput(T &member, const T &value, void (Derived::*changed)())
     {
         if (member == value)
-            return;
+            return false;
         member = value;
         update();
         emit(static_cast<Derived *>(this)->*changed)();
+        return true;
     }
 
     virtual Painter_t MakePainter() const = 0;

@@ -18,10 +18,6 @@ Item {
     property int firstBarHeight: Math.trunc(height / 2.5)
     readonly property int heightBinSize: barCount > 1 ? Math.trunc((height - firstBarHeight) / (barCount - 1)) : 0
 
-    function isLit(index) {
-        return enabled && quality !== unknown && quality > index
-    }
-
     // Even heights, a half rounded up, so that each bar grows upwards and downwards alike.
     function barHeight(index) {
         return 2 * Math.round((firstBarHeight + index * heightBinSize) / 2)
@@ -41,7 +37,7 @@ Item {
         }
         barWidth: qualityMeter.barWidth
         spacing: qualityMeter.spacing
-        // isLit(index) for the first bars, written out: it runs at every meter report.
+        // Bar i is lit while the meter is enabled and the quality is known and above i.
         litCount: qualityMeter.enabled && qualityMeter.quality !== qualityMeter.unknown
                   ? Math.min(Math.max(qualityMeter.quality, 0), qualityMeter.barCount) : 0
         onColor: qualityMeter.onColour

@@ -20,11 +20,6 @@ Item {
     property int ledSpacing: 3
     property int rotationAngle: 0
 
-    // A bitmap is 32 bits wide: LEDs beyond them never light.
-    function isLit(index) {
-        return index < 32 && ((levelBarInput >>> index) & 1) === 1
-    }
-
     implicitWidth: ledWidth
     implicitHeight: ledHeight * ledCount + ledSpacing * (ledCount - 1)
 
