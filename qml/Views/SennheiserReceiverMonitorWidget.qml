@@ -26,9 +26,6 @@ Item {
     // read no colour, as each such call or read leaves JavaScript garbage, and hundreds of reports a
     // second of it kept the collector holding up the drawing.
     readonly property var liveSource: rxIsActive ? rxChannelLiveData.heldLiveData : null
-    // The levels of the first two antennas, each as a whole number of uV.
-    readonly property int rssiLevelA: rssiA.level
-    readonly property int rssiLevelB: rssiB.level
     // Numbers are 0 when missing or not a number; flags false when missing.
     readonly property int squelch: squelchValue.number
     readonly property int audioLevel: audioValue.number
@@ -39,6 +36,7 @@ Item {
 
     component NumberValue: LiveValue {
         readonly property real number: typeof value === "number" && Number.isFinite(value) ? value : 0
+        // An antenna's level as a whole number of uV.
         readonly property int level: Math.trunc(number)
 
         source: monitorWidget.liveSource
@@ -216,8 +214,8 @@ Item {
                     barWidth: 10
                     lineWidth: 1
                     axisColor: monitorWidget.axisColor
-                    rssiAntenna1: monitorWidget.rssiLevelA
-                    rssiAntenna2: monitorWidget.rssiLevelB
+                    rssiAntenna1: rssiA.level
+                    rssiAntenna2: rssiB.level
                     squelch: monitorWidget.squelch
                 }
             }
