@@ -13,8 +13,6 @@ const QString GroupStore::s_szStoreId = QStringLiteral("groupStore");
 const int GroupStore::s_nStoreVersion = 1;
 const QString GroupStore::s_szGroupInventory = QStringLiteral("groupInventory");
 const int GroupStore::s_nGroupCount = 17;
-const QStringList GroupStore::s_GroupLiveDataPropertyKeys{
-    GroupInventory::Item::s_szNameKey, GroupInventory::Item::s_szColor, GroupInventory::Item::s_szNumber};
 
 namespace
 {
@@ -28,14 +26,24 @@ const QString s_szValue = QStringLiteral("value");
 
 GroupStore::GroupStore(QObject *parent)
     : Store(s_szStoreId, s_nStoreVersion, parent), m_pGroupInventoryModel(new QSListModel(s_szModelUuid, this)),
-      m_pGroupLiveDataVault(new UiModelObjectVault(m_pGroupInventoryModel, s_GroupLiveDataPropertyKeys, s_szModelUuid)),
+      m_pGroupLiveDataVault(new UiModelObjectVault(m_pGroupInventoryModel, GroupLiveDataPropertyKeys(), s_szModelUuid)),
       m_pGroupInventory(new GroupInventory(this))
 {
+    m_pGroupLiveDataVault->setObjectName(QStringLiteral("groupLiveDataVault"));
     QJSEngine::setObjectOwnership(m_pGroupInventoryModel, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(m_pGroupLiveDataVault, QJSEngine::CppOwnership);
     Utils::MirrorInventory(m_pGroupInventory, m_pGroupInventoryModel, this);
     connect(m_pGroupInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
     Init();
+}
+
+const QStringList &GroupStore::GroupLiveDataPropertyKeys()
+{
+    // Built on first use: the keys are the inventory's constants, which another file initialises,
+    // possibly after this file's objects with static storage.
+    static const QStringList keys{GroupInventory::Item::s_szNameKey, GroupInventory::Item::s_szColor,
+                                  GroupInventory::Item::s_szNumber};
+    return keys;
 }
 
 QString GroupStore::GetId() const

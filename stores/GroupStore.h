@@ -31,7 +31,8 @@ public:
     static const QString s_szGroupInventory;
     /// Groups "0" to "16".
     static const int s_nGroupCount;
-    static const QStringList s_GroupLiveDataPropertyKeys;
+    /// The record items the live objects follow: name, colour and number.
+    static const QStringList &GroupLiveDataPropertyKeys();
 
     explicit GroupStore(QObject *parent);
 

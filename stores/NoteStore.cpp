@@ -15,8 +15,6 @@ const QString NoteStore::s_szStoreId = QStringLiteral("NoteStore");
 const int NoteStore::s_nStoreVersion = 1;
 const QString NoteStore::s_szTxNoteInventory = QStringLiteral("transmiterNoteInventory");
 const QString NoteStore::s_szNoteId = QStringLiteral("id");
-const QStringList NoteStore::s_NoteLiveDataPropertyKeys{NoteInventory::Item::s_szText, NoteInventory::Item::s_szPinned,
-                                                        NoteInventory::Item::s_szLastUpdate};
 
 namespace
 {
@@ -42,15 +40,25 @@ bool IsSelected(const QString &inventory, const QStringList &inventoryIds)
 
 NoteStore::NoteStore(QObject *parent)
     : Store(s_szStoreId, s_nStoreVersion, parent), m_pTxNoteInventoryModel(new QSListModel(s_szModelUuid, this)),
-      m_pTxNoteLiveDataVault(new UiModelObjectVault(m_pTxNoteInventoryModel, s_NoteLiveDataPropertyKeys, s_szModelUuid))
+      m_pTxNoteLiveDataVault(new UiModelObjectVault(m_pTxNoteInventoryModel, NoteLiveDataPropertyKeys(), s_szModelUuid))
 {
     auto *pTxNoteInventory = new NoteInventory(this);
     m_noteInventories.insert(s_szTxNoteInventory, pTxNoteInventory);
+    m_pTxNoteLiveDataVault->setObjectName(QStringLiteral("txNoteLiveDataVault"));
     QJSEngine::setObjectOwnership(m_pTxNoteInventoryModel, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(m_pTxNoteLiveDataVault, QJSEngine::CppOwnership);
     Init();
     Utils::MirrorInventory(pTxNoteInventory, m_pTxNoteInventoryModel, this);
     connect(pTxNoteInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
+}
+
+const QStringList &NoteStore::NoteLiveDataPropertyKeys()
+{
+    // Built on first use: the keys are the inventory's constants, which another file initialises,
+    // possibly after this file's objects with static storage.
+    static const QStringList keys{NoteInventory::Item::s_szText, NoteInventory::Item::s_szPinned,
+                                  NoteInventory::Item::s_szLastUpdate};
+    return keys;
 }
 
 QString NoteStore::GetId() const

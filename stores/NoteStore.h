@@ -34,7 +34,8 @@ public:
     static const QString s_szTxNoteInventory;
     /// The spreadsheet column that holds a note's id.
     static const QString s_szNoteId;
-    static const QStringList s_NoteLiveDataPropertyKeys;
+    /// The note items the live objects follow: text, pinned flag and last update.
+    static const QStringList &NoteLiveDataPropertyKeys();
 
     explicit NoteStore(QObject *parent);
 

@@ -5,8 +5,16 @@
 
 #include <QDebug>
 #include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <utility>
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcLiveData, "tessaphon.livedata", QtInfoMsg)
+} // namespace
 
 namespace K7V
 {
@@ -65,13 +73,28 @@ void UiModelObjectVault::SyncObjectToModel(DeviceLiveData *pLiveData)
     const int row = m_pModel->indexOf(m_szKeyField, pLiveData->GetUuid());
     if (row < 0)
         return;
-    const QVariantMap values = m_pModel->get(row);
+    const QVariantMap values = LiveValuesOf(m_pModel->get(row));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
+        pLiveData->insert(it.key(), it.value());
+    pLiveData->NoteChange();
+}
+
+QVariantMap UiModelObjectVault::LiveValuesOf(const QVariantMap &row) const
+{
+    QVariantMap values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
     {
         if (m_keys.contains(it.key()))
-            pLiveData->insert(it.key(), it.value());
+            values.insert(it.key(), it.value());
     }
-    pLiveData->NoteChange();
+    return values;
+}
+
+void UiModelObjectVault::LogLiveValues(const QVariantMap &row) const
+{
+    qCDebug(lcLiveData).noquote().nospace()
+        << objectName() << ": the live object of '" << row.value(m_szKeyField).toString() << "' holds "
+        << QJsonDocument(QJsonObject::fromVariantMap(LiveValuesOf(row))).toJson(QJsonDocument::Compact);
 }
 
 DeviceLiveData *UiModelObjectVault::ObjectOfRow(int row, QVariantMap *pRow)
@@ -86,7 +109,9 @@ void UiModelObjectVault::OnRowsInserted(const QModelIndex &parent, int first, in
     for (int row = first; row <= last; ++row)
     {
         QVariantMap values;
-        if (DeviceLiveData *pLiveData = ObjectOfRow(row, &values))
+        DeviceLiveData *pLiveData = ObjectOfRow(row, &values);
+        LogLiveValues(values);
+        if (pLiveData)
             SyncObjectToModel(pLiveData);
     }
 }
@@ -106,6 +131,11 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &parent, int f
 // its row, if the new rows hold one.
 void UiModelObjectVault::OnModelReset()
 {
+    if (lcLiveData().isDebugEnabled())
+    {
+        for (int row = 0; row < m_pModel->count(); ++row)
+            LogLiveValues(m_pModel->get(row));
+    }
     for (DeviceLiveData *pLiveData : std::as_const(m_liveObjects))
     {
         pLiveData->Clear();
@@ -116,7 +146,14 @@ void UiModelObjectVault::OnModelReset()
 void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                        const QList<int> &roles)
 {
-    if (roles.isEmpty() || m_liveObjects.isEmpty())
+    if (roles.isEmpty())
+        return;
+    if (lcLiveData().isDebugEnabled())
+    {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            LogLiveValues(m_pModel->get(row));
+    }
+    if (m_liveObjects.isEmpty())
         return;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
     {

@@ -17,6 +17,8 @@ class DeviceLiveData;
 /// values in step with the row (the vault's keys only) while it is held and deletes it, on a later
 /// event-loop pass, when the last holder checks it in. After a reset of the model each live object
 /// takes its row's values again, or is emptied when its row is gone. A child of the model it serves.
+/// With "tessaphon.livedata.debug=true" among the logging rules, every row that arrives or changes
+/// logs what a live object of it holds, under the vault's object name.
 /// GUI thread only.
 class UiModelObjectVault : public QObject
 {
@@ -39,6 +41,9 @@ private slots:
 
 private:
     void SyncObjectToModel(DeviceLiveData *pLiveData);
+    /// The values of a row that its live object holds: those of the vault's keys.
+    QVariantMap LiveValuesOf(const QVariantMap &row) const;
+    void LogLiveValues(const QVariantMap &row) const;
     /// The live object of a row's id, or null.
     DeviceLiveData *ObjectOfRow(int row, QVariantMap *pRow);
 

@@ -2,7 +2,8 @@
 """Smoke test of the real tessaphon binary: offscreen, temporary XDG folders, inside the network
 sandbox. A first start creates the data folders, the data file and a log file named after the start;
 a start whose data file names a session written here loads it, renders a frame and ends with exit
-code 0 on SIGTERM, leaving both files as they were and no sanitizer report."""
+code 0 on SIGTERM, leaving both files as they were and no sanitizer report. The session's named,
+coloured group and its note reach the live objects QML is given, as the live-data log reports."""
 import datetime
 import json
 import os
@@ -41,7 +42,7 @@ def run_until_first_frame(home, timeout=60.0):
         'XDG_RUNTIME_DIR': os.path.join(home, 'runtime'),
         'QT_QPA_PLATFORM': 'offscreen',
         'QT_QUICK_BACKEND': 'software',
-        'QT_LOGGING_RULES': 'qt.scenegraph.time.renderloop=true',
+        'QT_LOGGING_RULES': 'qt.scenegraph.time.renderloop=true;tessaphon.livedata.debug=true',
     })
     os.makedirs(env['XDG_RUNTIME_DIR'], mode=0o700, exist_ok=True)
     logs = os.path.join(env['XDG_DATA_HOME'], 'K7V', 'Tessaphon', 'Logs')
@@ -80,6 +81,20 @@ def run_until_first_frame(home, timeout=60.0):
     return code, stderr, text, log_path, started
 
 
+def leaf(kind, value_type, value):
+    return {'attributeType': kind, 'valueType': value_type, 'value': value}
+
+
+def live_objects(text, vault):
+    """What the live objects of a vault hold, by row id, as the log reports it last."""
+    held = {}
+    for match in re.finditer(r"%s: the live object of '([^']*)' holds (?=\{)" % re.escape(vault), text):
+        values, _end = json.JSONDecoder().raw_decode(text, match.end())
+        held[match.group(1)] = {key: value.get('value') if isinstance(value, dict) else value
+                                for key, value in values.items()}
+    return held
+
+
 def check_clean_exit(code, stderr, what):
     if code != 0:
         fail('exit code %d after SIGTERM (%s)' % (code, what), stderr)
@@ -109,6 +124,11 @@ with tempfile.TemporaryDirectory() as home:
     session_file = os.path.join(home, 'show.tps')
     session = {store: {} for store in ['NoteStore', 'channelStore', 'frequencyStore', 'groupStore',
                                        'receiverStore', 'transmitterStore']}
+    # Group 3 named and coloured among the 17 groups, and a pinned note of transmitter "tx1".
+    group = {'name': leaf('config', 4, 'Vocals'), 'color': leaf('config', 4, '#e6194b')}
+    session['groupStore'] = {'groupInventory': {str(n): group if n == 3 else {} for n in range(17)}}
+    note = {'text': leaf('config', 4, 'Spare battery'), 'pinned': leaf('config', 5, True)}
+    session['NoteStore'] = {'transmiterNoteInventory': {'tx1': note}}
     with open(session_file, 'w', encoding='utf-8') as f:
         json.dump(session, f, separators=(',', ':'), sort_keys=True)
     app_data = {'appStore': {
@@ -130,4 +150,11 @@ with tempfile.TemporaryDirectory() as home:
     for path, content in before.items():
         if open(path, 'rb').read() != content:
             fail('%s changed during the run' % path)
+    groups = live_objects(text, 'groupLiveDataVault')
+    if groups.get('3') != {'name': 'Vocals', 'color': '#e6194b', 'number': 3}:
+        sys.stderr.write('\n'.join(l for l in text.split('\n') if 'live object' in l)[-3000:] + '\n')
+        fail('the live object of group 3 holds %s' % groups.get('3'), text.encode())
+    notes = live_objects(text, 'txNoteLiveDataVault')
+    if not notes.get('tx1') or notes['tx1'].get('text') != 'Spare battery' or notes['tx1'].get('pinned') is not True:
+        fail('the live object of the note of tx1 holds %s' % notes.get('tx1'), text.encode())
 print('ok')
