@@ -117,9 +117,11 @@ if(NOT TARGET tess_benchmarks)
     add_custom_target(tess_benchmarks)
 endif()
 
+# The strict initialisation order check stops a test when a static initialiser reads a global that
+# another file initialises at run time, whatever order the shared libraries happen to initialise in.
 set(TESS_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
