@@ -152,7 +152,6 @@ with tempfile.TemporaryDirectory() as home:
             fail('%s changed during the run' % path)
     groups = live_objects(text, 'groupLiveDataVault')
     if groups.get('3') != {'name': 'Vocals', 'color': '#e6194b', 'number': 3}:
-        sys.stderr.write('\n'.join(l for l in text.split('\n') if 'live object' in l)[-3000:] + '\n')
         fail('the live object of group 3 holds %s' % groups.get('3'), text.encode())
     notes = live_objects(text, 'txNoteLiveDataVault')
     if not notes.get('tx1') or notes['tx1'].get('text') != 'Spare battery' or notes['tx1'].get('pinned') is not True:
