@@ -12,17 +12,22 @@ own initialisers write (it is initialised at run time, not at compile time) is a
 the code do not matter, only what the machine code addresses: a function-local static (guarded, built
 on first use) is the one safe way to reach another file's object.
 
-Given the application binary as well, it also reads the binary's .init_array: every initialiser the
+Given program binaries as well, it also reads each binary's .init_array: every initialiser a
 binary runs must come from a file the check has read, and each fault is reported with the positions
-at which the two files initialise in the binary.
+at which the two files initialise in each binary.
 
-Usage: static_init_check.py OBJECT_LIST [BINARY]
+Usage: static_init_check.py OBJECT_LIST [BINARY...]
   OBJECT_LIST: a file naming one object file per line (those of our libraries and programs).
 Exit code 0 when there is no such dependency, 1 otherwise, with one line per dependency."""
 import os
+import re
 import struct
 import subprocess
 import sys
+
+# The functions the compiler makes to run a file's initialisers.
+COMPILER_MADE = re.compile(r'^(_GLOBAL__sub_I_|_Z41__static_initialization_and_destruction_0|__cxx_global_var_init|'
+                           r'_sub_I_|asan\.module_ctor)')
 
 SHT_SYMTAB, SHT_RELA, SHT_NOBITS, SHT_DYNSYM = 2, 4, 8, 11
 SHF_WRITE, SHF_EXECINSTR = 0x1, 0x4
@@ -132,11 +137,11 @@ class ObjectFile:
         return bool(self.elf.sections[shndx].flags & SHF_EXECINSTR)
 
     def function_at(self, shndx, offset):
-        """The [start, end) range of the function that holds offset, or the whole section."""
-        for start, end, _name in self.functions.get(shndx, []):
+        """The [start, end) range and name of the function that holds offset, or the whole section."""
+        for start, end, name in self.functions.get(shndx, []):
             if start <= offset < end:
-                return start, end
-        return 0, self.elf.sections[shndx].size
+                return start, end, name
+        return 0, self.elf.sections[shndx].size, self.elf.sections[shndx].name
 
     def data_at(self, shndx, offset):
         """The name and start of the data object that holds offset, or None."""
@@ -154,6 +159,7 @@ class Program:
     def __init__(self, paths):
         Program.root = os.path.commonpath(paths) if len(paths) > 1 else ''
         self.objects = [ObjectFile(path) for path in paths]
+        self.reached = {}
         self.definers = {}
         for obj in self.objects:
             for name, definition in obj.defined.items():
@@ -188,18 +194,23 @@ class Program:
             return ('code', target, shndx, offsets[0])
         return ('data', target, shndx, offsets)
 
-    def reachable(self, obj, roots):
-        """The data of ours that code reached from roots addresses: {(object, section, start): name}."""
+    def reachable(self, obj):
+        """The data of ours that code reached from a file's initialisers addresses:
+        {(object path, section, start): (object, name, function called on the way or None)}."""
+        if obj.path in self.reached:
+            return self.reached[obj.path]
         seen_code = set()
         found = {}
-        pending = [(obj, shndx, offset) for shndx, offset in roots]
+        pending = [(obj, shndx, offset, None) for shndx, offset in obj.roots]
         while pending:
-            cur, shndx, offset = pending.pop()
-            start, end = cur.function_at(shndx, offset)
+            cur, shndx, offset, via = pending.pop()
+            start, end, function = cur.function_at(shndx, offset)
             key = (cur.path, shndx, start)
             if key in seen_code:
                 continue
             seen_code.add(key)
+            if via is None and not COMPILER_MADE.match(function):
+                via = function
             section = cur.elf.sections[shndx]
             relocations = [r for r in cur.elf.relocations(shndx) if start <= r[0] < end]
             # A call within one section needs no relocation: a call or jump whose displacement lands
@@ -212,7 +223,7 @@ class Program:
                     if code[i] in (0xe8, 0xe9) and start + i + 1 not in fields:
                         target = start + i + 5 + struct.unpack_from('<i', code, i + 1)[0]
                         if target in starts and target != start:
-                            pending.append((cur, shndx, target))
+                            pending.append((cur, shndx, target, via))
             for r_offset, symindex, rtype, addend in relocations:
                 b1, b2 = cur.elf.byte(section, r_offset - 1), cur.elf.byte(section, r_offset - 2)
                 # call/jmp rel32, jcc rel32, and call/jmp through the GOT.
@@ -222,13 +233,14 @@ class Program:
                 if where is None:
                     continue
                 if where[0] == 'code':
-                    pending.append((where[1], where[2], where[3]))
+                    pending.append((where[1], where[2], where[3], via))
                     continue
                 _kind, target, tshndx, offsets = where
                 for candidate in offsets:
                     hit = target.data_at(tshndx, candidate)
                     if hit is not None:
-                        found[(target.path, tshndx, hit[1])] = (target, hit[0])
+                        found.setdefault((target.path, tshndx, hit[1]), (target, hit[0], via))
+        self.reached[obj.path] = found
         return found
 
 
@@ -281,46 +293,46 @@ def main(argv):
         return 1
     program = Program(paths)
     # What each file's own initialisers write.
-    initialised = {}
+    initialised = set()
     for obj in program.objects:
-        for key, (_target, name) in program.reachable(obj, obj.roots).items():
-            if key[0] == obj.path:
-                initialised[key] = name
+        initialised.update(key for key in program.reachable(obj) if key[0] == obj.path)
     faults = []
     for obj in program.objects:
-        for key, (target, name) in sorted(program.reachable(obj, obj.roots).items(), key=lambda item: item[1][1]):
-            if target is obj or key not in initialised or guarded(name):
-                continue
-            faults.append((obj, target, name))
-    order = {}
+        for key, (target, name, via) in sorted(program.reachable(obj).items(), key=lambda item: item[1][1]):
+            if target is not obj and key in initialised and not guarded(name):
+                faults.append((obj, target, name, via))
     problems = []
-    if len(argv) > 2:
-        ours = {}
-        for obj in program.objects:
-            for shndx, offset in obj.roots:
-                for start, end, name in obj.functions.get(shndx, []):
-                    if start <= offset < end:
-                        ours.setdefault(name, []).append(obj)
-        for position, name in enumerate(binary_initialisers(argv[2]), 1):
+    # Position of each file's initialisers in each binary.
+    orders = []
+    ours = {}
+    for obj in program.objects:
+        for shndx, offset in obj.roots:
+            ours.setdefault(obj.function_at(shndx, offset)[2], []).append(obj)
+    for binary in argv[2:]:
+        order = {}
+        for position, name in enumerate(binary_initialisers(binary), 1):
             if name in ours:
                 for obj in ours[name]:
                     order.setdefault(obj.path, position)
             elif name not in ('frame_dummy', '__do_global_ctors_aux'):
                 problems.append('%s runs initialiser %s (entry %d of .init_array), from a file the check was not given'
-                                % (os.path.basename(argv[2]), name, position))
-    readable = demangle(sorted({name for _obj, _target, name in faults}))
-    for obj, target, name in faults:
-        line = ('%s: a static initialiser reads %s, which %s initialises at run time'
-                % (obj.name(), readable.get(name, name), target.name()))
-        if obj.path in order and target.path in order:
-            line += ' (in %s: entries %d and %d of .init_array)' % (os.path.basename(argv[2]), order[obj.path],
-                                                                 order[target.path])
+                                % (os.path.basename(binary), name, position))
+        orders.append((os.path.basename(binary), order))
+    readable = demangle(sorted({name for fault in faults for name in (fault[2], fault[3]) if name}))
+    for obj, target, name, via in faults:
+        line = '%s: a static initialiser reads %s' % (obj.name(), readable.get(name, name))
+        if via:
+            line += ' (through %s)' % readable.get(via, via)
+        line += ', which %s initialises at run time' % target.name()
+        for binary, order in orders:
+            if obj.path in order and target.path in order:
+                line += '; in %s entries %d and %d of .init_array' % (binary, order[obj.path], order[target.path])
         problems.append(line)
     for problem in problems:
         print(problem)
     print('%d object files, %d with static initialisers%s: %s' % (
         len(program.objects), sum(1 for obj in program.objects if obj.roots),
-        ', %d initialisers in %s' % (len(order), os.path.basename(argv[2])) if len(argv) > 2 else '',
+        ''.join(', %d initialisers in %s' % (len(order), binary) for binary, order in orders),
         'ok' if not problems else '%d problems' % len(problems)))
     return 1 if problems else 0
 

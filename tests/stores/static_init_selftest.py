@@ -13,52 +13,72 @@ import tempfile
 
 check_script, compiler = sys.argv[1], sys.argv[2]
 
+# A small string class of its own keeps each compile short; what matters is that its objects are
+# built at run time.
 HEADER = r'''
 #pragma once
-#include <string>
+#include <initializer_list>
+struct Text
+{
+    Text(const char *text);
+    Text(const Text &other);
+    ~Text();
+    const char *p;
+};
+Text operator+(const Text &left, const char *right);
+struct TextList
+{
+    TextList(std::initializer_list<Text> texts);
+    int n;
+};
 struct Keys
 {
-    static const std::string s_name;
+    static const Text s_name;
     static const int s_count;
-    static std::string Name();
-    static const std::string &SafeName();
+    static Text Name();
+    static const Text &SafeName();
 };
 extern const char g_text[];
-inline std::string NameOf() { return Keys::s_name; }
+inline Text NameOf() { return Keys::s_name; }
 '''
 
 DEFINITIONS = r'''
 #include "keys.h"
-const std::string Keys::s_name = "name";
+Text::Text(const char *text) : p(text) {}
+Text::Text(const Text &other) : p(other.p) {}
+Text::~Text() {}
+Text operator+(const Text &left, const char *) { return left; }
+TextList::TextList(std::initializer_list<Text> texts) : n(int(texts.size())) {}
+const Text Keys::s_name = "name";
 const int Keys::s_count = 3;
 const char g_text[] = "text";
-std::string Keys::Name() { return s_name; }
-const std::string &Keys::SafeName()
+Text Keys::Name() { return s_name; }
+const Text &Keys::SafeName()
 {
-    static const std::string name("name");
+    static const Text name("name");
     return name;
 }
 '''
 
 FAULTY = {
-    'braced_list': '#include <vector>\nconst std::vector<std::string> g_list{Keys::s_name, "x"};',
-    'expression': 'const std::string g_label = Keys::s_name + "s";',
-    'call_into_other_file': 'const std::string g_label = Keys::Name();',
-    'lambda': 'const std::string g_label = [] { return Keys::s_name; }();',
-    'inline_function': 'const std::string g_label = NameOf();',
-    'anonymous_namespace': 'namespace { const std::string s_label = Keys::s_name; }\n'
-                           'const std::string &Label() { return s_label; }',
-    'std_array': '#include <array>\nconst std::array<std::string, 2> g_pair{Keys::s_name, "x"};',
-    'static_member': 'struct User { static const std::string s_key; };\nconst std::string User::s_key(Keys::s_name);',
+    'braced_list': 'const TextList g_list{Keys::s_name, "x"};',
+    'expression': 'const Text g_label = Keys::s_name + "s";',
+    'call_into_other_file': 'const Text g_label = Keys::Name();',
+    'lambda': 'const Text g_label = [] { return Keys::s_name; }();',
+    'inline_function': 'const Text g_label = NameOf();',
+    'anonymous_namespace': 'namespace { const Text s_label = Keys::s_name; }\n'
+                           'const Text &Label() { return s_label; }',
+    'array': 'const Text g_pair[2]{Keys::s_name, "x"};',
+    'static_member': 'struct User { static const Text s_key; };\nconst Text User::s_key(Keys::s_name);',
 }
 
 SAFE = {
-    'function_local_static': 'const std::string g_label = Keys::SafeName();',
+    'function_local_static': 'const Text g_label = Keys::SafeName();',
     'constant_int': 'const int g_twice = Keys::s_count * 2;',
-    'constant_text': 'const std::string g_label(g_text);',
-    'reference': 'const std::string &g_label = Keys::s_name;',
-    'own_file': 'const std::string s_own = "own";\nconst std::string g_copy = s_own;',
-    'built_at_run_time': 'std::string Label() { return Keys::s_name + "s"; }',
+    'constant_text': 'const Text g_label(g_text);',
+    'reference': 'const Text &g_label = Keys::s_name;',
+    'own_file': 'const Text s_own = "own";\nconst Text g_copy = s_own;',
+    'built_at_run_time': 'Text Label() { return Keys::s_name + "s"; }',
 }
 
 FLAGS = [['-O0', '-fPIC'], ['-O3', '-fPIC']]
