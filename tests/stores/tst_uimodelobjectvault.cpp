@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJSEngine>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QtTest>
 
@@ -24,6 +25,17 @@ QVariantMap Row(const QString &id, const QString &name, int level)
 K7V::DeviceLiveData *Live(QObject *object)
 {
     return qobject_cast<K7V::DeviceLiveData *>(object);
+}
+
+QStringList DebugLines()
+{
+    QStringList texts;
+    for (const auto &line : LogCapture::Raw())
+    {
+        if (line.type == QtDebugMsg)
+            texts.append(line.text);
+    }
+    return texts;
 }
 
 QStringList Warnings()
@@ -54,6 +66,8 @@ private slots:
     void dataChangesTouchOnlyNamedKeyRolesOfTheirRows();
     void checkInWarnsOnlyForAHeldIdPastZero();
     void destroyedVaultWarnsForHeldObjectsInIdOrder();
+    void debugLogReportsWhatTheLiveObjectsOfChangedRowsHold_data();
+    void debugLogReportsWhatTheLiveObjectsOfChangedRowsHold();
 
 private:
     std::unique_ptr<QSListModel> m_model;
@@ -214,6 +228,40 @@ void TestUiModelObjectVault::destroyedVaultWarnsForHeldObjectsInIdOrder()
                           R"(The live data object with id ' "r5" ' is being deleted while still active.)"}));
     QVERIFY(!a);
     QVERIFY(!b);
+}
+
+void TestUiModelObjectVault::debugLogReportsWhatTheLiveObjectsOfChangedRowsHold_data()
+{
+    QTest::addColumn<bool>("bEnabled");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    const QString nine = R"(vault: the live object of 'r9' holds {"level":9,"modelUuid":"r9","name":"Nine"})";
+    QTest::newRow("a row arrives") << true << "append" << QStringList{nine};
+    QTest::newRow("a row changes")
+        << true << "edit"
+        << QStringList{R"(vault: the live object of 'r1' holds {"level":1,"modelUuid":"r1","name":"One"})"};
+    QTest::newRow("the rows are replaced")
+        << true << "replace"
+        << QStringList{nine, R"(vault: the live object of 'r2' holds {"level":20,"modelUuid":"r2","name":"Two"})"};
+    QTest::newRow("not asked for") << false << "append" << QStringList{};
+}
+
+// Every row that arrives or changes reports what a live object of it holds, whether or not one is held.
+void TestUiModelObjectVault::debugLogReportsWhatTheLiveObjectsOfChangedRowsHold()
+{
+    QFETCH(bool, bEnabled);
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    m_vault->setObjectName("vault");
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaphon.livedata.debug=%1").arg(bEnabled ? "true" : "false"));
+    if (change == "append")
+        m_model->append(Row("r9", "Nine", 9));
+    else if (change == "edit")
+        m_model->setProperty(1, "name", "One");
+    else
+        m_model->setStorage({Row("r9", "Nine", 9), Row("r2", "Two", 20)});
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(DebugLines(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestUiModelObjectVault)
