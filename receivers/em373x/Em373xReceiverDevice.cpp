@@ -100,8 +100,7 @@ using Item = ReceiverDevice::Attributes::Item;
 ReceiverDevice::ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId)
     : K7V::ReceiverDevice(Item::Family::sEm373xReceiver,
                           pConnector ? pConnector->GetValue(Em373xItem::sDeviceId).toString() : QString()),
-      m_pConnector(QSharedPointer<UdpConnector>::create(pConnector.staticCast<Connector>())),
-      m_requesterId(requesterId)
+      m_pConnector(QSharedPointer<UdpConnector>::create(pConnector.staticCast<Connector>())), m_requesterId(requesterId)
 {
     m_pConnector->setParent(this);
 

@@ -141,15 +141,14 @@ private:
                     });
                     return;
                 }
-                const QByteArray payload =
-                    m_eMode == Mode_e::Wrong ? QByteArray(100, '\x7F') : ConfigPayload();
+                const QByteArray payload = m_eMode == Mode_e::Wrong ? QByteArray(100, '\x7F') : ConfigPayload();
                 Send(Header(nReply) + payload, sender);
             }
             else if (nId == s_nVersionQuery && m_eMode != Mode_e::NoVersion)
             {
-                const QByteArray text =
-                    m_eMode == Mode_e::Wrong ? QByteArray("Name: EM3732\r\nDevice: none\r\n")
-                                             : QByteArray("Name: EM3732\r\nDevice: 2.10.4\r\nBoot: 1.0.0\r\n");
+                const QByteArray text = m_eMode == Mode_e::Wrong
+                                            ? QByteArray("Name: EM3732\r\nDevice: none\r\n")
+                                            : QByteArray("Name: EM3732\r\nDevice: 2.10.4\r\nBoot: 1.0.0\r\n");
                 Send(Header(s_nVersionReply) + text, sender);
             }
             else if (nId == s_nStreamRequest1 || nId == s_nStreamRequest2)
@@ -238,8 +237,9 @@ QSharedPointer<Em373x::UdpConnector> EmConnector(const QString &sIp, int nReceiv
 {
     using UdpItem = K7V::UdpConnector::Attributes::Item;
     using EmItem = Em373x::UdpConnector::Attributes::Item;
-    const QString sId = QStringLiteral("0a1b2c%1%2").arg(sIp.endsWith(QLatin1Char('2')) ? 10 : 20).arg(nReceiver, 4, 10,
-                                                                                                      QLatin1Char('0'));
+    const QString sId = QStringLiteral("0a1b2c%1%2")
+                            .arg(sIp.endsWith(QLatin1Char('2')) ? 10 : 20)
+                            .arg(nReceiver, 4, 10, QLatin1Char('0'));
     auto pConnector = QSharedPointer<Em373x::UdpConnector>::create(QStringLiteral("em-%1-%2").arg(sIp).arg(nReceiver));
     pConnector->SetValues({AttributeItem::ItemView_t(EmItem::sMacAddress, QStringLiteral("0a:1b:2c:3d:4e:5f")),
                            AttributeItem::ItemView_t(EmItem::sDeviceId, sId),
@@ -255,9 +255,9 @@ QSharedPointer<Em373x::UdpConnector> EmConnector(const QString &sIp, int nReceiv
 QSharedPointer<TcpSocketConnector> TcpConnector(const QString &sId, quint16 nPort)
 {
     auto pConnector = QSharedPointer<TcpSocketConnector>::create(sId);
-    pConnector->SetValues({AttributeItem::ItemView_t(TcpSocketConnector::Attributes::Item::sIp,
-                                                     QStringLiteral("127.0.0.1")),
-                           AttributeItem::ItemView_t(TcpSocketConnector::Attributes::Item::sPort, int(nPort))});
+    pConnector->SetValues(
+        {AttributeItem::ItemView_t(TcpSocketConnector::Attributes::Item::sIp, QStringLiteral("127.0.0.1")),
+         AttributeItem::ItemView_t(TcpSocketConnector::Attributes::Item::sPort, int(nPort))});
     return pConnector;
 }
 
@@ -291,8 +291,7 @@ class DeviceStressTest : public QObject
 
 private:
     /// Runs `work` on the peers' thread and waits for it.
-    template <typename Work>
-    void OnPeerThread(Work work)
+    template <typename Work> void OnPeerThread(Work work)
     {
         QMetaObject::invokeMethod(m_pPeerContext, work, Qt::BlockingQueuedConnection);
     }
@@ -358,7 +357,9 @@ private Q_SLOTS:
         auto pTransmitters = QSharedPointer<Mivo::TransmitterController>::create();
         QObject::connect(
             pGateways.data(), &DeviceController::DevicePayloadAvailable, pTransmitters.data(),
-            [pTransmitters = pTransmitters.data()](DevicePayload::Ptr_t p) { pTransmitters->RequestSendDevicePayload(p); },
+            [pTransmitters = pTransmitters.data()](DevicePayload::Ptr_t p) {
+                pTransmitters->RequestSendDevicePayload(p);
+            },
             Qt::QueuedConnection);
         QObject::connect(
             pTransmitters.data(), &DeviceController::DevicePayloadAvailable, pGateways.data(),
@@ -377,8 +378,8 @@ private Q_SLOTS:
         while (clock.elapsed() < nSeconds * 1000LL)
         {
             // The failing EM373x peer changes its way of failing every round.
-            const auto eMode = std::array{EmPeer::Mode_e::NoVersion, EmPeer::Mode_e::Wrong,
-                                          EmPeer::Mode_e::Closing}[nRound % 3];
+            const auto eMode =
+                std::array{EmPeer::Mode_e::NoVersion, EmPeer::Mode_e::Wrong, EmPeer::Mode_e::Closing}[nRound % 3];
             OnPeerThread([this, eMode, nRound] {
                 m_peers.pBadEm->SetMode(eMode);
                 // Simulated gateways come and go; the scanner finds those present.
