@@ -26,6 +26,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 
 using namespace K7V;
@@ -346,7 +347,6 @@ private Q_SLOTS:
     void devicesComeAndGoWhileLoadsFail()
     {
         const int nSeconds = StressSeconds();
-        qInfo("Running for %d s (TESS_STRESS_SECONDS)", nSeconds);
         QList<quint16> tcpPorts;
         for (const auto &pPeer : std::as_const(m_peers.tcp))
             tcpPorts.append(pPeer->Port());
@@ -440,12 +440,15 @@ private Q_SLOTS:
         // Posted releases and timers of the removed devices get their turn.
         QTest::qWait(200);
 
-        qInfo("%d rounds, the shared port taken %d times; added: %lld EM373x receivers, %lld gateways, %lld "
+        const QList<LogCapture::Line_t> lines = LogCapture::Taken();
+        // The capture kept the run quiet; the summary is printed.
+        LogCapture::Remove();
+        qInfo("%d s, %d rounds, the shared port taken %d times; added: %lld EM373x receivers, %lld gateways, %lld "
               "transmitters",
-              nRound, nPortTaken, qlonglong(emAdded.size()), qlonglong(gatewaysAdded.size()),
+              nSeconds, nRound, nPortTaken, qlonglong(emAdded.size()), qlonglong(gatewaysAdded.size()),
               qlonglong(transmittersAdded.size()));
         QStringList wrongThread;
-        for (const LogCapture::Line_t &line : LogCapture::Taken())
+        for (const LogCapture::Line_t &line : lines)
         {
             for (const QString &sWarning : s_wrongThreadWarnings)
             {
@@ -461,13 +464,13 @@ private Q_SLOTS:
         for (const char *family : {"em373xReceiver", "axientReceiver", "mivoGateway"})
         {
             int nFailed = 0;
-            for (const LogCapture::Line_t &line : LogCapture::Taken())
+            for (const LogCapture::Line_t &line : lines)
                 nFailed += line.text.startsWith(sFailed) && line.text.contains(QLatin1String(family)) ? 1 : 0;
             QVERIFY2(nFailed > 0, family);
         }
-        QVERIFY(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] Shared EM373x UDP Socket is already bound") +
-                    LogCapture::CountStartingWith(QtWarningMsg, "[WRN] Failed to bound shared EM373x UDP Socket") >
-                0);
+        QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const LogCapture::Line_t &line) {
+            return line.text.startsWith(QLatin1String("[WRN] Failed to bound shared EM373x UDP Socket"));
+        }));
         QVERIFY(emAdded.size() > 0);
         QVERIFY(gatewaysAdded.size() > 0);
     }
