@@ -23,6 +23,20 @@ namespace K7V
 /// commands and payloads on its own thread. Created and initialised on a controller's pool thread,
 /// then moved to the controller's thread, where everything but the Request... entry points is
 /// called.
+///
+/// The rule of threads and timers every family keeps:
+/// - A device changes threads once, from the pool thread that loaded it to its controller's, with
+///   no timer running. A timer that runs while its object changes threads is registered on the new
+///   thread only by a posted call, which a call already posted to the device (a datagram, a report)
+///   can overtake and restart or stop the timer first; the registration left behind outlives the
+///   object and fires on freed memory. So Init starts no timer: a connection's age is a time
+///   stamp, and timers start only once the device is on the controller's thread.
+/// - Other threads reach a device by posted calls only (queued connections, invokeMethod), never by
+///   direct connections, so that every call runs on the device's own thread, also during the move.
+/// - Close stops every timer and releases every socket, on the thread the device lives on.
+/// - A device dies on its controller's thread: the last reference is dropped there, never on a pool
+///   thread. The controller checks each hand-over and logs a device handed over with a timer still
+///   running.
 class Device : public QObject
 {
     Q_OBJECT
@@ -38,12 +52,14 @@ public:
     ~Device() override;
 
     /// Connects and loads the device; may block. Called once, on a pool thread; true when usable.
+    /// Leaves no timer running, also when it fails.
     virtual bool Init() = 0;
     virtual bool IsUpdateable() = 0;
     virtual bool UpdateFirmware(FirmwareFiles_t files) = 0;
     /// Called on every validation tick; false gets the device removed. Families send their keep-alive here.
     virtual bool IsConnected();
-    /// Releases the link; after a failed Init (pool thread) and on removal (controller's thread).
+    /// Releases the link and stops every timer; after a failed Init (pool thread) and on removal
+    /// (controller's thread).
     virtual void Close() = 0;
 
     /// The id of the device's tree.

@@ -3,6 +3,7 @@
 #include "GenericDevice.h"
 #include "Utils.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -18,12 +19,39 @@ const QString s_sKnownDeviceRemoved = QStringLiteral("Known device removed");
 const QString s_sDuplicateDeviceId = QStringLiteral("A device with this id is already present, the new one is dropped");
 const QString s_sInvalidConnectorFound = QStringLiteral("Ignoring a found connector that is null");
 const QString s_sInvalidPayload = QStringLiteral("Ignoring a device payload that is null");
+const QString s_sTimersOnPoolThread =
+    QStringLiteral("A device is handed to its controller's thread with timers running on the thread that loaded it");
 
 // The devices that InitializeDevice moved to the controller's thread during the creation task that
 // runs on this pool thread. The task releases them on the controller's thread once the family's
 // CreateDevice has returned, so that a device (and its sockets and timers) is never destroyed by a
 // pool thread after it has been moved away from it.
 thread_local QList<K7V::Device::Ptr_t> *t_pHandedOverDevices = nullptr;
+
+// Timers that the calling thread runs for the device or any object it owns. A timer moved with its
+// object is registered again on the new thread only by a posted call, and a call posted to the
+// device before it ran (a datagram, say) can restart or stop the timer first; the stale
+// registration then outlives the object and fires on freed memory. So a device is handed over with
+// none.
+int CountTimersOfThisThread(const QObject &device)
+{
+    const QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance();
+    if (!pDispatcher)
+        return 0;
+    qsizetype nTimers = pDispatcher->registeredTimers(const_cast<QObject *>(&device)).size();
+    for (QObject *pChild : device.findChildren<QObject *>())
+        nTimers += pDispatcher->registeredTimers(pChild).size();
+    return int(nTimers);
+}
+
+// Moves the device to `pTarget` after checking the rule above; a breach is logged, as the device's
+// timers cannot be stopped from here.
+void HandOver(K7V::Device &device, QThread *pTarget)
+{
+    if (const int nTimers = CountTimersOfThisThread(device))
+        K7V::Utils::LogWarning({s_sTimersOnPoolThread, device.GetFamily(), device.GetId(), QString::number(nTimers)});
+    device.moveToThread(pTarget);
+}
 } // namespace
 
 namespace K7V
@@ -202,7 +230,7 @@ void DeviceController::InitializeDevice(Device::Ptr_t pDevice)
 
     if (pDevice->Init())
     {
-        pDevice->moveToThread(thread());
+        HandOver(*pDevice, thread());
         if (t_pHandedOverDevices)
             t_pHandedOverDevices->append(pDevice);
         emit DeviceInitialized(pDevice);
@@ -213,7 +241,7 @@ void DeviceController::InitializeDevice(Device::Ptr_t pDevice)
     pDevice->Close();
     // Released on the controller's thread, so whatever the device still owns dies on the thread
     // that owns it.
-    pDevice->moveToThread(thread());
+    HandOver(*pDevice, thread());
     if (t_pHandedOverDevices)
         t_pHandedOverDevices->append(pDevice);
     emit DeviceInitializationFailed(pDevice);
@@ -303,18 +331,16 @@ void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
         return;
     }
     m_pPendingConnectorIds->append(pConnector->GetId());
-    m_ThreadPool.start([this, pConnector]() {
+    m_ThreadPool.start([this, pConnector]() mutable {
         QList<Device::Ptr_t> handedOver;
         t_pHandedOverDevices = &handedOver;
         CreateDevice(pConnector);
         t_pHandedOverDevices = nullptr;
-        if (!handedOver.isEmpty())
-        {
-            // The family holds none of them any more: the posted call takes the last pool-side
-            // references along and drops them on the controller's thread.
-            QMetaObject::invokeMethod(
-                this, [devices = std::move(handedOver)]() {}, Qt::QueuedConnection);
-        }
+        // The family holds none of them any more: the posted call takes the last pool-side
+        // references along and drops them on the controller's thread. The connector goes along too:
+        // it was made on the controller's thread and must not die on this one.
+        QMetaObject::invokeMethod(
+            this, [devices = std::move(handedOver), pConnector = std::move(pConnector)]() {}, Qt::QueuedConnection);
     });
 }
 

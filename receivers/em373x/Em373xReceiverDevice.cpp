@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <chrono>
+
 namespace
 {
 using namespace K7V::Em373x::DevicePayload;
@@ -68,6 +70,13 @@ bool IsPrintableLatin1(QChar character)
     return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
 }
 
+// Milliseconds of a clock that never goes back, for the connection's age.
+qint64 MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // An index request within [0, nMax]; anything else (text, negative, too large) is refused.
 bool IsIndexWithin(const QVariant &value, qlonglong nMax)
 {
@@ -91,15 +100,9 @@ using Item = ReceiverDevice::Attributes::Item;
 ReceiverDevice::ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId)
     : K7V::ReceiverDevice(Item::Family::sEm373xReceiver,
                           pConnector ? pConnector->GetValue(Em373xItem::sDeviceId).toString() : QString()),
-      m_pConnector(QSharedPointer<UdpConnector>::create(pConnector.staticCast<Connector>())),
-      m_requesterId(requesterId), m_pConnectionTimer(QSharedPointer<QTimer>::create())
+      m_pConnector(QSharedPointer<UdpConnector>::create(pConnector.staticCast<Connector>())), m_requesterId(requesterId)
 {
     m_pConnector->setParent(this);
-    m_pConnectionTimer->setParent(this);
-    m_pConnectionTimer->setSingleShot(true);
-    // A coarse timer may run 5 % late: half a second on 10 s.
-    m_pConnectionTimer->setTimerType(Qt::PreciseTimer);
-    m_pConnectionTimer->setInterval(s_nConnectionTimeoutMs);
 
     const QString sId = m_pConnector->GetValue(Em373xItem::sDeviceId).toString();
     const auto pTree = GetAttributes();
@@ -107,15 +110,18 @@ ReceiverDevice::ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, q
     pTree->SetValue(DeviceItem::s_sMacAddress, m_pConnector->GetValue(Em373xItem::sMacAddress));
     pTree->SetValue(DeviceItem::s_sModel, m_pConnector->GetValue(Em373xItem::sDeviceModel));
 
-    connect(m_pConnector.data(), &UdpConnector::IncomingSharedData, this, &ReceiverDevice::OnIncomingPacket);
+    // Queued even where sender and receiver share a thread: the shared socket emits on the
+    // controller's thread, and a posted call reaches the device on whichever thread it lives on,
+    // also while it is being handed from the pool thread to the controller's.
+    connect(m_pConnector.data(), &UdpConnector::IncomingSharedData, this, &ReceiverDevice::OnIncomingPacket,
+            Qt::QueuedConnection);
     connect(m_pConnector.data(), &Connector::Disconnected, this, &ReceiverDevice::OnDisconnected);
 }
 
 ReceiverDevice::~ReceiverDevice()
 {
-    // Shared pointers own these; the QObject parent only carried them across threads.
+    // The shared pointer owns it; the QObject parent only carried it across threads.
     m_pConnector->setParent(nullptr);
-    m_pConnectionTimer->setParent(nullptr);
 }
 
 QSharedPointer<UdpConnector> ReceiverDevice::BuildUdpConnectorFromScanner(const Connector::Ptr_t &pScannerConnector,
@@ -207,7 +213,8 @@ bool ReceiverDevice::UpdateFirmware(FirmwareFiles_t files)
 
 bool ReceiverDevice::IsConnected()
 {
-    if (!m_pConnectionTimer->isActive())
+    const qint64 nLast = m_nLastDatagramMs.load();
+    if (nLast < 0 || MonotonicMs() - nLast >= s_nConnectionTimeoutMs)
         return false;
     SendKeepAlive();
     return true;
@@ -215,9 +222,8 @@ bool ReceiverDevice::IsConnected()
 
 void ReceiverDevice::Close()
 {
-    // A closed receiver is not connected; a timer left running would also be carried, and leaked,
-    // when a device that failed to load is handed to the controller's thread.
-    m_pConnectionTimer->stop();
+    // A closed receiver is not connected.
+    m_nLastDatagramMs.store(-1);
     m_pConnector->disconnect();
     m_pConnector->Close();
 }
@@ -249,7 +255,7 @@ void ReceiverDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
 
 void ReceiverDevice::OnIncomingPacket(QByteArray incomingPacket)
 {
-    m_pConnectionTimer->start();
+    m_nLastDatagramMs.store(MonotonicMs());
     ParsePacket(incomingPacket);
 }
 
@@ -307,7 +313,7 @@ bool ReceiverDevice::LoadAttributes()
         return false;
     }
     pTree->SetValue(DeviceItem::s_sConnected, true);
-    m_pConnectionTimer->start();
+    m_nLastDatagramMs.store(MonotonicMs());
     return true;
 }
 

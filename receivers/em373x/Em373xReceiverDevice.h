@@ -9,19 +9,22 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
-#include <QTimer>
+
+#include <atomic>
 
 namespace K7V::Em373x
 {
 /// One two-channel EM373x receiver over its own EM373x connector. Init registers the connector
 /// with the shared socket and loads both channels' configuration and the firmware version; from
-/// then on every datagram from the receiver's address restarts a 10 s connection timer and is
-/// parsed into the tree, and every validation tick that finds the timer running sends the
+/// then on every datagram from the receiver's address is stamped with the monotonic time and parsed
+/// into the tree, and every validation tick that finds the last stamp younger than 10 s sends the
 /// keep-alive (a configuration query and a stream request per channel).
 ///
 /// Constructed and initialised on a pool thread of the controller, where datagrams arrive queued
 /// and are handled inside the polling waits; afterwards it lives on the controller's thread, like
-/// the shared socket, and everything runs there.
+/// the shared socket, and everything runs there. It owns no timer: the connection is judged by the
+/// time stamp, so nothing of it is registered with the thread that loaded it when it is handed over.
+/// Datagrams always reach it by a queued call, which follows it from one thread to the other.
 class ReceiverDevice : public K7V::ReceiverDevice
 {
     Q_OBJECT
@@ -75,9 +78,11 @@ public:
     bool Init() override;
     bool IsUpdateable() override;
     bool UpdateFirmware(FirmwareFiles_t files) override;
-    /// Whether the connection timer runs; when it does, the keep-alive goes out first.
+    /// Whether a datagram came less than s_nConnectionTimeoutMs ago (or the load ended that
+    /// recently); when one did, the keep-alive goes out first.
     bool IsConnected() override;
-    /// Stops the connection timer, cuts the connector's relays and takes it out of the shared socket's table.
+    /// Counts the receiver as not connected, cuts the connector's relays and takes it out of the
+    /// shared socket's table.
     void Close() override;
     Connector::Ptr_t GetConnector() const override;
     QList<QString> GetAllChannels() override;
@@ -91,7 +96,7 @@ public Q_SLOTS:
     void SetConfig(K7V::AttributeItem::ItemViewList_t itemViewList) override;
     void SendCommand(K7V::AttributeItem::ItemViewList_t itemViewList) override;
     void ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload) override;
-    /// Restarts the connection timer, then parses.
+    /// Stamps the datagram's arrival, then parses.
     void OnIncomingPacket(QByteArray incomingPacket);
 
 protected:
@@ -113,6 +118,9 @@ protected:
 private:
     QSharedPointer<UdpConnector> m_pConnector;
     quint32 m_requesterId = 0;
-    QSharedPointer<QTimer> m_pConnectionTimer;
+    /// Monotonic milliseconds of the last datagram (or of the load's end); negative while the
+    /// receiver does not count as connected. Written on the device's thread, atomic because the
+    /// device changes threads once.
+    std::atomic<qint64> m_nLastDatagramMs{-1};
 };
 } // namespace K7V::Em373x

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <atomic>
@@ -45,6 +46,9 @@ public:
     std::atomic<bool> holdCreation{false};
     /// CreateDevice builds no device at all, when set.
     std::atomic<bool> buildNothing{false};
+    /// Init starts a timer of the device, which Close stops only when `closeStopsTimer` is set.
+    std::atomic<bool> timerInInit{false};
+    std::atomic<bool> closeStopsTimer{false};
     QSemaphore creationGate;
     QSemaphore creationEntered;
 
@@ -136,7 +140,7 @@ class FakeDevice : public K7V::Device
 public:
     FakeDevice(const K7V::Connector::Ptr_t &pConnector, const QString &sDeviceId, FakeFamilyControl *pControl)
         : K7V::Device(FakeDefaultAttributes(s_sFakeFamily), sDeviceId),
-          m_pConnector(new K7V::DummyConnector(pConnector)), m_pControl(pControl)
+          m_pConnector(new K7V::DummyConnector(pConnector)), m_pControl(pControl), m_pTimer(new QTimer(this))
     {
         m_pConnector->setParent(this);
     }
@@ -153,12 +157,19 @@ public:
         ++m_pControl->inits;
         if (const int ms = m_pControl->initDelayMs.load())
             QThread::msleep(ms);
+        if (m_pControl->timerInInit.load())
+            m_pTimer->start(60000);
         return !m_pControl->IsFailing(m_pConnector->GetId());
     }
     bool IsUpdateable() override { return false; }
     bool UpdateFirmware(FirmwareFiles_t) override { return false; }
     bool IsConnected() override { return connected; }
-    void Close() override { m_pControl->Record(QStringLiteral("Close:") + m_pConnector->GetId()); }
+    void Close() override
+    {
+        m_pControl->Record(QStringLiteral("Close:") + m_pConnector->GetId());
+        if (m_pControl->closeStopsTimer.load())
+            m_pTimer->stop();
+    }
     K7V::Connector::Ptr_t GetConnector() const override { return m_pConnector; }
 
     /// What the link's loss would do: the base reports Disconnected.
@@ -187,6 +198,20 @@ private:
 
     K7V::Connector::Ptr_t m_pConnector;
     FakeFamilyControl *m_pControl;
+    QTimer *m_pTimer; // child
+};
+
+/// A connector that notes the thread it dies on.
+class RecordingConnector : public K7V::DummyConnector
+{
+public:
+    RecordingConnector(const QString &sId, std::atomic<QThread *> *pDiedOn)
+        : K7V::DummyConnector(sId), m_pDiedOn(pDiedOn)
+    {}
+    ~RecordingConnector() override { m_pDiedOn->store(QThread::currentThread()); }
+
+private:
+    std::atomic<QThread *> *m_pDiedOn;
 };
 
 /// A family controller with one fake scanner, building fake devices.

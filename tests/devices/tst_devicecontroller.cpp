@@ -147,6 +147,49 @@ private slots:
         QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("A")});
     }
 
+    void deviceHandedOverWithATimerRunningIsLogged_data()
+    {
+        QTest::addColumn<bool>("initFails");
+        QTest::addColumn<bool>("closeStopsTimer");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("loaded with its timer running") << false << false << 1;
+        QTest::newRow("failed and closed with its timer running") << true << false << 1;
+        QTest::newRow("failed and closed with its timer stopped") << true << true << 0;
+    }
+
+    void deviceHandedOverWithATimerRunningIsLogged()
+    {
+        QFETCH(bool, initFails);
+        QFETCH(bool, closeStopsTimer);
+        QFETCH(int, warnings);
+        LogCapture capture;
+        m_pControl->timerInInit = true;
+        m_pControl->closeStopsTimer = closeStopsTimer;
+        m_pControl->SetFailing(QStringLiteral("A"), initFails);
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        QSignalSpy failed(m_pController.get(), &DeviceController::DeviceInitializationFailed);
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(added.count() + failed.count(), 1);
+        QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg,
+                                               QStringLiteral("[WRN] A device is handed to its "
+                                                              "controller's thread with timers running "
+                                                              "on the thread that loaded it - fakeFamily - A")),
+                 warnings);
+    }
+
+    void reportedConnectorDiesOnTheControllersThread()
+    {
+        m_pControl->initDelayMs = 100;
+        std::atomic<QThread *> diedOn{nullptr};
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        emit m_pController->pScanner->ConnectorFound(
+            K7V::Connector::Ptr_t(new RecordingConnector(QStringLiteral("A"), &diedOn)),
+            K7V::ExternalDevicePayload::Ptr_t::create());
+        QTRY_COMPARE(added.count(), 1);
+        QTRY_VERIFY(diedOn.load() != nullptr);
+        QCOMPARE(diedOn.load(), QThread::currentThread());
+    }
+
     void deviceArrivingUnderAnIdInUseIsDroppedAndItsConnectorStaysKnown()
     {
         m_pControl->SetDeviceId(QStringLiteral("A"), QStringLiteral("X"));
@@ -276,9 +319,10 @@ private slots:
         LogCapture capture;
         const QVariantMap map = m_pController->GetAttributesMap(QStringLiteral("nobody"));
         QCOMPARE(map, FakeDefaultAttributes(QString())->GetMap());
-        QCOMPARE(capture.CountStartingWith(
-                     QtDebugMsg, QStringLiteral("[DBG] Returning default attributes map for unknown device id - nobody")),
-                 1);
+        QCOMPARE(
+            capture.CountStartingWith(
+                QtDebugMsg, QStringLiteral("[DBG] Returning default attributes map for unknown device id - nobody")),
+            1);
     }
 
     void genericPlaceholderIsKeptQuietlyAndSurvivesValidation()

@@ -272,7 +272,7 @@ private Q_SLOTS:
         LoadedDevice device;
         QVERIFY(!device.IsUpdateable());
         QVERIFY(!device.UpdateFirmware({}));
-        // Never initialised: the timer is stopped, so nothing is sent and it is not connected.
+        // Never initialised: no datagram has come, so nothing is sent and it is not connected.
         QVERIFY(!device.IsConnected());
     }
 
