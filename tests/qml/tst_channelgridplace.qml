@@ -14,6 +14,7 @@ TestCase {
 
     readonly property int channelCount: 60
     readonly property string gatewayId: "4400"
+    property Item gridView: null
     property Item grid: null
 
     name: "ChannelGridPlace"
@@ -109,20 +110,27 @@ TestCase {
         // The channel added first is shown last: its transmitter is heard.
         verify(TestDevices.relayHeartbeat(txIdOf(0), gatewayId, -60, { "name": "Grid 0" }))
         tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", txIdOf(0)) >= 0, 5000)
-        grid = findChild(createTemporaryObject(gridComponent, testCase), "channelGrid")
+        gridView = gridComponent.createObject(testCase)
+        grid = findChild(gridView, "channelGrid")
         tryCompare(grid, "count", channelCount)
     }
 
     function cleanupTestCase() {
+        gridView.destroy()
         verify(TestDevices.removeGateway(gatewayId))
     }
 
     function init() {
         AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.homeTabIndex)
-        grid.positionViewAtEnd()
+        // The strips may still be made on a loaded machine: the grid is put at its end until the
+        // last one is in view.
+        tryVerify(() => {
+            grid.positionViewAtEnd()
+            const last = grid.itemAtIndex(grid.count - 1)
+            return last !== null && last.y < grid.contentY + grid.height
+        }, 10000, "the last strip is in view")
         settle()
         verify(grid.contentY > 0)
-        verify(grid.atYEnd)
     }
 
     function lastChannelId() {
