@@ -159,8 +159,8 @@ int main(int argc, char *argv[])
         const double sorts = double(byName->comparisons) / double(std::max<qint64>(oneSort, 1));
         std::printf("1 000 setProperties in one pass, delayed: %.2f re-sorts (%lld comparisons, one sort %lld), "
                     "%d rows moved, %d layout changes or resets, %.1f ms\n",
-                    sorts, static_cast<long long>(byName->comparisons), static_cast<long long>(oneSort), moves,
-                    layouts, ms);
+                    sorts, static_cast<long long>(byName->comparisons), static_cast<long long>(oneSort), moves, layouts,
+                    ms);
         failures += sorts > 1.5 || layouts != 0 || moves == 0;
     }
     return failures ? 1 : 0;

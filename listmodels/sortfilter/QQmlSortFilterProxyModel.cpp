@@ -27,7 +27,7 @@ QList<int> PositionsOf(const QList<int> &order, int rowCount)
 /// Marks the members of one longest run of `keys` (not necessarily adjacent) that rises strictly.
 QList<bool> LongestRisingRun(const QList<int> &keys)
 {
-    QList<int> tails;       // positions in `keys` of the smallest tail of each run length
+    QList<int> tails; // positions in `keys` of the smallest tail of each run length
     QList<int> previous(keys.size(), -1);
     for (int i = 0; i < keys.size(); ++i)
     {

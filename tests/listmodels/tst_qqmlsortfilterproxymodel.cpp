@@ -99,7 +99,8 @@ public:
 
     int count(const QString &kind) const
     {
-        return int(std::count_if(lines.cbegin(), lines.cend(), [&kind](const QString &line) { return line.startsWith(kind); }));
+        return int(std::count_if(lines.cbegin(), lines.cend(),
+                                 [&kind](const QString &line) { return line.startsWith(kind); }));
     }
 
 private:
@@ -391,7 +392,8 @@ void TestQQmlSortFilterProxyModel::changesReachTheViewsAsRowChanges()
             continue;
         }
         const int row = source.indexOf("modelUuid", words.at(1));
-        const QVariant value = words.at(0) == "active" ? QVariant(words.at(2) == "true") : QVariant(words.at(2).toInt());
+        const QVariant value =
+            words.at(0) == "active" ? QVariant(words.at(2) == "true") : QVariant(words.at(2).toInt());
         source.setProperty(row, words.at(0), Attribute(value));
     }
     Settle();
@@ -471,7 +473,6 @@ void TestQQmlSortFilterProxyModel::proxyRolesTakeNumbersAboveTheSourceRoles()
     source.set(0, source.get(0));
     QCOMPARE(changes.size(), 1);
 }
-
 
 void TestQQmlSortFilterProxyModel::invalidPatternShowsNoRowQuietly_data()
 {
