@@ -125,11 +125,18 @@ void QSListModel::insert(int index, const QVariantList &rows)
     m_rowUuids.insert(index, n, std::nullopt);
     for (int i = 0; i < n; ++i)
     {
-        m_rowUuids[index + i] = uuidOfItem(kept.at(i));
-        if (m_rowUuids.at(index + i) && !m_uuidIndex)
-            m_uuidIndex.emplace();
+        const std::optional<QString> uuid = uuidOfItem(kept.at(i));
+        m_rowUuids[index + i] = uuid;
+        // The kept rows enter the index at once, so that the next append, insert or set finds them
+        // before any look-up has refreshed it.
+        if (uuid)
+        {
+            if (!m_uuidIndex)
+                m_uuidIndex.emplace();
+            m_uuidIndex->insert(*uuid, index + i);
+        }
     }
-    // The kept rows and the former tail are entered at their new numbers with the next refresh.
+    // The former tail is entered at its new numbers with the next refresh.
     ShiftUuidIndexCache(index, n);
     endInsertRows();
     emit countChanged();

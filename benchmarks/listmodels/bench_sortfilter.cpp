@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace qqsfpm;
@@ -46,9 +47,25 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
+/// A string sorter that counts the comparisons it is asked for.
+class CountingSorter : public StringSorter
+{
+public:
+    using StringSorter::StringSorter;
+    mutable qint64 comparisons = 0;
+
+protected:
+    int compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                const QQmlSortFilterProxyModel &proxyModel) const override
+    {
+        ++comparisons;
+        return StringSorter::compare(sourceLeft, sourceRight, proxyModel);
+    }
+};
+
 StringSorter *NumericSorter(const QString &role, QObject *parent)
 {
-    auto *sorter = new StringSorter(parent);
+    auto *sorter = new CountingSorter(parent);
     sorter->setRoleName(role);
     sorter->setSubKey(QStringLiteral("value"));
     sorter->setNumericMode(true);
@@ -121,20 +138,30 @@ int main(int argc, char *argv[])
         QQmlSortFilterProxyModel proxy;
         proxy.setDelayed(true);
         proxy.setSourceModel(&source);
-        StringSorter *byName = NumericSorter(QStringLiteral("name"), &proxy);
+        auto *byName = static_cast<CountingSorter *>(NumericSorter(QStringLiteral("name"), &proxy));
         proxy.appendSorter(byName);
         proxy.componentComplete();
         Settle();
+        // The comparisons of one sort of all rows, the measure of a re-sort.
+        const qint64 oneSort = byName->comparisons;
         int layouts = 0;
+        int moves = 0;
         QObject::connect(&proxy, &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+        QObject::connect(&proxy, &QAbstractItemModel::modelReset, [&layouts] { ++layouts; });
+        QObject::connect(&proxy, &QAbstractItemModel::rowsMoved, [&moves] { ++moves; });
+        byName->comparisons = 0;
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < 1000; ++i)
             source.setProperties(i * 7, {{QStringLiteral("name"), Attribute(QStringLiteral("Renamed %1").arg(i))}});
         Settle();
-        std::printf("1 000 setProperties in one pass, delayed: %d re-sorts, %.1f ms\n", layouts,
-                    timer.nsecsElapsed() / 1e6);
-        failures += layouts != 1;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const double sorts = double(byName->comparisons) / double(std::max<qint64>(oneSort, 1));
+        std::printf("1 000 setProperties in one pass, delayed: %.2f re-sorts (%lld comparisons, one sort %lld), "
+                    "%d rows moved, %d layout changes or resets, %.1f ms\n",
+                    sorts, static_cast<long long>(byName->comparisons), static_cast<long long>(oneSort), moves, layouts,
+                    ms);
+        failures += sorts > 1.5 || layouts != 0 || moves == 0;
     }
     return failures ? 1 : 0;
 }

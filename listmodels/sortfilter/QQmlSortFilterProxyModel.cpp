@@ -3,12 +3,50 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QtQml/qqmldebug.h>
 
 #include <algorithm>
 
 namespace qqsfpm
 {
+namespace
+{
+/// Where each row of `order` stands in it, indexed by row number; -1 for the rows it lacks.
+QList<int> PositionsOf(const QList<int> &order, int rowCount)
+{
+    QList<int> positions(rowCount, -1);
+    for (int i = 0; i < order.size(); ++i)
+    {
+        if (order.at(i) >= 0 && order.at(i) < rowCount)
+            positions[order.at(i)] = i;
+    }
+    return positions;
+}
+
+/// Marks the members of one longest run of `keys` (not necessarily adjacent) that rises strictly.
+QList<bool> LongestRisingRun(const QList<int> &keys)
+{
+    QList<int> tails; // positions in `keys` of the smallest tail of each run length
+    QList<int> previous(keys.size(), -1);
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), keys.at(i),
+                                         [&keys](int position, int key) { return keys.at(position) < key; });
+        if (at != tails.begin())
+            previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QList<bool> members(keys.size(), false);
+    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
+        members[i] = true;
+    return members;
+}
+} // namespace
+
 QQmlSortFilterProxyModel::QQmlSortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
     connect(this, &QAbstractProxyModel::sourceModelChanged, this, &QQmlSortFilterProxyModel::updateRoles);
@@ -103,7 +141,9 @@ void QQmlSortFilterProxyModel::componentComplete()
         sorter->proxyModelCompleted(*this);
     for (ProxyRole *proxyRole : proxyRoles())
         proxyRole->proxyModelCompleted(*this);
-    invalidate();
+    // Before completion every row passed in source order; the views are being made with the model.
+    m_invalidationQueued = false;
+    QSortFilterProxyModel::invalidate();
     sort(0);
     applyDelayedSourceHandling();
 }
@@ -181,14 +221,23 @@ void QQmlSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
     for (const auto &connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
+    m_sourceMoveInProgress = false;
     if (model)
     {
+        // Made before the base class connects: these run ahead of its own handling.
         m_sourceConnections = {
             connect(model, &QAbstractItemModel::dataChanged, this, &QQmlSortFilterProxyModel::onSourceChanged),
             connect(model, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::onSourceChanged),
-            connect(model, &QAbstractItemModel::rowsMoved, this, &QQmlSortFilterProxyModel::onSourceChanged)};
+            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                    &QQmlSortFilterProxyModel::onSourceRowsAboutToBeMoved)};
     }
     QSortFilterProxyModel::setSourceModel(model);
+    if (model)
+    {
+        // Made after: runs when the base class has taken the move.
+        m_sourceConnections.append(
+            connect(model, &QAbstractItemModel::rowsMoved, this, &QQmlSortFilterProxyModel::onSourceRowsMoved));
+    }
 }
 
 QVariantMap QQmlSortFilterProxyModel::modelDataMap(const QModelIndex &sourceIndex) const
@@ -277,6 +326,8 @@ bool QQmlSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex
 
 bool QQmlSortFilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
 {
+    if (!m_sortRanks.isEmpty())
+        return m_sortRanks.value(sourceLeft.row(), -1) < m_sortRanks.value(sourceRight.row(), -1);
     if (!m_completed)
         return sourceLeft.row() < sourceRight.row();
     if (!m_sortRoleName.isEmpty())
@@ -405,8 +456,165 @@ void QQmlSortFilterProxyModel::queueInvalidate()
 void QQmlSortFilterProxyModel::invalidate()
 {
     m_invalidationQueued = false;
-    if (m_completed)
-        QSortFilterProxyModel::invalidate();
+    if (!m_completed)
+        return;
+    // Rows that leave or enter the filter are removed and inserted; the rest are re-sorted as moves.
+    QSortFilterProxyModel::invalidateFilter();
+    resortKeepingViews();
+}
+
+QList<int> QQmlSortFilterProxyModel::proxyOrder() const
+{
+    const int rows = rowCount();
+    QList<int> order;
+    order.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        order.append(QSortFilterProxyModel::mapToSource(index(i, 0)).row());
+    return order;
+}
+
+void QQmlSortFilterProxyModel::resortKeepingViews()
+{
+    if (!sourceModel() || rowCount() < 2)
+        return;
+    const QList<int> before = proxyOrder();
+    QList<int> wanted = before;
+    const QAbstractItemModel *source = sourceModel();
+    std::stable_sort(wanted.begin(), wanted.end(), [this, source](int left, int right) {
+        return lessThan(source->index(left, 0), source->index(right, 0));
+    });
+    if (wanted == before)
+        return;
+    // The base class takes the new order by ranks, which costs integer comparisons only, and
+    // without telling the views: they hear of it as moves.
+    m_sortRanks = PositionsOf(wanted, source->rowCount());
+    {
+        const QSignalBlocker blocker(this);
+        if (dynamicSortFilter())
+            QSortFilterProxyModel::sort(-1);
+        QSortFilterProxyModel::sort(0);
+    }
+    m_sortRanks.clear();
+    reportOrderChange(before);
+}
+
+void QQmlSortFilterProxyModel::reportOrderChange(const QList<int> &before)
+{
+    const QList<int> after = proxyOrder();
+    if (after == before || !sourceModel())
+        return;
+    const int sourceRows = sourceModel()->rowCount();
+    const QList<int> beforePositions = PositionsOf(before, sourceRows);
+    const QList<int> afterPositions = PositionsOf(after, sourceRows);
+
+    // The persistent indexes go back to where the views still have their rows, so that the
+    // notifications below carry them along with the rows.
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList viewed;
+    viewed.reserve(persistent.size());
+    for (const QModelIndex &index : persistent)
+    {
+        const int row = beforePositions.value(after.value(index.row(), -1), -1);
+        viewed.append(row < 0 ? index : createIndex(row, index.column(), index.internalPointer()));
+    }
+    changePersistentIndexList(persistent, viewed);
+
+    QList<int> shown = before;
+    // Rows the views have that are gone, from the last up.
+    for (int i = int(shown.size()) - 1; i >= 0; --i)
+    {
+        if (afterPositions.value(shown.at(i), -1) >= 0)
+            continue;
+        int first = i;
+        while (first > 0 && afterPositions.value(shown.at(first - 1), -1) < 0)
+            --first;
+        beginRemoveRows(QModelIndex(), first, i);
+        shown.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first;
+    }
+
+    // The rows that stay: one longest run already in the new order stays put; every other row
+    // moves right behind the row that precedes it in the new order, taken in that order.
+    QList<int> keys;
+    keys.reserve(shown.size());
+    for (int row : std::as_const(shown))
+        keys.append(afterPositions.at(row));
+    const QList<bool> staying = LongestRisingRun(keys);
+    QList<bool> settled(sourceRows, false);
+    for (int i = 0; i < shown.size(); ++i)
+        settled[shown.at(i)] = staying.at(i);
+    int previous = -1;
+    for (int row : after)
+    {
+        if (beforePositions.at(row) < 0)
+            continue;
+        if (!settled.at(row))
+        {
+            const int from = int(shown.indexOf(row));
+            const int to = previous < 0 ? 0 : int(shown.indexOf(previous)) + 1;
+            if (to != from && to != from + 1)
+            {
+                beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
+                shown.move(from, from < to ? to - 1 : to);
+                endMoveRows();
+            }
+            settled[row] = true;
+        }
+        previous = row;
+    }
+
+    // Rows new to the views, from the first down.
+    for (int i = 0; i < after.size(); ++i)
+    {
+        if (beforePositions.at(after.at(i)) >= 0)
+            continue;
+        int last = i;
+        while (last + 1 < after.size() && beforePositions.at(after.at(last + 1)) < 0)
+            ++last;
+        beginInsertRows(QModelIndex(), i, last);
+        for (int k = i; k <= last; ++k)
+            shown.insert(k, after.at(k));
+        endInsertRows();
+        i = last;
+    }
+    if (shown != after)
+        qWarning() << "The views were told of another order than the proxy model holds";
+}
+
+void QQmlSortFilterProxyModel::onSourceRowsAboutToBeMoved(const QModelIndex &sourceParent, int sourceStart,
+                                                          int sourceEnd, const QModelIndex &destinationParent,
+                                                          int destinationRow)
+{
+    if (sourceParent.isValid() || destinationParent.isValid() || m_sourceMoveInProgress)
+        return;
+    // The base class answers a source move with a layout change, which the views take as a reset.
+    // The order the views have is kept under the rows' new numbers, and the change is told as moves.
+    const int moved = sourceEnd - sourceStart + 1;
+    QList<int> order = proxyOrder();
+    for (int &row : order)
+    {
+        if (row >= sourceStart && row <= sourceEnd)
+            row += destinationRow > sourceEnd ? destinationRow - sourceEnd - 1 : destinationRow - sourceStart;
+        else if (destinationRow > sourceEnd && row > sourceEnd && row < destinationRow)
+            row -= moved;
+        else if (destinationRow < sourceStart && row >= destinationRow && row < sourceStart)
+            row += moved;
+    }
+    m_orderBeforeSourceMove = order;
+    m_sourceMoveInProgress = true;
+    blockSignals(true);
+}
+
+void QQmlSortFilterProxyModel::onSourceRowsMoved()
+{
+    if (m_sourceMoveInProgress)
+    {
+        m_sourceMoveInProgress = false;
+        blockSignals(false);
+        reportOrderChange(std::exchange(m_orderBeforeSourceMove, {}));
+    }
+    onSourceChanged();
 }
 
 void QQmlSortFilterProxyModel::updateRoleNames()

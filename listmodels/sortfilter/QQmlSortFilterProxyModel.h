@@ -123,11 +123,24 @@ private Q_SLOTS:
     void queueInvalidateProxyRoles();
     void invalidateProxyRoles();
     void onSourceChanged();
+    void onSourceRowsAboutToBeMoved(const QModelIndex &sourceParent, int sourceStart, int sourceEnd,
+                                    const QModelIndex &destinationParent, int destinationRow);
+    void onSourceRowsMoved();
 
 private:
     /// In delayed mode the base class's own reaction to each source change (a partial re-filter and
     /// re-sort per change) is switched off; source changes queue one full invalidation instead.
     void applyDelayedSourceHandling();
+
+    /// The source row of each proxy row, in proxy order.
+    QList<int> proxyOrder() const;
+    /// Sorts the rows again and tells the views of each row that changes place as a row move, so
+    /// that each delegate stays with its row; nothing is said when the order holds.
+    void resortKeepingViews();
+    /// Tells the views, which still show the source rows `before` in that order, how the rows have
+    /// changed: the rows that are gone as removals, the rest as moves, the new ones as insertions.
+    /// Persistent indexes end up on their rows.
+    void reportOrderChange(const QList<int> &before);
 
     /// The sorters by priority, highest first, list order among equals. Kept until the list or a
     /// priority changes, which gives the same order as working it out at every comparison.
@@ -149,6 +162,11 @@ private:
     QList<QMetaObject::Connection> m_sourceConnections;
     /// The base class's dynamic sorting and filtering is off because of the delayed mode.
     bool m_deferringSourceChanges = false;
+    /// While the base class takes an order already worked out: each source row's place in it.
+    QList<int> m_sortRanks;
+    /// The order the views have, under the source rows' new numbers, while a source move is handled.
+    QList<int> m_orderBeforeSourceMove;
+    bool m_sourceMoveInProgress = false;
     mutable QList<Sorter *> m_orderedSorters;
     mutable bool m_sorterOrderStale = true;
 };

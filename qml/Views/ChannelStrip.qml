@@ -48,6 +48,9 @@ Item {
         const tab = channelValue(Channels.uiTabIndexKey)
         return isValid(tab) ? tab : Channels.homeTabIndex
     }
+    // The tab whose button is checked: the channel's tab, or while the channel's index names no tab
+    // (the notes shortcut sets 3), the last one it named, the home tab at first.
+    property int checkedTab: Channels.homeTabIndex
     readonly property var txId: channelValue(Channels.txIdKey)
     readonly property var rxId: channelValue(Channels.rxIdKey)
     readonly property var rxUuid: channelValue(Channels.rxUuidKey)
@@ -185,6 +188,11 @@ Item {
                                        : getWidgetInfo(tabIndex, viewTabs.rxWidgetInfoKey, rxLastValidFamily))
     }
 
+    function takeCheckedTab() {
+        if (currentTab >= 0 && currentTab < viewTabs.model.length)
+            checkedTab = currentTab
+    }
+
     function loadWidgets(tabIndex) {
         loadTxWidget(tabIndex)
         loadRxWidget(tabIndex)
@@ -261,6 +269,7 @@ Item {
     onTxLastValidFamilyChanged: reloadTxWidget()
     onRxLastValidFamilyChanged: reloadRxWidget()
     onCurrentTabChanged: {
+        takeCheckedTab()
         if (loadingStarted)
             loadWidgets(currentTab)
     }
@@ -268,6 +277,7 @@ Item {
     // first views loaded are those of its devices, not those of a row without data.
     Component.onCompleted: {
         channelLiveData.followVault()
+        takeCheckedTab()
         loadingStarted = true
         loadWidgets(currentTab)
     }
@@ -438,7 +448,7 @@ Item {
             Row {
                 id: tabBar
 
-                readonly property int currentIndex: channelStrip.currentTab
+                readonly property int currentIndex: channelStrip.checkedTab
 
                 objectName: "tabBar"
                 anchors.top: channelHeader.bottom

@@ -45,6 +45,67 @@ void Settle()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
+
+/// A role sorter that counts the comparisons it is asked for.
+class CountingSorter : public RoleSorter
+{
+public:
+    mutable int comparisons = 0;
+
+protected:
+    int compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                const QQmlSortFilterProxyModel &proxyModel) const override
+    {
+        ++comparisons;
+        return RoleSorter::compare(sourceLeft, sourceRight, proxyModel);
+    }
+};
+
+/// What the views are told, one line per notification; moves name the source uuid they carry.
+class ViewLog : public QObject
+{
+public:
+    explicit ViewLog(QQmlSortFilterProxyModel &proxy) : m_proxy(proxy)
+    {
+        connect(&proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+            lines << QStringLiteral("ins %1 %2").arg(first).arg(last);
+            shown.insert(first, last - first + 1, QString());
+            for (int row = first; row <= last; ++row)
+                shown[row] = m_proxy.get(row, QStringLiteral("modelUuid")).toString();
+        });
+        connect(&proxy, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+            lines << QStringLiteral("rem %1 %2").arg(first).arg(last);
+            shown.remove(first, last - first + 1);
+        });
+        connect(&proxy, &QAbstractItemModel::rowsMoved, this,
+                [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
+                    lines << QStringLiteral("mov %1 %2 %3").arg(first).arg(last).arg(destination);
+                    const QStringList block = shown.mid(first, last - first + 1);
+                    shown.remove(first, last - first + 1);
+                    const int at = destination > last ? destination - int(block.size()) : destination;
+                    for (int i = 0; i < block.size(); ++i)
+                        shown.insert(at + i, block.at(i));
+                });
+        connect(&proxy, &QAbstractItemModel::layoutChanged, this, [this] { lines << QStringLiteral("layout"); });
+        connect(&proxy, &QAbstractItemModel::modelReset, this, [this] {
+            lines << QStringLiteral("reset");
+            shown = Uuids(m_proxy);
+        });
+        shown = Uuids(proxy);
+    }
+    QStringList lines;
+    /// The rows as a view that follows the notifications has them.
+    QStringList shown;
+
+    int count(const QString &kind) const
+    {
+        return int(std::count_if(lines.cbegin(), lines.cend(),
+                                 [&kind](const QString &line) { return line.startsWith(kind); }));
+    }
+
+private:
+    QQmlSortFilterProxyModel &m_proxy;
+};
 } // namespace
 
 class TestQQmlSortFilterProxyModel : public QObject
@@ -56,6 +117,8 @@ private Q_SLOTS:
     void testerStaysQuietThroughEdits();
     void rowsKeepSourceOrderBeforeCompletion();
     void delayedChangesSortOnce();
+    void changesReachTheViewsAsRowChanges_data();
+    void changesReachTheViewsAsRowChanges();
     void compareVariantsOrdersNumbersAndWarnsOtherwise();
     void destroyedFilterLeavesItsContainer();
     void proxyRolesTakeNumbersAboveTheSourceRoles();
@@ -200,6 +263,115 @@ void TestQQmlSortFilterProxyModel::delayedChangesSortOnce()
     ValueFilter active;
     active.setRoleName("active");
     active.setSubKey("value");
+    CountingSorter byFrequency;
+    byFrequency.setRoleName("frequency");
+    byFrequency.setSubKey("value");
+    proxy.appendFilter(&active);
+    proxy.appendSorter(&byFrequency);
+    proxy.componentComplete();
+    Settle();
+    ViewLog log(proxy);
+    // One sort of 20 rows takes at most about n log2 n = 87 comparisons; a sort per change would
+    // take thousands.
+    const int oneSort = 2 * 20 * 5;
+
+    active.setValue(false);
+    active.setValue(true);
+    active.setValue(false);
+    byFrequency.setSortOrder(Qt::DescendingOrder);
+    byFrequency.comparisons = 0;
+    QCOMPARE(log.lines, QStringList{});
+    Settle();
+    QVERIFY2(byFrequency.comparisons <= oneSort, qPrintable(QString::number(byFrequency.comparisons)));
+    QCOMPARE(log.count("layout") + log.count("reset"), 0);
+    QVERIFY(log.count("rem") > 0);
+    QVERIFY(log.count("mov") > 0);
+    QCOMPARE(proxy.count(), 10);
+    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("1"));
+    QCOMPARE(log.shown, Uuids(proxy));
+
+    // 1 000 property writes in one pass: one re-sort, which keeps the order and tells nothing.
+    log.lines.clear();
+    for (int i = 0; i < 1000; ++i)
+        byFrequency.setPriority(i + 1);
+    byFrequency.comparisons = 0;
+    Settle();
+    QVERIFY2(byFrequency.comparisons <= oneSort, qPrintable(QString::number(byFrequency.comparisons)));
+    QCOMPARE(log.lines, QStringList{});
+
+    // A burst of store writes in one pass: one re-filter and re-sort, in the next pass, told as moves.
+    log.lines.clear();
+    for (int i = 0; i < 1000; ++i)
+        source.setProperty(i % 20, "frequency", Attribute(i));
+    QCOMPARE(log.count("mov"), 0);
+    byFrequency.comparisons = 0;
+    Settle();
+    QVERIFY2(byFrequency.comparisons <= oneSort, qPrintable(QString::number(byFrequency.comparisons)));
+    QCOMPARE(log.count("layout") + log.count("reset") + log.count("ins") + log.count("rem"), 0);
+    QVERIFY(log.count("mov") > 0);
+    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("19"));
+    QCOMPARE(log.shown, Uuids(proxy));
+
+    // Without delay each change acts at once, as moves.
+    proxy.setDelayed(false);
+    log.lines.clear();
+    byFrequency.setSortOrder(Qt::AscendingOrder);
+    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("1"));
+    QCOMPARE(log.shown, Uuids(proxy));
+    byFrequency.setSortOrder(Qt::DescendingOrder);
+    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("19"));
+    QCOMPARE(log.shown, Uuids(proxy));
+    QCOMPARE(log.count("layout") + log.count("reset"), 0);
+}
+
+void TestQQmlSortFilterProxyModel::changesReachTheViewsAsRowChanges_data()
+{
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::addRow("delayed, one row sorts to the end")
+        << true << "frequency b 9" << QStringList{"a", "c", "d", "e", "b"} << QStringList{"mov 1 1 5"};
+    QTest::addRow("delayed, one row sorts to the front")
+        << true << "frequency d 0" << QStringList{"d", "a", "b", "c", "e"} << QStringList{"mov 3 3 0"};
+    for (const bool delayed : {true, false})
+    {
+        const char *mode = delayed ? "delayed" : "direct";
+        QTest::addRow("%s, a row leaves the filter", mode)
+            << delayed << "active c false" << QStringList{"a", "b", "d", "e"} << QStringList{"rem 2 2"};
+        QTest::addRow("%s, a source move", mode)
+            << delayed << "move 0 4" << QStringList{"a", "b", "c", "d", "e"} << QStringList{};
+    }
+    QTest::addRow("delayed, a row leaves and another enters")
+        << true << "active c false, active x true" << QStringList{"a", "b", "d", "e", "x"}
+        << QStringList{"rem 2 2", "ins 4 4"};
+    QTest::addRow("delayed, a source move while a row has a new value")
+        << true << "frequency a 9, move 0 4" << QStringList{"b", "c", "d", "e", "a"} << QStringList{"mov 0 0 5"};
+}
+
+/// A view over the proxy keeps a delegate per row: a change must reach it as row insertions,
+/// removals and moves, never as a layout change or a reset, which would remake or reuse them.
+void TestQQmlSortFilterProxyModel::changesReachTheViewsAsRowChanges()
+{
+    QFETCH(bool, delayed);
+    QFETCH(QString, change);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, log);
+
+    QSListModel source;
+    int frequency = 1;
+    for (const char *uuid : {"a", "b", "c", "d", "e"})
+        source.append(Row(uuid, uuid, true, frequency++));
+    source.append(Row("x", "x", false, 6));
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setDelayed(delayed);
+    proxy.setSourceModel(&source);
+    ValueFilter active;
+    active.setRoleName("active");
+    active.setSubKey("value");
+    active.setValue(true);
     RoleSorter byFrequency;
     byFrequency.setRoleName("frequency");
     byFrequency.setSubKey("value");
@@ -207,42 +379,29 @@ void TestQQmlSortFilterProxyModel::delayedChangesSortOnce()
     proxy.appendSorter(&byFrequency);
     proxy.componentComplete();
     Settle();
-    QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutChanged);
-    QSignalSpy removals(&proxy, &QAbstractItemModel::rowsRemoved);
+    QCOMPARE(Uuids(proxy), QStringList({"a", "b", "c", "d", "e"}));
+    QPersistentModelIndex first(proxy.index(0, 0));
+    ViewLog viewLog(proxy);
 
-    active.setValue(false);
-    active.setValue(true);
-    active.setValue(false);
-    byFrequency.setSortOrder(Qt::DescendingOrder);
-    QCOMPARE(layouts.size(), 0);
+    for (const QString &step : change.split(", "))
+    {
+        const QStringList words = step.split(' ');
+        if (words.at(0) == "move")
+        {
+            source.move(words.at(1).toInt(), words.at(2).toInt());
+            continue;
+        }
+        const int row = source.indexOf("modelUuid", words.at(1));
+        const QVariant value =
+            words.at(0) == "active" ? QVariant(words.at(2) == "true") : QVariant(words.at(2).toInt());
+        source.setProperty(row, words.at(0), Attribute(value));
+    }
     Settle();
-    QCOMPARE(layouts.size(), 1);
-    QCOMPARE(removals.size(), 0);
-    QCOMPARE(proxy.count(), 10);
-    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("1"));
-
-    // 1 000 property writes in one pass: one re-sort.
-    layouts.clear();
-    for (int i = 0; i < 1000; ++i)
-        byFrequency.setPriority(i + 1);
-    Settle();
-    QCOMPARE(layouts.size(), 1);
-
-    // A burst of store writes in one pass: one re-filter and re-sort, in the next pass.
-    layouts.clear();
-    for (int i = 0; i < 1000; ++i)
-        source.setProperty(i % 20, "frequency", Attribute(i));
-    QCOMPARE(layouts.size(), 0);
-    Settle();
-    QCOMPARE(layouts.size(), 1);
-    QCOMPARE(proxy.get(0, "modelUuid"), QVariant("19"));
-
-    // Without delay each change acts at once.
-    proxy.setDelayed(false);
-    layouts.clear();
-    byFrequency.setSortOrder(Qt::AscendingOrder);
-    byFrequency.setSortOrder(Qt::DescendingOrder);
-    QCOMPARE(layouts.size(), 2);
+    QCOMPARE(Uuids(proxy), rows);
+    QCOMPARE(viewLog.lines, log);
+    QCOMPARE(viewLog.shown, rows);
+    QVERIFY(first.isValid());
+    QCOMPARE(first.data(proxy.roleForName("modelUuid")), QVariant("a"));
 }
 
 void TestQQmlSortFilterProxyModel::compareVariantsOrdersNumbersAndWarnsOtherwise()
@@ -314,7 +473,6 @@ void TestQQmlSortFilterProxyModel::proxyRolesTakeNumbersAboveTheSourceRoles()
     source.set(0, source.get(0));
     QCOMPARE(changes.size(), 1);
 }
-
 
 void TestQQmlSortFilterProxyModel::invalidPatternShowsNoRowQuietly_data()
 {

@@ -149,6 +149,8 @@ class TestQSListModel : public QObject
 private Q_SLOTS:
     void editingKeepsRowsIndexAndNotifications_data();
     void editingKeepsRowsIndexAndNotifications();
+    void uuidIndexHoldsEachUuidOnceWithoutLookUps_data();
+    void uuidIndexHoldsEachUuidOnceWithoutLookUps();
     void readingAnEmptyOrUnknownPartGivesNeutralAnswers();
     void indexOfOtherFieldsUsesVariantEquality();
     void nonAsciiRoleNamesRoundTrip();
@@ -289,6 +291,59 @@ void TestQSListModel::editingKeepsRowsIndexAndNotifications()
     QCOMPARE(RoleList(model), roles);
     for (int i = 0; i < roles.size(); ++i)
         QCOMPARE(model.getRole(roles.at(i)), Qt::UserRole + i);
+}
+
+void TestQSListModel::uuidIndexHoldsEachUuidOnceWithoutLookUps_data()
+{
+    QTest::addColumn<QVariantList>("initial");
+    QTest::addColumn<Steps_t>("steps");
+    QTest::addColumn<QStringList>("rows");
+
+    const QVariantMap a = Row("a"), b = Row("b"), c = Row("c");
+    const QVariantList ab{a, b};
+    auto step = [](const char *op, QVariantList args = {}) { return Step_t{QString::fromLatin1(op), args}; };
+
+    QTest::newRow("append after several inserted")
+        << QVariantList{} << Steps_t{step("insertRows", {0, ab}), step("append", {Row("a", "again")})}
+        << QStringList{"a", "b"};
+    QTest::newRow("insert of one after several inserted")
+        << QVariantList{} << Steps_t{step("insertRows", {0, ab}), step("insert", {1, Row("b", "again")})}
+        << QStringList{"a", "b"};
+    QTest::newRow("set at count after several inserted")
+        << QVariantList{} << Steps_t{step("insertRows", {0, ab}), step("set", {2, Row("a", "again")})}
+        << QStringList{"a", "b"};
+    QTest::newRow("several after several inserted")
+        << QVariantList{} << Steps_t{step("insertRows", {0, ab}), step("insertRows", {2, QVariantList{c, a}})}
+        << QStringList{"a", "b", "c"};
+    QTest::newRow("set of a kept uuid on another row")
+        << QVariantList{} << Steps_t{step("insertRows", {0, ab}), step("set", {1, QVariantMap{{s_uuid, "a"}}})}
+        << QStringList{"a", "b"};
+    QTest::newRow("several inserted in front of a row, then that row again")
+        << QVariantList{c} << Steps_t{step("insertRows", {0, ab}), step("append", {Row("c", "again")})}
+        << QStringList{"a", "b", "c"};
+    QTest::newRow("several inserted, one removed, then the other again")
+        << QVariantList{c}
+        << Steps_t{step("insertRows", {1, ab}), step("remove", {0, 1}), step("insert", {0, Row("b", "again")}),
+                   step("append", {Row("c", "back")})}
+        << QStringList{"a", "b", "c"};
+}
+
+/// No look-up runs between the steps: a look-up refreshes the index and would hide an uuid that
+/// the index lacks.
+void TestQSListModel::uuidIndexHoldsEachUuidOnceWithoutLookUps()
+{
+    QFETCH(QVariantList, initial);
+    QFETCH(Steps_t, steps);
+    QFETCH(QStringList, rows);
+
+    QSListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const QVariant &row : initial)
+        model.append(row.toMap());
+    for (const Step_t &step : steps)
+        Apply(model, step);
+    QCOMPARE(Uuids(model), rows);
+    CheckIndexAgainstScan(model, UsedUuids(initial, steps));
 }
 
 void TestQSListModel::readingAnEmptyOrUnknownPartGivesNeutralAnswers()

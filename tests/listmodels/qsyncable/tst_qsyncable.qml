@@ -125,6 +125,29 @@ TestCase {
     }
 
     Component {
+        id: keyedJsonModelComponent
+
+        JsonListModel {
+            keyField: "modelUuid"
+        }
+    }
+
+    // Rows that one source assignment adds together are keyed at once: no look-up has to run
+    // before the model refuses their uuids again.
+    function test_jsonListModelRefusesUuidsOfRowsAddedTogether() {
+        var model = createTemporaryObject(keyedJsonModelComponent, testCase)
+        model.source = [{"modelUuid": "a", "v": 1}, {"modelUuid": "b", "v": 2}]
+        compare(model.count, 2)
+        model.append({"modelUuid": "a", "v": 3})
+        model.insert(1, {"modelUuid": "b", "v": 4})
+        model.set(2, {"modelUuid": "a", "v": 5})
+        model.set(1, {"modelUuid": "a"})
+        compare(rowsOf(model).map(row => row.modelUuid), ["a", "b"])
+        compare(rowsOf(model).map(row => row.v), [1, 2])
+        compare(model.indexOf("modelUuid", "b"), 1)
+    }
+
+    Component {
         id: listModelComponent
 
         ListModel {

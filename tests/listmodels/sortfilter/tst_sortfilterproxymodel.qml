@@ -139,25 +139,34 @@ TestCase {
         signalName: "rowsRemoved"
     }
 
+    SignalSpy {
+        id: movedSpy
+
+        signalName: "rowsMoved"
+    }
+
+    // The changes of one pass apply in the next one, at once: the rows that leave the filter are
+    // removed and the re-sort moves the rest; the views hear of no layout change.
     function test_delayedChangesSortOnce() {
         var proxy = createTemporaryObject(delayedComponent, testCase, {"sourceModel": makeSource()})
         compare(ids(proxy), ["b", "c", "a", "d"])
-        layoutSpy.target = proxy
-        layoutSpy.clear()
-        removedSpy.target = proxy
-        removedSpy.clear()
+        for (const spy of [layoutSpy, removedSpy, movedSpy]) {
+            spy.target = proxy
+            spy.clear()
+        }
         proxy.filter.value = "a"
         proxy.filter.value = "b"
         proxy.filter.value = "a"
         proxy.sorter.sortOrder = Qt.DescendingOrder
-        compare(layoutSpy.count, 0)
+        compare(removedSpy.count + movedSpy.count, 0)
         compare(ids(proxy), ["b", "c", "a", "d"])
         wait(0)
-        compare(layoutSpy.count, 1)
-        compare(removedSpy.count, 0)
+        verify(removedSpy.count > 0)
+        compare(movedSpy.count, 1)
         compare(ids(proxy), ["a", "c"])
         wait(20)
-        compare(layoutSpy.count, 1)
+        compare(movedSpy.count, 1)
+        compare(layoutSpy.count, 0)
     }
 
     Component {

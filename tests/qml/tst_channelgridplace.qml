@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import K7vShared
+import "qrc:/"
+import "qrc:/Components"
+import "qrc:/Views"
+
+// The channel grid with 60 channels, scrolled to its end: a rename, a tab click or a heartbeat of
+// a channel's transmitter moves nothing and remakes no strip; a tab index that names no tab leaves
+// every strip's panels as they are, with a tab still highlighted.
+TestCase {
+    id: testCase
+
+    readonly property int channelCount: 60
+    readonly property string gatewayId: "4400"
+    property Item gridView: null
+    property Item grid: null
+
+    name: "ChannelGridPlace"
+    when: windowShown
+    visible: true
+    width: 800
+    height: 600
+
+    QtObject {
+        id: mainWindow
+
+        readonly property QtObject mivoRssiMonitorRow: QtObject {
+            property var window: null
+        }
+        readonly property var windows: ({ "windowKey": "window", "mivoRssiMonitor": mivoRssiMonitorRow })
+
+        function showToastMessage(message, period) {
+        }
+
+        function showWindow(windowData) {
+        }
+    }
+
+    Component {
+        id: gridComponent
+
+        MainGridView {
+            anchors.fill: parent
+            rootWindow: mainWindow
+        }
+    }
+
+    function txIdOf(number) {
+        return String(600 + number)
+    }
+
+    // Lets the delayed proxy apply what the store did, and the grid lay out.
+    function settle() {
+        wait(50)
+        waitForRendering(grid)
+    }
+
+    function stripsInView() {
+        const strips = []
+        for (let index = 0; index < grid.count; ++index) {
+            const strip = grid.itemAtIndex(index)
+            if (strip !== null && strip.y + strip.height * strip.scale > grid.contentY
+                    && strip.y < grid.contentY + grid.height)
+                strips.push(strip)
+        }
+        return strips
+    }
+
+    // The scroll position, and the strip and its transmitter panel's view of each channel in view.
+    function snapshot() {
+        const strips = {}
+        for (const strip of stripsInView())
+            strips[strip.channelId] = { "strip": strip, "source": String(findChild(strip, "txPanel").source) }
+        verify(Object.keys(strips).length >= 4, "strips in view: " + Object.keys(strips).length)
+        return { "contentY": grid.contentY, "strips": strips }
+    }
+
+    function checkKept(before) {
+        compare(grid.contentY, before.contentY, "scroll position")
+        for (const channelId in before.strips) {
+            let found = null
+            for (let index = 0; index < grid.count && found === null; ++index) {
+                const strip = grid.itemAtIndex(index)
+                if (strip !== null && strip.channelId === channelId)
+                    found = strip
+            }
+            verify(found === before.strips[channelId].strip, "the strip of " + channelId + " was remade")
+            compare(String(findChild(found, "txPanel").source), before.strips[channelId].source)
+        }
+    }
+
+    function checkedTabs(strip) {
+        const checked = []
+        for (let index = 0; index < 3; ++index) {
+            if (findChild(strip, "tabButton" + index).checked)
+                checked.push(index)
+        }
+        return checked
+    }
+
+    function initTestCase() {
+        Stores.application.setConfigRequest(Stores.application.scaleFactor, 1.0)
+        verify(TestDevices.addGateway(gatewayId, "Stage", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        for (let number = 0; number < channelCount; ++number)
+            AppActions.AddChannelToInventory({ "name": "Grid " + number, "txId": txIdOf(number) }, [])
+        compare(ChannelStore.channelInventory.count, channelCount)
+        // The channel added first is shown last: its transmitter is heard.
+        verify(TestDevices.relayHeartbeat(txIdOf(0), gatewayId, -60, { "name": "Grid 0" }))
+        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", txIdOf(0)) >= 0, 5000)
+        gridView = gridComponent.createObject(testCase)
+        grid = findChild(gridView, "channelGrid")
+        tryCompare(grid, "count", channelCount)
+    }
+
+    function cleanupTestCase() {
+        gridView.destroy()
+        verify(TestDevices.removeGateway(gatewayId))
+    }
+
+    function init() {
+        AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.homeTabIndex)
+        // The strips may still be made on a loaded machine: the grid is put at its end until the
+        // last one is in view.
+        tryVerify(() => {
+            grid.positionViewAtEnd()
+            const last = grid.itemAtIndex(grid.count - 1)
+            return last !== null && last.y < grid.contentY + grid.height
+        }, 10000, "the last strip is in view")
+        settle()
+        verify(grid.contentY > 0)
+    }
+
+    function lastChannelId() {
+        return Channels.channelGridProxyModel.get(grid.count - 1)[Stores.modelIdKey]
+    }
+
+    function test_changesMoveNothing_data() {
+        return [
+            { tag: "rename in view", change: "rename", last: true },
+            { tag: "rename out of view", change: "rename", last: false },
+            { tag: "tab click", change: "tab" },
+            { tag: "heartbeat", change: "heartbeat" }
+        ]
+    }
+
+    function test_changesMoveNothing(data) {
+        const before = snapshot()
+        if (data.change === "rename") {
+            const channelId = data.last ? lastChannelId() : Channels.channelGridProxyModel.get(0)[Stores.modelIdKey]
+            AppActions.ChannelConfigSetRequest(channelId, Channels.nameKey, "Renamed")
+        } else if (data.change === "tab") {
+            const strip = before.strips[lastChannelId()].strip
+            mouseClick(findChild(strip, "tabButton1"))
+            tryCompare(strip, "currentTab", 1)
+            before.strips[lastChannelId()].source = "qrc:/Views/MivoTransmitterSettingsWidget.qml"
+        } else {
+            const transmitters = TransmitterStore.connectedTransmitters
+            const rowText = () => JSON.stringify(transmitters.get(transmitters.indexOf("modelUuid", txIdOf(0))))
+            const heard = rowText()
+            verify(TestDevices.relayHeartbeat(txIdOf(0), gatewayId, -50, { "name": "Grid 0" }))
+            tryVerify(() => rowText() !== heard, 5000, "heartbeat")
+        }
+        settle()
+        checkKept(before)
+    }
+
+    // The notes tab key asks every channel for tab 3, which the strips do not have.
+    function test_tabThatIsNoTab() {
+        AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.infoTabIndex)
+        settle()
+        const before = snapshot()
+        ignoreWarning(/Invalid tab Index: 3/)
+        AppActions.ChannelConfigSetRequestAll(Channels.uiTabIndexKey, Channels.notesTabIndex)
+        settle()
+        checkKept(before)
+        for (const channelId in before.strips) {
+            const strip = before.strips[channelId].strip
+            compare(strip.currentTab, Channels.notesTabIndex)
+            compare(before.strips[channelId].source, "qrc:/Views/MivoTransmitterInfoWidget.qml")
+            compare(checkedTabs(strip), [Channels.infoTabIndex], channelId)
+        }
+        // A strip made while its channel names no tab has no view to keep: its panels stay empty,
+        // and the home tab is the highlighted one.
+        grid.positionViewAtBeginning()
+        settle()
+        let made = 0
+        for (const strip of stripsInView()) {
+            if (before.strips[strip.channelId] !== undefined)
+                continue
+            ++made
+            compare(String(findChild(strip, "txPanel").source), "", strip.channelId)
+            compare(checkedTabs(strip), [Channels.homeTabIndex], strip.channelId)
+        }
+        verify(made > 0)
+    }
+}
