@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -37,7 +38,10 @@ std::optional<QString> LocalFilePath(const QString &sFileUrlOrPath, const QStrin
 
 QString WithDefaultSuffix(const QString &sPath, const QString &sSuffix)
 {
-    if (sSuffix.isEmpty() || !QFileInfo(sPath).suffix().isEmpty())
+    // What follows the last dot counts as a suffix only when it looks like one: "2026.12.13-2040"
+    // in a name made from a date, or "1.5" in a version, does not.
+    static const QRegularExpression s_suffixPattern(QStringLiteral("^[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*$"));
+    if (sSuffix.isEmpty() || s_suffixPattern.match(QFileInfo(sPath).suffix()).hasMatch())
         return sPath;
     // A name typed with a trailing dot gets the suffix after that dot.
     return sPath.endsWith(QLatin1Char('.')) ? sPath + sSuffix : sPath + QLatin1Char('.') + sSuffix;

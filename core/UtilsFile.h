@@ -18,7 +18,9 @@ namespace K7V::Utils
 std::optional<QString> LocalFilePath(const QString &sFileUrlOrPath, const QString &sRefusal = QString());
 
 /// The path with "." and `sSuffix` (given without the dot) appended when its file name has no
-/// suffix: "gala" and "gala." become "gala.tps", while "gala.tps" and "gala.v2" stay as they are.
+/// suffix: "gala" and "gala." become "gala.tps", while "gala.tps" and "gala.v2" stay as they are. A
+/// suffix is letters and digits with at least one letter after the last dot, so "show 1.5" and
+/// "1234 - 2026.12.13-2040" get the suffix too.
 QString WithDefaultSuffix(const QString &sPath, const QString &sSuffix);
 
 /// The file a file dialog names, as the path of a local file: `chosen` is the dialog's selected

@@ -22,6 +22,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from live_windows import app_version, grab, window_id  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
+# The middle of the dialog's name field in a main window of that size.
+NAME_FIELD = (616, 531)
 SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
 
 
@@ -101,11 +103,17 @@ def main():
             xdotool("windowfocus", "--sync", wid)
             xdotool("key", "ctrl+shift+s")
             time.sleep(2)
-            # The dialog's name field has the keyboard focus; what is typed goes there.
-            xdotool("type", "--delay", "60", "gala")
+            # The dialog opens with the keyboard in its file list: a click puts it into the name
+            # field, where the name is typed; Tab twice reaches the accept button ("Save").
+            x, y = NAME_FIELD
+            xdotool("mousemove", "--window", wid, str(x), str(y), "click", "1")
+            time.sleep(0.5)
+            xdotool("type", "--delay", "80", "gala")
             time.sleep(1)
             shoot(wid, output_dir / "dialog-save-as-typed.png")
-            xdotool("key", "Return")
+            xdotool("key", "Tab", "Tab")
+            time.sleep(0.5)
+            xdotool("key", "space")
             saved = wait_for_window("gala.tps", 10)
             ok &= expect(saved is not None, "the window title shows the saved session 'gala.tps'")
             ok &= expect(session.is_file(), f"{session.name} is written in the home folder")

@@ -66,6 +66,12 @@ private slots:
                                       << "/f/gala.tps";
         QTest::newRow("dot in the folder only") << "/f.d/gala"
                                                 << "/f.d/gala.tps";
+        QTest::newRow("version number") << "/f/gala 1.5"
+                                        << "/f/gala 1.5.tps";
+        QTest::newRow("date") << "/f/1234 - 2026.12.13-2040"
+                              << "/f/1234 - 2026.12.13-2040.tps";
+        QTest::newRow("upper case suffix") << "/f/GALA.TPS"
+                                           << "/f/GALA.TPS";
     }
 
     void defaultSuffixOnlyWhenTheNameHasNone()

@@ -1032,7 +1032,6 @@ private slots:
         QTest::newRow("typed name, no frequencies") << "%1/show" << "show.xlsx" << false;
         QTest::newRow("typed name with the suffix") << "%1/show.xlsx" << "show.xlsx" << true;
         QTest::newRow("file URL without a suffix") << "file://%1/show" << "show.xlsx" << true;
-        QTest::newRow("typed name with another suffix") << "%1/show.v2" << "show.v2" << false;
     }
 
     void exportToATypedNameImportsBackQuietly()

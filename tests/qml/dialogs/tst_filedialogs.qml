@@ -5,6 +5,7 @@ import Qt.labs.platform as Platform
 import K7vShared
 import "qrc:/"
 import "qrc:/Components"
+import ".."
 
 // Steps of check_file_dialogs.py, one process each, sharing one home folder: the middlewares' own
 // file dialogs, driven as a user drives them. A name is typed into the dialog's name field and its
@@ -89,13 +90,22 @@ TestCase {
         dialog.currentFolder = folderUrl(folder)
         const controls = dialogControls()
         compare(controls.accept.text, "Save")
+        // The dialog opens with the keyboard in its file list; a click puts it into the name field.
+        waitForRendering(host.contentItem)
+        console.log("field", controls.field.mapToItem(null, 0, 0).x, controls.field.mapToItem(null, 0, 0).y, controls.field.width, controls.field.height, host.activeFocusItem, host.active)
         mouseClick(controls.field)
+        console.log("after click", host.activeFocusItem)
         tryVerify(() => controls.field.activeFocus)
         controls.field.selectAll()
         for (const character of name)
             keyClick(character)
         compare(controls.field.text, name)
+        // The dialog takes the name when its editing is finished, as Enter does.
+        keyClick(Qt.Key_Return)
+        tryVerify(() => controls.accept.enabled, 5000, "the accept button is enabled by the typed name")
+        console.log("before accept", dialog.selectedFile)
         mouseClick(controls.accept)
+        console.log("after accept", dialog.visible, dialog.selectedFile, JSON.stringify(host.recorded.map(e => e.type)), dialog.replaceQuestion)
     }
 
     function lastRecorded(type) {
@@ -145,7 +155,8 @@ TestCase {
         compare(messagePopups().length, 0)
     }
 
-    // The session saved by test_saveAs opens again by its path without a scheme.
+    // The session saved by test_saveAs opens again by its path, typed into the dialog's path field
+    // (Ctrl+L) as a path without a scheme.
     function test_openByPath() {
         AppActions.NewSession()
         compare(Frequencies.model.count, 0)
@@ -153,13 +164,20 @@ TestCase {
         const dialog = host.applicationMiddleware.loadFileDialog
         verify(dialog)
         dialog.currentFolder = folderUrl("sessions")
-        const controls = dialogControls()
-        mouseClick(controls.field)
-        tryVerify(() => controls.field.activeFocus)
-        controls.field.selectAll()
-        for (const character of "gala.tps")
+        waitForRendering(host.contentItem)
+        keyClick("l", Qt.ControlModifier)
+        let pathField = null
+        tryVerify(() => {
+            pathField = findItem(host.overlay, item => String(item).startsWith("TextField")
+                                 && item.objectName !== "fileNameTextField" && item.visible)
+            return pathField !== null
+        }, 5000, "Ctrl+L shows the path field")
+        tryVerify(() => pathField.activeFocus)
+        pathField.selectAll()
+        for (const character of homeFolder() + "/sessions/gala.tps")
             keyClick(character)
-        mouseClick(controls.accept)
+        keyClick(Qt.Key_Return)
+        console.log("open: selected", dialog.selectedFile, JSON.stringify(host.recorded.map(e => e.type)))
         tryCompare(host.applicationMiddleware, "loadFileDialog", null)
         const sent = lastRecorded(ActionTypes.LoadSession)
         verify(sent)
