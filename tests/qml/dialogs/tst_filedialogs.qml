@@ -33,7 +33,10 @@ TestCase {
         }
     }
 
+    // A fresh, empty and saved session, then the chain.
     function init() {
+        AppActions.NewSession()
+        verify(!AppStore.isSessionOutOfDate)
         host = createTemporaryObject(hostComponent, testCase)
         verify(host)
         host.requestActivate()
@@ -92,9 +95,7 @@ TestCase {
         compare(controls.accept.text, "Save")
         // The dialog opens with the keyboard in its file list; a click puts it into the name field.
         waitForRendering(host.contentItem)
-        console.log("field", controls.field.mapToItem(null, 0, 0).x, controls.field.mapToItem(null, 0, 0).y, controls.field.width, controls.field.height, host.activeFocusItem, host.active)
         mouseClick(controls.field)
-        console.log("after click", host.activeFocusItem)
         tryVerify(() => controls.field.activeFocus)
         controls.field.selectAll()
         for (const character of name)
@@ -103,9 +104,7 @@ TestCase {
         // The dialog takes the name when its editing is finished, as Enter does.
         keyClick(Qt.Key_Return)
         tryVerify(() => controls.accept.enabled, 5000, "the accept button is enabled by the typed name")
-        console.log("before accept", dialog.selectedFile)
         mouseClick(controls.accept)
-        console.log("after accept", dialog.visible, dialog.selectedFile, JSON.stringify(host.recorded.map(e => e.type)), dialog.replaceQuestion)
     }
 
     function lastRecorded(type) {
@@ -136,7 +135,6 @@ TestCase {
     }
 
     function test_saveAs(data) {
-        AppActions.NewSession()
         makeSessionOutOfDate()
         AppActions.SaveAsSession("")
         const dialog = host.applicationMiddleware.saveFileDialog
@@ -158,7 +156,6 @@ TestCase {
     // The session saved by test_saveAs opens again by its path, typed into the dialog's path field
     // (Ctrl+L) as a path without a scheme.
     function test_openByPath() {
-        AppActions.NewSession()
         compare(Frequencies.model.count, 0)
         AppActions.LoadSession("")
         const dialog = host.applicationMiddleware.loadFileDialog
@@ -177,7 +174,6 @@ TestCase {
         for (const character of homeFolder() + "/sessions/gala.tps")
             keyClick(character)
         keyClick(Qt.Key_Return)
-        console.log("open: selected", dialog.selectedFile, JSON.stringify(host.recorded.map(e => e.type)))
         tryCompare(host.applicationMiddleware, "loadFileDialog", null)
         const sent = lastRecorded(ActionTypes.LoadSession)
         verify(sent)
@@ -196,7 +192,6 @@ TestCase {
     }
 
     function test_replaceAsksFirst(data) {
-        AppActions.NewSession()
         makeSessionOutOfDate()
         AppActions.SaveAsSession("")
         const dialog = host.applicationMiddleware.saveFileDialog
@@ -227,7 +222,6 @@ TestCase {
     }
 
     function test_failedSave(data) {
-        AppActions.NewSession()
         makeSessionOutOfDate()
         AppActions.SaveAsSession("")
         typeAndSave(host.applicationMiddleware.saveFileDialog, data.folder, "gala")
@@ -247,7 +241,6 @@ TestCase {
     }
 
     function addShow() {
-        AppActions.NewSession()
         for (const frequency of [470.125, 512.002])
             AppActions.AddFreqToInventory({ [Frequencies.freqKey]: frequency })
         AppActions.AddChannelToInventory({ "name": "Lead", "txId": "12", "frequency": 470.125 }, [])
