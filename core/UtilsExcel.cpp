@@ -4,6 +4,8 @@
 
 #include <XlsxDocument.h>
 
+#include <QFileInfo>
+
 namespace
 {
 const QString s_szNoDataToExport = QStringLiteral("No data to export");
@@ -12,6 +14,34 @@ const QString s_szInvalidExcelFileSheetFormat = QStringLiteral("Invalid ExcelFil
 const QString s_szFileSheetNotExist = QStringLiteral("Excel file sheet not exist");
 const QString s_szSaveExcelFileFailed = QStringLiteral("Saving exported file is failed");
 const QString s_szExportExcelFileFailed = QStringLiteral("Eporting excel file is failed");
+const QString s_szFileSheetNotPresent = QStringLiteral("Excel file has no sheet for this inventory");
+const QString s_szWorkbookSuffix = QStringLiteral("xlsx");
+const QString s_szExportFailedText = QStringLiteral("The spreadsheet was not exported");
+const QString s_szReasonNotWorkbook = QStringLiteral("The file is not a workbook. It was left as it is.");
+const QString s_szReasonNothingToExport = QStringLiteral("There is nothing to export.");
+const QString s_szReasonValueNotWritten = QStringLiteral("A value could not be written into the workbook.");
+const QString s_szReasonNotSaved = QStringLiteral("The workbook could not be written.");
+const QString s_szReasonNoFolder = QStringLiteral("The workbook could not be written: its folder does not exist.");
+const QString s_szReasonFolderReadOnly =
+    QStringLiteral("The workbook could not be written: its folder cannot be written.");
+
+void SetReason(QString *psReason, const QString &sReason)
+{
+    if (psReason != nullptr)
+        *psReason = sReason;
+}
+
+// Why a workbook could not be saved, in the user's terms; the writer's own text names the
+// temporary file, which the user never sees.
+QString SaveFailureReason(const QString &sFilePath)
+{
+    const QFileInfo folder(QFileInfo(sFilePath).absolutePath());
+    if (!folder.isDir())
+        return s_szReasonNoFolder;
+    if (!folder.isWritable())
+        return s_szReasonFolderReadOnly;
+    return s_szReasonNotSaved;
+}
 
 constexpr double s_keyColumnWidth = 20.0;
 
@@ -26,12 +56,16 @@ bool LoadForImport(Xlsx::Document &document, const QString &sFilePath)
 }
 
 // The sheet's records; std::nullopt, with one warning, when there is no such sheet or A1 is empty.
-std::optional<QList<QVariantMap>> ReadSheet(const Xlsx::Document &document, const QString &sSheetName)
+std::optional<QList<QVariantMap>> ReadSheet(const Xlsx::Document &document, const QString &sSheetName,
+                                            K7V::Utils::MissingSheet_e missingSheet = K7V::Utils::MissingSheet_e::Fault)
 {
     const Xlsx::Worksheet *sheet = document.Sheet(sSheetName);
     if (!sheet)
     {
-        K7V::Utils::LogWarning({s_szFileSheetNotExist});
+        if (missingSheet == K7V::Utils::MissingSheet_e::Expected)
+            K7V::Utils::LogInfo({s_szFileSheetNotPresent, sSheetName});
+        else
+            K7V::Utils::LogWarning({s_szFileSheetNotExist});
         return std::nullopt;
     }
     if (!sheet->HasCell(1, 1))
@@ -79,12 +113,13 @@ QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sS
 
 namespace K7V::Utils
 {
-std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
+std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName,
+                                                     MissingSheet_e missingSheet)
 {
     Xlsx::Document document;
     if (!LoadForImport(document, sFilePath))
         return std::nullopt;
-    return ReadSheet(document, sSheetName);
+    return ReadSheet(document, sSheetName, missingSheet);
 }
 
 QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
@@ -92,8 +127,18 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString 
     return ReadExcelFileSheet(sFilePath, sSheetName).value_or(QList<QVariantMap>());
 }
 
+QString WorkbookFileSuffix()
+{
+    return s_szWorkbookSuffix;
+}
+
+QString ExportFailedText()
+{
+    return s_szExportFailedText;
+}
+
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
-                          const QList<QVariantMap> &rows)
+                          const QList<QVariantMap> &rows, QString *psReason)
 {
     Xlsx::Document document;
     if (document.Load(sFilePath) == Xlsx::Document::LoadResult_e::NotWorkbook)
@@ -101,11 +146,13 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
         // Never replace what cannot be read: it may be someone's data.
         LogDebug({document.ErrorString(), sFilePath});
         LogWarning({s_szSaveExcelFileFailed, sFilePath});
+        SetReason(psReason, s_szReasonNotWorkbook);
         return false;
     }
     if (keys.isEmpty())
     {
         LogWarning({s_szNoDataToExport, sFilePath});
+        SetReason(psReason, s_szReasonNothingToExport);
         return false;
     }
 
@@ -118,6 +165,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
     {
         LogDebug({QStringLiteral("invalid or already used sheet name"), sSheetName});
         LogWarning({s_szExportExcelFileFailed, sFilePath});
+        SetReason(psReason, s_szReasonValueNotWritten);
         return false;
     }
     document.SetActiveSheet(document.SheetCount() - 1);
@@ -130,6 +178,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
         if (!sheet->Write(1, i + 1, keys.at(i)))
         {
             LogWarning({s_szExportExcelFileFailed, sFilePath});
+            SetReason(psReason, s_szReasonValueNotWritten);
             return false;
         }
     }
@@ -141,6 +190,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
             if (!sheet->Write(n + 2, i + 1, row.value(keys.at(i))))
             {
                 LogWarning({s_szExportExcelFileFailed, sFilePath});
+                SetReason(psReason, s_szReasonValueNotWritten);
                 return false;
             }
         }
@@ -150,6 +200,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
     {
         LogDebug({document.ErrorString(), sFilePath});
         LogWarning({s_szSaveExcelFileFailed, sFilePath});
+        SetReason(psReason, SaveFailureReason(sFilePath));
         return false;
     }
     return true;

@@ -23,7 +23,16 @@ namespace K7V::Utils
 /// - A list otherwise, with no warning: the records in row order as described for
 ///   ImportExcelFileSheet. A sheet with only its key row is a successful read of zero records
 ///   (an empty list), and the caller is expected to empty its inventory.
-std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName);
+/// An import of several inventories from one workbook passes MissingSheet_e::Expected: a workbook
+/// may carry only some of them (an export writes no sheet for an empty inventory), so a missing
+/// sheet is then logged as information, not as a warning; the result is std::nullopt all the same.
+enum class MissingSheet_e
+{
+    Fault,
+    Expected,
+};
+std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName,
+                                                     MissingSheet_e missingSheet = MissingSheet_e::Fault);
 
 /// The records of one sheet (name matched case-sensitively), in row order. Each map holds every
 /// key of row 1 (a null value where the row has no cell); values are doubles, texts or booleans
@@ -36,9 +45,17 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString 
 /// no file); a sheet of that name is replaced, so the new one is the last. The other sheets keep
 /// their values. The file is only replaced once the whole workbook is written. False, with one
 /// warning naming the file, when there are no keys, a value cannot be written, the file is not a
-/// readable workbook (it is then left as it was) or saving fails.
+/// readable workbook (it is then left as it was) or saving fails; `psReason` then gets the reason
+/// as a plain text for the user.
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
-                          const QList<QVariantMap> &rows);
+                          const QList<QVariantMap> &rows, QString *psReason = nullptr);
+
+/// The suffix of a workbook's file name, without the dot: "xlsx".
+QString WorkbookFileSuffix();
+
+/// What a failed export tells the user, before the file and the reason: the same for every
+/// inventory, so one export that fails for each of its sheets says it once.
+QString ExportFailedText();
 
 /// Every sheet of the workbook by name, each read as ImportExcelFileSheet reads it; empty, with
 /// one warning, when the file is no readable workbook.

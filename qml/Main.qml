@@ -27,6 +27,7 @@ K7vWindow {
     readonly property string untitledSessionFileName: qsTr("Untitled")
     readonly property string sessionOutOfDateIndicator: "*"
     readonly property Component confirmationPopup: Qt.createComponent("Components/ConfirmationPopup.qml")
+    readonly property Component messagePopup: Qt.createComponent("Components/MessagePopup.qml")
     // One row per tool window; a row's `window` reads null while that window does not exist. The
     // four key names say how code that reads a row names its entries.
     readonly property var windows: ({
@@ -265,6 +266,13 @@ K7vWindow {
         const area = rootWindow.screen
         popup.x = area.width / 2 - popup.width / 2 + area.virtualX
         popup.y = area.height / 2 - popup.height / 2 + area.virtualY
+        popup.closing.connect(() => popup.destroy())
+        return popup
+    }
+
+    // A message for a middleware, used once: the caller sets its size and texts and shows it.
+    function createMessagePopup() {
+        const popup = messagePopup.createObject(rootWindow.contentItem)
         popup.closing.connect(() => popup.destroy())
         return popup
     }

@@ -5,8 +5,10 @@
 #include "AppOptions.h"
 #include "MapAttributeItem.h"
 #include "TessaphonOptions.h"
+#include "UtilsFile.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QLocale>
 #include <QRegularExpression>
@@ -101,9 +103,11 @@ void AppStore::AddSessionStore(Store *pStore)
     {
         m_sessionStores.removeOne(pPrevious);
         disconnect(pPrevious, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
+        disconnect(pPrevious, &Store::fileOperationFailed, this, &Store::fileOperationFailed);
     }
     m_sessionHydrators.insert(pStore->GetId(), pStore);
     m_sessionStores.append(pStore);
+    connect(pStore, &Store::fileOperationFailed, this, &Store::fileOperationFailed);
     if (m_bTracking)
         connect(pStore, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
 }
@@ -228,6 +232,17 @@ QString AppStore::GetSessionFileName() const
 bool AppStore::HasActiveSessionFile() const
 {
     return !GetSessionFileName().isEmpty();
+}
+
+QString AppStore::DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix) const
+{
+    return Utils::DialogFilePath(chosen, folder, suffix);
+}
+
+bool AppStore::FileExists(const QString &fileUrlOrPath) const
+{
+    const std::optional<QString> path = Utils::LocalFilePath(fileUrlOrPath);
+    return path && QFileInfo::exists(*path);
 }
 
 bool AppStore::IsAppUpdateAvailable() const
@@ -391,21 +406,20 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("fileUrlString"));
         if (!urlText)
             return;
-        const QUrl url(*urlText);
-        if (!url.isLocalFile())
-        {
-            qWarning().noquote().nospace() << s_szNonLocalSessionFileMsg;
+        const std::optional<QString> path = Utils::LocalFilePath(*urlText, s_szNonLocalSessionFileMsg);
+        if (!path)
             return;
-        }
-        const QString path = url.toLocalFile();
         if (type == AppActionTypes::SaveAsSession)
         {
-            SetSessionFileName(path);
-            SaveSession(path);
+            // The name becomes the session's only once the file holds it: a failed save keeps the
+            // session it was, under its old name and still unsaved.
+            const QString sessionPath = Utils::WithDefaultSuffix(*path, GetSessionFileExtension());
+            if (SaveSession(sessionPath))
+                SetSessionFileName(sessionPath);
         }
-        else if (LoadSession(path))
+        else if (LoadSession(*path))
         {
-            SetSessionFileName(path);
+            SetSessionFileName(*path);
         }
     }
     else if (type == AppActionTypes::NewSession)

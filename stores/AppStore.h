@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -86,6 +87,10 @@ public:
     Q_INVOKABLE QString GetSessionFileExtension() const;
     Q_INVOKABLE QString GetSessionFileName() const;
     Q_INVOKABLE bool HasActiveSessionFile() const;
+    /// The file a file dialog names, for the actions: see Utils::DialogFilePath.
+    Q_INVOKABLE QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix) const;
+    /// Whether the "file:" URL or absolute path names something that exists.
+    Q_INVOKABLE bool FileExists(const QString &fileUrlOrPath) const;
 
     bool IsAppUpdateAvailable() const;
     bool IsSessionOutOfDate() const;
@@ -104,8 +109,9 @@ public:
 
     /// Writes each hydrator's saved form under its id as one compact JSON object, through a
     /// temporary file that replaces the old one only when complete. False, with a warning naming
-    /// the file, when it cannot be opened, written or committed.
-    bool SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators);
+    /// the file, when it cannot be opened, written or committed; the reason then goes to `psReason`.
+    bool SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
+                           QString *psReason = nullptr);
     /// Reads a file written by SaveFromHydrators and hands each hydrator its part (an empty map
     /// when the file has none). False, touching no hydrator, when the file cannot be read or is not
     /// a JSON object; an empty file touches nothing and counts as read. The ids of the hydrators
@@ -113,6 +119,7 @@ public:
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr);
 
+    /// False, telling the user through fileOperationFailed, when the file cannot be written.
     bool SaveSession(const QString &fileName);
     /// True when every store took its part. When a store refuses its part, what the others took
     /// stays, the session is marked out of date and no file stays active (so a plain save

@@ -35,6 +35,7 @@ const QString s_szEmptyFileMsg = QStringLiteral("File is empty");
 const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON object");
 const QString s_szInvalidSessionFileNameMsg = QStringLiteral("Invalid session file name requested");
 const QString s_szSessionLoadedPartiallyMsg = QStringLiteral("Session file loaded partially");
+const QString s_szSessionNotSavedMsg = QStringLiteral("The session was not saved");
 
 /// Makes the folder (with its parents) when it is missing.
 void EnsureFolder(const QString &path)
@@ -70,7 +71,8 @@ QString AppStore::GetAppDataFilename()
     return path;
 }
 
-bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators)
+bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
+                                 QString *psReason)
 {
     // The new content goes to a temporary file beside the old one and replaces it only once it is
     // complete, so a crash or a full disk never leaves half a file.
@@ -78,6 +80,8 @@ bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hy
     if (!file.open(QIODevice::WriteOnly))
     {
         qWarning().noquote().nospace() << s_szOpenFileFailedMsg << ": " << fileName;
+        if (psReason != nullptr)
+            *psReason = file.errorString();
         return false;
     }
 
@@ -89,6 +93,8 @@ bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hy
     if (file.write(bytes) != bytes.size() || !file.commit())
     {
         qWarning().noquote().nospace() << s_szWriteFileFailedMsg << ": " << fileName << ": " << file.errorString();
+        if (psReason != nullptr)
+            *psReason = file.errorString();
         file.cancelWriting();
         return false;
     }
@@ -144,8 +150,12 @@ bool AppStore::SaveSession(const QString &fileName)
         return false;
     }
     qInfo().noquote().nospace() << s_szSavingSessionFileMsg << ": " << fileName;
-    if (!SaveFromHydrators(fileName, m_sessionHydrators))
+    QString reason;
+    if (!SaveFromHydrators(fileName, m_sessionHydrators, &reason))
+    {
+        emit fileOperationFailed(s_szSessionNotSavedMsg, fileName, reason);
         return false;
+    }
     SetSessionOutOfDate(false);
     return true;
 }

@@ -10,11 +10,11 @@
 #include "UiModelObjectVault.h"
 #include "Utils.h"
 #include "UtilsExcel.h"
+#include "UtilsFile.h"
 #include "UtilsModel.h"
 
 #include <QDebug>
 #include <QJSEngine>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -789,7 +789,9 @@ void ChannelStore::ExportInventoryToExcel(const QString &szFile, const QStringLi
     const QList<QVariantMap> rows = m_pChannelInventory->GetInventoryValues(false);
     if (rows.isEmpty())
         return;
-    Utils::ExportExcelFileSheet(szFile, s_szChannelInventory, rows.first().keys(), rows);
+    QString reason;
+    if (!Utils::ExportExcelFileSheet(szFile, s_szChannelInventory, rows.first().keys(), rows, &reason))
+        emit fileOperationFailed(Utils::ExportFailedText(), szFile, reason);
 }
 
 void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QStringList &inventoryIds)
@@ -797,7 +799,8 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     if (!inventoryIds.isEmpty() && !inventoryIds.contains(s_szChannelInventory))
         return;
     // Read before anything is removed: a workbook that cannot be read keeps the channels.
-    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory);
+    // The workbook may carry only the other inventories of an export.
+    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected);
     if (!rows)
         return;
     ClearChannels();
@@ -871,13 +874,13 @@ void ChannelStore::OnDispatched(const QString &type, const QJSValue &message)
         const auto inventoryIds = StringList(message, QStringLiteral("inventoryIds"));
         if (!szUrl || !inventoryIds)
             return;
-        const QUrl url(*szUrl, QUrl::TolerantMode);
-        if (!url.isLocalFile())
+        const auto path = Utils::LocalFilePath(*szUrl);
+        if (!path)
             return;
         if (type == Types::ImportInventory)
-            ImportInventoryFromExcel(url.toLocalFile(), *inventoryIds);
+            ImportInventoryFromExcel(*path, *inventoryIds);
         else
-            ExportInventoryToExcel(url.toLocalFile(), *inventoryIds);
+            ExportInventoryToExcel(Utils::WithDefaultSuffix(*path, Utils::WorkbookFileSuffix()), *inventoryIds);
     }
     else if (type == Types::AddSceneToInventory)
     {

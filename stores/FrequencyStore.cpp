@@ -4,11 +4,11 @@
 #include "AppActionTypes.h"
 #include "UtilsBytes.h"
 #include "UtilsExcel.h"
+#include "UtilsFile.h"
 #include "UtilsModel.h"
 
 #include <QDebug>
 #include <QJSEngine>
-#include <QUrl>
 
 #include <cmath>
 
@@ -31,15 +31,6 @@ const QString s_szItem = QStringLiteral("szItem");
 const QString s_szValue = QStringLiteral("value");
 const QString s_szFileUrl = QStringLiteral("szFileUrlString");
 const QString s_szInventoryIds = QStringLiteral("inventoryIds");
-
-/// The local path of a file URL; nothing for any other URL.
-std::optional<QString> LocalPathOf(const QString &sUrl)
-{
-    const QUrl url(sUrl);
-    if (!url.isLocalFile())
-        return std::nullopt;
-    return url.toLocalFile();
-}
 } // namespace
 
 FrequencyStore::FrequencyStore(QObject *parent)
@@ -141,7 +132,8 @@ void FrequencyStore::ImportInventoryFromExcel(const QString &fileName, const QSt
     if (!IsSelected(inventoryIds))
         return;
     // Read first: a file that cannot be read (the reader says why) must not cost the current list.
-    const auto rows = Utils::ReadExcelFileSheet(fileName, s_szFrequencyInventory);
+    // The workbook may carry only the other inventories of an export.
+    const auto rows = Utils::ReadExcelFileSheet(fileName, s_szFrequencyInventory, Utils::MissingSheet_e::Expected);
     if (!rows)
         return;
     m_pFrequencyInventory->Clean();
@@ -156,7 +148,9 @@ void FrequencyStore::ExportInventoryToExcel(const QString &fileName, const QStri
     const QList<QVariantMap> rows = m_pFrequencyInventory->GetInventoryValues(false);
     if (rows.isEmpty())
         return;
-    Utils::ExportExcelFileSheet(fileName, s_szFrequencyInventory, rows.first().keys(), rows);
+    QString reason;
+    if (!Utils::ExportExcelFileSheet(fileName, s_szFrequencyInventory, rows.first().keys(), rows, &reason))
+        emit fileOperationFailed(Utils::ExportFailedText(), fileName, reason);
 }
 
 void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
@@ -191,13 +185,13 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
         const auto inventoryIds = StringList(message, s_szInventoryIds);
         if (!szUrl || !inventoryIds)
             return;
-        const auto sPath = LocalPathOf(*szUrl);
+        const auto sPath = Utils::LocalFilePath(*szUrl);
         if (!sPath)
             return;
         if (type == AppActionTypes::ImportInventory)
             ImportInventoryFromExcel(*sPath, *inventoryIds);
         else
-            ExportInventoryToExcel(*sPath, *inventoryIds);
+            ExportInventoryToExcel(Utils::WithDefaultSuffix(*sPath, Utils::WorkbookFileSuffix()), *inventoryIds);
     }
 }
 } // namespace K7V

@@ -58,6 +58,9 @@ signals:
     void attributeModelChanged();
     /// A persistent store attribute changed.
     void hydratableDataChanged();
+    /// A file the user chose could not be written: what failed, the file's path and why, each a
+    /// plain text for the user. The root store passes on those of its session stores.
+    void fileOperationFailed(const QString &sWhat, const QString &sFilePath, const QString &sReason);
 
 protected slots:
     virtual void OnDispatched(const QString &type, const QJSValue &message) = 0;

@@ -9,13 +9,13 @@
 #include "MivoTransmitterController.h"
 #include "MivoTransmitterDevice.h"
 #include "TransmitterDevice.h"
+#include "UtilsFile.h"
 #include "UtilsModel.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QJSEngine>
 #include <QSet>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +46,8 @@ const QString s_szNoController = QStringLiteral("Transmitter store has no device
 const QString s_szLogNotLocalFile = QStringLiteral("Heartbeat log refused: not a local file");
 const QString s_szLogUnknownTransmitter = QStringLiteral("Heartbeat log refused: unknown transmitter");
 const QString s_szLogOpenFailed = QStringLiteral("Unable to open heartbeat log file");
+const QString s_szLogNotStarted = QStringLiteral("The heartbeat log was not started");
+const QString s_szHeartbeatLogFileSuffix = QStringLiteral("csv");
 
 constexpr qint64 s_nQuarterHourMs = 15 * 60 * 1000;
 
@@ -306,13 +308,11 @@ void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message
         const auto deviceId = Text(message, s_szDeviceIdKey);
         if (!fileUrl || !deviceId)
             return;
-        const QUrl url(*fileUrl, QUrl::TolerantMode);
-        if (!url.isLocalFile())
-        {
-            qWarning() << s_szLogNotLocalFile << ": " << *fileUrl;
+        const auto path = Utils::LocalFilePath(*fileUrl, s_szLogNotLocalFile);
+        if (!path)
             return;
-        }
-        OnMivoTransmitterStartHeartBeatLogRequest(*deviceId, url.toLocalFile());
+        OnMivoTransmitterStartHeartBeatLogRequest(*deviceId,
+                                                  Utils::WithDefaultSuffix(*path, s_szHeartbeatLogFileSuffix));
     }
     else if (type == AppActionTypes::StopTransmitterHeartbeatLogRequest)
     {
@@ -642,6 +642,7 @@ void TransmitterStore::OnMivoTransmitterStartHeartBeatLogRequest(const QString &
     if (!pFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
     {
         qWarning() << s_szLogOpenFailed << ": " << sFileName << pFile->errorString();
+        emit fileOperationFailed(s_szLogNotStarted, sFileName, pFile->errorString());
         return;
     }
     QByteArray header;

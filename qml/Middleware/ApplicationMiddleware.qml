@@ -11,7 +11,9 @@ import ".."
 // stores see them: asks for their files, offers to save an out-of-date session before a new
 // session, a loaded one or the end of the run, and replays the held action once the user has
 // answered. A close of the main window becomes CloseApplication. One question at a time: while the
-// save prompt or a file dialog is open, further session and file actions are dropped.
+// save prompt or a file dialog is open, further session and file actions are dropped. The actions get
+// the chosen files as absolute paths, with the suffix of their kind on a name typed without one. A
+// session save, an export or a heartbeat log that fails is shown in a message in the main window.
 Middleware {
     id: middleware
 
@@ -40,6 +42,11 @@ Middleware {
     readonly property Component fileDialogComponent: Component {
         FileDialog {}
     }
+    readonly property Component saveFileDialogComponent: Component {
+        SaveFileDialog {}
+    }
+    // The failure messages on screen, by their text: the same failure is shown once at a time.
+    property var failureMessages: ({})
 
     component AppSettingsGroup: Settings {
         readonly property string homeFolder: String(Platform.StandardPaths.writableLocation(
@@ -152,6 +159,22 @@ Middleware {
         return dialog
     }
 
+    // A dialog that asks where to write; `suffix` without the dot.
+    function openSaveFileDialog(title, nameFilter, suffix, folder) {
+        const dialog = saveFileDialogComponent.createObject(middleware)
+        dialog.parentWindow = mainWindow
+        dialog.title = title
+        dialog.nameFilters = [nameFilter]
+        dialog.suffix = suffix
+        dialog.currentFolder = folder
+        return dialog
+    }
+
+    // The file an open dialog names, as an absolute path.
+    function chosenFile(dialog) {
+        return AppStore.DialogFilePath(dialog.selectedFile, dialog.currentFolder, "")
+    }
+
     function sessionFilter() {
         return qsTr("Session Files (*.") + AppStore.GetSessionFileExtension() + ")"
     }
@@ -160,10 +183,10 @@ Middleware {
         if (Utils.isValueValid(saveFileDialog))
             return
         saveAsProcessesStack = fProcessStack
-        const dialog = openFileDialog(qsTr("Save: Select Session File Name"), sessionFilter(), FileDialog.SaveFile,
-                                      appSettings.sessionSaveFolder)
-        dialog.accepted.connect(onSaveAsDialogAccepted)
-        dialog.rejected.connect(() => {
+        const dialog = openSaveFileDialog(qsTr("Save: Select Session File Name"), sessionFilter(),
+                                          AppStore.GetSessionFileExtension(), appSettings.sessionSaveFolder)
+        dialog.fileChosen.connect(onSaveAsDialogAccepted)
+        dialog.dropped.connect(() => {
             middleware.clearDispatchStack()
             middleware.closeDialog("saveFileDialog")
         })
@@ -171,11 +194,11 @@ Middleware {
         dialog.open()
     }
 
-    function onSaveAsDialogAccepted() {
+    function onSaveAsDialogAccepted(file) {
         const dialog = saveFileDialog
         appSettings.sessionSaveFolder = String(dialog.currentFolder)
         const saveAs = {}
-        saveAs[s_szSaveAsMessageKey] = String(dialog.selectedFile)
+        saveAs[s_szSaveAsMessageKey] = file
         if (saveAsProcessesStack)
             saveThenReplay(ActionTypes.SaveAsSession, saveAs)
         else
@@ -198,7 +221,7 @@ Middleware {
         const dialog = loadFileDialog
         appSettings.sessionLoadFolder = String(dialog.currentFolder)
         const load = {}
-        load[s_szLoadMessageKey] = String(dialog.selectedFile)
+        load[s_szLoadMessageKey] = chosenFile(dialog)
         if (AppStore.isSessionOutOfDate) {
             clearDispatchStack()
             addDispatch(makeEntry(ActionTypes.LoadSession, load))
@@ -226,17 +249,17 @@ Middleware {
     function onImportDialogAccepted() {
         const dialog = importFileDialog
         appSettings.inventoryImportFolder = String(dialog.currentFolder)
-        completeInventoryDispatch(ActionTypes.ImportInventory, s_szImportFileNameKey, dialog)
+        completeInventoryDispatch(ActionTypes.ImportInventory, s_szImportFileNameKey, chosenFile(dialog))
         closeDialog("importFileDialog")
     }
 
     function inventoryExportFileDialog() {
         if (Utils.isValueValid(exportFileDialog))
             return
-        const dialog = openFileDialog(qsTr("Export: Select Export File Name"), qsTr("Excel Export Files (*.xlsx)"),
-                                      FileDialog.SaveFile, appSettings.inventoryExportFolder)
-        dialog.accepted.connect(onExportDialogAccepted)
-        dialog.rejected.connect(() => {
+        const dialog = openSaveFileDialog(qsTr("Export: Select Export File Name"), qsTr("Excel Export Files (*.xlsx)"),
+                                          "xlsx", appSettings.inventoryExportFolder)
+        dialog.fileChosen.connect(onExportDialogAccepted)
+        dialog.dropped.connect(() => {
             middleware.clearDispatchStack()
             middleware.closeDialog("exportFileDialog")
         })
@@ -244,19 +267,19 @@ Middleware {
         dialog.open()
     }
 
-    function onExportDialogAccepted() {
+    function onExportDialogAccepted(file) {
         const dialog = exportFileDialog
         appSettings.inventoryExportFolder = String(dialog.currentFolder)
-        completeInventoryDispatch(ActionTypes.ExportInventory, s_szExportFileNameKey, dialog)
+        completeInventoryDispatch(ActionTypes.ExportInventory, s_szExportFileNameKey, file)
         closeDialog("exportFileDialog")
     }
 
     // Puts the chosen file into the held action of `type`, keeping the rest of its message.
-    function completeInventoryDispatch(type, fileKey, dialog) {
+    function completeInventoryDispatch(type, fileKey, file) {
         const entry = getDispatchFromStack(type)
         if (entry === undefined)
             return
-        entry[s_szMessageKey][fileKey] = String(dialog.selectedFile)
+        entry[s_szMessageKey][fileKey] = file
         processDispatchStack()
     }
 
@@ -302,6 +325,27 @@ Middleware {
         clearDispatchStack()
     }
 
+    // A message in the main window: what failed, the file and why. The texts come from a file name
+    // and the system, so they are shown as plain text.
+    function showFileFailure(what, file, reason) {
+        const text = file + (reason !== "" ? "\n\n" + reason : "")
+        const key = what + "\n" + text
+        if (Utils.isValueValid(failureMessages[key]))
+            return
+        const popup = mainWindow.createMessagePopup()
+        popup.width = 500
+        popup.title.textFormat = Text.PlainText
+        popup.title.text = what
+        popup.message.textFormat = Text.PlainText
+        popup.message.text = text
+        popup.acceptButtonText = qsTr("OK")
+        failureMessages[key] = popup
+        popup.closing.connect(() => delete middleware.failureMessages[key])
+        popup.show()
+        popup.center(undefined)
+        popup.requestActivate()
+    }
+
     function startAppUpdate() {
         if (AppStore.StartAppUpdate())
             mainWindow.close()
@@ -317,6 +361,10 @@ Middleware {
     }
 
     readonly property Connections appStoreConnections: Connections {
+        function onFileOperationFailed(what, file, reason) {
+            middleware.showFileFailure(what, file, reason)
+        }
+
         function onIsAppUpdateAvailableChanged() {
             if (!AppStore.isAppUpdateAvailble)
                 return

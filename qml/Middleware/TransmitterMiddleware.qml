@@ -1,6 +1,5 @@
 import QtQml
 import QtQuick
-import QtQuick.Dialogs
 import Qt.labs.settings
 import Qt.labs.platform as Platform
 import QuickFlux 1.1
@@ -30,9 +29,10 @@ Middleware {
     // The folder the heartbeat log dialog opens in, a file URL as text; kept across runs.
     readonly property TransmitterSettingsGroup transmitterSettings: TransmitterSettingsGroup {}
     readonly property Component heartbeatLogDialogComponent: Component {
-        FileDialog {
-            onAccepted: middleware.openHeartbeatLogFileDialogAccepted()
-            onRejected: {
+        SaveFileDialog {
+            suffix: "csv"
+            onFileChosen: file => middleware.openHeartbeatLogFileDialogAccepted(file)
+            onDropped: {
                 middleware.rejectDispatch()
                 middleware.closeHeartbeatLogFileDialog()
             }
@@ -143,7 +143,6 @@ Middleware {
         dialog.parentWindow = mainWindow
         dialog.title = message.szDeviceId + qsTr(" Heartbeat Log: Select File Name")
         dialog.nameFilters = [qsTr("CSV (*.csv)")]
-        dialog.fileMode = FileDialog.SaveFile
         dialog.currentFolder = transmitterSettings.heartbeatLogFolder
         const folder = transmitterSettings.heartbeatLogFolder.replace(/\/+$/, "")
         dialog.selectedFile = folder + "/" + message.szDeviceId + " - "
@@ -151,11 +150,11 @@ Middleware {
         dialog.open()
     }
 
-    function openHeartbeatLogFileDialogAccepted() {
+    function openHeartbeatLogFileDialogAccepted(file) {
         const dialog = heartbeatLogFileDialog
         transmitterSettings.heartbeatLogFolder = String(dialog.currentFolder)
         if (type !== sNullType) {
-            message.szfileUrlString = String(dialog.selectedFile)
+            message.szfileUrlString = file
             acceptDispatch()
         }
         closeHeartbeatLogFileDialog()

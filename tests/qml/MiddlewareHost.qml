@@ -35,6 +35,13 @@ Window {
         return popup
     }
 
+    function createMessagePopup() {
+        const popup = messageComponent.createObject(host.contentItem)
+        popup.closing.connect(popup.destroy)
+        popups = popups.concat([popup])
+        return popup
+    }
+
     function getSessionName() {
         const name = Attributes.getValue(AppStore.storeAttributeModel["sessionFileName"])
         if (!Utils.isValueValid(name) || name === "")
@@ -79,6 +86,12 @@ Window {
         id: confirmationComponent
 
         ConfirmationPopup {}
+    }
+
+    Component {
+        id: messageComponent
+
+        MessagePopup {}
     }
 
     Component {

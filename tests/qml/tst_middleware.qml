@@ -68,6 +68,11 @@ TestCase {
         return String(host.applicationMiddleware.appSettings.homeFolder).replace(/\/+$/, "")
     }
 
+    // The local path of a file URL: what the chain hands the stores.
+    function pathOf(url) {
+        return decodeURIComponent(url).replace(/^file:\/\//, "")
+    }
+
     // Accepts a file dialog of the chain with `url` chosen. The dialog's own controls are the
     // toolkit's; the chain reads only the dialog's selectedFile and currentFolder.
     function chooseFile(dialog, url) {
@@ -75,6 +80,9 @@ TestCase {
         dialog.selectedFile = url
         compare(decodeURIComponent(String(dialog.selectedFile)), url)
         dialog.accepted()
+        // Saving over a file that exists asks first; these tests replace it.
+        if (Utils.isValueValid(dialog.replaceQuestion))
+            dialog.replaceQuestion.accept()
     }
 
     function test_newSession_data() {
@@ -126,7 +134,7 @@ TestCase {
         }
         compare(host.recordedTypes(), data.types)
         if (data.file !== "") {
-            compare(decodeURIComponent(host.recorded[0].message.fileUrlString), homeFolder() + data.file)
+            compare(host.recorded[0].message.fileUrlString, pathOf(homeFolder() + data.file))
             compare(AppStore.isSessionOutOfDate, data.types.length === 1)
         }
         compare(host.applicationMiddleware.isAsking(), false)
@@ -152,7 +160,7 @@ TestCase {
         compare(host.recordedTypes(), [])
         chooseFile(dialog, homeFolder() + "/show list.xlsx")
         compare(host.recordedTypes(), ["ImportInventory"])
-        compare(decodeURIComponent(host.recorded[0].message.szFileUrlString), homeFolder() + "/show list.xlsx")
+        compare(host.recorded[0].message.szFileUrlString, pathOf(homeFolder() + "/show list.xlsx"))
         compare(host.recorded[0].message.inventoryIds, data.ids)
         compare(host.applicationMiddleware.importFileDialog, null)
     }
@@ -209,7 +217,7 @@ TestCase {
         }
         compare(host.recordedTypes(), data.types)
         if (data.action === "open" && data.types.length > 0)
-            compare(decodeURIComponent(host.recorded[data.types.length - 1].message.fileUrlString), file)
+            compare(host.recorded[data.types.length - 1].message.fileUrlString, pathOf(file))
         compare(AppStore.isSessionOutOfDate, data.outOfDate)
         compare(host.applicationMiddleware.isAsking(), false)
     }
@@ -290,7 +298,8 @@ TestCase {
         verify(names.indexOf(proposed) >= 0, proposed)
         dialog.accepted()
         compare(host.recordedTypes(), ["StartTransmitterHeartbeatLogRequest"])
-        compare(decodeURIComponent(host.recorded[0].message.szfileUrlString), proposed)
+        // The name proposed has no suffix of its own: the log file gets ".csv".
+        compare(host.recorded[0].message.szfileUrlString, pathOf(proposed) + ".csv")
         compare(host.transmitterMiddleware.heartbeatLogFileDialog, null)
     }
 

@@ -138,11 +138,14 @@ private slots:
     void scaleFactorStopsAtItsLimits();
     void actionsReachTheDomainStoresBeforeTheRootStore();
     void saveAsWritesOneCompactLineWithSortedKeys();
+    void saveAsTakesWhatTheFileDialogsGive_data();
+    void saveAsTakesWhatTheFileDialogsGive();
     void loadingAnEmptyObjectResetsEveryStore();
     void unreadableSessionChangesNothing_data();
     void unreadableSessionChangesNothing();
     void refusedStorePartLoadsPartially();
     void unreadableLastSessionAtStartLeavesANewSession();
+    void saveToAMissingFolderKeepsTheFlag_data();
     void saveToAMissingFolderKeepsTheFlag();
     void newSessionActionClearsTheActiveFile();
     void killedSavesLeaveAWholeFile();
@@ -378,13 +381,83 @@ print(data['frequencyStore']['text']['value'])
                  .toString(),
              path);
 
-    // A plain save writes the active file again; a non-local URL is refused.
+    // A plain save writes the active file again; a URL of another scheme is refused, while a path
+    // without a scheme (what a file dialog gives for a typed name) names a local file.
     fixture.standIns["frequencyStore"]->SetText("changed");
     emit fixture.creator.SaveSession();
     QVERIFY(ReadAll(path).contains("changed"));
     emit fixture.creator.SaveAsSession("http://example.invalid/show.tps");
+    emit fixture.creator.LoadSession("http://example.invalid/show.tps");
+    QCOMPARE(LogCapture::Count(QtWarningMsg,
+                               "Unable to save a non-local session file: http://example.invalid/show.tps"),
+             2);
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    fixture.standIns["frequencyStore"]->SetText("not saved");
     emit fixture.creator.LoadSession(path);
-    QCOMPARE(LogCapture::Count(QtWarningMsg, "Unable to save a non-local session file"), 2);
+    QCOMPARE(LogCapture::Count(QtInfoMsg, "Loading session file: " + path), 1);
+    QCOMPARE(fixture.store.GetAttributeModel()->value("sessionFileName").toMap().value("value").toString(), path);
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+}
+
+void TestAppStore::saveAsTakesWhatTheFileDialogsGive_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("written");
+    // "%1" is the work folder.
+    QTest::newRow("file URL") << "file://%1/picked.tps"
+                              << "picked.tps";
+    QTest::newRow("path without a scheme") << "%1/typed path.tps"
+                                           << "typed path.tps";
+    QTest::newRow("typed name without a suffix") << "%1/gala"
+                                                 << "gala.tps";
+    QTest::newRow("typed name with the suffix") << "%1/gala.tps"
+                                                << "gala.tps";
+    QTest::newRow("typed name with a trailing dot") << "%1/gala."
+                                                    << "gala.tps";
+    QTest::newRow("typed name with another suffix") << "%1/gala.v2"
+                                                    << "gala.v2";
+    QTest::newRow("file URL without a suffix") << "file://%1/picked"
+                                               << "picked.tps";
+    QTest::newRow("redundant separators") << "%1//sub/../gala"
+                                          << "gala.tps";
+    QTest::newRow("another scheme") << "ftp://example.invalid/%1/gala.tps"
+                                    << "";
+    QTest::newRow("relative name") << "gala.tps"
+                                   << "";
+    QTest::newRow("empty text") << ""
+                                << "";
+}
+
+void TestAppStore::saveAsTakesWhatTheFileDialogsGive()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    fixture.standIns["groupStore"]->SetLevel(6);
+    const QString text = given.contains("%1") ? given.arg(dir.path()) : given;
+
+    emit fixture.creator.SaveAsSession(text);
+    if (written.isEmpty())
+    {
+        QCOMPARE(LogCapture::Count(QtWarningMsg, "Unable to save a non-local session file: " + text), 1);
+        QVERIFY(!fixture.store.HasActiveSessionFile());
+        QVERIFY(fixture.store.IsSessionOutOfDate());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    const QString path = dir.filePath(written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+
+    // The same file opens again by its path without a scheme.
+    fixture.standIns["groupStore"]->SetLevel(2);
+    emit fixture.creator.LoadSession(path);
+    QCOMPARE(fixture.standIns["groupStore"]->Level(), 6);
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
     QCOMPARE(fixture.store.GetSessionFileName(), path);
 }
 
@@ -490,18 +563,35 @@ void TestAppStore::unreadableLastSessionAtStartLeavesANewSession()
     QCOMPARE(LogCapture::Count(QtWarningMsg, "Last session could not be loaded; a new session is open: " + path), 1);
 }
 
+void TestAppStore::saveToAMissingFolderKeepsTheFlag_data()
+{
+    QTest::addColumn<bool>("bHadFile");
+    QTest::newRow("untitled session") << false;
+    QTest::newRow("session with a file") << true;
+}
+
 void TestAppStore::saveToAMissingFolderKeepsTheFlag()
 {
+    QFETCH(bool, bHadFile);
     Fixture_t fixture;
     fixture.store.InitializeApplication();
+    const QString previous = bHadFile ? m_work.filePath("kept.tps") : QString();
+    if (bHadFile)
+        emit fixture.creator.SaveAsSession(previous);
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
     fixture.standIns["receiverStore"]->SetLevel(4);
     const QString path = m_work.filePath("no/such/folder/show.tps");
     emit fixture.creator.SaveAsSession(Url(path));
     QCOMPARE(LogCapture::Count(QtWarningMsg, "Failed to open file: " + path), 1);
     QVERIFY(fixture.store.IsSessionOutOfDate());
-    // The name is taken before the save, as the user chose it.
-    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    // The session keeps the name it had: the file the user chose does not hold it.
+    QCOMPARE(fixture.store.GetSessionFileName(), previous);
     QVERIFY(!QFile::exists(path));
+    // The user is told what failed, where and why.
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("The session was not saved"));
+    QCOMPARE(failures.at(0).at(1).toString(), path);
+    QVERIFY2(!failures.at(0).at(2).toString().isEmpty(), "no reason given");
 
     QVERIFY(!fixture.store.SaveSession(QStringLiteral("undefined")));
     QVERIFY(!fixture.store.SaveSession(QString()));

@@ -1,6 +1,7 @@
 #include "ChannelInventory.h"
 #include "ChannelStore.h"
 #include "ControllerFactory.h"
+#include "FrequencyStore.h"
 #include "DeviceController.h"
 #include "DummyConnector.h"
 #include "LogCapture.h"
@@ -173,6 +174,16 @@ class tst_ChannelStore : public QObject
     void DispatchScript(ChannelStore &store, const QString &type, const QString &szObject)
     {
         emit store.dispatched(type, m_engine.evaluate(QStringLiteral("(") + szObject + QStringLiteral(")")));
+    }
+
+    /// What the channel list window's Export and Import send: both inventories, one file; each
+    /// store gets the action as the root store passes it on, the channel store first.
+    void DispatchToBoth(ChannelStore &channels, FrequencyStore &frequencies, const QString &type, const QString &file)
+    {
+        const QVariantMap message{{"szFileUrlString", file},
+                                  {"inventoryIds", QStringList{"channelInventory", "frequencyInventory"}}};
+        Dispatch(channels, type, message);
+        emit frequencies.dispatched(type, m_engine.toScriptValue(message));
     }
 
     static QString AddScene(ChannelStore &store)
@@ -1010,6 +1021,95 @@ private slots:
             bWebUrl ? QStringLiteral("http://127.0.0.1/export.xlsx") : QUrl::fromLocalFile(szExport).toString();
         Dispatch(store, "ExportInventory", {{"szFileUrlString", szExportUrl}, {"inventoryIds", inventoryIds}});
         QCOMPARE(QFile::exists(szExport), !bWebUrl && bMissingFile);
+    }
+
+    void exportToATypedNameImportsBackQuietly_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("bFrequencies");
+        // "%1" is the work folder.
+        QTest::newRow("typed name, no frequencies") << "%1/show" << "show.xlsx" << false;
+        QTest::newRow("typed name with the suffix") << "%1/show.xlsx" << "show.xlsx" << true;
+        QTest::newRow("file URL without a suffix") << "file://%1/show" << "show.xlsx" << true;
+    }
+
+    void exportToATypedNameImportsBackQuietly()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, written);
+        QFETCH(bool, bFrequencies);
+        QTemporaryDir dir;
+        ChannelStore channels(nullptr);
+        FrequencyStore frequencies(nullptr);
+        AddChannel(channels, "R1", "Lead");
+        AddChannel(channels, "R2", "Bass");
+        if (bFrequencies)
+            frequencies.AddFrequency({{"frequency", 470.125}});
+        QSignalSpy failures(&channels, &Store::fileOperationFailed);
+        QSignalSpy frequencyFailures(&frequencies, &Store::fileOperationFailed);
+        DispatchToBoth(channels, frequencies, "ExportInventory", given.arg(dir.path()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(failures.size() + frequencyFailures.size(), 0);
+        const QJsonObject dump = TestSupport::DumpWithOpenpyxl(dir.filePath(written));
+        QCOMPARE(dump.value("sheets").toArray().size(), bFrequencies ? 2 : 1);
+
+        // Importing our own export: a list the workbook has no sheet for is kept, and nothing
+        // warns about the sheet it lacks.
+        ChannelStore importedChannels(nullptr);
+        FrequencyStore importedFrequencies(nullptr);
+        importedFrequencies.AddFrequency({{"frequency", 606.0}});
+        LogCapture::Clear();
+        DispatchToBoth(importedChannels, importedFrequencies, "ImportInventory", dir.filePath(written));
+        QStringList names;
+        for (int i = 0; i < importedChannels.GetChannelInventoryModel()->count(); ++i)
+            names.append(ValueIn(importedChannels.GetChannelInventoryModel()->get(i), "name").toString());
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (QStringList{"Bass", "Lead"}));
+        QCOMPARE(importedFrequencies.GetInventory()->Size(), 1);
+        QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join('\n')));
+    }
+
+    void exportOntoWhatIsNoWorkbookTellsTheUser_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << "notes.xlsx" << QByteArray("frequency\n600\n")
+                                   << "The file is not a workbook. It was left as it is.";
+        QTest::newRow("missing folder") << "missing/show.xlsx" << QByteArray() << "The workbook could not be written";
+    }
+
+    void exportOntoWhatIsNoWorkbookTellsTheUser()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString szPath = dir.filePath(name);
+        if (!content.isEmpty())
+        {
+            QFile file(szPath);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        }
+        ChannelStore channels(nullptr);
+        FrequencyStore frequencies(nullptr);
+        AddChannel(channels, "R1", "Lead");
+        frequencies.AddFrequency({{"frequency", 470.125}});
+        QSignalSpy failures(&channels, &Store::fileOperationFailed);
+        QSignalSpy frequencyFailures(&frequencies, &Store::fileOperationFailed);
+        DispatchToBoth(channels, frequencies, "ExportInventory", szPath);
+
+        // Each store says so, in the same words, so the window shows it once.
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(frequencyFailures.size(), 1);
+        QCOMPARE(failures.at(0), frequencyFailures.at(0));
+        QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("The spreadsheet was not exported"));
+        QCOMPARE(failures.at(0).at(1).toString(), szPath);
+        QVERIFY2(failures.at(0).at(2).toString().startsWith(reason), qPrintable(failures.at(0).at(2).toString()));
+        // The file is left alone.
+        QFile file(szPath);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), content);
     }
 
     void exportWithoutChannelsWritesNothing()

@@ -193,6 +193,8 @@ void TestFrequencyStore::exportIsReadByOpenpyxlAndImportedBack()
     QVERIFY(Dispatch(&store, engine, "ExportInventory",
                      "{szFileUrlString: 'http://127.0.0.1/frequencies.xlsx', inventoryIds: []}"));
     QVERIFY(!QFileInfo::exists(sPath));
+    QCOMPARE(Warnings(), QStringList{"Not a local file: http://127.0.0.1/frequencies.xlsx"});
+    LogCapture::Clear();
     QVERIFY(Dispatch(&store, engine, "ExportInventory",
                      QString("{szFileUrlString: '%1', inventoryIds: ['frequencyInventory']}").arg(FileUrl(sPath))));
 
@@ -246,9 +248,9 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead_data()
                                                                   << "[]" << QList<double>{} << QStringList();
     QTest::newRow("missing file keeps the list") << "missing.xlsx"
                                                  << "[]" << kept << QStringList{Warning("[WRN] File not exist")};
-    QTest::newRow("workbook without the sheet keeps the list")
-        << "channelsOnly.xlsx"
-        << "[]" << kept << QStringList{Warning("[WRN] Excel file sheet not exist")};
+    // Our own export of channels without frequencies: no fault, so no warning.
+    QTest::newRow("workbook without the sheet keeps the list") << "channelsOnly.xlsx"
+                                                               << "[]" << kept << QStringList();
     QTest::newRow("file that is no workbook keeps the list")
         << "text.xlsx"
         << "[]" << kept << QStringList{Warning("[WRN] File not exist")};

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
@@ -230,6 +231,49 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(pTree->GetValue(TxItem::sHeartbeatLogEnabled).toBool() == false);
+    }
+
+    void fileNamesAsTheDialogGivesThem_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("written");
+        // "%1" is the work folder.
+        QTest::newRow("typed name without a suffix") << "%1/1234 - 2026.12.13-2040"
+                                                     << "1234 - 2026.12.13-2040.csv";
+        QTest::newRow("typed name with the suffix") << "%1/log.csv"
+                                                    << "log.csv";
+        QTest::newRow("file URL without a suffix") << "file://%1/log"
+                                                   << "log.csv";
+        QTest::newRow("missing folder") << "%1/missing/log.csv"
+                                        << "";
+    }
+
+    void fileNamesAsTheDialogGivesThem()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, written);
+        auto pTree = m_fakes.pTransmitters->Add(QStringLiteral("258"));
+        Drain();
+        QSignalSpy failures(m_pStore, &Store::fileOperationFailed);
+        if (written.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unable to open heartbeat log"));
+        Dispatch(AppActionTypes::StartTransmitterHeartbeatLogRequest,
+                 {{"szDeviceId", "258"}, {"szfileUrlString", given.arg(m_pDir->path())}});
+        Drain();
+        QCOMPARE(pTree->GetValue(TxItem::sHeartbeatLogEnabled).toBool(), !written.isEmpty());
+        if (written.isEmpty())
+        {
+            // A log that cannot start is not a silent success: the user is told where and why.
+            QCOMPARE(failures.size(), 1);
+            QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("The heartbeat log was not started"));
+            QCOMPARE(failures.at(0).at(1).toString(), given.arg(m_pDir->path()));
+            QVERIFY(!failures.at(0).at(2).toString().isEmpty());
+            QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+            return;
+        }
+        QCOMPARE(failures.size(), 0);
+        QCOMPARE(QDir(m_pDir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{written});
+        QCOMPARE(Fields(ReadWithPython(PathOf(written)).value("rows").toArray().at(0)).first(), QStringLiteral("Time"));
     }
 
     void stoppingALogThatIsNotRunningClearsTheFlag()

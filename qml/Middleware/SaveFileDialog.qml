@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Dialogs
+import K7vShared
+
+// The file dialog of the middlewares that asks where to write: its accept button says "Save", and a
+// name typed without a suffix gets `suffix`. Its answer is `fileChosen` with the file as an absolute
+// path (a typed name is taken in the folder the dialog shows), after the user has agreed to replace
+// a file that exists; or `dropped` when the dialog or that question is turned down. The dialog
+// itself never asks about an existing file, since it would ask about the name without the suffix.
+// Its parent window gives the question (createConfirmationPopup).
+FileDialog {
+    id: dialog
+
+    // Without the dot: "tps", "xlsx", "csv".
+    property string suffix: ""
+    // The replace question while it is open.
+    property var replaceQuestion: null
+
+    signal fileChosen(string file)
+    signal dropped()
+
+    function chosenFile() {
+        return AppStore.DialogFilePath(selectedFile, currentFolder, suffix)
+    }
+
+    function askToReplace(file) {
+        const popup = parentWindow.createConfirmationPopup()
+        popup.width = 500
+        popup.showAskAgain = false
+        popup.message.textFormat = Text.PlainText
+        popup.message.text = qsTr("This file already exists:") + "\n" + file + "\n\n" + qsTr("Do you want to replace it?")
+        popup.acceptButtonText = qsTr("Replace")
+        popup.rejectButtonText = qsTr("Cancel")
+        popup.accepted.connect(() => {
+            dialog.replaceQuestion = null
+            dialog.fileChosen(file)
+        })
+        popup.rejected.connect(() => {
+            dialog.replaceQuestion = null
+            dialog.dropped()
+        })
+        replaceQuestion = popup
+        popup.show()
+        popup.requestActivate()
+    }
+
+    fileMode: FileDialog.SaveFile
+    acceptLabel: qsTr("Save")
+    defaultSuffix: suffix
+    options: FileDialog.DontConfirmOverwrite
+
+    onAccepted: {
+        const file = chosenFile()
+        if (file !== "" && AppStore.FileExists(file))
+            askToReplace(file)
+        else
+            fileChosen(file)
+    }
+    onRejected: dropped()
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Checks the middlewares' file dialogs end to end: the steps of QML_FILE type names into the real
+dialogs, and this driver prepares their folders and reads what they wrote, workbooks with openpyxl
+as an independent reader.
+
+Usage: check_file_dialogs.py TST_QML QML_FILE DUMP_WORKBOOK
+
+The steps run one process each, sharing one home folder (TESS_QML_HOME, a fresh temporary folder).
+"""
+import csv
+import json
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from qml_steps import expect, run_step, step_env
+
+CASE = "FileDialogs"
+NOT_A_WORKBOOK = b"frequency\n600\n"
+
+
+def sheets_of(dump, path):
+    result = subprocess.run(["/usr/bin/python3", dump, str(path)], capture_output=True, text=True, check=True)
+    return {sheet["name"]: [cell["value"] for cell in sheet["cells"]] for sheet in json.loads(result.stdout)["sheets"]}
+
+
+def main():
+    runner, qml_file, dump = sys.argv[1], sys.argv[2], sys.argv[3]
+    with tempfile.TemporaryDirectory() as home_name:
+        home = Path(home_name)
+        env = step_env(home_name)
+        for folder in ("sessions", "exports", "logs", "locked"):
+            (home / folder).mkdir()
+
+        run_step(runner, qml_file, env, CASE, "test_saveAs")
+        sessions = sorted(path.name for path in (home / "sessions").iterdir())
+        expect(sessions == ["gala.tps", "gala2.tps"], f"Save As wrote gala.tps and gala2.tps: {sessions}")
+        content = json.loads((home / "sessions" / "gala.tps").read_text(encoding="utf-8"))
+        expect(sorted(content) == ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore",
+                                   "transmitterStore"], f"gala.tps holds the six stores: {sorted(content)}")
+
+        run_step(runner, qml_file, env, CASE, "test_openByPath")
+        run_step(runner, qml_file, env, CASE, "test_replaceAsksFirst")
+
+        # A folder the process cannot write, unless it may write anywhere (as root).
+        locked = home / "locked"
+        locked.chmod(stat.S_IRUSR | stat.S_IXUSR)
+        if os.access(locked, os.W_OK):
+            print("SKIP: the read-only folder is writable for this user; its row of test_failedSave is left out")
+            run_step(runner, qml_file, env, CASE, "test_failedSave:folder that does not exist")
+        else:
+            run_step(runner, qml_file, env, CASE, "test_failedSave")
+        locked.chmod(stat.S_IRWXU)
+        expect(not (home / "gone").exists() and list(locked.iterdir()) == [], "the failed saves wrote nothing")
+
+        run_step(runner, qml_file, env, CASE, "test_export")
+        show = sheets_of(dump, home / "exports" / "show.xlsx")
+        expect(sorted(show) == ["channelInventory", "frequencyInventory"], f"show.xlsx has both sheets: {list(show)}")
+        expect({"Lead", "Bass"} <= set(show["channelInventory"]), "its channel sheet lists Lead and Bass")
+        freqs = sheets_of(dump, home / "exports" / "freqs.xlsx")
+        expect(list(freqs) == ["frequencyInventory"], f"freqs.xlsx has the frequency sheet only: {list(freqs)}")
+        expect(sorted(value for value in freqs["frequencyInventory"] if isinstance(value, (int, float)))
+               == [470.125, 512.002], f"it lists both frequencies: {freqs['frequencyInventory']}")
+        exports = sorted(path.name for path in (home / "exports").iterdir())
+        expect(exports == ["freqs.xlsx", "show.xlsx"], f"nothing else was written: {exports}")
+
+        (home / "exports" / "notes.xlsx").write_bytes(NOT_A_WORKBOOK)
+        run_step(runner, qml_file, env, CASE, "test_exportOntoATextFile")
+        expect((home / "exports" / "notes.xlsx").read_bytes() == NOT_A_WORKBOOK, "the text file is left alone")
+
+        run_step(runner, qml_file, env, CASE, "test_heartbeatLog")
+        with open(home / "logs" / "hb-log.csv", newline="", encoding="utf-8") as stream:
+            rows = list(csv.reader(stream))
+        expect(rows and rows[0][0] == "Time" and rows[0][-2] == "Battery Temperature",
+               f"hb-log.csv starts with its header: {rows[:1]}")
+        run_step(runner, qml_file, env, CASE, "test_heartbeatLogFails")
+        expect(not (home / "gone").exists(), "the failed heartbeat log wrote nothing")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,326 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Qt.labs.platform as Platform
+import K7vShared
+import "qrc:/"
+import "qrc:/Components"
+import ".."
+
+// Steps of check_file_dialogs.py, one process each, sharing one home folder: the middlewares' own
+// file dialogs, driven as a user drives them. A name is typed into the dialog's name field and its
+// accept button pressed; the chain then passes the action on to the real stores. The driver prepares
+// the folders and files between the steps and reads what the steps wrote (openpyxl for workbooks).
+TestCase {
+    id: testCase
+
+    property var host: null
+
+    name: "FileDialogs"
+    when: windowShown
+    visible: true
+    width: 200
+    height: 100
+
+    Component {
+        id: hostComponent
+
+        MiddlewareHost {
+            // Everything reaches the stores here but what would end the run or touch devices.
+            notPassedOn: [ActionTypes.CloseApplication, ActionTypes.SetDeviceConfigRequest]
+            width: 1000
+            height: 700
+        }
+    }
+
+    // A fresh, empty and saved session, then the chain.
+    function init() {
+        AppActions.NewSession()
+        verify(!AppStore.isSessionOutOfDate)
+        host = createTemporaryObject(hostComponent, testCase)
+        verify(host)
+        host.requestActivate()
+        tryCompare(host, "active", true)
+    }
+
+    function homeFolder() {
+        return String(Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation))
+                .replace(/^file:\/\//, "").replace(/\/+$/, "")
+    }
+
+    function folderUrl(folder) {
+        return "file://" + homeFolder() + (folder === "" ? "" : "/" + folder)
+    }
+
+    // The item below `item` (visual children first) for which `test` holds.
+    function findItem(item, test) {
+        if (!item)
+            return null
+        if (test(item))
+            return item
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = findItem(children[i], test)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The dialog's name field and accept button, where the toolkit's dialog shows them.
+    function dialogControls() {
+        let field = null
+        tryVerify(() => {
+            field = findChild(host.overlay, "fileNameTextField")
+            return field !== null && field.visible
+        }, 5000, "the dialog shows its name field")
+        const buttonBox = findItem(host.overlay, item => item.standardButton !== undefined
+                                   && item.standardButtons !== undefined)
+        verify(buttonBox, "the dialog has its buttons")
+        let accept = null
+        for (let i = 0; i < buttonBox.count; ++i) {
+            const button = buttonBox.itemAt(i)
+            if (button.DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole)
+                accept = button
+        }
+        verify(accept, "the dialog has an accept button")
+        return { "field": field, "accept": accept }
+    }
+
+    // Types `name` into the dialog's name field, in place of what it held, and presses the accept
+    // button; checks that the button says "Save".
+    function typeAndSave(dialog, folder, name) {
+        dialog.currentFolder = folderUrl(folder)
+        const controls = dialogControls()
+        compare(controls.accept.text, "Save")
+        // The dialog opens with the keyboard in its file list; a click puts it into the name field.
+        waitForRendering(host.contentItem)
+        mouseClick(controls.field)
+        tryVerify(() => controls.field.activeFocus)
+        controls.field.selectAll()
+        for (const character of name)
+            keyClick(character)
+        compare(controls.field.text, name)
+        // The dialog takes the name when its editing is finished, as Enter does.
+        keyClick(Qt.Key_Return)
+        tryVerify(() => controls.accept.enabled, 5000, "the accept button is enabled by the typed name")
+        mouseClick(controls.accept)
+    }
+
+    function lastRecorded(type) {
+        const entries = host.recorded.filter(entry => entry.type === type)
+        return entries.length > 0 ? entries[entries.length - 1].message : null
+    }
+
+    function messagePopups() {
+        return host.popups.filter(popup => Utils.isValueValid(popup) && popup.visible
+                                  && popup.rejectButtonText === undefined)
+    }
+
+    function sessionFileName() {
+        return Attributes.getValue(AppStore.storeAttributeModel["sessionFileName"])
+    }
+
+    function makeSessionOutOfDate() {
+        AppActions.AddFreqToInventory({ "frequency": 470 + 0.025 * (Frequencies.model.count + 1) })
+        verify(AppStore.isSessionOutOfDate)
+    }
+
+    // Save As with a typed name: the file gets the session suffix once, and becomes the session.
+    function test_saveAs_data() {
+        return [
+            { tag: "typed without suffix", typed: "gala", file: "gala.tps" },
+            { tag: "typed with suffix", typed: "gala2.tps", file: "gala2.tps" }
+        ]
+    }
+
+    function test_saveAs(data) {
+        makeSessionOutOfDate()
+        AppActions.SaveAsSession("")
+        const dialog = host.applicationMiddleware.saveFileDialog
+        verify(dialog)
+        typeAndSave(dialog, "sessions", data.typed)
+        tryCompare(host.applicationMiddleware, "saveFileDialog", null)
+        const sent = lastRecorded(ActionTypes.SaveAsSession)
+        verify(sent)
+        // What reached the store has no "file:" scheme: the dialog's typed name, resolved.
+        compare(sent.fileUrlString, homeFolder() + "/sessions/" + data.file)
+        verify(AppStore.FileExists(homeFolder() + "/sessions/" + data.file))
+        verify(!AppStore.FileExists(homeFolder() + "/sessions/" + data.file + ".tps"))
+        compare(sessionFileName(), homeFolder() + "/sessions/" + data.file)
+        compare(host.getSessionName(), data.file)
+        verify(!AppStore.isSessionOutOfDate)
+        compare(messagePopups().length, 0)
+    }
+
+    // The session saved by test_saveAs opens again by its path, typed into the dialog's path field
+    // (Ctrl+L) as a path without a scheme.
+    function test_openByPath() {
+        compare(Frequencies.model.count, 0)
+        AppActions.LoadSession("")
+        const dialog = host.applicationMiddleware.loadFileDialog
+        verify(dialog)
+        dialog.currentFolder = folderUrl("sessions")
+        waitForRendering(host.contentItem)
+        keyClick("l", Qt.ControlModifier)
+        let pathField = null
+        tryVerify(() => {
+            pathField = findItem(host.overlay, item => String(item).startsWith("TextField")
+                                 && item.objectName !== "fileNameTextField" && item.visible)
+            return pathField !== null
+        }, 5000, "Ctrl+L shows the path field")
+        tryVerify(() => pathField.activeFocus)
+        pathField.selectAll()
+        for (const character of homeFolder() + "/sessions/gala.tps")
+            keyClick(character)
+        keyClick(Qt.Key_Return)
+        tryCompare(host.applicationMiddleware, "loadFileDialog", null)
+        const sent = lastRecorded(ActionTypes.LoadSession)
+        verify(sent)
+        compare(sent.fileUrlString, homeFolder() + "/sessions/gala.tps")
+        compare(sessionFileName(), homeFolder() + "/sessions/gala.tps")
+        compare(Frequencies.model.count, 1)
+        verify(!AppStore.isSessionOutOfDate)
+    }
+
+    // Saving over an existing file asks first; "Cancel" writes nothing.
+    function test_replaceAsksFirst_data() {
+        return [
+            { tag: "replace", answer: "accept", saved: true },
+            { tag: "cancel", answer: "reject", saved: false }
+        ]
+    }
+
+    function test_replaceAsksFirst(data) {
+        makeSessionOutOfDate()
+        AppActions.SaveAsSession("")
+        const dialog = host.applicationMiddleware.saveFileDialog
+        typeAndSave(dialog, "sessions", "gala")
+        tryVerify(() => Utils.isValueValid(dialog.replaceQuestion) && dialog.replaceQuestion.visible)
+        const question = dialog.replaceQuestion
+        compare(question.message.textFormat, Text.PlainText)
+        verify(question.message.text.indexOf(homeFolder() + "/sessions/gala.tps") >= 0)
+        compare([question.acceptButtonText, question.rejectButtonText], ["Replace", "Cancel"])
+        // Nothing has reached the store while the question stands.
+        compare(lastRecorded(ActionTypes.SaveAsSession), null)
+        verify(host.applicationMiddleware.isAsking())
+        if (data.answer === "accept")
+            question.accept()
+        else
+            question.reject()
+        tryCompare(host.applicationMiddleware, "saveFileDialog", null)
+        compare(lastRecorded(ActionTypes.SaveAsSession) !== null, data.saved)
+        compare(AppStore.isSessionOutOfDate, !data.saved)
+    }
+
+    // A save that fails says so in the window, and the session keeps its name and its unsaved mark.
+    function test_failedSave_data() {
+        return [
+            { tag: "folder that does not exist", folder: "gone" },
+            { tag: "folder that cannot be written", folder: "locked" }
+        ]
+    }
+
+    function test_failedSave(data) {
+        makeSessionOutOfDate()
+        AppActions.SaveAsSession("")
+        typeAndSave(host.applicationMiddleware.saveFileDialog, data.folder, "gala")
+        tryCompare(host.applicationMiddleware, "saveFileDialog", null)
+        tryCompare(messagePopups(), "length", 1)
+        const message = messagePopups()[0]
+        compare(message.title.text, "The session was not saved")
+        compare(message.title.textFormat, Text.PlainText)
+        compare(message.message.textFormat, Text.PlainText)
+        verify(message.message.text.indexOf(homeFolder() + "/" + data.folder + "/gala.tps") === 0,
+               message.message.text)
+        verify(AppStore.isSessionOutOfDate)
+        compare(sessionFileName(), "")
+        compare(host.getSessionName(), "Untitled")
+        message.accept()
+        tryCompare(messagePopups(), "length", 0)
+    }
+
+    function addShow() {
+        for (const frequency of [470.125, 512.002])
+            AppActions.AddFreqToInventory({ [Frequencies.freqKey]: frequency })
+        AppActions.AddChannelToInventory({ "name": "Lead", "txId": "12", "frequency": 470.125 }, [])
+        AppActions.AddChannelToInventory({ "name": "Bass", "txId": "13", "frequency": 512.002 }, [])
+        tryCompare(ChannelStore.channelInventory, "count", 2)
+    }
+
+    // The channel list window's export and a frequency export to typed names; the driver reads the
+    // workbooks with openpyxl.
+    function test_export_data() {
+        return [
+            { tag: "channel list", ids: ["channelInventory", "frequencyInventory"], typed: "show" },
+            { tag: "frequencies", ids: ["frequencyInventory"], typed: "freqs.xlsx" }
+        ]
+    }
+
+    function test_export(data) {
+        addShow()
+        AppActions.ExportInventory("", data.ids)
+        const dialog = host.applicationMiddleware.exportFileDialog
+        verify(dialog)
+        typeAndSave(dialog, "exports", data.typed)
+        tryCompare(host.applicationMiddleware, "exportFileDialog", null)
+        const sent = lastRecorded(ActionTypes.ExportInventory)
+        verify(sent)
+        const file = homeFolder() + "/exports/" + data.typed.replace(/\.xlsx$/, "") + ".xlsx"
+        compare(sent.szFileUrlString, file)
+        compare(sent.inventoryIds, data.ids)
+        tryVerify(() => AppStore.FileExists(file))
+        compare(messagePopups().length, 0)
+    }
+
+    // An export onto a file that is no workbook: asked to replace it, the user agrees; the stores
+    // leave it alone and the window says so once.
+    function test_exportOntoATextFile() {
+        addShow()
+        AppActions.ExportInventory("", ["channelInventory", "frequencyInventory"])
+        const dialog = host.applicationMiddleware.exportFileDialog
+        typeAndSave(dialog, "exports", "notes")
+        tryVerify(() => Utils.isValueValid(dialog.replaceQuestion) && dialog.replaceQuestion.visible)
+        dialog.replaceQuestion.accept()
+        tryCompare(messagePopups(), "length", 1)
+        const message = messagePopups()[0]
+        compare(message.title.text, "The spreadsheet was not exported")
+        compare(message.message.text, homeFolder() + "/exports/notes.xlsx\n\n"
+                + "The file is not a workbook. It was left as it is.")
+    }
+
+    // The heartbeat log to a typed name: the file gets ".csv" and its header line.
+    function test_heartbeatLog() {
+        verify(TestDevices.addGateway("1001", "Stage", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        verify(TestDevices.relayHeartbeat("300", "1001", -50, {}))
+        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "300") >= 0, 10000)
+        AppActions.StartTransmitterHeartbeatLogRequest("300", "")
+        const dialog = host.transmitterMiddleware.heartbeatLogFileDialog
+        verify(dialog)
+        typeAndSave(dialog, "logs", "hb-log")
+        tryCompare(host.transmitterMiddleware, "heartbeatLogFileDialog", null)
+        const sent = lastRecorded(ActionTypes.StartTransmitterHeartbeatLogRequest)
+        verify(sent)
+        compare(sent.szfileUrlString, homeFolder() + "/logs/hb-log.csv")
+        tryVerify(() => AppStore.FileExists(homeFolder() + "/logs/hb-log.csv"))
+        compare(messagePopups().length, 0)
+        AppActions.StopTransmitterHeartbeatLogRequest("300")
+        verify(TestDevices.removeGateway("1001"))
+    }
+
+    // A heartbeat log into a folder that does not exist says so in the window.
+    function test_heartbeatLogFails() {
+        verify(TestDevices.addGateway("1002", "Stage", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        verify(TestDevices.relayHeartbeat("301", "1002", -50, {}))
+        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "301") >= 0, 10000)
+        AppActions.StartTransmitterHeartbeatLogRequest("301", "")
+        typeAndSave(host.transmitterMiddleware.heartbeatLogFileDialog, "gone", "hb-log")
+        tryCompare(messagePopups(), "length", 1)
+        const message = messagePopups()[0]
+        compare(message.title.text, "The heartbeat log was not started")
+        verify(message.message.text.indexOf(homeFolder() + "/gone/hb-log.csv") === 0, message.message.text)
+        verify(TestDevices.removeGateway("1002"))
+    }
+}
