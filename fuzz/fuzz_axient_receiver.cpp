@@ -1,6 +1,13 @@
 // Feeds arbitrary bytes to the receive path of an Axient receiver with an AD4Q tree, cut into reads
-// of sizes chosen by the first input byte. An input of at most 4 KiB must leave the same tree
-// whatever the cut (only a longer tail without ">" is dropped, which depends on where reads end).
+// of sizes chosen by the first input byte. An input of at most 4 KiB must give the same reports and
+// leave the same tree whatever the cut (only a longer tail without ">" is dropped, which depends on
+// where reads end).
+//
+// Every input compares the reports of both trees, leaf by leaf with their whole sub-item maps: a
+// tree changes only through reported writes, so equal reports keep equal trees. The saved forms of
+// the whole trees are compared as well, after every 64th input that changed them: building and
+// comparing two saved forms of an AD4Q tree takes longer than reading 4 KiB of reports, and doing
+// it after each input cost half of every run.
 
 #include "AxientReceiverDevice.h"
 #include "FuzzSupport.h"
@@ -36,7 +43,6 @@ QSharedPointer<ReceiverDevice> Ad4qTree()
         pDevice->CreateChannelAttributes(c);
     return pDevice;
 }
-} // namespace
 
 // Two devices that see the same inputs, one in reads of chosen sizes and one whole; each input ends
 // with a ">" so that no tail carries over. Rebuilt only after an input too long to compare.
@@ -48,17 +54,38 @@ struct Pair_t
         pChunked = Ad4qTree();
         pWhole = Ad4qTree();
         FuzzSupport::DeliverPostedEvents();
-        nChunkedReports = nWholeReports = 0;
+        chunkedReports.clear();
+        wholeReports.clear();
+        nChangedInputs = 0;
         QObject::connect(pChunked->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
-                         [this]() { ++nChunkedReports; });
+                         [this](const QString &, const K7V::AttributeItem::ItemViewList_t &items) {
+                             chunkedReports.append(items);
+                         });
         QObject::connect(pWhole->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
-                         [this]() { ++nWholeReports; });
+                         [this](const QString &, const K7V::AttributeItem::ItemViewList_t &items) {
+                             wholeReports.append(items);
+                         });
     }
     QSharedPointer<ReceiverDevice> pChunked;
     QSharedPointer<ReceiverDevice> pWhole;
-    int nChunkedReports = 0;
-    int nWholeReports = 0;
+    // The leaves each tree reported during the current input, in order.
+    K7V::AttributeItem::ItemViewList_t chunkedReports;
+    K7V::AttributeItem::ItemViewList_t wholeReports;
+    unsigned nChangedInputs = 0;
 };
+
+bool SameReports(const K7V::AttributeItem::ItemViewList_t &a, const K7V::AttributeItem::ItemViewList_t &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+    {
+        if (a[i].nestedItems != b[i].nestedItems || a[i].sItem != b[i].sItem || a[i].value != b[i].value)
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -71,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray stream = QByteArray::fromRawData(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     quint32 state = data[0] | 1u;
 
-    const int nReportsBefore = pair.nChunkedReports;
     for (qsizetype at = 0; at < stream.size();)
     {
         state = state * 1103515245u + 12345u;
@@ -92,10 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pair.Reset();
         return 0;
     }
-    if (pair.nChunkedReports != pair.nWholeReports || pair.pChunked->GetModelNumber() != pair.pWhole->GetModelNumber())
+    if (!SameReports(pair.chunkedReports, pair.wholeReports) ||
+        pair.pChunked->GetModelNumber() != pair.pWhole->GetModelNumber() ||
+        pair.pChunked->IsQuadversityMode() != pair.pWhole->IsQuadversityMode())
         std::abort();
-    if (pair.nChunkedReports != nReportsBefore &&
+    if (!pair.chunkedReports.isEmpty() && ++pair.nChangedInputs % 64 == 0 &&
         pair.pChunked->GetAttributes()->GetMap() != pair.pWhole->GetAttributes()->GetMap())
         std::abort();
+    // Dropped before the input ends, so that an input leaves no more allocations behind than it
+    // found (the fuzzer checks every input that does for leaks).
+    pair.chunkedReports.clear();
+    pair.wholeReports.clear();
     return 0;
 }

@@ -128,11 +128,23 @@ QByteArray Relation(const char *id, const char *type, const char *target)
     return QByteArray("<Relationship Id=\"") + id + "\" Type=\"" + s_rel + "/" + type + "\" Target=\"" + target +
            "\"/>";
 }
+
+// The folder of the workbook that every input is written to and read from: in memory where the
+// system has such a folder. On a disk each input waited for a write-back, because a file that is cut
+// to nothing and written again is flushed when it is closed; that wait was most of every run.
+const QTemporaryDir &WorkFolder()
+{
+    static const QTemporaryDir inMemory(QStringLiteral("/dev/shm/fuzz_xlsx_workbook-XXXXXX"));
+    if (inMemory.isValid())
+        return inMemory;
+    static const QTemporaryDir usual;
+    return usual;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
+    const QTemporaryDir &dir = WorkFolder();
     static unsigned nSaves = 0;
     if (size == 0 || !dir.isValid())
         return 0;

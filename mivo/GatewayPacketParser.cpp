@@ -1,7 +1,8 @@
 #include "GatewayPacketParser.h"
 
 #include "UtilsBytes.h"
-#include "UtilsText.h"
+
+#include <QRegularExpression>
 
 #include <array>
 #include <cstring>
@@ -94,19 +95,42 @@ struct TerminalLine_t
 {
     TerminalMode::CommandId_e command;
     QByteArray header;
-    QString pattern;
+    QRegularExpression pattern;
     bool hasValue;
 };
+
+// The patterns are compiled once, before the first line is read: compiling one costs far more
+// than matching a line, and a gateway in terminal mode sends a line per register. Compiled up
+// front, they are only read afterwards, so the controllers' threads may share them.
+QRegularExpression LinePattern(const QString &sPattern)
+{
+    QRegularExpression pattern(sPattern, QRegularExpression::DotMatchesEverythingOption);
+    pattern.optimize();
+    return pattern;
+}
 
 const std::array<TerminalLine_t, 3> &TerminalLines()
 {
     using namespace TerminalMode;
     static const std::array<TerminalLine_t, 3> lines{{
-        {RegisterValue, RegisterValue_t::sHeader.toLatin1(), RegisterValue_t::sPattern, true},
-        {ReadRegister, ReadRegister_t::sHeader.toLatin1(), ReadRegister_t::sPattern, false},
-        {WriteRegister, WriteRegister_t::sHeader.toLatin1(), WriteRegister_t::sPattern, true},
+        {RegisterValue, RegisterValue_t::sHeader.toLatin1(), LinePattern(RegisterValue_t::sPattern), true},
+        {ReadRegister, ReadRegister_t::sHeader.toLatin1(), LinePattern(ReadRegister_t::sPattern), false},
+        {WriteRegister, WriteRegister_t::sHeader.toLatin1(), LinePattern(WriteRegister_t::sPattern), true},
     }};
     return lines;
+}
+
+// The texts of the groups 1 up to the last one that captured, of the first match in `line`; empty
+// without a match.
+QStringList LineCaptures(const QString &line, const QRegularExpression &pattern)
+{
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return {};
+    QStringList captures;
+    for (int group = 1; group <= match.lastCapturedIndex(); ++group)
+        captures.append(match.captured(group));
+    return captures;
 }
 
 // The kind whose header begins `line`, or null.
@@ -198,7 +222,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &buffer, 
         const TerminalLine_t *kind = TerminalLineOf(line);
         if (!kind)
             return Candidate_e::NotAPacket;
-        const QStringList captures = Utils::QMatch(QString::fromUtf8(line), kind->pattern);
+        const QStringList captures = LineCaptures(QString::fromUtf8(line), kind->pattern);
         if (captures.size() != (kind->hasValue ? 2 : 1))
             return Candidate_e::NotAPacket;
         command = kind->command;
