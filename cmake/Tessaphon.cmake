@@ -117,6 +117,12 @@ if(NOT TARGET tess_benchmarks)
     add_custom_target(tess_benchmarks)
 endif()
 
+# How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): it keeps a core busy
+# for its whole run (scene graph, JavaScript, the sanitizers), where most other tests wait on timers
+# and sockets. The application's smoke test takes twice that.
+set(TESS_QUICK_TEST_PROCESSORS 2)
+set(TESS_APP_TEST_PROCESSORS 4)
+
 set(TESS_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"

@@ -121,12 +121,10 @@ TestCase {
         }
         VolatileSettings.showConfirmationBoxGroupCommand = true
         setMode(false)
-        // Lets the window handle what the last step posted to it before it is destroyed, drops the
-        // last window's wrapper and collects it now: otherwise Qt 6.4 may keep the weak reference
-        // block of a destroyed window's object until exit, which the leak checker reports.
+        // Lets the window handle what the last step posted to it before it is destroyed, and drops
+        // the last window's wrapper.
         wait(0)
         window = null
-        gc()
     }
 
     function test_sixteenRowsInNumericOrder() {

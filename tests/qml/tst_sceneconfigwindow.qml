@@ -124,7 +124,6 @@ TestCase {
 
     function cleanup() {
         window = null
-        gc()
     }
 
     function test_withoutScene() {

@@ -64,27 +64,44 @@ TestCase {
         verify(findChild(toast, "fadeSequence").running)
     }
 
-    // Real time, with room for a loaded machine: the sequence can run late, never early.
+    // The sequence paused and moved to chosen times, so that no machine is too slow for it: the
+    // opacity at each stage, for a sequence of `period` (fade-in 50 ms, fade-out 200 ms).
+    function checkStages(toast, period) {
+        const sequence = findChild(toast, "fadeSequence")
+        sequence.pause()
+        sequence.currentTime = 25
+        verify(toast.opacity > 0 && toast.opacity < 0.9, "fading in: " + toast.opacity)
+        sequence.currentTime = 50
+        compare(toast.opacity, 0.9)
+        sequence.currentTime = period - 200 - 1
+        compare(toast.opacity, 0.9)
+        sequence.currentTime = period - 100
+        verify(toast.opacity > 0 && toast.opacity < 0.9, "fading out: " + toast.opacity)
+        sequence.currentTime = period
+        compare(toast.opacity, 0)
+    }
+
     function test_defaultSequence() {
+        const toast = createToast(true)
+        toast.show("x")
+        checkStages(toast, 1000)
+    }
+
+    // In real time the sequence runs to its end, which a busy machine may reach late, never early.
+    function test_defaultSequenceRunsOnItsOwn() {
         const toast = createToast(true)
         const started = Date.now()
         toast.show("x")
-        tryCompare(toast, "opacity", 0.9, 1000)
-        wait(400)
-        compare(toast.opacity, 0.9)
-        tryCompare(toast, "opacity", 0, 3000)
+        tryCompare(findChild(toast, "fadeSequence"), "running", false, 60000)
         const elapsed = Date.now() - started
+        compare(toast.opacity, 0)
         verify(elapsed >= 950, "faded out after " + elapsed + " ms")
     }
 
     function test_longHold() {
         const toast = createToast(true)
         toast.show("x", 3000)
-        tryCompare(toast, "opacity", 0.9, 1000)
-        // Past the end of a default message, and held on.
-        wait(1500)
-        compare(toast.opacity, 0.9)
-        tryCompare(toast, "opacity", 0, 5000)
+        checkStages(toast, 3000)
     }
 
     function test_disabledShowChangesNothing() {
@@ -99,14 +116,19 @@ TestCase {
     function test_secondShowRestarts() {
         const toast = createToast(true)
         toast.show("first")
-        tryCompare(toast, "opacity", 0.9, 200)
-        wait(700)
+        const sequence = findChild(toast, "fadeSequence")
+        sequence.pause()
+        sequence.currentTime = 700
+        compare(toast.opacity, 0.9)
         toast.show("second", 3000)
         compare(findChild(toast, "toastLabel").text, "second")
         compare(toast.toastPeriod, 3000)
-        verify(findChild(toast, "fadeSequence").running)
-        // The first message would have faded out by now.
-        wait(1000)
+        verify(sequence.running)
+        // Held past the moment the first message would have faded out.
+        sequence.pause()
+        sequence.currentTime = 1000
+        compare(toast.opacity, 0.9)
+        sequence.currentTime = 2799
         compare(toast.opacity, 0.9)
     }
 }

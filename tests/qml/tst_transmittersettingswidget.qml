@@ -606,8 +606,10 @@ TestCase {
         tryVerify(() => framesSince(before).length > 0)
         compare(framesSince(before)[0].command, "ConfigSet")
         compare(framesSince(before)[0].destination, 3401)
-        compare(box.displayText, "20")
-        compare(box.enabled, false)
+        // The frame leaves on the controller's side; the pending request reaches the widget by the
+        // store, on a later pass.
+        tryCompare(box, "displayText", "20")
+        tryCompare(box, "enabled", false)
         verify(TestDevices.relayHeartbeat("3401", gatewayId, -50, { "rfModelChannel": 9 }))
         tryCompare(box, "enabled", true, 5000)
         compare(box.displayText, "20")
