@@ -44,6 +44,7 @@ Item {
         ColorAnimation {
             id: fade
 
+            objectName: "lampFade"
             target: lamp
             property: "color"
             from: indicator.onColor

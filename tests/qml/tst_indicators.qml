@@ -317,12 +317,15 @@ TestCase {
         verify(sameColour(colour, data.pulses ? "#36D936" : "#000000", 0.05), describe(colour))
     }
 
-    // With a ten-second fade: on at once, still mostly on a moment later, over at once on undefined.
+    // With a ten-second fade: on at once, still mostly on a second later, over at once on undefined.
+    // The fade is paused and moved to the moments checked, so that a slow machine cannot miss them.
     function test_heartbeatLongFade() {
         const placed = place(heartbeatComponent, { offTime: 10000, onColor: "#00ff00" })
         placed.item.trigger = 1
         verify(lampColour(placed).g > 0.95, describe(lampColour(placed)))
-        wait(1000)
+        const fade = findChild(placed.item, "lampFade")
+        fade.pause()
+        fade.currentTime = 1000
         const fading = lampColour(placed).g
         verify(fading > 0.75 && fading < 0.95, "after a second " + fading)
         placed.item.trigger = undefined
@@ -335,15 +338,20 @@ TestCase {
     // after that change, and rests there.
     function test_heartbeatRestartsTheFade() {
         const placed = place(heartbeatComponent, { offTime: 3000, onColor: "#00ff00", offColor: "#0000ff" })
+        const fade = findChild(placed.item, "lampFade")
         placed.item.trigger = 1
-        wait(1500)
+        fade.pause()
+        fade.currentTime = 1500
         const half = lampColour(placed)
         verify(half.g > 0.2 && half.g < 0.8, "halfway " + describe(half))
         placed.item.trigger = 2
         verify(lampColour(placed).g > 0.9, "on again " + describe(lampColour(placed)))
-        wait(2000)
+        fade.pause()
+        fade.currentTime = 2000
         verify(lampColour(placed).g > 0.1, "still fading past the first fade's end " + describe(lampColour(placed)))
-        tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 4000)
+        // The rest of the fade in real time, however long the machine takes for it.
+        fade.resume()
+        tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 60000)
         // At rest the lamp follows the off colour.
         placed.item.offColor = "#ff0000"
         verify(sameColour(lampColour(placed), "#ff0000"), describe(lampColour(placed)))

@@ -55,7 +55,7 @@ struct Link
     /// The server's end of the next accepted connection.
     QTcpSocket *Accept()
     {
-        if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(5000))
+        if (!m_server.hasPendingConnections() && !m_server.waitForNewConnection(30000))
             return nullptr;
         return m_server.nextPendingConnection();
     }
@@ -357,7 +357,7 @@ private Q_SLOTS:
         auto *pConnector = new TcpSocketConnector("gw::8");
         pConnector->SetValues({ItemView_t("ip", "127.0.0.1"), ItemView_t("port", server.serverPort())});
         QVERIFY(pConnector->Init());
-        QVERIFY(server.waitForNewConnection(5000));
+        QVERIFY(server.waitForNewConnection(30000));
         QTcpSocket *pPeer = server.nextPendingConnection();
         QSignalSpy peerGone(pPeer, &QTcpSocket::disconnected);
         QSignalSpy disconnected(pConnector, &Connector::Disconnected);

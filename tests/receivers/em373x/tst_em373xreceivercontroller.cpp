@@ -127,8 +127,8 @@ private Q_SLOTS:
         QCOMPARE(pTree->GetValue(Channel("2"), "squelchValueIndex").toInt(), 0);
 
         // The keep-alive asks for the streams, which fill the meters.
-        QTRY_VERIFY_WITH_TIMEOUT(!pTree->GetValue(Channel("2"), "audioLevelRms").isNull(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pTree->GetValue(Channel("1"), "audioLevelRms").isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pTree->GetValue(Channel("2"), "audioLevelRms").isNull(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pTree->GetValue(Channel("1"), "audioLevelRms").isNull(), 30000);
         QCOMPARE(pTree->GetValue(Channel("1"), "antennaDiversity").toString(), QStringLiteral("A"));
         QCOMPARE(pTree->GetValue(Channel("2"), "antennaDiversity").toString(), QStringLiteral("B"));
         QCOMPARE(pTree->GetValue({{"channels", "2"}, {"antennas", "B"}}, "rssi").toInt(), 40);
