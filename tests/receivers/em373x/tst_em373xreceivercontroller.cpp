@@ -272,14 +272,21 @@ private Q_SLOTS:
     void lateVersionReplyIsAskedForEvery40Polls()
     {
         ScriptedReceiver peer;
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(Discover(peer, {"--version-delay-ms", "300"}));
         QVERIFY(WaitForDevice());
+        // Forty polls of at least 5 ms (a timer may fire 5 % early) lie between two queries, so the
+        // load cannot have asked more often than that in the time it took; asking at every poll
+        // would have asked some sixty times before the answer.
+        const qint64 nSpanMs = clock.elapsed();
         for (const QString &from : {QStringLiteral("192.168.0.1"), s_sPeer})
         {
             const QList<QByteArray> received = peer.ReceivedFrom(from);
             const auto queries = std::count_if(received.cbegin(), received.cend(),
                                                [](const QByteArray &bytes) { return bytes.startsWith(Hex("873A1ECA")); });
-            QVERIFY2(queries >= 1 && queries <= 3, qPrintable(QString::number(queries)));
+            QVERIFY2(queries >= 1 && queries <= nSpanMs / 190 + 1,
+                     qPrintable(QStringLiteral("%1 in %2 ms").arg(queries).arg(nSpanMs)));
         }
     }
 
