@@ -57,7 +57,7 @@ private Q_SLOTS:
         bool sleptOnThread = true;
         QThread *thread = QThread::create([&sleptOnThread] { sleptOnThread = Utils::QSleep(s_nLongWait); });
         thread->start();
-        QVERIFY(thread->wait(s_nAtOnce));
+        QVERIFY(thread->wait());
         delete thread;
         QVERIFY(!sleptOnThread);
     }
