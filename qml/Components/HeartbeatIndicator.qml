@@ -44,7 +44,6 @@ Item {
         ColorAnimation {
             id: fade
 
-            objectName: "lampFade"
             target: lamp
             property: "color"
             from: indicator.onColor
