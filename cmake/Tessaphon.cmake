@@ -117,6 +117,12 @@ if(NOT TARGET tess_benchmarks)
     add_custom_target(tess_benchmarks)
 endif()
 
+# How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): it keeps a core busy
+# for its whole run (scene graph, JavaScript, the sanitizers), where most other tests wait on timers
+# and sockets. The application's smoke test takes twice that.
+set(TESS_QUICK_TEST_PROCESSORS 2)
+set(TESS_APP_TEST_PROCESSORS 4)
+
 # The strict initialisation order check stops a test when a static initialiser reads a global that
 # another file initialises at run time, whatever order the shared libraries happen to initialise in.
 set(TESS_TEST_ENV

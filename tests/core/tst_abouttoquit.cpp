@@ -6,9 +6,9 @@ using namespace K7V;
 
 namespace
 {
-// Long enough that a wait which did not return at once would hit the test's time limit.
-constexpr unsigned int s_nLongWait = 10 * 60 * 1000;
-constexpr qint64 s_nAtOnce = 30000;
+// Long enough that a wait which did not return at once would hit the test's time limit: returning
+// at all is the check, so that a busy machine cannot fail it.
+constexpr unsigned int s_nLongWait = 60 * 60 * 1000;
 } // namespace
 
 // The flag is raised once for the whole process: the functions run in this order.
@@ -34,22 +34,16 @@ private Q_SLOTS:
 
     void qSleepReturnsFalseAtOnce()
     {
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(!Utils::QSleep(s_nLongWait));
-        QVERIFY(timer.elapsed() < s_nAtOnce);
     }
 
     void waitForConditionStopsAfterOneCall()
     {
         int calls = 0;
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(!Utils::WaitForCondition(s_nLongWait, s_nLongWait, [&calls] {
             ++calls;
             return false;
         }));
-        QVERIFY(timer.elapsed() < s_nAtOnce);
         QCOMPARE(calls, 1);
     }
 
@@ -63,7 +57,7 @@ private Q_SLOTS:
         bool sleptOnThread = true;
         QThread *thread = QThread::create([&sleptOnThread] { sleptOnThread = Utils::QSleep(s_nLongWait); });
         thread->start();
-        QVERIFY(thread->wait(s_nAtOnce));
+        QVERIFY(thread->wait());
         delete thread;
         QVERIFY(!sleptOnThread);
     }

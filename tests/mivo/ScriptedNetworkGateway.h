@@ -49,7 +49,16 @@ public:
 
     bool IsListening() const { return m_server.isListening() && m_answerSocket.state() == QAbstractSocket::BoundState; }
     quint16 Port() const { return m_server.serverPort(); }
+    /// Connections accepted so far, open or closed.
     int ConnectionCount() const { return int(m_connections.size()); }
+    /// Connections that are still open, as far as this side has seen.
+    int OpenConnectionCount() const
+    {
+        int count = 0;
+        for (const auto &pConnection : m_connections)
+            count += pConnection->pSocket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return count;
+    }
 
     /// The "CR" this gateway sends: its serial number, its address and firmware 1.10.4.
     QByteArray ConfigReply(unsigned short transactionId, Answer_e eAnswer) const

@@ -8,8 +8,11 @@
 #include "TestSupport.h"
 #include "UdpConnector.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 using namespace K7V::Mivo;
 using Item = K7V::GatewayDevice::Attributes::Item;
@@ -43,6 +46,72 @@ int OpenCount(const ScriptedFtdiBackend &fake)
 {
     return int(fake.CallNames().count(QStringLiteral("FT_OpenEx")));
 }
+
+/// A network gateway whose start is slow on purpose: once the link is up and the gateway has
+/// answered, it waits until the test lets it finish.
+class SlowStartTcpGatewayDevice : public TcpGatewayDevice
+{
+public:
+    SlowStartTcpGatewayDevice(QSharedPointer<TcpSocketConnector> pConnector, QSemaphore *pGate,
+                              std::atomic<int> *pWaiting)
+        : TcpGatewayDevice(std::move(pConnector)), m_pGate(pGate), m_pWaiting(pWaiting)
+    {}
+
+    bool Init() override
+    {
+        const bool bStarted = TcpGatewayDevice::Init();
+        ++*m_pWaiting;
+        m_pGate->acquire();
+        return bStarted;
+    }
+
+private:
+    QSemaphore *m_pGate;
+    std::atomic<int> *m_pWaiting;
+};
+
+/// The family controller with slow network gateway starts, counting the answers it handles.
+class SlowStartGatewayController : public GatewayController
+{
+public:
+    ~SlowStartGatewayController() override
+    {
+        StopScanner();
+        m_gate.release(1000);
+        WaitForDeviceCreation();
+    }
+
+    void CreateDevice(K7V::Connector::Ptr_t pConnector) override
+    {
+        ++m_starts;
+        const auto pTcpConnector = pConnector.dynamicCast<TcpSocketConnector>();
+        if (!pTcpConnector)
+        {
+            GatewayController::CreateDevice(pConnector);
+            return;
+        }
+        InitializeDevice(QSharedPointer<SlowStartTcpGatewayDevice>::create(pTcpConnector, &m_gate, &m_waiting));
+    }
+
+    /// Lets every start that waits, and the next ones, finish.
+    void Release() { m_gate.release(1000); }
+    int Starts() const { return m_starts.load(); }
+    int WaitingStarts() const { return m_waiting.load(); }
+    int HandledAnswers() const { return m_handledAnswers; }
+
+protected:
+    void OnConnectorFound(K7V::Connector::Ptr_t pConnector, K7V::ExternalDevicePayload::Ptr_t pPayload) override
+    {
+        ++m_handledAnswers;
+        GatewayController::OnConnectorFound(pConnector, pPayload);
+    }
+
+private:
+    QSemaphore m_gate;
+    std::atomic<int> m_starts{0};
+    std::atomic<int> m_waiting{0};
+    int m_handledAnswers = 0;
+};
 } // namespace
 
 class TestMivoGatewayController : public QObject
@@ -61,6 +130,7 @@ private Q_SLOTS:
 
     void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded_data();
     void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded();
+    void laterAnswersDuringASlowStartOpenNoSecondLink();
     void stoppingTheGatewaysServerRemovesItsDevice();
     void aMalformedOrBadCrcAnswerCreatesNothing_data();
     void aMalformedOrBadCrcAnswerCreatesNothing();
@@ -167,6 +237,7 @@ void TestMivoGatewayController::aScriptedGatewayIsFoundOnceWithItsAttributesLoad
     QVERIFY(responder.IsBound());
     responder.Add(&gateway);
 
+    GatewayTestLog log;
     GatewayController controller;
     QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
     StartFastScanner(controller);
@@ -174,12 +245,15 @@ void TestMivoGatewayController::aScriptedGatewayIsFoundOnceWithItsAttributesLoad
     QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
     QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
     QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("4660"));
-    // Later answers of the same gateway find it known.
+    // Later answers of the same gateway find it known. A start that failed (a gateway that answers
+    // later than the start waits, as on a busy machine) closes its link and is tried again at the
+    // next answer: every link beyond the first is one such start, and one link is left open.
     const int answered = responder.AnsweredProbeCount();
     QTRY_VERIFY_WITH_TIMEOUT(responder.AnsweredProbeCount() >= answered + 3, s_nTimeoutMs);
     QTest::qWait(int(s_nPeriodMs));
     QCOMPARE(added.count(), 1);
-    QCOMPARE(gateway.ConnectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gateway.OpenConnectionCount(), 1, s_nTimeoutMs);
+    QCOMPARE(gateway.ConnectionCount(), 1 + log.Count(QStringLiteral("Failed to initialize device")));
 
     const auto pAttributes = controller.GetAttributes(QStringLiteral("4660"));
     QCOMPARE(pAttributes->GetValue(Item::sSerialNumber).toString(), QStringLiteral("4660"));
@@ -188,6 +262,44 @@ void TestMivoGatewayController::aScriptedGatewayIsFoundOnceWithItsAttributesLoad
     QCOMPARE(pAttributes->GetValue(Item::sName).toString(), QStringLiteral("Stage left"));
     QCOMPARE(pAttributes->GetValue(Item::sFirmwareVersion).toString(), QStringLiteral("1.10.4"));
     QCOMPARE(pAttributes->GetValue(Item::sBroadcastStopSupport).toBool(), true);
+    controller.StopScanner();
+}
+
+void TestMivoGatewayController::laterAnswersDuringASlowStartOpenNoSecondLink()
+{
+    TESS_REQUIRE_SANDBOX();
+    ScriptedNetworkGateway gateway(4662, QHostAddress::LocalHost);
+    QVERIFY(gateway.IsListening());
+    ScriptedProbeResponder responder;
+    QVERIFY(responder.IsBound());
+    responder.Add(&gateway);
+
+    GatewayTestLog log;
+    SlowStartGatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    StartFastScanner(controller);
+
+    // The first start has its link and holds on; the gateway keeps answering the scans meanwhile,
+    // and the controller handles those answers.
+    QTRY_COMPARE_WITH_TIMEOUT(controller.WaitingStarts(), 1, s_nTimeoutMs);
+    const int handled = controller.HandledAnswers();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.HandledAnswers() >= handled + 3, s_nTimeoutMs);
+    QCOMPARE(controller.Starts(), 1);
+    QCOMPARE(gateway.ConnectionCount(), 1);
+    QCOMPARE(gateway.OpenConnectionCount(), 1);
+
+    controller.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 1, s_nTimeoutMs);
+    QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("4662"));
+    const int answered = responder.AnsweredProbeCount();
+    QTRY_VERIFY_WITH_TIMEOUT(responder.AnsweredProbeCount() >= answered + 3, s_nTimeoutMs);
+    QTest::qWait(int(s_nPeriodMs));
+    QCOMPARE(added.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gateway.OpenConnectionCount(), 1, s_nTimeoutMs);
+    // A link beyond the first is only ever a failed start tried again.
+    const int failures = log.Count(QStringLiteral("Failed to initialize device"));
+    QCOMPARE(gateway.ConnectionCount(), 1 + failures);
+    QCOMPARE(controller.Starts(), 1 + failures);
     controller.StopScanner();
 }
 

@@ -183,6 +183,7 @@ TestDevices::~TestDevices() = default;
 void TestDevices::Install()
 {
     m_pUsb = TestSupport::InstallFakeFtdi<ScriptedFtdiBackend>();
+    m_pManualClock = K7V::Mivo::TransmitterClock::CreateManual(QDateTime::currentDateTime());
     K7V::ControllerFactory::SetCreator(s_sGatewayFamily, [this] {
         auto pController = QSharedPointer<UsbGatewayController>::create();
         m_pGateways = pController.data();

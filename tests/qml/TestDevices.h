@@ -91,7 +91,9 @@ public:
     ~TestDevices() override;
 
     /// Makes the in-memory USB back end the process's, and the controllers of this class the ones
-    /// the transmitter store gets. Call once, before the stores are built.
+    /// the transmitter store gets. Call once, before the stores are built. The transmitters go by a
+    /// manual clock that stands at the time of the call: their in-range windows and readings never
+    /// run out on their own, however slow the machine, and a test moves time with advanceClock().
     void Install();
     /// Drops the transmitters' heartbeat records; for the end of the run.
     void Release();
@@ -123,13 +125,13 @@ public:
     /// "MuteModeSet", "LinkIdSet"), "destination", "linkId", "secured", "payload" (list of bytes)},
     /// and for each order to drop the queued broadcasts {"kind": "stop", "destination"}.
     Q_INVOKABLE QVariantList sentFrames(const QString &gatewayId) const;
-    /// The transmitters the host creates from now on go by a clock that stands at `start` and moves
-    /// only with advanceClock(), so that the times they stamp (an RSSI report's "timestamp") are
-    /// known; transmitters created before keep the wall clock. Call it before the first relay of
-    /// the transmitters it is for.
+    /// The transmitters the host creates from now on go by a new manual clock that stands at `start`
+    /// and moves only with advanceClock(), so that the times they stamp (an RSSI report's
+    /// "timestamp") are known; transmitters created before keep the clock they had. Call it before
+    /// the first relay of the transmitters it is for.
     Q_INVOKABLE void setManualClock(const QDateTime &start);
     /// Moves that clock on by `ms`, firing the transmitters' timers that fall due (their in-range
-    /// window). Call it while no transmitter is being created. Does nothing without setManualClock.
+    /// window). Call it while no transmitter is being created.
     Q_INVOKABLE void advanceClock(int ms);
 
 private:

@@ -126,6 +126,14 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("TestDevices"), &m_testDevices);
         engine->rootContext()->setContextProperty(QStringLiteral("eventLoop"), &m_eventLoop);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
+        // Once the file's last test has run (its TestCase quits), the JavaScript heap is collected,
+        // before the engine is torn down. Qt 6.4 keeps the weak-reference block of a destroyed
+        // object's wrapper until the wrapper is collected, and tearing the engine down does not
+        // free it: without this, whether the leak checker sees 16 bytes depends on whether the
+        // collector happened to run after a window went. Only what nothing refers to any more is
+        // collected, as a longer run would collect it anyway; an object that C++ leaks is not the
+        // heap's and is still reported.
+        connect(engine, &QQmlEngine::quit, engine, [engine] { engine->collectGarbage(); });
     }
 
     // After the last test file: the software renderer frees the textures it made from images

@@ -317,7 +317,7 @@ TestCase {
             return
         }
         // The store refused: the countdown runs on until every gateway can stop it.
-        tryVerify(() => countsSeen.length === 2, 2000)
+        tryVerify(() => countsSeen.length === 2, 30000)
         compare(active.visible, true)
         verify(TestDevices.removeGateway(noStopGatewayId))
         tryCompare(findChild(active, "stopIcon"), "visible", true)

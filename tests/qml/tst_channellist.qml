@@ -63,7 +63,7 @@ TestCase {
 
     function inRangeTransmitter(txId, outOfRange) {
         verify(TestDevices.relayHeartbeat(txId, gatewayId, -60, { "linkId": 0 }))
-        tryVerify(() => txRowValue(txId, Devices.tx.inMivoRangeKey) === true, 5000)
+        tryVerify(() => txRowValue(txId, Devices.tx.inMivoRangeKey) === true, 30000)
         if (outOfRange) {
             verify(TestDevices.setTransmitterAttributes(txId, { "inMivoRange": false }))
             tryVerify(() => txRowValue(txId, Devices.tx.inMivoRangeKey) === false)
@@ -78,7 +78,7 @@ TestCase {
             tryVerify(() => txLiveData.canRequest()
                       && Utils.isValueValid(Attributes.getValue(txLiveData.deviceAttributes[Devices.familyKey])), 5000)
         else
-            tryCompare(row, "txInRange", false, 5000)
+            tryCompare(row, "txInRange", false, 30000)
     }
 
     function txRowValue(txId, key) {
@@ -151,7 +151,7 @@ TestCase {
                 }
             }
             return false
-        }, 5000, "row of " + channelUuid)
+        }, 30000, "row of " + channelUuid)
         return found
     }
 

@@ -485,7 +485,7 @@ TestCase {
         tryCompare(Frequencies.model, "count", 2)
 
         verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -60, { "linkId": Number(sessionLinkId) }))
-        tryVerify(() => txRowValue(data.txId, Devices.tx.inMivoRangeKey) === true, 5000)
+        tryVerify(() => txRowValue(data.txId, Devices.tx.inMivoRangeKey) === true, 30000)
         if (data.outOfRange) {
             verify(TestDevices.setTransmitterAttributes(data.txId, { "inMivoRange": false }))
             tryVerify(() => txRowValue(data.txId, Devices.tx.inMivoRangeKey) === false)
@@ -532,7 +532,7 @@ TestCase {
 
     function test_nameEdit(data) {
         verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -60, { "linkId": 0 }))
-        tryVerify(() => txRowValue(data.txId, Devices.tx.inMivoRangeKey) === true, 5000)
+        tryVerify(() => txRowValue(data.txId, Devices.tx.inMivoRangeKey) === true, 30000)
         if (data.outOfRange) {
             verify(TestDevices.setTransmitterAttributes(data.txId, { "inMivoRange": false }))
             tryVerify(() => txRowValue(data.txId, Devices.tx.inMivoRangeKey) === false)
@@ -560,7 +560,7 @@ TestCase {
     // frequency box.
     function test_pendingRequestsDisableEditors() {
         verify(TestDevices.relayHeartbeat("621", gatewayId, -60, { "linkId": 0 }))
-        tryVerify(() => txRowValue("621", Devices.tx.inMivoRangeKey) === true, 5000)
+        tryVerify(() => txRowValue("621", Devices.tx.inMivoRangeKey) === true, 30000)
         const channel = addChannel({ "txId": "621" })
         const strip = createStrip(channel)
         const field = findChild(strip, "nameField")
@@ -573,8 +573,8 @@ TestCase {
         tryCompare(box, "enabled", false)
         // Confirmed by the transmitter.
         verify(TestDevices.relayHeartbeat("621", gatewayId, -60, { "name": "Pending", "frequency": 520125 }))
-        tryCompare(field, "enabled", true, 5000)
-        tryCompare(box, "enabled", true, 5000)
+        tryCompare(field, "enabled", true, 30000)
+        tryCompare(box, "enabled", true, 30000)
     }
 
     function test_transmitterIdEdit() {

@@ -140,7 +140,7 @@ TestCase {
                     return Attributes.getValue(entry[Devices.tx.inMivoRangeKey]) === true
             }
             return false
-        }, 5000)
+        }, 30000)
     }
 
     // Opens the menu as the strip's menu button does: a new one beside the button, destroyed when it

@@ -196,18 +196,18 @@ TestCase {
         const strip = grid().itemAtIndex(0)
         const widget = findChild(findChild(strip, "txPanel"), "widgetLoader").item
         compare(String(findChild(strip, "txPanel").source), "qrc:/Views/MivoTransmitterCommandWidget.qml")
-        tryCompare(findChild(widget, "percentageText"), "text", "87%", 5000)
+        tryCompare(findChild(widget, "percentageText"), "text", "87%", 30000)
         tryCompare(strip.txLiveData, "inRange", true)
         // The bars are enabled once the best gateway's name has arrived too, which may be after the range.
         const bars = findChild(widget, "signalBars")
-        tryVerify(() => bars.enabled && litBars(bars) === 3, 5000, "three lit bars")
+        tryVerify(() => bars.enabled && litBars(bars) === 3, 30000, "three lit bars")
         compare(findChild(strip, "syncMonitor").visible, true)
 
         const before = TestDevices.sentFrames(gatewayId).length
         const muteSwitch = findChild(widget, "muteSwitch")
         tryCompare(muteSwitch, "enabled", true)
         mouseClick(muteSwitch)
-        tryVerify(() => TestDevices.sentFrames(gatewayId).length > before, 5000)
+        tryVerify(() => TestDevices.sentFrames(gatewayId).length > before, 30000)
         const frame = TestDevices.sentFrames(gatewayId)[before]
         compare(frame.kind, "frame")
         compare(frame.command, "MuteModeSet")

@@ -43,7 +43,7 @@ TestCase {
     }
 
     function initTestCase() {
-        tryVerify(() => Groups.model.count === 17, 5000, "the group store holds its seventeen groups")
+        tryVerify(() => Groups.model.count === 17, 30000, "the group store holds its seventeen groups")
     }
 
     function init() {

@@ -64,7 +64,7 @@ TestCase {
 
     function rowOf(win, group) {
         const view = listOf(win).view
-        tryVerify(() => view.itemAtIndex(group) !== null, 5000, "row of group " + group)
+        tryVerify(() => view.itemAtIndex(group) !== null, 30000, "row of group " + group)
         return view.itemAtIndex(group)
     }
 
@@ -92,7 +92,7 @@ TestCase {
 
     function initTestCase() {
         compare(windowComponent.status, Component.Ready, windowComponent.errorString())
-        tryVerify(() => Groups.model.count === 17, 5000, "the group store holds its seventeen groups")
+        tryVerify(() => Groups.model.count === 17, 30000, "the group store holds its seventeen groups")
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
         tryVerify(() => Attributes.getValue(
                       Stores.transmitter.attributes[Stores.transmitter.mivoBroadcastAvailableKey]) === true, 10000)
@@ -121,12 +121,10 @@ TestCase {
         }
         VolatileSettings.showConfirmationBoxGroupCommand = true
         setMode(false)
-        // Lets the window handle what the last step posted to it before it is destroyed, drops the
-        // last window's wrapper and collects it now: otherwise Qt 6.4 may keep the weak reference
-        // block of a destroyed window's object until exit, which the leak checker reports.
+        // Lets the window handle what the last step posted to it before it is destroyed, and drops
+        // the last window's wrapper.
         wait(0)
         window = null
-        gc()
     }
 
     function test_sixteenRowsInNumericOrder() {
@@ -366,7 +364,7 @@ TestCase {
         tryCompare(picker, "visible", false)
         compare(picker.groupId, "")
         const shown = data.sent === undefined ? Style.colors.groupColorDefault : data.sent
-        tryVerify(() => Qt.colorEqual(square.color, shown), 5000, "the square shows " + shown)
+        tryVerify(() => Qt.colorEqual(square.color, shown), 30000, "the square shows " + shown)
     }
 
     function test_colorPickerEscapeChangesNothing() {

@@ -317,33 +317,36 @@ TestCase {
         verify(sameColour(colour, data.pulses ? "#36D936" : "#000000", 0.05), describe(colour))
     }
 
-    // With a ten-second fade: on at once, still mostly on a moment later, over at once on undefined.
+    // With a ten-second fade: on at once, then fading, over at once on undefined. The fade runs on
+    // the wall clock, which a busy machine may let lag but never run ahead: the lamp can be seen to
+    // fade only after the part of the fade that much time allows.
     function test_heartbeatLongFade() {
         const placed = place(heartbeatComponent, { offTime: 10000, onColor: "#00ff00" })
+        const started = Date.now()
         placed.item.trigger = 1
         verify(lampColour(placed).g > 0.95, describe(lampColour(placed)))
-        wait(1000)
-        const fading = lampColour(placed).g
-        verify(fading > 0.75 && fading < 0.95, "after a second " + fading)
+        tryVerify(() => lampColour(placed).g < 0.95, 60000, "fading")
+        const elapsed = Date.now() - started
+        verify(elapsed >= 450, "5 % of the fade after " + elapsed + " ms")
         placed.item.trigger = undefined
         verify(sameColour(lampColour(placed), "#000000"), describe(lampColour(placed)))
         wait(200)
         verify(sameColour(lampColour(placed), "#000000"), "stays dark")
     }
 
-    // A change during a fade starts it over; the lamp then reaches the off colour one full fade
-    // after that change, and rests there.
+    // A change during a fade starts it over; the lamp then reaches the off colour no sooner than one
+    // full fade after that change, and rests there.
     function test_heartbeatRestartsTheFade() {
         const placed = place(heartbeatComponent, { offTime: 3000, onColor: "#00ff00", offColor: "#0000ff" })
         placed.item.trigger = 1
-        wait(1500)
-        const half = lampColour(placed)
-        verify(half.g > 0.2 && half.g < 0.8, "halfway " + describe(half))
+        tryVerify(() => lampColour(placed).g < 0.8, 60000, "partly faded")
+        verify(lampColour(placed).g > 0.02, "not over yet " + describe(lampColour(placed)))
         placed.item.trigger = 2
+        const restarted = Date.now()
         verify(lampColour(placed).g > 0.9, "on again " + describe(lampColour(placed)))
-        wait(2000)
-        verify(lampColour(placed).g > 0.1, "still fading past the first fade's end " + describe(lampColour(placed)))
-        tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 4000)
+        tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 60000)
+        const elapsed = Date.now() - restarted
+        verify(elapsed >= 2900, "a whole fade after the change, not the rest of the first: " + elapsed + " ms")
         // At rest the lamp follows the off colour.
         placed.item.offColor = "#ff0000"
         verify(sameColour(lampColour(placed), "#ff0000"), describe(lampColour(placed)))

@@ -253,7 +253,7 @@ TestCase {
         for (let i = 0; i < data.sorters.length; ++i)
             setSorter(i, data.sorters[i][0], data.sorters[i][1], true)
         tryCompare(grid, "canSort", true)
-        tryVerify(() => JSON.stringify(gridValues(data.key)) === JSON.stringify(data.expected), 2000,
+        tryVerify(() => JSON.stringify(gridValues(data.key)) === JSON.stringify(data.expected), 30000,
                   JSON.stringify(gridValues(data.key)))
     }
 

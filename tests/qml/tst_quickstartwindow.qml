@@ -46,7 +46,7 @@ TestCase {
     function panelOf(window, number) {
         const view = findChild(window.contentItem, "listView").view
         view.positionViewAtIndex(number - 1, ListView.Contain)
-        tryVerify(() => view.itemAtIndex(number - 1) !== null, 5000, "panel " + number)
+        tryVerify(() => view.itemAtIndex(number - 1) !== null, 30000, "panel " + number)
         return view.itemAtIndex(number - 1)
     }
 

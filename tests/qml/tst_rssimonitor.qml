@@ -106,7 +106,7 @@ TestCase {
     // The first heartbeat of a transmitter makes the host create it; the name arrives with the next.
     function relayUntilKnown(txId, gatewayId, rssi, fields) {
         relay(txId, gatewayId, rssi, fields)
-        tryVerify(() => Transmitters.model.count > 0 && transmitterKnown(txId), 5000)
+        tryVerify(() => Transmitters.model.count > 0 && transmitterKnown(txId), 30000)
     }
 
     function transmitterKnown(txId) {
@@ -149,7 +149,7 @@ TestCase {
             relay(data.txId, lobbyEast, -70)
         }
         window.txId = data.txId
-        tryCompare(window, "title", data.title, 5000)
+        tryCompare(window, "title", data.title, 30000)
         compare(findChild(window.contentItem, "titleText").text, data.pageTitle)
         compare(window.settingsCategory, "TxMivoRssiMonitor")
         compare(window.minimumHeight, 200)
@@ -163,7 +163,7 @@ TestCase {
         headerPulses.target = headerLamp()
 
         relayUntilKnown("4660", lobbyEast, -67)
-        tryVerify(() => rowTexts(lobbyEast)[0] === "-67", 5000)
+        tryVerify(() => rowTexts(lobbyEast)[0] === "-67", 30000)
         compare(rowTexts(lobbyEast), ["-67", "3:07:09 pm"])
         compare(rowTexts(stage), ["-", "-"])
         compare(rowTexts(lobbyWest), ["-", "-"])
@@ -177,7 +177,7 @@ TestCase {
         // Within the same second: the RSSI follows, the time stays and the lamp does not flash again.
         const headerBefore = headerPulses.count
         relay("4660", lobbyEast, -60)
-        tryVerify(() => rowTexts(lobbyEast)[0] === "-60", 5000)
+        tryVerify(() => rowTexts(lobbyEast)[0] === "-60", 30000)
         compare(rowTexts(lobbyEast), ["-60", "3:07:09 pm"])
         compare(rowPulses.count, 1)
         // The header lamp flashes for every heartbeat once it holds a counter.
@@ -186,11 +186,11 @@ TestCase {
         // A report of the next second flashes it again; a gateway heard for the first time fills.
         TestDevices.advanceClock(1000)
         relay("4660", lobbyEast, -58)
-        tryVerify(() => rowTexts(lobbyEast)[1] === "3:07:10 pm", 5000)
+        tryVerify(() => rowTexts(lobbyEast)[1] === "3:07:10 pm", 30000)
         compare(rowTexts(lobbyEast)[0], "-58")
         tryCompare(rowPulses, "count", 2)
         relay("4660", stage, -81)
-        tryVerify(() => rowTexts(stage)[0] === "-81", 5000)
+        tryVerify(() => rowTexts(stage)[0] === "-81", 30000)
         compare(rowTexts(stage)[1], "3:07:10 pm")
         compare(rowTexts(lobbyEast), ["-58", "3:07:10 pm"])
     }
@@ -201,9 +201,9 @@ TestCase {
         relayUntilKnown("4662", lobbyEast, -55)
         // The heartbeat that makes the host create a transmitter does not reach it: wait for the
         // next one, which brings the reports.
-        tryVerify(() => maxRssi("4661") === -73 && maxRssi("4662") === -55, 5000)
+        tryVerify(() => maxRssi("4661") === -73 && maxRssi("4662") === -55, 30000)
         window.txId = "4662"
-        tryVerify(() => rowTexts(lobbyEast)[0] === "-55", 5000)
+        tryVerify(() => rowTexts(lobbyEast)[0] === "-55", 30000)
         // Shown at once when the window meets the transmitter, without a flash.
         compare(rowLamp(lobbyEast).trigger, undefined)
 
@@ -220,7 +220,7 @@ TestCase {
 
         // The counter of the switch is the header lamp's cache: the next heartbeat flashes it.
         relay("4661", stage, -74)
-        tryVerify(() => rowTexts(stage)[0] === "-74", 5000)
+        tryVerify(() => rowTexts(stage)[0] === "-74", 30000)
         verify(headerPulses.count > 0)
         verify(Utils.isValueValid(headerLamp().trigger))
 
@@ -245,7 +245,7 @@ TestCase {
     function test_search(data) {
         const searchBox = findChild(window.contentItem, "searchBox")
         searchBox.searchString = data.search
-        tryVerify(() => JSON.stringify(gatewayOrder()) === JSON.stringify(data.expected), 2000,
+        tryVerify(() => JSON.stringify(gatewayOrder()) === JSON.stringify(data.expected), 30000,
                   JSON.stringify(gatewayOrder()))
     }
 

@@ -83,7 +83,7 @@ TestCase {
                               found = row
                       }
                       return found !== null
-                  }, 5000, "row of " + uuid)
+                  }, 30000, "row of " + uuid)
         return found
     }
 
@@ -116,7 +116,7 @@ TestCase {
 
     function init() {
         AppActions.NewSession()
-        tryVerify(() => Groups.model.count === 17, 5000, "the group store holds its seventeen groups")
+        tryVerify(() => Groups.model.count === 17, 30000, "the group store holds its seventeen groups")
         host = createTemporaryObject(hostComponent, testCase)
         host.recorded = []
         closingSpy.clear()
@@ -124,7 +124,6 @@ TestCase {
 
     function cleanup() {
         window = null
-        gc()
     }
 
     function test_withoutScene() {

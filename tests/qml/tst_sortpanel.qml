@@ -115,7 +115,7 @@ TestCase {
             box.popup.close()
         } else {
             const list = findChild(box.popup.contentItem, "rowList")
-            tryVerify(() => list.itemAtIndex(position) !== null, 2000, "entry " + position)
+            tryVerify(() => list.itemAtIndex(position) !== null, 30000, "entry " + position)
             mouseClick(list.itemAtIndex(position))
         }
         tryCompare(box.popup, "visible", false)
@@ -179,7 +179,7 @@ TestCase {
         const expected = data.sent.length === 0 ? []
                        : ["start"].concat(data.sent.map(item => ["SorterConfigSetRequest", id, item[0], item[1]]),
                                           ["end"])
-        tryVerify(() => JSON.stringify(journal) === JSON.stringify(expected), 2000, JSON.stringify(journal))
+        tryVerify(() => JSON.stringify(journal) === JSON.stringify(expected), 30000, JSON.stringify(journal))
         compare(combo(panel, 1).displayText, data.shown)
         const colour = { "light": light, "dark": dark }
         compare(arrowColours(panel, 1), data.arrows.map(name => colour[name]))
@@ -283,18 +283,18 @@ TestCase {
                 slots.push(Attributes.getValue(grid.get(i)[Channels.slotIndexKey]))
             return slots
         }
-        tryVerify(() => gridNames().join() === "Amp,Bass,Bass,Cello", 2000, gridNames().join())
+        tryVerify(() => gridNames().join() === "Amp,Bass,Bass,Cello", 30000, gridNames().join())
         const slots = slotsOf()
         verify(slots[1] > slots[2], "equal names: the channel added last first")
 
         tryCompare(grid, "canSort", true)
         chooseInPopup(panel, 0, 6)
-        tryVerify(() => gridNames().join() === "Bass,Amp,Bass,Cello", 2000, gridNames().join())
+        tryVerify(() => gridNames().join() === "Bass,Amp,Bass,Cello", 30000, gridNames().join())
         chooseInPopup(panel, 0, 7)
-        tryVerify(() => gridNames().join() === "Cello,Bass,Amp,Bass", 2000, gridNames().join())
+        tryVerify(() => gridNames().join() === "Cello,Bass,Amp,Bass", 30000, gridNames().join())
         tryCompare(grid, "canSort", true)
         mouseClick(findChild(panel.contentItem, "clearSortButton"))
-        tryVerify(() => gridNames().join() === "Cello,Bass,Amp,Bass", 2000, gridNames().join())
+        tryVerify(() => gridNames().join() === "Cello,Bass,Amp,Bass", 30000, gridNames().join())
         AppActions.ClearChannelInventory()
     }
 }

@@ -279,7 +279,7 @@ Item {
             compare(findChild(page, "searchBox").visible, data.searchBox)
             // The property is an int; the title's width need not be.
             const expected = title.implicitWidth + 2 * (30 + Math.max(box, controls) + Style.mediumMargin)
-            tryVerify(() => Math.abs(page.minimumWidth - expected) < 1, 1000, page.minimumWidth + " " + expected)
+            tryVerify(() => Math.abs(page.minimumWidth - expected) < 1, 30000, page.minimumWidth + " " + expected)
         }
 
         function test_titleAlignment_data() {

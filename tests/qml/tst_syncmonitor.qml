@@ -197,7 +197,7 @@ TestCase {
         verify(host)
         if (tx !== null) {
             const shows = key => Attributes.getValue(host.txLiveData.deviceAttributes[key]) === tx.fields[key]
-            tryVerify(() => host.txLiveData.inRange && Object.keys(tx.fields).every(shows), 5000)
+            tryVerify(() => host.txLiveData.inRange && Object.keys(tx.fields).every(shows), 30000)
             if (data.inRange === false) {
                 verify(TestDevices.setTransmitterAttributes(tx.id, { "inMivoRange": false }))
                 tryCompare(host.txLiveData, "inRange", false)
@@ -417,7 +417,7 @@ TestCase {
         tryCompare(host.monitor, "visible", false)
         tryCompare(testCase, "guardedPopup", null)
         verify(TestDevices.relayHeartbeat(host.txLiveData.uuid, gatewayId, -50, { "name": "Vox" }))
-        tryVerify(() => !Attributes.isRequestPending(host.txLiveData.deviceAttributes[Devices.tx.nameKey]), 5000)
+        tryVerify(() => !Attributes.isRequestPending(host.txLiveData.deviceAttributes[Devices.tx.nameKey]), 30000)
         compare(host.monitor.syncable.inSync, true)
     }
 }

@@ -63,7 +63,7 @@ TestCase {
                                           { "name": "Vocal", "groupMask": 18, "frequency": 607250, "muteMode": 1 }))
         // The heartbeat's values and the relaying gateway's report arrive separately.
         tryVerify(() => rowValue("258", Devices.tx.nameKey) === "Vocal"
-                        && rowValue("258", Devices.tx.maxRssiKey) === -48, 5000)
+                        && rowValue("258", Devices.tx.maxRssiKey) === -48, 30000)
         compare(rowValue("258", Devices.tx.deviceIdKey), "258")
         compare(rowValue("258", Devices.familyKey), Devices.tx.mivoTransmitterFamily)
         compare(rowValue("258", Devices.tx.groupKey), 18)
@@ -94,7 +94,7 @@ TestCase {
     function test_linkStates(data) {
         const live = createTemporaryObject(txComponent, testCase, { "uuid": data.txId })
         verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -60, data.fields))
-        tryCompare(live, "inRange", true, 5000)
+        tryCompare(live, "inRange", true, 30000)
         compare(live.isSecured, data.isSecured)
         compare(live.isLinked, data.isLinked)
         compare(live.sessionLinkIdMatch, data.sessionLinkIdMatch)
@@ -114,7 +114,7 @@ TestCase {
 
     function test_requestLeavesAsAFrame() {
         verify(TestDevices.relayHeartbeat("260", gatewayId, -50, { "linkId": sessionLinkId, "isSecured": true }))
-        tryVerify(() => rowValue("260", Devices.tx.inMivoRangeKey) === true, 5000)
+        tryVerify(() => rowValue("260", Devices.tx.inMivoRangeKey) === true, 30000)
         const before = TestDevices.sentFrames(gatewayId).length
         Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, "260", Devices.tx.muteModeKey, 1)
         tryVerify(() => TestDevices.sentFrames(gatewayId).length > before)

@@ -64,27 +64,50 @@ TestCase {
         verify(findChild(toast, "fadeSequence").running)
     }
 
-    // Real time, with room for a loaded machine: the sequence can run late, never early.
+    // The sequence runs on the wall clock, which a busy machine may let lag but never run ahead: the
+    // opacity rises to 0.9 and falls to 0 in that order, and the end comes no sooner than the
+    // period after the show. The durations of its parts are the ones test_period checks.
+    function runToTheEnd(toast, message, period) {
+        const recorder = opacityRecorder.createObject(testCase, { target: toast })
+        const started = Date.now()
+        if (period === undefined)
+            toast.show(message)
+        else
+            toast.show(message, period)
+        tryCompare(findChild(toast, "fadeSequence"), "running", false, 60000)
+        const elapsed = Date.now() - started
+        const seen = recorder.seen
+        recorder.destroy()
+        compare(toast.opacity, 0)
+        const top = seen.indexOf(0.9)
+        verify(top >= 0, "reached 0.9: " + seen)
+        for (let i = 1; i < seen.length; ++i)
+            verify(i <= top ? seen[i] >= seen[i - 1] : seen[i] <= seen[i - 1], "rises, then falls: " + seen)
+        return elapsed
+    }
+
+    Component {
+        id: opacityRecorder
+
+        Connections {
+            property var seen: []
+
+            function onOpacityChanged() {
+                seen = seen.concat([target.opacity])
+            }
+        }
+    }
+
     function test_defaultSequence() {
         const toast = createToast(true)
-        const started = Date.now()
-        toast.show("x")
-        tryCompare(toast, "opacity", 0.9, 1000)
-        wait(400)
-        compare(toast.opacity, 0.9)
-        tryCompare(toast, "opacity", 0, 3000)
-        const elapsed = Date.now() - started
+        const elapsed = runToTheEnd(toast, "x")
         verify(elapsed >= 950, "faded out after " + elapsed + " ms")
     }
 
     function test_longHold() {
         const toast = createToast(true)
-        toast.show("x", 3000)
-        tryCompare(toast, "opacity", 0.9, 1000)
-        // Past the end of a default message, and held on.
-        wait(1500)
-        compare(toast.opacity, 0.9)
-        tryCompare(toast, "opacity", 0, 5000)
+        const elapsed = runToTheEnd(toast, "x", 3000)
+        verify(elapsed >= 2950, "faded out after " + elapsed + " ms")
     }
 
     function test_disabledShowChangesNothing() {
@@ -96,17 +119,20 @@ TestCase {
         compare(toast.opacity, 0)
     }
 
+    // A second message restarts the sequence with its own period: the end comes no sooner than that
+    // period after the second show.
     function test_secondShowRestarts() {
         const toast = createToast(true)
         toast.show("first")
-        tryCompare(toast, "opacity", 0.9, 200)
-        wait(700)
+        tryCompare(toast, "opacity", 0.9, 60000)
+        const restarted = Date.now()
         toast.show("second", 3000)
         compare(findChild(toast, "toastLabel").text, "second")
         compare(toast.toastPeriod, 3000)
+        compare(findChild(toast, "holdPause").duration, 2750)
         verify(findChild(toast, "fadeSequence").running)
-        // The first message would have faded out by now.
-        wait(1000)
-        compare(toast.opacity, 0.9)
+        tryCompare(findChild(toast, "fadeSequence"), "running", false, 60000)
+        const elapsed = Date.now() - restarted
+        verify(elapsed >= 2950, "faded out " + elapsed + " ms after the second show")
     }
 }

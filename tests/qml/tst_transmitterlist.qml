@@ -105,7 +105,7 @@ TestCase {
             }
             view.positionViewAtEnd()
             return false
-        }, 5000, "row " + txId)
+        }, 30000, "row " + txId)
         return found
     }
 

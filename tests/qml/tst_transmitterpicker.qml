@@ -214,7 +214,7 @@ TestCase {
         const row = list.itemAtIndex(data.index)
         const dot = findChild(row, "statusDot")
         // The row's status follows the transmitter's report, which may come after the row.
-        tryVerify(() => Qt.colorEqual(dot.color, data.color), 5000, String(dot.color))
+        tryVerify(() => Qt.colorEqual(dot.color, data.color), 30000, String(dot.color))
         compare(dot.ToolTip.text, data.status)
         const identifyButton = findChild(row, "identifyButton")
         compare(identifyButton.enabled, data.identify)

@@ -182,7 +182,7 @@ TestCase {
     }
 
     function initTestCase() {
-        tryVerify(() => Groups.model.count === 17, 5000, "the group store holds its seventeen groups")
+        tryVerify(() => Groups.model.count === 17, 30000, "the group store holds its seventeen groups")
     }
 
     function init() {
@@ -596,7 +596,7 @@ TestCase {
     function test_relayedTransmitter() {
         attachGateway()
         verify(TestDevices.relayHeartbeat("3401", gatewayId, -50, { "uiType": 1, "rfModelChannel": 14 }))
-        tryVerify(() => rowValue("3401", Devices.tx.cntrlChnlKey) === 14, 5000)
+        tryVerify(() => rowValue("3401", Devices.tx.cntrlChnlKey) === 14, 30000)
         createWidget({}, "3401")
         const box = control("rfChannelComboBox")
         compare(box.displayText, "25")
@@ -606,10 +606,12 @@ TestCase {
         tryVerify(() => framesSince(before).length > 0)
         compare(framesSince(before)[0].command, "ConfigSet")
         compare(framesSince(before)[0].destination, 3401)
-        compare(box.displayText, "20")
-        compare(box.enabled, false)
+        // The frame leaves on the controller's side; the pending request reaches the widget by the
+        // store, on a later pass.
+        tryCompare(box, "displayText", "20")
+        tryCompare(box, "enabled", false)
         verify(TestDevices.relayHeartbeat("3401", gatewayId, -50, { "rfModelChannel": 9 }))
-        tryCompare(box, "enabled", true, 5000)
+        tryCompare(box, "enabled", true, 30000)
         compare(box.displayText, "20")
     }
 
@@ -624,7 +626,7 @@ TestCase {
     function test_storageIsConfirmedFirst(data) {
         attachGateway()
         verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -50, { "powerMode": 1 }))
-        tryVerify(() => rowValue(data.txId, Devices.tx.powerModeKey) === 1, 5000)
+        tryVerify(() => rowValue(data.txId, Devices.tx.powerModeKey) === 1, 30000)
         host = createTemporaryObject(hostComponent, testCase)
         host.notPassedOn = host.notPassedOn.filter(type => type !== ActionTypes.SetDeviceConfigRequest)
         createWidget({}, data.txId)

@@ -27,7 +27,7 @@ class NetnsRunTest(unittest.TestCase):
     def test_broadcast_reaches_local_listener(self):
         listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         listener.bind(("0.0.0.0", 0))
-        listener.settimeout(2)
+        listener.settimeout(60)
         port = listener.getsockname()[1]
         sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         sender.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
@@ -68,7 +68,7 @@ class NetnsRunTest(unittest.TestCase):
         sender.bind(("192.168.0.1", 0))
         for target in ("255.255.255.255", "192.168.0.255", "192.168.0.1", "127.0.0.1"):
             sender.sendto(b"heard", (target, port))
-        self.assertEqual(nested.communicate(timeout=10)[0].strip(), "silence")
+        self.assertEqual(nested.communicate(timeout=120)[0].strip(), "silence")
         self.assertEqual(nested.returncode, 0)
 
 

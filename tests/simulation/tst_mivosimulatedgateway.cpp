@@ -37,7 +37,7 @@ QByteArray ReadAtLeast(QTcpSocket &socket, qsizetype count)
     QByteArray bytes = socket.readAll();
     QElapsedTimer timer;
     timer.start();
-    while (bytes.size() < count && timer.elapsed() < 2000)
+    while (bytes.size() < count && timer.elapsed() < 30000)
     {
         socket.waitForReadyRead(50);
         QCoreApplication::processEvents();
@@ -61,13 +61,13 @@ QByteArray ReadFor(QTcpSocket &socket, int ms)
     return bytes;
 }
 
-/// The datagrams that reach the discovery answer port within `ms`.
-QList<QNetworkDatagram> AnswersFor(QUdpSocket &listener, int ms)
+/// The datagrams that reach the discovery answer port within `ms`, or until there are `enough`.
+QList<QNetworkDatagram> AnswersFor(QUdpSocket &listener, int ms, qsizetype enough = -1)
 {
     QList<QNetworkDatagram> datagrams;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms)
+    while (timer.elapsed() < ms && (enough < 0 || datagrams.size() < enough))
     {
         listener.waitForReadyRead(20);
         QCoreApplication::processEvents();
@@ -110,7 +110,7 @@ private slots:
                 [this](DevicePayload::Ptr_t pPayload) { m_payloads.append(pPayload); });
         m_pClient = std::make_unique<QTcpSocket>();
         m_pClient->connectToHost(QStringLiteral("192.168.0.2"), 3022);
-        QVERIFY(m_pClient->waitForConnected(2000));
+        QVERIFY(m_pClient->waitForConnected(30000));
         QTRY_COMPARE(m_pGateway->GetConnector().staticCast<K7V::TcpServerConnector>()->GetSocketIdList().size(), 1);
     }
 
@@ -174,7 +174,7 @@ private slots:
             QVERIFY(others.back()->Init());
             clients.push_back(std::make_unique<QTcpSocket>());
             clients.back()->connectToHost(QStringLiteral("192.168.0.2"), quint16(3022 + i));
-            QVERIFY(clients.back()->waitForConnected(2000));
+            QVERIFY(clients.back()->waitForConnected(30000));
         }
         QTest::qWait(100);
         auto pPayload = DevicePayload::Ptr_t::create();
@@ -286,7 +286,7 @@ private slots:
         QUdpSocket sender;
         QCOMPARE(sender.writeDatagram(datagram, QHostAddress(QStringLiteral("192.168.0.2")), 20789), datagram.size());
 
-        const QList<QNetworkDatagram> answers = AnswersFor(listener, answered ? 1000 : 300);
+        const QList<QNetworkDatagram> answers = answered ? AnswersFor(listener, 30000, 1) : AnswersFor(listener, 300);
         if (!answered)
         {
             QVERIFY(answers.isEmpty());
@@ -341,7 +341,7 @@ private slots:
             QCOMPARE(sender.writeDatagram(query, QHostAddress(QStringLiteral("192.168.0.2")), 20789), query.size());
         }
         std::set<unsigned short> answered;
-        for (const QNetworkDatagram &answer : AnswersFor(listener, 1500))
+        for (const QNetworkDatagram &answer : AnswersFor(listener, 60000, nBurst))
         {
             Mivo::GatewayDevicePayload::Broadcast::CommandId_e command{};
             unsigned short transactionId = 0;
@@ -417,7 +417,7 @@ private slots:
         // An empty "ip": the server listens on every address.
         QTcpSocket client;
         client.connectToHost(QStringLiteral("127.0.0.1"), 3040);
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(30000));
         gateway.Close();
         QVERIFY(!gateway.IsConnected());
     }
@@ -454,7 +454,7 @@ private slots:
 
         QTcpSocket client;
         client.connectToHost(QStringLiteral("192.168.0.2"), 3023);
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(30000));
         client.write(s_configQuery);
         QCOMPARE(ReadAtLeast(client, 53).size(), 53);
 
@@ -483,8 +483,8 @@ private slots:
         QTcpSocket second;
         first.connectToHost(QStringLiteral("192.168.0.2"), 3022);
         second.connectToHost(QStringLiteral("192.168.0.2"), 3023);
-        QVERIFY(first.waitForConnected(2000));
-        QVERIFY(second.waitForConnected(2000));
+        QVERIFY(first.waitForConnected(30000));
+        QVERIFY(second.waitForConnected(30000));
         QTest::qWait(100);
 
         // Frames 0..4 to every gateway, one for 1002 alone (named twice), a kind no gateway relays
@@ -516,8 +516,8 @@ private slots:
                 seen.append(bytes.at(offset + 10));
             return seen;
         };
-        const QByteArray firstBytes = ReadFor(first, 500);
-        const QByteArray secondBytes = ReadFor(second, 200);
+        const QByteArray firstBytes = ReadAtLeast(first, 5 * 112);
+        const QByteArray secondBytes = ReadAtLeast(second, 7 * 112);
         QCOMPARE(firstBytes.size(), 5 * 112);
         QCOMPARE(secondBytes.size(), 7 * 112);
         QCOMPARE(tags(firstBytes), QByteArray::fromHex("0001020304"));

@@ -357,7 +357,7 @@ private slots:
         Fixture_t fixture(QStringLiteral("1"));
         fixture.Set("sleepWakeInterval", 0); // 100 to 500 ms
         QVERIFY(fixture.pDevice->Init());
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.payloads.size() >= 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.payloads.size() >= 2, 30000);
         fixture.pDevice->Close();
         const qsizetype count = fixture.payloads.size();
         QTest::qWait(600);

@@ -53,7 +53,7 @@ private slots:
         QTRY_COMPARE(completed.count(), 1);
         // Host requests change nothing: the first beat follows within 1 to 2 s.
         controller.RequestSetConfig(QStringLiteral("4660"), QString(), QStringLiteral("sleepWakeInterval"), "0");
-        QTRY_VERIFY_WITH_TIMEOUT(payloads.count() >= 1, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(payloads.count() >= 1, 30000);
         const auto pPayload = payloads.at(0).at(0).value<DevicePayload::Ptr_t>();
         QCOMPARE(pPayload->nKind, 3u);
         QCOMPARE(pPayload->sSourceId, QStringLiteral("4660"));

@@ -102,34 +102,34 @@ private slots:
         gateways.SetScannerPeriod(500);
         gateways.StartScanner();
 
-        QTRY_VERIFY_WITH_TIMEOUT(gateways.GetDeviceIds().contains(QStringLiteral("1001")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(gateways.GetDeviceIds().contains(QStringLiteral("1001")), 30000);
         QCOMPARE(Value(gateways, "1001", "name").toString(), QStringLiteral("KH-SIM"));
 
         QTRY_VERIFY_WITH_TIMEOUT(
-            transmitters.HasDevice(QStringLiteral("4660")) && transmitters.HasDevice(QStringLiteral("4661")), 8000);
+            transmitters.HasDevice(QStringLiteral("4660")) && transmitters.HasDevice(QStringLiteral("4661")), 30000);
         for (const char *id : {"4660", "4661"})
         {
-            QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, id, "productId").toUInt(), 98u, 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(Value(transmitters, id, "inMivoRange").toBool(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, id, "productId").toUInt(), 98u, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(Value(transmitters, id, "inMivoRange").toBool(), 30000);
             QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, id, "maxRssiGatewayId").toString(), QStringLiteral("1001"),
-                                      5000);
+                                      30000);
         }
 
         // One transmitter's mute confirms with its next heartbeat.
         transmitters.RequestSetConfig(QStringLiteral("4660"), AttributeItem::NestedItems_t{},
                                       QStringLiteral("muteMode"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "muteMode").toUInt(), 1u, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "muteMode").toUInt(), 1u, 30000);
         transmitters.RequestSetConfig(QStringLiteral("4660"), AttributeItem::NestedItems_t{},
                                       QStringLiteral("muteMode"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "muteMode").toUInt(), 0u, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "muteMode").toUInt(), 0u, 30000);
 
         // Group 1 holds 4660 only: its mute reaches 4660 and not 4661.
         transmitters.RequestSetConfig(QStringLiteral("4660"), AttributeItem::NestedItems_t{},
                                       QStringLiteral("groupMask"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "groupMask").toUInt(), 1u, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "groupMask").toUInt(), 1u, 30000);
         transmitters.RequestSetConfig(QStringLiteral("65280"),
                                       {AttributeItem::ItemView_t(QStringLiteral("muteMode"), 1)});
-        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "muteMode").toUInt(), 1u, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Value(transmitters, "4660", "muteMode").toUInt(), 1u, 30000);
         QTest::qWait(2500); // a full heartbeat period of 4661
         QCOMPARE(Value(transmitters, "4661", "muteMode").toUInt(), 0u);
 

@@ -29,11 +29,11 @@ private slots:
 
         QProcess simulator;
         simulator.start(QStringLiteral(TESS_SIM_PATH), {"--gateways", "2", "--transmitters", "3"});
-        QVERIFY(simulator.waitForStarted(3000));
+        QVERIFY(simulator.waitForStarted(30000));
         QByteArray out;
         QElapsedTimer timer;
         timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 10000)
+        while (!out.contains('\n') && timer.elapsed() < 60000)
         {
             simulator.waitForReadyRead(100);
             out += simulator.readAllStandardOutput();
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(sender.writeDatagram(query, QHostAddress(QStringLiteral("192.168.0.255")), 20789), query.size());
         QMap<quint16, quint32> serialByPort;
         timer.restart();
-        while (serialByPort.size() < 2 && timer.elapsed() < 3000)
+        while (serialByPort.size() < 2 && timer.elapsed() < 30000)
         {
             listener.waitForReadyRead(50);
             while (listener.hasPendingDatagrams())
@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(serialByPort, (QMap<quint16, quint32>{{3022, 1001}, {3023, 1002}}));
 
         ::kill(pid_t(simulator.processId()), SIGTERM);
-        QVERIFY(simulator.waitForFinished(2000));
+        QVERIFY(simulator.waitForFinished(30000));
         QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
         QCOMPARE(simulator.exitCode(), 0);
     }
@@ -73,7 +73,7 @@ private slots:
             QSKIP("inside the sandbox");
         QProcess simulator;
         simulator.start(QStringLiteral(TESS_SIM_PATH), {});
-        QVERIFY(simulator.waitForFinished(5000));
+        QVERIFY(simulator.waitForFinished(30000));
         QCOMPARE(simulator.exitCode(), 2);
     }
 };

@@ -31,9 +31,10 @@ def fail(message, stderr=b''):
     sys.exit(1)
 
 
-def run_until_first_frame(home, timeout=60.0):
+def run_until_first_frame(home, timeout=300.0):
     """Starts the app, waits for a rendered frame in its log, sends SIGTERM and returns
-    (exit code, stderr, log text, log path, start time)."""
+    (exit code, stderr, log text, log path, start time). The waits only catch a hang: a sanitizer
+    build on a busy machine may take minutes to its first frame."""
     env = dict(os.environ)
     env.update({
         'XDG_DATA_HOME': os.path.join(home, 'data'),
@@ -71,11 +72,11 @@ def run_until_first_frame(home, timeout=60.0):
             fail('no frame rendered within %d s' % timeout, open(stderr_path, 'rb').read())
         app.send_signal(signal.SIGTERM)
         try:
-            code = app.wait(timeout=10)
+            code = app.wait(timeout=120)
         except subprocess.TimeoutExpired:
             app.kill()
             app.wait()
-            fail('SIGTERM did not end the app within 10 s', open(stderr_path, 'rb').read())
+            fail('SIGTERM did not end the app within 120 s', open(stderr_path, 'rb').read())
     stderr = open(stderr_path, 'rb').read()
     text = open(log_path, encoding='utf-8', errors='replace').read()
     return code, stderr, text, log_path, started

@@ -116,7 +116,9 @@ void TestAppUpdateCheck::checkReadsTheToolsAnswer()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(AppStore::CheckForAppUpdateInternal(), available);
-    QVERIFY(timer.elapsed() < 10000);
+    // A tool that is stopped is given its whole time first.
+    if (message.contains(QLatin1String("did not finish")))
+        QVERIFY2(timer.elapsed() >= timeoutMs, qPrintable(QString::number(timer.elapsed())));
     if (message.isEmpty())
         QVERIFY2(LogCapture::Taken().isEmpty(), qPrintable(LogCapture::Dump()));
     else

@@ -123,10 +123,10 @@ private slots:
         QCOMPARE(RowIds(store.GetUnitModel()), QStringList{s_sEm373xId});
         const QString sRow = store.GetChannelId(s_sEm373xId, "%1");
         QCOMPARE(RowIds(store.GetChannelModel()), (QStringList{sRow.arg(1), sRow.arg(2)}));
-        QTRY_COMPARE_WITH_TIMEOUT(RowValue(store.GetChannelModel(), sRow.arg(1), "meterRate").toUInt(), 100u, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(RowValue(store.GetChannelModel(), sRow.arg(2), "meterRate").toUInt(), 100u, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(RowValue(store.GetChannelModel(), sRow.arg(1), "meterRate").toUInt(), 100u, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(RowValue(store.GetChannelModel(), sRow.arg(2), "meterRate").toUInt(), 100u, 30000);
         // The streams fill the meters of the rows.
-        QTRY_VERIFY_WITH_TIMEOUT(!RowValue(store.GetChannelModel(), sRow.arg(2), "audioLevelRms").isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!RowValue(store.GetChannelModel(), sRow.arg(2), "audioLevelRms").isNull(), 30000);
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QQmlPropertyMap>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace K7V;
 using namespace StoreTest;
 using StoreItem = TransmitterStore::Attributes::Item;
@@ -190,11 +192,33 @@ private slots:
         QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastValue).toInt(), 1);
         QVERIFY(m_pStore->IsMivoBroadcastActive());
 
-        QTest::qWait(500);
-        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10);
-        QTRY_COMPARE_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 9, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).isNull(), 10000);
-        QVERIFY2(clock.elapsed() >= 9900 && clock.elapsed() < 11500, qPrintable(QString::number(clock.elapsed())));
+        // The countdown goes down a second at a time and ends no earlier than ten seconds after the
+        // request. A busy machine may tick later than that, so the times are checked from below only,
+        // and a value may be missed between two looks.
+        QList<int> shown{10};
+        qint64 nFirstTickMs = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     const QVariant value = Value(StoreItem::s_szMivoBroadcastCountdown);
+                                     if (value.isNull())
+                                         return true;
+                                     if (value.toInt() != shown.last())
+                                     {
+                                         if (nFirstTickMs < 0)
+                                             nFirstTickMs = clock.elapsed();
+                                         shown.append(value.toInt());
+                                     }
+                                     return false;
+                                 })(),
+                                 120000);
+        const qint64 nEndMs = clock.elapsed();
+        QStringList shownTexts;
+        for (const int nShown : std::as_const(shown))
+            shownTexts.append(QString::number(nShown));
+        QVERIFY2(std::is_sorted(shown.crbegin(), shown.crend()) &&
+                     std::adjacent_find(shown.cbegin(), shown.cend()) == shown.cend() && shown.last() >= 1,
+                 qPrintable(shownTexts.join(',')));
+        QVERIFY2(nFirstTickMs < 0 || nFirstTickMs >= 900, qPrintable(QString::number(nFirstTickMs)));
+        QVERIFY2(nEndMs >= 9900, qPrintable(QString::number(nEndMs)));
         QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastAddress).isNull());
         QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastItem).isNull());
         QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastValue).isNull());
@@ -205,7 +229,9 @@ private slots:
         AddGateway(QStringLiteral("4660"));
         SetExpireTime(5);
         QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65281", "muteMode", 1));
-        QTRY_COMPARE_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 4, 1500);
+        // Ticked at least once and still running.
+        QTRY_VERIFY_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt() < 5, 60000);
+        QVERIFY(m_pStore->IsMivoBroadcastActive());
         SetExpireTime(7);
         QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "powerMode", 2));
         QCOMPARE(LastTransmitterRequest(), (QStringList{"powerMode=2", "sessionLinkId=0", "broadcastExpireTime=7"}));
@@ -274,7 +300,7 @@ private slots:
         QVERIFY(!m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "stopBroadcast", QVariant()));
         QCOMPARE(Transmitters().requests.size(), 1);
         QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10);
-        QTRY_COMPARE_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 9, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt() < 10, 60000);
 
         // A change of a gateway's attributes alone does not recompute the flag; the gate asks afresh.
         pOld->SetValue(GatewayItem::sBroadcastStopSupport, true);

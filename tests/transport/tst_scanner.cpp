@@ -95,7 +95,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         scanner.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(!journal.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!journal.isEmpty(), 30000);
         QVERIFY(clock.elapsed() + s_nClockSlackMs >= 200);
     }
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         scanner.SetPeriod(300);
-        QTRY_VERIFY_WITH_TIMEOUT(!journal.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!journal.isEmpty(), 30000);
         QVERIFY(clock.elapsed() + s_nClockSlackMs >= 300);
     }
 

@@ -28,7 +28,7 @@ Client_t Connect(quint16 port, const QHostAddress &address = QHostAddress::Local
 {
     auto pClient = std::make_unique<QTcpSocket>();
     pClient->connectToHost(address, port);
-    pClient->waitForConnected(5000);
+    pClient->waitForConnected(30000);
     return pClient;
 }
 

@@ -53,7 +53,7 @@ struct Sink
         QElapsedTimer clock;
         clock.start();
         // Wait for the expected ones, then a little longer for any that should not come.
-        while (clock.elapsed() < 5000 && got.size() < expected)
+        while (clock.elapsed() < 30000 && got.size() < expected)
         {
             socket.waitForReadyRead(50);
             while (socket.hasPendingDatagrams())

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QStringList senders;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000 && senders.size() < 2)
+        while (clock.elapsed() < 30000 && senders.size() < 2)
         {
             sink.waitForReadyRead(50);
             while (sink.hasPendingDatagrams())

@@ -108,7 +108,7 @@ Rectangle {
         }
 
         function test_shot() {
-            tryVerify(() => Groups.model.count === 17, 5000)
+            tryVerify(() => Groups.model.count === 17, 30000)
             addRows()
             tryCompare(tileRepeater, "count", 4)
             wait(600)

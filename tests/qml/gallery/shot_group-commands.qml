@@ -13,7 +13,7 @@ TestCase {
     when: windowShown
 
     function test_shot() {
-        tryVerify(() => Groups.model.count === 17, 5000)
+        tryVerify(() => Groups.model.count === 17, 30000)
         verify(TestDevices.addGateway("4711", "Stage", true))
         tryVerify(() => Attributes.getValue(
                       Stores.transmitter.attributes[Stores.transmitter.mivoBroadcastAvailableKey]) === true, 10000)

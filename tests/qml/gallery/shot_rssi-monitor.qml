@@ -25,13 +25,13 @@ TestCase {
         window.show()
         window.txId = "4660"
         verify(TestDevices.relayHeartbeat("4660", "202", -61, { "name": "Vocal 1" }))
-        tryVerify(() => window.title === "4660: Vocal 1", 5000)
+        tryVerify(() => window.title === "4660: Vocal 1", 30000)
         verify(TestDevices.relayHeartbeat("4660", "101", -78))
-        tryVerify(() => window.getRssiMap("101") !== undefined, 5000)
+        tryVerify(() => window.getRssiMap("101") !== undefined, 30000)
         TestDevices.advanceClock(3000)
         verify(TestDevices.relayHeartbeat("4660", "303", -70))
         verify(TestDevices.relayHeartbeat("4660", "202", -58))
-        tryVerify(() => window.getRssiMap("303") !== undefined, 5000)
+        tryVerify(() => window.getRssiMap("303") !== undefined, 30000)
         // Past the lamps' first frames.
         wait(800)
         waitForRendering(window.contentItem)

@@ -13,7 +13,7 @@ TestCase {
     when: windowShown
 
     function test_shot() {
-        tryVerify(() => Groups.model.count === 17, 5000)
+        tryVerify(() => Groups.model.count === 17, 30000)
         const groups = [["1", "Vocals", "#00AFEF"], ["2", "Band", "#EE9D16"], ["3", "Brass", "#C29200"],
                         ["4", "Presenters", "#087829"]]
         for (const [id, name, color] of groups) {

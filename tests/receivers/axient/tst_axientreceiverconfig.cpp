@@ -224,7 +224,7 @@ private slots:
         QVERIFY(rx.loaded);
         QSignalSpy disconnected(&rx.device, &Device::Disconnected);
         rx.device.Close();
-        QVERIFY(rx.receiver.WaitFor([&]() { return rx.receiver.Closures() == 1; }, 2000));
+        QVERIFY(rx.receiver.WaitFor([&]() { return rx.receiver.Closures() == 1; }, 30000));
         QCoreApplication::processEvents();
         QCOMPARE(disconnected.size(), 0);
         QCOMPARE(rx.NewCommands(1, 200), QStringList{});

@@ -3,6 +3,7 @@
 #include "ScriptedAxientReceiver.h"
 #include "UdpConnector.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -120,26 +121,33 @@ private slots:
         controller.SetScannerPeriod(500);
         controller.StartScanner();
 
-        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, 15000));
+        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, 60000));
         QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("axientReceiver"), sCid}));
         const auto pTree = controller.GetAttributes(sCid);
         QCOMPARE(pTree->GetValue(DeviceKey::s_sConnected), QVariant(true));
         QCOMPARE(pTree->GetIdsList(DeviceKey::s_sChannels), (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(pTree->GetValue(Antenna("4", "2"), AntennaKey::s_sRssi), QVariant(83));
 
-        // Further heartbeats add nothing; every tick sends one keep-alive.
+        // Further heartbeats add nothing; every tick sends one keep-alive. Ticks come no faster than
+        // the period (a coarse timer may fire 5 % early), so over the time it took to see three
+        // keep-alives there can be no more than one a tick, and one already under way.
         const int nKeepAlivesBefore = Count(receiver.Received(), "< GET DEVICE_ID >");
-        receiver.WaitFor([]() { return false; }, 2000);
+        QElapsedTimer window;
+        window.start();
+        QVERIFY(receiver.WaitFor(
+            [&]() { return Count(receiver.Received(), "< GET DEVICE_ID >") - nKeepAlivesBefore >= 3; }, 60000));
+        const qint64 nWindowMs = window.elapsed();
         QCOMPARE(added.size(), 1);
         QCOMPARE(receiver.Connections(), 1);
         const int nKeepAlives = Count(receiver.Received(), "< GET DEVICE_ID >") - nKeepAlivesBefore;
-        QVERIFY2(nKeepAlives >= 3 && nKeepAlives <= 5, qPrintable(QString::number(nKeepAlives)));
+        QVERIFY2(nKeepAlives <= nWindowMs / 475 + 2,
+                 qPrintable(QStringLiteral("%1 in %2 ms").arg(nKeepAlives).arg(nWindowMs)));
 
         // The peer closing the link removes the device; the next heartbeat brings it back.
         receiver.CloseLinks();
-        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 5000));
+        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 60000));
         QCOMPARE(removed.first(), (QList<QVariant>{QStringLiteral("axientReceiver"), sCid}));
-        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 2; }, 15000));
+        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 2; }, 60000));
         QCOMPARE(added.at(1), (QList<QVariant>{QStringLiteral("axientReceiver"), sCid}));
         QCOMPARE(receiver.Connections(), 2);
         QCOMPARE(controller.GetDeviceIds(), QStringList{sCid});

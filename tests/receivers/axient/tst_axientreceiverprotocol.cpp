@@ -22,7 +22,7 @@ struct Link_t
         pDevice->ProcessIncomingData("< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE OFF >");
         for (const QString &c : pDevice->GetAllChannels())
             pDevice->CreateChannelAttributes(c);
-        connected = pDevice->GetConnector()->Init() && server.waitForNewConnection(3000);
+        connected = pDevice->GetConnector()->Init() && server.waitForNewConnection(30000);
         pPeer = connected ? server.nextPendingConnection() : nullptr;
         QCoreApplication::processEvents();
     }

@@ -31,11 +31,11 @@ public:
         m_process.start(QString::fromLatin1(TestSupport::SystemPython),
                         QStringList{TestSupport::SourcePath(QStringLiteral("tests/receivers/em373x/scripted_receiver.py"))} +
                             args);
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(60000))
             return false;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000 && !m_bReady)
+        while (clock.elapsed() < 60000 && !m_bReady)
         {
             m_process.waitForReadyRead(50);
             Poll();
@@ -49,7 +49,22 @@ public:
     void Command(const QByteArray &command)
     {
         m_process.write(command + '\n');
-        m_process.waitForBytesWritten(1000);
+        m_process.waitForBytesWritten(30000);
+    }
+
+    /// Makes the receiver silent and returns when it last sent a datagram, in nanoseconds of the
+    /// monotonic clock (std::chrono::steady_clock's), or -1 when it did not answer within 60 s.
+    qint64 GoSilent()
+    {
+        Command("silent");
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && m_lastSentNs < 0)
+        {
+            m_process.waitForReadyRead(50);
+            Poll();
+        }
+        return m_lastSentNs;
     }
 
     void Stop()
@@ -94,6 +109,8 @@ private:
             if (line == "READY")
                 m_bReady = true;
             const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2 && parts.at(0) == "SILENT")
+                m_lastSentNs = parts.at(1).toLongLong();
             if (parts.size() == 3 && parts.at(0) == "RX")
                 m_received.append({QString::fromLatin1(parts.at(1)), QByteArray::fromHex(parts.at(2))});
         }
@@ -101,5 +118,6 @@ private:
 
     QProcess m_process;
     bool m_bReady = false;
+    qint64 m_lastSentNs = -1;
     QList<Datagram_t> m_received;
 };

@@ -3,7 +3,8 @@
 # queries and sets, the version query and stream requests sent to its service port, and streams
 # meters to port 8138 of whoever asked. Every datagram it gets on its service port is printed as
 # "RX <sender address> <hex>"; "READY" comes first. Commands on stdin: "silent" (answer and stream
-# nothing any more), "quit". Options:
+# nothing any more; answered "SILENT <ns>", the monotonic clock's time of the last datagram sent, 0 for
+# none), "quit". Options:
 #   --ip A --port P --id ID --model M      where it lives and what it announces
 #   --answer normal|foreign|port0|noid|compressed|truncated   the layout of its mDNS answer
 #   --version-delay-ms N                   answer the version query only N ms after the first one
@@ -36,7 +37,7 @@ parser.add_argument("--no-version", action="store_true")
 args = parser.parse_args()
 
 lock = threading.Lock()
-state = {"silent": False, "streaming": {}, "first_version_query": None}
+state = {"silent": False, "streaming": {}, "first_version_query": None, "last_sent_ns": 0}
 channels = {
     "1": {"frequency": 518000, "bank": bytes(range(240)), "label": b"VOX???", "command": 1, "lock": 0, "gain": 10,
           "squelch": 7, "booster": 0, "clock": 0},
@@ -141,14 +142,17 @@ def serve_mdns():
         with lock:
             if state["silent"]:
                 continue
-        announcer.sendto(mdns_answer(), ("224.0.0.251", 5353))
+            announcer.sendto(mdns_answer(), ("224.0.0.251", 5353))
+            state["last_sent_ns"] = time.monotonic_ns()
 
 
 def send(packet, address):
+    # Sent under the lock, so that nothing leaves once "silent" has answered.
     with lock:
         if state["silent"]:
             return
-    service.sendto(packet, (address, SHARED_PORT))
+        service.sendto(packet, (address, SHARED_PORT))
+        state["last_sent_ns"] = time.monotonic_ns()
 
 
 def reply_version(address, delay):
@@ -204,5 +208,7 @@ for command in sys.stdin:
     if command == "silent":
         with lock:
             state["silent"] = True
+            last_sent_ns = state["last_sent_ns"]
+        out("SILENT %d" % last_sent_ns)
     elif command == "quit":
         break

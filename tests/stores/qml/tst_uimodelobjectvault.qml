@@ -69,7 +69,7 @@ TestCase {
         second.deviceAttributes = null
         liveDataVault.CheckIn("b")
         compare(shared.dataVaultId, "b") // not deleted at once...
-        tryVerify(function() { return shared.dataVaultId === undefined }, 1000) // ...but on a later pass
+        tryVerify(function() { return shared.dataVaultId === undefined }, 30000) // ...but on a later pass
 
         var again = createTemporaryObject(holderComponent, testCase, { "rowId": "b" })
         compare(again.shownName, "Guitar")

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Summary of a `scripts/test --stress N` run: reads the JUnit files that CTest wrote for each round
+and configuration (FOLDER/<config>-<round>.xml) and prints each test that failed in any round, the
+rounds and configurations it failed in and the line that says why (Qt Test's "FAIL!" line and its
+location, a Python check's "FAIL:", a sanitizer's report, a time-out). Exit status 1 when any test
+failed, 0 otherwise.
+
+Usage: stress_report.py FOLDER
+"""
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+WHY = re.compile(r'^\s*(FAIL!|FAIL:|ERROR: |SUMMARY: |.*runtime error:|Traceback|.*Error: |no frame|.*[Tt]imeout)')
+
+
+def failure_lines(output, message):
+    """The lines of a failed test's output that say why, at most four."""
+    lines = output.splitlines()
+    found = []
+    for number, line in enumerate(lines):
+        if WHY.match(line):
+            found.append(line.strip())
+            # Qt Test names the place on the next line.
+            if number + 1 < len(lines) and lines[number + 1].strip().startswith('Loc:'):
+                found.append(lines[number + 1].strip())
+        if len(found) >= 4:
+            break
+    if not found:
+        tail = [line.strip() for line in lines if line.strip()]
+        found = tail[-1:] or [message or 'failed, without output']
+    return found
+
+
+def main():
+    folder = Path(sys.argv[1])
+    runs = sorted(folder.glob('*-*.xml'), key=lambda p: (int(p.stem.rsplit('-', 1)[1]), p.stem))
+    if not runs:
+        print('stress: no results in %s' % folder)
+        return 1
+    failed = {}
+    counted = {}
+    for path in runs:
+        config, round_number = path.stem.rsplit('-', 1)
+        try:
+            root = ElementTree.parse(path).getroot()
+        except ElementTree.ParseError as error:
+            print('stress: %s unreadable (%s); see %s' % (path.name, error, path.with_suffix('.log')))
+            failed.setdefault(('(run)', config), []).append((round_number, ['ctest wrote no results']))
+            continue
+        for case in root.iter('testcase'):
+            name = case.get('name')
+            counted[config] = counted.get(config, set()) | {name}
+            failure = case.find('failure')
+            if failure is None and case.get('status') not in ('fail', 'failed'):
+                continue
+            output = case.findtext('system-out') or ''
+            message = failure.get('message', '') if failure is not None else ''
+            failed.setdefault((name, config), []).append((round_number, failure_lines(output, message)))
+    rounds = len({p.stem.rsplit('-', 1)[1] for p in runs})
+    tests = ', '.join('%d %s' % (len(names), config) for config, names in sorted(counted.items()))
+    if not failed:
+        print('stress: no test failed in %d rounds (%s tests a round)' % (rounds, tests))
+        return 0
+    print('stress: %d failing test(s) in %d rounds (%s tests a round):' % (len(failed), rounds, tests))
+    for (name, config), occurrences in sorted(failed.items()):
+        print('  %s [%s] failed in round(s) %s' % (name, config, ','.join(r for r, _ in occurrences)))
+        seen = set()
+        for round_number, lines in occurrences:
+            text = '\n'.join(lines)
+            if text in seen:
+                continue
+            seen.add(text)
+            for line in lines:
+                print('      round %s: %s' % (round_number, line))
+    return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
