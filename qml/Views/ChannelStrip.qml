@@ -240,12 +240,13 @@ Item {
     implicitWidth: 94
     implicitHeight: stripColumn.implicitHeight
 
+    // An empty family names none (a receiver going offline can report one): the panel keeps its views.
     onTxFamilyChanged: {
-        if (isValid(txFamily) && txFamily !== txLastValidFamily)
+        if (isValid(txFamily) && txFamily !== "" && txFamily !== txLastValidFamily)
             txLastValidFamily = txFamily
     }
     onRxFamilyChanged: {
-        if (isValid(rxFamily) && rxFamily !== rxLastValidFamily)
+        if (isValid(rxFamily) && rxFamily !== "" && rxFamily !== rxLastValidFamily)
             rxLastValidFamily = rxFamily
     }
     onTxIdChanged: {
@@ -287,10 +288,8 @@ Item {
         objectName: "stripBackground"
         anchors.fill: parent
         radius: 5
-        color: {
-            const groupColor = Attributes.getValue(channelStrip.groupLiveData.deviceAttributes[Groups.colorKey])
-            return channelStrip.isValid(groupColor) && groupColor !== "" ? groupColor : Style.colors.groupColorDefault
-        }
+        color: Utils.colorOrDefault(Attributes.getValue(channelStrip.groupLiveData.deviceAttributes[Groups.colorKey]),
+                                    Style.colors.groupColorDefault)
     }
 
     Column {

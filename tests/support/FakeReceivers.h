@@ -8,7 +8,9 @@
 #include "DeviceController.h"
 #include "ReceiverDevice.h"
 
+#include <QHash>
 #include <QSharedPointer>
+#include <QWeakPointer>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +75,10 @@ public:
     void Close() override {}
     K7V::Connector::Ptr_t GetConnector() const override { return {}; }
 
+    /// The link drops as a connector reports it: the receiver writes its last state and reports
+    /// its disconnection, which its controller answers by removing it.
+    void LoseLink() { OnDisconnected(); }
+
 protected:
     void SetConfig(K7V::AttributeItem::ItemViewList_t) override {}
     void SendCommand(K7V::AttributeItem::ItemViewList_t) override {}
@@ -131,9 +137,18 @@ public:
     /// Enters a receiver as an initialised device would (announced with DeviceAdded); returns its tree.
     QSharedPointer<K7V::DeviceAttributes> AddReceiver(const FakeReceiverSpec_t &spec)
     {
-        const K7V::Device::Ptr_t pDevice(new FakeReceiver(m_sFamily, spec));
-        OnDeviceInitialized(pDevice);
-        return pDevice->GetAttributes();
+        const QSharedPointer<FakeReceiver> pReceiver(new FakeReceiver(m_sFamily, spec));
+        m_receivers.insert(spec.sUuid, pReceiver);
+        OnDeviceInitialized(pReceiver);
+        return pReceiver->GetAttributes();
+    }
+
+    /// The receiver entered by AddReceiver loses its link (see FakeReceiver::LoseLink); nothing for
+    /// a receiver that has gone.
+    void LoseLink(const QString &sUuid)
+    {
+        if (const QSharedPointer<FakeReceiver> pReceiver = m_receivers.value(sUuid).toStrongRef())
+            pReceiver->LoseLink();
     }
 
     unsigned int nScannerPeriodMs = 0;
@@ -142,5 +157,7 @@ public:
 private:
     QString m_sFamily;
     Log_t m_log;
+    /// The receivers AddReceiver entered, without keeping them alive.
+    QHash<QString, QWeakPointer<FakeReceiver>> m_receivers;
 };
 } // namespace TestSupport
