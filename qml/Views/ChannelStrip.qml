@@ -240,13 +240,12 @@ Item {
     implicitWidth: 94
     implicitHeight: stripColumn.implicitHeight
 
-    // An empty family names none (a receiver going offline can report one): the panel keeps its views.
     onTxFamilyChanged: {
-        if (isValid(txFamily) && txFamily !== "" && txFamily !== txLastValidFamily)
+        if (isValid(txFamily) && txFamily !== txLastValidFamily)
             txLastValidFamily = txFamily
     }
     onRxFamilyChanged: {
-        if (isValid(rxFamily) && rxFamily !== "" && rxFamily !== rxLastValidFamily)
+        if (isValid(rxFamily) && rxFamily !== rxLastValidFamily)
             rxLastValidFamily = rxFamily
     }
     onTxIdChanged: {

@@ -275,8 +275,8 @@ TestCase {
     }
 
     // An EM373x receiver that goes offline, on the stores' own road: the receiver store drops its
-    // rows and the channel store the channel's link. The panel keeps the EM373x views until the
-    // receiver is back, and the strip never takes the family of no receiver for one.
+    // rows and the channel store the channel's link. The strip keeps the EM373x views until the
+    // receiver is back, and never takes the family of no receiver for one.
     function test_receiverFamilyOutlivesItsReceiver() {
         const channel = addChannel({ "rxId": "EM-OFF", "rxChannelNumber": "1" })
         verify(TestDevices.addReceiver("em373xReceiver", "u-em-off", "EM-OFF", 2))

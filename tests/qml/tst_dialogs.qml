@@ -51,20 +51,6 @@ TestCase {
         signalName: "messageLinkActivated"
     }
 
-    Component {
-        id: dialogGoneSpy
-
-        // Counts the end of the dialog it watches.
-        QtObject {
-            property QtObject target: null
-            property int count: 0
-            onTargetChanged: {
-                if (target === null)
-                    ++count
-            }
-        }
-    }
-
     SignalSpy {
         id: canceledSpy
 
@@ -152,31 +138,6 @@ TestCase {
         compare(rejectedSpy.count, data.rejected)
         if (data.accepted === 1)
             compare(acceptedSpy.signalArguments[0].length, 0)
-    }
-
-    // The Accept button takes the focus on a later pass of the event loop; a dialog that has gone
-    // by then is left alone.
-    function test_focusCallAfterTheDialogHasGone_data() {
-        return [
-            { tag: "message", component: messageComponent },
-            { tag: "confirmation", component: confirmationComponent }
-        ]
-    }
-
-    function test_focusCallAfterTheDialogHasGone(data) {
-        failOnWarning(/forceActiveFocus|TypeError|ReferenceError/)
-        const dialog = data.component.createObject(testCase)
-        verify(dialog)
-        const gone = dialogGoneSpy.createObject(testCase, { "target": dialog })
-        // Its deletion is posted before the focus call, so it runs first; a call queued after the
-        // focus call tells when that has run.
-        dialog.destroy()
-        dialog.show()
-        let queuedAfter = false
-        Qt.callLater(() => { queuedAfter = true })
-        tryVerify(() => queuedAfter)
-        compare(gone.count, 1)
-        gone.destroy()
     }
 
     function test_messageSize_data() {

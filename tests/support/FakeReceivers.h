@@ -50,7 +50,8 @@ inline FakeReceiverSpec_t Em373xSpec(const QString &sUuid, int nChannels, const 
 class FakeReceiver : public K7V::ReceiverDevice
 {
 public:
-    FakeReceiver(const QString &sFamily, const FakeReceiverSpec_t &spec) : K7V::ReceiverDevice(sFamily, spec.sUuid)
+    FakeReceiver(const QString &sFamily, const FakeReceiverSpec_t &spec)
+        : K7V::ReceiverDevice(sFamily, spec.sUuid), m_channels(spec.channels)
     {
         const auto pTree = GetAttributes();
         bool bChanged = false;
@@ -78,11 +79,15 @@ public:
     /// The link drops as a connector reports it: the receiver writes its last state and reports
     /// its disconnection, which its controller answers by removing it.
     void LoseLink() { OnDisconnected(); }
+    QList<QString> GetAllChannels() override { return m_channels; }
 
 protected:
     void SetConfig(K7V::AttributeItem::ItemViewList_t) override {}
     void SendCommand(K7V::AttributeItem::ItemViewList_t) override {}
     void ReadDevicePayload(K7V::DevicePayload::Ptr_t) override {}
+
+private:
+    QStringList m_channels;
 };
 
 /// One request as the fake controller saw it: "config AX1 channels=2 meterRate=200 (uint)".
