@@ -521,9 +521,9 @@ void TestAppStore::partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved()
     QCOMPARE(fixture.standIns["NoteStore"]->Level(), 3);
     QVERIFY(!fixture.store.HasActiveSessionFile());
     QVERIFY(fixture.store.IsSessionOutOfDate());
-    QVERIFY2(LogCapture::Count(QtWarningMsg, "Last session loaded in part; the rest is open as an untitled, unsaved "
-                                             "session: " + path + ": refused by NoteStore, groupStore") == 1,
-             qPrintable(LogCapture::Dump()));
+    const QString warning = "Last session loaded in part; the rest is open as an untitled, unsaved session: " + path +
+                            ": refused by NoteStore, groupStore";
+    QVERIFY2(LogCapture::Count(QtWarningMsg, warning) == 1, qPrintable(LogCapture::Dump()));
     QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Last session could not be loaded"), 0);
 
     // The file stays as it was: a plain save has no file to write.

@@ -261,7 +261,8 @@ private slots:
         QTRY_COMPARE(m_events, QStringList{"removed axientReceiver AX1"});
         // Whatever the receiver reported on its way out is delivered before a call posted now.
         bool bPassed = false;
-        QMetaObject::invokeMethod(this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
         QTRY_VERIFY(bPassed);
         QVERIFY(store.GetUnitModel()->count() == 0 && store.GetChannelModel()->count() == 0);
         QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join(QLatin1Char('\n'))));

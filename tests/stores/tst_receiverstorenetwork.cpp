@@ -110,7 +110,8 @@ private slots:
         QCOMPARE(store.GetChannelModel()->count(), 0);
         // The receiver's last reports, still on their way at the removal, go without a warning.
         bool bPassed = false;
-        QMetaObject::invokeMethod(this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
         QVERIFY(receiver.WaitFor([&]() { return bPassed; }, 5000));
         QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Failed to update Receiver"), 0);
     }

@@ -10,9 +10,9 @@
 
 #include <QHash>
 #include <QSharedPointer>
-#include <QWeakPointer>
 #include <QString>
 #include <QStringList>
+#include <QWeakPointer>
 
 #include <functional>
 
