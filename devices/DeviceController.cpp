@@ -266,6 +266,11 @@ QStringList DeviceController::GetDeviceIds() const
     return m_pDeviceMap->keys();
 }
 
+bool DeviceController::HasDevice(const QString &sDeviceId) const
+{
+    return m_pDeviceMap->contains(sDeviceId);
+}
+
 void DeviceController::ValidateDevices()
 {
     const QStringList deviceIds = m_pDeviceMap->keys();

@@ -90,6 +90,8 @@ public:
     QVariantMap GetAttributesMap(const QString &sDeviceId) const;
     /// Ids of every device in the map, ascending.
     QStringList GetDeviceIds() const;
+    /// True while the device is in the map (from its DeviceAdded until its DeviceRemoved).
+    bool HasDevice(const QString &sDeviceId) const;
     /// Asks every device whether it is connected and removes those that are not (placeholders stay).
     void ValidateDevices();
     /// Disconnects, closes and forgets the device and reports DeviceRemoved. A generic placeholder

@@ -41,6 +41,9 @@ const QString s_szCopyrightString = QStringLiteral("Copyright \u00a9 2026. All r
 const QString s_sScaleFactorSeparator = QStringLiteral(":");
 const QString s_szNoMatchingAttributeItemKey = QStringLiteral("No matching attribute item key");
 const QString s_szLastSessionNotLoaded = QStringLiteral("Last session could not be loaded; a new session is open");
+const QString s_szLastSessionLoadedPartially =
+    QStringLiteral("Last session loaded in part; the rest is open as an untitled, unsaved session");
+const QString s_szRefusedBy = QStringLiteral("refused by");
 
 constexpr double s_dScaleFactorDefault = 1.4;
 constexpr double s_dScaleFactorMinDefault = 0.2;
@@ -272,9 +275,16 @@ void AppStore::InitializeApplication()
     // still leaves that store filled; the last session is then loaded over them.
     NewSession();
     const QString lastSession = GetSessionFileName();
-    if (!lastSession.isEmpty() && !LoadSession(lastSession))
+    QStringList refused;
+    if (!lastSession.isEmpty() && !LoadSession(lastSession, &refused))
     {
-        qWarning().noquote().nospace() << s_szLastSessionNotLoaded << ": " << lastSession;
+        // A store that refused its part leaves what the others took: LoadSession has already made
+        // that an untitled session marked unsaved. Otherwise nothing was read over the new session.
+        if (refused.isEmpty())
+            qWarning().noquote().nospace() << s_szLastSessionNotLoaded << ": " << lastSession;
+        else
+            qWarning().noquote().nospace() << s_szLastSessionLoadedPartially << ": " << lastSession << ": "
+                                           << s_szRefusedBy << " " << refused.join(QStringLiteral(", "));
         SetSessionFileName(QStringLiteral(""));
     }
 

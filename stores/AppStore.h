@@ -123,8 +123,9 @@ public:
     bool SaveSession(const QString &fileName);
     /// True when every store took its part. When a store refuses its part, what the others took
     /// stays, the session is marked out of date and no file stays active (so a plain save
-    /// overwrites nothing); false then.
-    bool LoadSession(const QString &fileName);
+    /// overwrites nothing); false then, and the ids of the refusing stores go to `pRefused` (when
+    /// given). A file that cannot be read changes nothing and leaves `pRefused` as it was.
+    bool LoadSession(const QString &fileName, QStringList *pRefused = nullptr);
     /// Resets every domain store to its defaults and clears the out-of-date flag.
     void NewSession();
     bool SaveAppData();

@@ -160,12 +160,14 @@ bool AppStore::SaveSession(const QString &fileName)
     return true;
 }
 
-bool AppStore::LoadSession(const QString &fileName)
+bool AppStore::LoadSession(const QString &fileName, QStringList *pRefused)
 {
     qInfo().noquote().nospace() << s_szLoadingSessionFileMsg << ": " << fileName;
     QStringList refused;
     if (!LoadToHydrators(fileName, m_sessionHydrators, &refused))
         return false;
+    if (pRefused != nullptr)
+        *pRefused = refused;
     if (!refused.isEmpty())
     {
         // What loaded stays, but the file is not what the stores now hold: a plain save must not

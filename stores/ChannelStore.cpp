@@ -52,6 +52,7 @@ const char *const s_szFailedToAddSorter = "Failed to add new Sorter";
 const char *const s_szInvalidSceneIndex = "Invalid scene index requested";
 const char *const s_szInvalidSorterCount = "Invalid sorter count";
 const char *const s_szSceneIndicesRepaired = "Scene indices were not 0 to n-1 and have been renumbered";
+const QString s_szUnknownSceneMembersDropped = QStringLiteral("Scene members that name no channel were dropped");
 const char *const s_szMultipleReceivers = "Multiple receivers detected with the same Device ID";
 const char *const s_szMultipleReceiversForRxId = "Multiple Receiver Devices associated with a single Channel RX ID";
 
@@ -226,6 +227,7 @@ bool ChannelStore::Rehydrate(const QVariant &data)
     QVariantMap scenes = map.value(s_szSceneInventory).toMap();
     scenes.remove(s_szAllChannelsSceneUuid);
     bResult = m_pSceneInventory->Rehydrate(scenes) && bResult;
+    DropUnknownSceneMembers();
     RepairSceneIndices();
     return bResult;
 }
@@ -510,6 +512,29 @@ std::optional<qint64> ChannelStore::SceneIndexOf(const QString &szUuid)
     bool bOk = false;
     const qint64 nIndex = m_pSceneInventory->GetItemValue(szUuid, SceneItem::s_szIndex).toLongLong(&bOk);
     return bOk ? std::optional<qint64>(nIndex) : std::nullopt;
+}
+
+void ChannelStore::DropUnknownSceneMembers()
+{
+    // As AddChannelsToScene does for new members: a member must be a channel, or the scene would
+    // count members that the views never show and save them again.
+    const QStringList scenes = m_pSceneInventory->GetItemIds();
+    for (const QString &szScene : scenes)
+    {
+        QStringList unknown;
+        const QStringList members = m_pSceneInventory->FindChannels(szScene);
+        for (const QString &szChannel : members)
+        {
+            if (!m_pChannelInventory->Contains(szChannel))
+                unknown.append(szChannel);
+        }
+        if (unknown.isEmpty())
+            continue;
+        qWarning().noquote().nospace() << s_szUnknownSceneMembersDropped << ": " << szScene << ": "
+                                       << unknown.join(QStringLiteral(", "));
+        for (const QString &szChannel : std::as_const(unknown))
+            m_pSceneInventory->RemoveChannel(szScene, szChannel);
+    }
 }
 
 void ChannelStore::RepairSceneIndices()

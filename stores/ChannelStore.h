@@ -199,6 +199,9 @@ private:
     /// Renumbers loaded scenes whose indices are not 0 to n-1 (a damaged session file), keeping
     /// their order.
     void RepairSceneIndices();
+    /// Takes out of the loaded scenes the members that name no channel (a damaged or hand-edited
+    /// session file), with a warning per scene naming them.
+    void DropUnknownSceneMembers();
     void RefreshSceneChannels(const QString &szSceneUuid);
 
     /// The receiver families in search order (ascending key).

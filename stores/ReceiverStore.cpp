@@ -29,6 +29,7 @@ const unsigned int s_nAxientScannerPeriodMs = 3000;
 const char *const s_szUnsupportedFamily = "Unsupported device family";
 const char *const s_szAttributeNotFound = "Failed to find requested attribute: ";
 const char *const s_szRowUpdateFailed = "Failed to update Receiver in model with device ID: ";
+const QString s_szReportOfRemovedReceiver = QStringLiteral("Dropping a report of a receiver that has gone");
 
 const QString s_szChannelRowIdFormat = QStringLiteral("%1|%2");
 const QString s_szChannelRowSeparator = QStringLiteral("|");
@@ -418,6 +419,16 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
     const auto pController = ControllerOf(szFamily);
     if (!pController)
         return;
+    // A receiver that loses its link writes its last state ("connected" and each channel's
+    // "active" false) and reports its disconnection at once. That report reaches the controller
+    // through two posted hops (the device relays its tree's reports from its event loop, the
+    // controller's connection is queued), the disconnection through one, so the rows are gone
+    // when it arrives. It has nothing left to show.
+    if (!pController->HasDevice(szDeviceUuid))
+    {
+        qDebug().noquote().nospace() << s_szReportOfRemovedReceiver << ": " << szFamily << ": " << szDeviceUuid;
+        return;
+    }
     const auto pTree = pController->GetAttributes(szDeviceUuid);
     if (!pTree)
         return;

@@ -80,15 +80,15 @@ K7vComboBox {
                 anchors.rightMargin: Style.smallMargin
                 spacing: Style.smallMargin
 
-                // An empty colour text draws no fill; an absent colour draws the default one.
+                // An empty colour text draws no fill; an absent or unreadable colour draws the default one.
                 Rectangle {
                     objectName: "swatch"
                     Layout.preferredHeight: row.height - 4
                     Layout.preferredWidth: row.height - 4
                     Layout.alignment: Qt.AlignVCenter
                     radius: 1
-                    color: !Utils.isValueValid(row.groupColor) ? Style.colors.groupColorDefault
-                         : row.groupColor === "" ? "transparent" : row.groupColor
+                    color: row.groupColor === "" ? "transparent"
+                                                 : Utils.colorOrDefault(row.groupColor, Style.colors.groupColorDefault)
 
                     Text {
                         objectName: "swatchNumber"

@@ -24,7 +24,8 @@ K7vDialogPopup {
 
     onVisibleChanged: {
         if (visible)
-            Qt.callLater(() => acceptButton.forceActiveFocus(Qt.TabFocusReason)) // qmllint disable type
+            // The popup may be gone by the time the call runs.
+            Qt.callLater(() => { if (acceptButton) acceptButton.forceActiveFocus(Qt.TabFocusReason) }) // qmllint disable type
     }
 
     Shortcut {

@@ -297,10 +297,8 @@ Item {
         objectName: "stripBackground"
         anchors.fill: parent
         radius: 5
-        color: {
-            const groupColor = Attributes.getValue(channelStrip.groupLiveData.deviceAttributes[Groups.colorKey])
-            return channelStrip.isValid(groupColor) && groupColor !== "" ? groupColor : Style.colors.groupColorDefault
-        }
+        color: Utils.colorOrDefault(Attributes.getValue(channelStrip.groupLiveData.deviceAttributes[Groups.colorKey]),
+                                    Style.colors.groupColorDefault)
     }
 
     Column {

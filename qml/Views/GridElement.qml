@@ -153,11 +153,9 @@ Item {
             width: parent.width
             height: 16.23
             radius: 5
-            color: {
-                const groupColor = Attributes.getValue(gridElement.groupLiveData.deviceAttributes[Groups.colorKey])
-                return Utils.isValueValid(groupColor) && groupColor !== "" ? groupColor
-                                                                           : Style.colors.groupColorDefault
-            }
+            color: Utils.colorOrDefault(
+                       Attributes.getValue(gridElement.groupLiveData.deviceAttributes[Groups.colorKey]),
+                       Style.colors.groupColorDefault)
 
             Text {
                 objectName: "slotText"

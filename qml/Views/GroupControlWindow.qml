@@ -270,8 +270,7 @@ K7vWindow {
                             width: side
                             height: side
                             radius: Style.gridElementRadius
-                            color: Utils.isValueValid(groupRow.groupColor) ? groupRow.groupColor
-                                                                          : Style.colors.groupColorDefault
+                            color: Utils.colorOrDefault(groupRow.groupColor, Style.colors.groupColorDefault)
                             border.width: groupColorSelector.containsMouse ? 2 : 0
                             border.color: Style.colors.hoverColor
 
@@ -472,7 +471,7 @@ K7vWindow {
                 width: swatchGrid.swatchWidth + 2 * borderWidth
                 height: swatchGrid.swatchHeight + 2 * borderWidth
                 radius: Style.gridElementRadius
-                color: swatchCell.color !== "" ? swatchCell.color : Style.colors.groupColorDefault
+                color: Utils.colorOrDefault(swatchCell.color, Style.colors.groupColorDefault)
                 border.width: borderWidth
                 border.color: Style.colors.brandColor
             }

@@ -17,7 +17,8 @@ DeviceSettingsWidgetAbstract {
 
     required property TxLiveData txLiveData
     required property UiModelLiveData channelLiveData
-    readonly property var attributes: txLiveData.deviceAttributes
+    // The host's live objects go before this view when the host is destroyed.
+    readonly property var attributes: txLiveData !== null ? txLiveData.deviceAttributes : undefined
     // Undefined while the transmitter reports none: the rows of the type-dependent settings hide.
     readonly property var uiType: valueOf(Devices.tx.uiTypeKey)
     readonly property var productId: valueOf(Devices.tx.productIdKey)
@@ -25,16 +26,20 @@ DeviceSettingsWidgetAbstract {
     readonly property bool hasUiType: uiType === Devices.tx.uiTypes.basic.id
                                       || uiType === Devices.tx.uiTypes.refMic.id
                                       || uiType === Devices.tx.uiTypes.pushMic.id
-    readonly property bool canRequest: txLiveData.inRange && txLiveData.isAuthorized
+    readonly property bool canRequest: txLiveData !== null && txLiveData.inRange && txLiveData.isAuthorized
     readonly property string absentText: "-"
 
+    function attributeOf(key) {
+        return attributes !== undefined && attributes !== null ? attributes[key] : undefined
+    }
+
     function valueOf(key) {
-        return Attributes.getValue(attributes[key])
+        return Attributes.getValue(attributeOf(key))
     }
 
     // In range, authorised, and no request of this attribute pending.
     function isControlEnabled(key) {
-        return canRequest && !Attributes.isRequestPending(attributes[key])
+        return canRequest && !Attributes.isRequestPending(attributeOf(key))
     }
 
     // The transmitter first: the channel's new group can re-sort the grid while it sorts by group.
@@ -126,7 +131,7 @@ DeviceSettingsWidgetAbstract {
         K7vSlider {
             id: micGainSlider
 
-            readonly property var attribute: settingsWidget.attributes[Devices.tx.micGainKey]
+            readonly property var attribute: settingsWidget.attributeOf(Devices.tx.micGainKey)
             readonly property real shownValue: {
                 const value = Attributes.getValue(attribute)
                 return Utils.isValueValid(value) ? value : 0
@@ -191,6 +196,8 @@ DeviceSettingsWidgetAbstract {
             readonly property var currentMilliwatts: {
                 // The rows are read through get(), which bindings do not follow: their count and the
                 // levels are what change them.
+                if (settingsWidget.txLiveData === null)
+                    return undefined
                 const levels = settingsWidget.txLiveData.paPowerLevelMode
                 const rowsChangedBy = [levels.model.count, levels.level1, levels.level2, levels.level3,
                                        levels.level4, levels.level5]
@@ -207,7 +214,7 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             font.pixelSize: settingsWidget.buttonTextSize
             editable: false
-            model: settingsWidget.txLiveData.getPaPowerLevelModel()
+            model: settingsWidget.txLiveData !== null ? settingsWidget.txLiveData.getPaPowerLevelModel() : null
             textRole: "value"
             valueRole: "mode"
             displayText: Utils.isValueValid(currentMilliwatts) ? currentMilliwatts + " mW" : settingsWidget.absentText
@@ -285,10 +292,12 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             font.pixelSize: settingsWidget.buttonTextSize
             groupNumber: {
-                const group = Attributes.getValue(settingsWidget.channelLiveData.deviceAttributes[Channels.groupKey])
+                const channel = settingsWidget.channelLiveData
+                const group = channel !== null ? Attributes.getValue(channel.deviceAttributes[Channels.groupKey])
+                                               : undefined
                 return Utils.isValueValid(group) ? group : 0
             }
-            enabled: !Attributes.isRequestPending(settingsWidget.attributes[Devices.tx.groupKey])
+            enabled: !Attributes.isRequestPending(settingsWidget.attributeOf(Devices.tx.groupKey))
 
             onGroupRequested: (requestedGroup) => settingsWidget.requestGroup(requestedGroup)
         }
@@ -445,7 +454,7 @@ DeviceSettingsWidgetAbstract {
             font.pixelSize: settingsWidget.buttonTextSize
             liveData: settingsWidget.txLiveData
             attributeKey: Devices.tx.compandingTableSelectedKey
-            model: settingsWidget.txLiveData.compandingModeModel
+            model: settingsWidget.txLiveData !== null ? settingsWidget.txLiveData.compandingModeModel : null
 
             Connections {
                 target: settingsWidget.txLiveData
@@ -465,7 +474,8 @@ DeviceSettingsWidgetAbstract {
     Item {
         id: highPassFilterRow
 
-        visible: settingsWidget.isKv7020 && settingsWidget.txLiveData.lowFreqRolloffModeModel.count >= 2
+        visible: settingsWidget.isKv7020 && settingsWidget.txLiveData !== null
+                 && settingsWidget.txLiveData.lowFreqRolloffModeModel.count >= 2
         Layout.fillWidth: true
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
@@ -479,7 +489,7 @@ DeviceSettingsWidgetAbstract {
             font.pixelSize: settingsWidget.buttonTextSize
             liveData: settingsWidget.txLiveData
             attributeKey: Devices.tx.lowFreqRolloffSelectedKey
-            model: settingsWidget.txLiveData.lowFreqRolloffModeModel
+            model: settingsWidget.txLiveData !== null ? settingsWidget.txLiveData.lowFreqRolloffModeModel : null
 
             Connections {
                 target: settingsWidget.txLiveData
@@ -530,8 +540,9 @@ DeviceSettingsWidgetAbstract {
         K7vButton {
             id: securityButton
 
-            readonly property bool linked: settingsWidget.txLiveData.isLinked
-            readonly property bool ours: settingsWidget.txLiveData.sessionLinkIdMatch
+            readonly property bool linked: settingsWidget.txLiveData !== null && settingsWidget.txLiveData.isLinked
+            readonly property bool ours: settingsWidget.txLiveData !== null
+                                         && settingsWidget.txLiveData.sessionLinkIdMatch
 
             objectName: "securityButton"
             anchors.centerIn: parent
@@ -541,8 +552,7 @@ DeviceSettingsWidgetAbstract {
             borderWidth: 1
             text: !linked ? "Link" : ours ? "Unlink" : "Unauthorized"
             toolTip: !linked ? "Click to link" : ours ? "Click to unlink" : "Link ID mismatch"
-            enabled: settingsWidget.txLiveData.inRange && settingsWidget.txLiveData.isSecured
-                     && settingsWidget.txLiveData.isAuthorized
+            enabled: settingsWidget.canRequest && settingsWidget.txLiveData.isSecured
 
             onClicked: settingsWidget.requestLinkChange()
         }

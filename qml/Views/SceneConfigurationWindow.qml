@@ -24,7 +24,7 @@ K7vWindow {
     }
     readonly property var sceneIndex: Attributes.getValue(sceneLiveData.deviceAttributes[Scenes.indexKey])
     readonly property var sceneName: Attributes.getValue(sceneLiveData.deviceAttributes[Scenes.nameKey])
-    readonly property string sceneColor: colorOrDefault(
+    readonly property string sceneColor: Utils.colorOrDefault(
                                              Attributes.getValue(sceneLiveData.deviceAttributes[Scenes.colorKey]),
                                              Style.colors.tabColorDefault)
     readonly property int channelCount: {
@@ -42,18 +42,6 @@ K7vWindow {
     }
     readonly property ButtonGroup selectGroup: ButtonGroup {
         exclusive: false
-    }
-
-    // A colour value as something a rectangle can show: the fallback for a missing, empty or
-    // unreadable colour, so that a stray value never shows as black.
-    function colorOrDefault(value, fallback) {
-        if (!Utils.isValueValid(value) || typeof value !== "string" || value === "")
-            return fallback
-        try {
-            return Utils.isValueValid(Qt.color(value)) ? value : fallback
-        } catch (error) {
-            return fallback
-        }
     }
 
     // Asks the channel store to move the scene's tab by `step` places. While the scene has no index
@@ -619,7 +607,7 @@ K7vWindow {
         property var swatchColor
 
         radius: Style.gridElementRadius
-        color: sceneConfigurationWindow.colorOrDefault(swatchColor, Style.colors.groupColorDefault)
+        color: Utils.colorOrDefault(swatchColor, Style.colors.groupColorDefault)
 
         Text {
             objectName: "numberText"
@@ -817,7 +805,7 @@ K7vWindow {
                 width: swatchGrid.swatchWidth + 2 * borderWidth
                 height: swatchGrid.swatchHeight + 2 * borderWidth
                 radius: Style.gridElementRadius
-                color: swatchCell.color !== "" ? swatchCell.color : Style.colors.tabColorDefault
+                color: Utils.colorOrDefault(swatchCell.color, Style.colors.tabColorDefault)
                 border.width: borderWidth
                 border.color: Style.colors.brandColor
             }

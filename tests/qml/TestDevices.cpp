@@ -2,6 +2,7 @@
 
 #include "ControllerFactory.h"
 #include "DummyConnector.h"
+#include "FakeReceivers.h"
 #include "FtdiTestSupport.h"
 #include "GatewayDevicePayload.h"
 #include "GatewayPacketBuilder.h"
@@ -9,6 +10,7 @@
 #include "MivoSimulatedTransmitterDevice.h"
 #include "MivoTransmitterDevice.h"
 #include "MivoUsbConnector.h"
+#include "QuietControllers.h"
 #include "ScriptedFtdiBackend.h"
 #include "TransmitterDevice.h"
 #include "TransmitterPacketParser.h"
@@ -27,6 +29,8 @@ using FrameCommand_e = K7V::Mivo::TransmitterDevicePayload::CommandId_e;
 
 const QString s_sGatewayFamily = QStringLiteral("mivoGateway");
 const QString s_sTransmitterFamily = QStringLiteral("mivoTransmitter");
+const QString s_sAxientFamily = QStringLiteral("axientReceiver");
+const QString s_sEm373xFamily = QStringLiteral("em373xReceiver");
 
 // A relayed heartbeat is tried again every 10 ms for up to 5 s while the host creates the
 // transmitter.
@@ -195,6 +199,14 @@ void TestDevices::Install()
         m_pTransmitters = pController.data();
         return pController.staticCast<K7V::DeviceController>();
     });
+    for (const QString &family : {s_sAxientFamily, s_sEm373xFamily})
+    {
+        K7V::ControllerFactory::SetCreator(family, [this, family] {
+            auto pController = QSharedPointer<AppStoreTestSupport::QuietController>::create(family);
+            m_receiverControllers.insert(family, pController.data());
+            return pController.staticCast<K7V::DeviceController>();
+        });
+    }
 }
 
 void TestDevices::Release()
@@ -244,6 +256,33 @@ bool TestDevices::removeGateway(const QString &id)
     m_gatewayConverters.erase(it);
     if (m_pGateways)
         m_pGateways->ValidateDevices();
+    return true;
+}
+
+bool TestDevices::addReceiver(const QString &family, const QString &uuid, const QString &deviceId, int channels)
+{
+    const QPointer<K7V::DeviceController> pController = m_receiverControllers.value(family);
+    if (!pController || pController->HasDevice(uuid))
+    {
+        qWarning() << "TestDevices: no receiver family" << family << "or it holds" << uuid << "already";
+        return false;
+    }
+    const TestSupport::FakeReceiverSpec_t spec = family == s_sAxientFamily
+                                                     ? TestSupport::AxientSpec(uuid, channels, deviceId)
+                                                     : TestSupport::Em373xSpec(uuid, channels, deviceId);
+    pController->OnDeviceInitialized(K7V::Device::Ptr_t(new TestSupport::FakeReceiver(family, spec)));
+    return true;
+}
+
+bool TestDevices::removeReceiver(const QString &family, const QString &uuid)
+{
+    const QPointer<K7V::DeviceController> pController = m_receiverControllers.value(family);
+    if (!pController || !pController->HasDevice(uuid))
+    {
+        qWarning() << "TestDevices: no receiver" << uuid << "of family" << family;
+        return false;
+    }
+    pController->RemoveDevice(uuid, true);
     return true;
 }
 

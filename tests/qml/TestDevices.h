@@ -80,8 +80,9 @@ private:
 /// store's rows, live objects and status attributes follow as they would with hardware, shortly
 /// after each call (tests wait for them with tryCompare).
 ///
-/// Install() replaces the two Mivo families of the controller factory before the stores exist; the
-/// other families stay as the harness set them. Lives on the GUI thread.
+/// Install() replaces the two Mivo families of the controller factory before the stores exist, and
+/// the two receiver families with controllers that find nothing, like the harness's own, but take
+/// the receivers a test adds. Lives on the GUI thread.
 class TestDevices : public QObject
 {
     Q_OBJECT
@@ -91,7 +92,7 @@ public:
     ~TestDevices() override;
 
     /// Makes the in-memory USB back end the process's, and the controllers of this class the ones
-    /// the transmitter store gets. Call once, before the stores are built. The transmitters go by a
+    /// the transmitter and receiver stores get. Call once, before the stores are built. The transmitters go by a
     /// manual clock that stands at the time of the call: their in-range windows and readings never
     /// run out on their own, however slow the machine, and a test moves time with advanceClock().
     void Install();
@@ -133,6 +134,13 @@ public:
     /// Moves that clock on by `ms`, firing the transmitters' timers that fall due (their in-range
     /// window). Call it while no transmitter is being created.
     Q_INVOKABLE void advanceClock(int ms);
+    /// Enters a receiver of the family ("axientReceiver" or "em373xReceiver") as discovery would
+    /// once it is initialised: the receiver store makes its rows and the channel store links the
+    /// channels of its Device ID. It has `channels` channels ("1"…) and reports nothing by itself.
+    /// False, with a warning, for another family or an id the family holds already.
+    Q_INVOKABLE bool addReceiver(const QString &family, const QString &uuid, const QString &deviceId, int channels);
+    /// Takes the receiver away as its controller does when it goes offline. False for one it does not hold.
+    Q_INVOKABLE bool removeReceiver(const QString &family, const QString &uuid);
 
 private:
     /// The transmitter's heartbeat record, made on first use.
@@ -145,6 +153,8 @@ private:
     std::shared_ptr<ScriptedFtdiBackend> m_pUsb;
     QPointer<UsbGatewayController> m_pGateways;
     QPointer<ClockedTransmitterController> m_pTransmitters;
+    /// The receiver families' controllers, which find nothing by themselves.
+    QHash<QString, QPointer<K7V::DeviceController>> m_receiverControllers;
     K7V::Mivo::TransmitterClock::Ptr_t m_pManualClock;
     /// USB serial number of each attached gateway's converter, by gateway id.
     QMap<QString, QByteArray> m_gatewayConverters;

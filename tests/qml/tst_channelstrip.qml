@@ -20,6 +20,8 @@ TestCase {
     property var addedTxRows: []
     property var addedUnitRows: []
     property var addedRxChannelRows: []
+    // Receivers entered through TestDevices, as [family, uuid].
+    property var addedReceivers: []
 
     name: "ChannelStrip"
     when: windowShown
@@ -172,8 +174,11 @@ TestCase {
             removeRow(ReceiverStore.unitModel, id)
         for (const id of addedRxChannelRows)
             removeRow(ReceiverStore.channelModel, id)
+        for (const [family, uuid] of addedReceivers)
+            TestDevices.removeReceiver(family, uuid)
         addedTxRows = []
         addedUnitRows = []
+        addedReceivers = []
         addedRxChannelRows = []
         Stores.channel.setConfigRequest(Stores.channel.hideReceiverPanelKey, false)
         dispatched = []
@@ -269,6 +274,36 @@ TestCase {
         compare(viewName(strip, "rx"), "AxientReceiverInfoWidget")
     }
 
+    // An EM373x receiver that goes offline, on the stores' own road: the receiver store drops its
+    // rows and the channel store the channel's link. The strip keeps the EM373x views until the
+    // receiver is back, and never takes the family of no receiver for one.
+    function test_receiverFamilyOutlivesItsReceiver() {
+        const channel = addChannel({ "rxId": "EM-OFF", "rxChannelNumber": "1" })
+        verify(TestDevices.addReceiver("em373xReceiver", "u-em-off", "EM-OFF", 2))
+        addedReceivers.push(["em373xReceiver", "u-em-off"])
+        const strip = createStrip(channel)
+        tryCompare(strip, "rxUuid", "u-em-off")
+        compare(strip.rxLastValidFamily, "em373xReceiver")
+        compare(viewName(strip, "rx"), "SennheiserReceiverMonitorWidget")
+        const view = loadedView(strip, "rx")
+        const families = []
+        const record = () => families.push(strip.rxLastValidFamily)
+        strip.rxLastValidFamilyChanged.connect(record)
+
+        verify(TestDevices.removeReceiver("em373xReceiver", "u-em-off"))
+        tryVerify(() => !Utils.isValueValid(strip.rxUuid) || strip.rxUuid === "", 5000, "the link is gone")
+        compare(strip.rxLastValidFamily, "em373xReceiver")
+        verify(loadedView(strip, "rx") === view)
+        setTab(channel, 2)
+        compare(viewName(strip, "rx"), "SennheiserReceiverInfoWidget")
+
+        verify(TestDevices.addReceiver("em373xReceiver", "u-em-off", "EM-OFF", 2))
+        tryCompare(strip, "rxUuid", "u-em-off")
+        compare(viewName(strip, "rx"), "SennheiserReceiverInfoWidget")
+        strip.rxLastValidFamilyChanged.disconnect(record)
+        compare(families, [])
+    }
+
     function test_transmitterFamilyIsRemembered() {
         const channel = addChannel({ "txId": "s-10" })
         addTxRow("s-10", { [Devices.familyKey]: "mivoTransmitter" })
@@ -360,7 +395,9 @@ TestCase {
             { tag: "group 3 unnamed", group: 3, footer: "Group 3", color: "#989798" },
             { tag: "group 3 named and coloured", group: 3, name: "Drums", groupColor: "#BB0000", footer: "Drums",
               color: "#BB0000" },
-            { tag: "group 3 with an empty colour", group: 3, groupColor: "", footer: "Group 3", color: "#989798" }
+            { tag: "group 3 with an empty colour", group: 3, groupColor: "", footer: "Group 3", color: "#989798" },
+            { tag: "group 3 with a text that is no colour", group: 3, groupColor: "notacolour", footer: "Group 3",
+              color: "#989798" }
         ]
     }
 

@@ -53,6 +53,24 @@ TestCase {
         compare(fixture.shownView(element), "GridElementHomeTab")
     }
 
+    // The slot strip is drawn in the channel's group colour; a colour text that names no colour
+    // shows the default one.
+    function test_slotStripColour_data() {
+        return [
+            { tag: "coloured", groupColor: "#087829", shown: "#087829" },
+            { tag: "not a colour", groupColor: "notacolour", shown: "#989798" },
+            { tag: "empty", groupColor: "", shown: "#989798" }
+        ]
+    }
+
+    function test_slotStripColour(data) {
+        AppActions.GroupConfigSetRequest("6", {}, Groups.colorKey, data.groupColor)
+        const element = fixture.createElement(fixture.addChannel({ "group": 6 }))
+        const strip = fixture.find(element, "slotStrip")
+        tryVerify(() => Qt.colorEqual(strip.color, data.shown), 5000, "the strip shows " + data.shown)
+        AppActions.GroupConfigSetRequest("6", {}, Groups.colorKey, undefined)
+    }
+
     function test_tabFollowsTheStoredIndex_data() {
         return [
             { tag: "settings", index: 1, view: "GridElementSettingsTab" },

@@ -124,6 +124,8 @@ TestCase {
             { tag: "coloured", number: 3, name: "Drums", color: "#BB0000", fill: "#BB0000", text: "Drums" },
             { tag: "no colour", number: 3, name: "", color: null, fill: Style.colors.groupColorDefault, text: "Group 3" },
             { tag: "empty colour", number: 3, name: "", color: "", fill: "transparent", text: "Group 3" },
+            { tag: "text that is no colour", number: 3, name: "", color: "notacolour",
+              fill: Style.colors.groupColorDefault, text: "Group 3" },
             { tag: "none", number: 0, name: "", color: null, fill: Style.colors.groupColorDefault, text: "None" }
         ]
     }

@@ -367,6 +367,24 @@ TestCase {
         tryVerify(() => Qt.colorEqual(square.color, shown), 30000, "the square shows " + shown)
     }
 
+    // A stored colour is any text: one that names no colour shows the default, as no colour does.
+    function test_colorSquareShowsAReadableColourOnly_data() {
+        return [
+            { tag: "colour", stored: "#087829", shown: "#087829" },
+            { tag: "named colour", stored: "teal", shown: "teal" },
+            { tag: "not a colour", stored: "notacolour", shown: "#989798" },
+            { tag: "empty", stored: "", shown: "#989798" },
+            { tag: "none", stored: undefined, shown: "#989798" }
+        ]
+    }
+
+    function test_colorSquareShowsAReadableColourOnly(data) {
+        AppActions.GroupConfigSetRequest("9", {}, Groups.colorKey, data.stored)
+        window = createWindow()
+        const square = findChild(rowOf(window, 9), "colorSquare")
+        tryVerify(() => Qt.colorEqual(square.color, data.shown), 5000, "the square shows " + data.shown)
+    }
+
     function test_colorPickerEscapeChangesNothing() {
         window = createWindow()
         activate(window)

@@ -253,6 +253,34 @@ TestCase {
             compare(entries(control("auxSwitchComboBox")), data.aux)
     }
 
+    // A strip's live objects go before its views: the view reads neither of them once they have gone.
+    function test_liveObjectsGoBeforeTheView_data() {
+        return [
+            { tag: "KV-7010 basic", values: { "productId": 0, "uiType": 1, "statusLedBrightnessSupported": true,
+                                              "audioLedsSupported": true } },
+            { tag: "KV-7020, both filter bits", values: { "productId": 1, "lowFreqRolloffAvailable": 3 } }
+        ]
+    }
+
+    function test_liveObjectsGoBeforeTheView(data) {
+        failOnWarning(/TypeError/)
+        const liveData = txComponent.createObject(testCase, { "uuid": addTransmitter(data.values) })
+        const channelLiveData = channelComponent.createObject(testCase, { "uuid": channelId })
+        widget = widgetComponent.createObject(testCase, { "txLiveData": liveData, "channelLiveData": channelLiveData })
+        verify(widget !== null)
+        verify(widget.canRequest)
+        const headers = shownHeaders()
+        liveData.destroy()
+        channelLiveData.destroy()
+        tryCompare(widget, "txLiveData", null)
+        tryCompare(widget, "channelLiveData", null)
+        compare(widget.attributes, undefined)
+        compare(widget.canRequest, false)
+        compare(control("securityButton").enabled, false)
+        compare(control("groupComboBox").groupNumber, 0)
+        verify(shownHeaders().length <= headers.length)
+    }
+
     function test_rowsFollowTheTransmitter() {
         createWidget({ "productId": 0 })
         compare(shownHeaders().length, 6)

@@ -3,8 +3,8 @@ import QtTest
 import K7vShared
 import "qrc:/" as Root
 
-// The general helpers: typed integer and frequency ranges, key navigation in table-like lists, and
-// the one Utils that both imports give.
+// The general helpers: typed integer and frequency ranges, key navigation in table-like lists,
+// colours that may name no colour, and the one Utils that both imports give.
 TestCase {
     id: testCase
 
@@ -85,6 +85,23 @@ TestCase {
 
     function test_isValueValid(data) {
         compare(Utils.isValueValid(data.value), data.expected)
+    }
+
+    // What a rectangle gets for a stored colour: the text when it names a colour, else the fallback.
+    function test_colorOrDefault_data() {
+        return [
+            { tag: "hex colour", value: "#BB0000", expected: "#BB0000" },
+            { tag: "named colour", value: "teal", expected: "teal" },
+            { tag: "not a colour", value: "notacolour", expected: "#989798" },
+            { tag: "empty text", value: "", expected: "#989798" },
+            { tag: "undefined", value: undefined, expected: "#989798" },
+            { tag: "null", value: null, expected: "#989798" },
+            { tag: "number", value: 42, expected: "#989798" }
+        ]
+    }
+
+    function test_colorOrDefault(data) {
+        compare(Utils.colorOrDefault(data.value, "#989798"), data.expected)
     }
 
     function test_parseRangeInt_data() {

@@ -145,6 +145,7 @@ private slots:
     void unreadableSessionChangesNothing();
     void refusedStorePartLoadsPartially();
     void unreadableLastSessionAtStartLeavesANewSession();
+    void partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved();
     void saveToAMissingFolderKeepsTheFlag_data();
     void saveToAMissingFolderKeepsTheFlag();
     void newSessionActionClearsTheActiveFile();
@@ -561,6 +562,47 @@ void TestAppStore::unreadableLastSessionAtStartLeavesANewSession()
     QVERIFY(!fixture.store.HasActiveSessionFile());
     QVERIFY(!fixture.store.IsSessionOutOfDate());
     QCOMPARE(LogCapture::Count(QtWarningMsg, "Last session could not be loaded; a new session is open: " + path), 1);
+}
+
+void TestAppStore::partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved()
+{
+    // A file whose group and note parts name newer stores than these.
+    QMap<QString, K7V::Hydrator *> sources;
+    QList<std::shared_ptr<StandInStore>> keep;
+    for (const QString &id : AppStoreTestSupport::SessionIds())
+    {
+        const bool bNewer = id == "groupStore" || id == "NoteStore";
+        auto pSource = std::make_shared<StandInStore>(id, nullptr, nullptr, bNewer ? 2 : 1);
+        pSource->SetLevel(7);
+        keep.append(pSource);
+        sources.insert(id, pSource.get());
+    }
+    const QString path = m_work.filePath("partly-last.tps");
+    {
+        AppStore previousRun;
+        QVERIFY(previousRun.SaveFromHydrators(path, sources));
+        previousRun.SetSessionFileName(path);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    const QByteArray bytes = ReadAll(path);
+
+    Fixture_t fixture;
+    LogCapture::Clear();
+    fixture.store.InitializeApplication();
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 7);
+    QCOMPARE(fixture.standIns["groupStore"]->Level(), 3);
+    QCOMPARE(fixture.standIns["NoteStore"]->Level(), 3);
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    const QString warning = "Last session loaded in part; the rest is open as an untitled, unsaved session: " + path +
+                            ": refused by NoteStore, groupStore";
+    QVERIFY2(LogCapture::Count(QtWarningMsg, warning) == 1, qPrintable(LogCapture::Dump()));
+    QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Last session could not be loaded"), 0);
+
+    // The file stays as it was: a plain save has no file to write.
+    emit fixture.creator.SaveSession();
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "No active session file"), 1);
+    QCOMPARE(ReadAll(path), bytes);
 }
 
 void TestAppStore::saveToAMissingFolderKeepsTheFlag_data()

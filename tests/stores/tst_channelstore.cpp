@@ -684,6 +684,42 @@ private slots:
         QCOMPARE(store.GetSceneInventoryModel()->get(0).value(s_szUuidKey).toString(), QStringLiteral("allChannels"));
     }
 
+    void loadedScenesDropMembersThatAreNoChannels()
+    {
+        ChannelStore store(nullptr);
+        const QString szFirstGone = AddChannel(store, QString(), "first gone");
+        const QString szKept = AddChannel(store, QString(), "kept");
+        const QString szSecondGone = AddChannel(store, QString(), "second gone");
+        const QString szStage = AddScene(store);
+        const QString szFoh = AddScene(store);
+        store.AddChannelsToScene({szFirstGone, szKept, szSecondGone}, szStage);
+        store.AddChannelsToScene({szKept}, szFoh);
+        // A file whose scene still names two channels that the file no longer holds.
+        QVariantMap saved = store.Dehydrate().toMap();
+        QVariantMap channels = saved.value("channelInventory").toMap();
+        channels.remove(szFirstGone);
+        channels.remove(szSecondGone);
+        saved.insert("channelInventory", channels);
+        LogCapture::Clear();
+
+        ChannelStore loaded(nullptr);
+        QVERIFY(loaded.Rehydrate(saved));
+        QCOMPARE(IdsIn(RowOf(loaded.GetSceneInventoryModel(), szStage), "channels"), QStringList{szKept});
+        QCOMPARE(IdsIn(RowOf(loaded.GetSceneInventoryModel(), szFoh), "channels"), QStringList{szKept});
+        QStringList keptScenes = IdsIn(RowOf(loaded.GetChannelInventoryModel(), szKept), "scenes");
+        std::sort(keptScenes.begin(), keptScenes.end());
+        QStringList bothScenes{szStage, szFoh};
+        std::sort(bothScenes.begin(), bothScenes.end());
+        QCOMPARE(keptScenes, bothScenes);
+        QCOMPARE(Warnings(), QStringList{"Scene members that name no channel were dropped: " + szStage + ": " +
+                                         szFirstGone + ", " + szSecondGone});
+        // The next saved form names them no more.
+        const QByteArray next = QJsonDocument::fromVariant(loaded.Dehydrate()).toJson(QJsonDocument::Compact);
+        QVERIFY(!next.contains(szFirstGone.toUtf8()));
+        QVERIFY(!next.contains(szSecondGone.toUtf8()));
+        QVERIFY(next.contains(szKept.toUtf8()));
+    }
+
     void sorterCountsAfterLoading_data()
     {
         QTest::addColumn<int>("nSaved");

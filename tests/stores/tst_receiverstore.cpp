@@ -249,6 +249,29 @@ private slots:
         QVERIFY(Warnings().isEmpty());
     }
 
+    void receiverThatLosesItsLinkGoesWithoutAWarning()
+    {
+        ReceiverStore store(nullptr);
+        Watch(store);
+        m_pAxient->AddReceiver(TestSupport::AxientSpec("AX1", 2));
+        QSignalSpy relayed(&store, &ReceiverStore::ReceiverDeviceAttributeUpdated);
+        m_events.clear();
+
+        m_pAxient->LoseLink("AX1");
+        QTRY_COMPARE(m_events, QStringList{"removed axientReceiver AX1"});
+        // Whatever the receiver reported on its way out is delivered before a call posted now.
+        bool bPassed = false;
+        QMetaObject::invokeMethod(
+            this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(bPassed);
+        QVERIFY(store.GetUnitModel()->count() == 0 && store.GetChannelModel()->count() == 0);
+        QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join(QLatin1Char('\n'))));
+        // Its last reports did come, after the removal, and were dropped with a debug line each.
+        QVERIFY(relayed.size() >= 1);
+        QCOMPARE(LogCapture::Count(QtDebugMsg, "Dropping a report of a receiver that has gone: axientReceiver: AX1"),
+                 int(relayed.size()));
+    }
+
     void reportWritesTheUnitRowThenTheChannelRow()
     {
         ReceiverStore store(nullptr);

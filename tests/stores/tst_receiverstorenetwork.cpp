@@ -108,6 +108,12 @@ private slots:
         QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 60000));
         QCOMPARE(store.GetUnitModel()->count(), 0);
         QCOMPARE(store.GetChannelModel()->count(), 0);
+        // The receiver's last reports, still on their way at the removal, go without a warning.
+        bool bPassed = false;
+        QMetaObject::invokeMethod(
+            this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
+        QVERIFY(receiver.WaitFor([&]() { return bPassed; }, 5000));
+        QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Failed to update Receiver"), 0);
     }
 
     void em373xReceiverBecomesRowsAndTakesTheMeteringRate()

@@ -8,9 +8,11 @@
 #include "DeviceController.h"
 #include "ReceiverDevice.h"
 
+#include <QHash>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QWeakPointer>
 
 #include <functional>
 
@@ -48,7 +50,8 @@ inline FakeReceiverSpec_t Em373xSpec(const QString &sUuid, int nChannels, const 
 class FakeReceiver : public K7V::ReceiverDevice
 {
 public:
-    FakeReceiver(const QString &sFamily, const FakeReceiverSpec_t &spec) : K7V::ReceiverDevice(sFamily, spec.sUuid)
+    FakeReceiver(const QString &sFamily, const FakeReceiverSpec_t &spec)
+        : K7V::ReceiverDevice(sFamily, spec.sUuid), m_channels(spec.channels)
     {
         const auto pTree = GetAttributes();
         bool bChanged = false;
@@ -73,10 +76,18 @@ public:
     void Close() override {}
     K7V::Connector::Ptr_t GetConnector() const override { return {}; }
 
+    /// The link drops as a connector reports it: the receiver writes its last state and reports
+    /// its disconnection, which its controller answers by removing it.
+    void LoseLink() { OnDisconnected(); }
+    QList<QString> GetAllChannels() override { return m_channels; }
+
 protected:
     void SetConfig(K7V::AttributeItem::ItemViewList_t) override {}
     void SendCommand(K7V::AttributeItem::ItemViewList_t) override {}
     void ReadDevicePayload(K7V::DevicePayload::Ptr_t) override {}
+
+private:
+    QStringList m_channels;
 };
 
 /// One request as the fake controller saw it: "config AX1 channels=2 meterRate=200 (uint)".
@@ -131,9 +142,18 @@ public:
     /// Enters a receiver as an initialised device would (announced with DeviceAdded); returns its tree.
     QSharedPointer<K7V::DeviceAttributes> AddReceiver(const FakeReceiverSpec_t &spec)
     {
-        const K7V::Device::Ptr_t pDevice(new FakeReceiver(m_sFamily, spec));
-        OnDeviceInitialized(pDevice);
-        return pDevice->GetAttributes();
+        const QSharedPointer<FakeReceiver> pReceiver(new FakeReceiver(m_sFamily, spec));
+        m_receivers.insert(spec.sUuid, pReceiver);
+        OnDeviceInitialized(pReceiver);
+        return pReceiver->GetAttributes();
+    }
+
+    /// The receiver entered by AddReceiver loses its link (see FakeReceiver::LoseLink); nothing for
+    /// a receiver that has gone.
+    void LoseLink(const QString &sUuid)
+    {
+        if (const QSharedPointer<FakeReceiver> pReceiver = m_receivers.value(sUuid).toStrongRef())
+            pReceiver->LoseLink();
     }
 
     unsigned int nScannerPeriodMs = 0;
@@ -142,5 +162,7 @@ public:
 private:
     QString m_sFamily;
     Log_t m_log;
+    /// The receivers AddReceiver entered, without keeping them alive.
+    QHash<QString, QWeakPointer<FakeReceiver>> m_receivers;
 };
 } // namespace TestSupport

@@ -25,6 +25,19 @@ QtObject {
         return value !== undefined && value !== null
     }
 
+    // A colour value as something a rectangle can show: the fallback for a missing, empty or
+    // unreadable colour (a stored group or scene colour is any text), so that a stray value never
+    // shows as black.
+    function colorOrDefault(value, fallback) {
+        if (!isValueValid(value) || typeof value !== "string" || value === "")
+            return fallback
+        try {
+            return isValueValid(Qt.color(value)) ? value : fallback
+        } catch (error) {
+            return fallback
+        }
+    }
+
     // The value the command line gave the option (true for one given without a value), or
     // undefined when it was not given.
     function getAppOptionValue(optionId) {
