@@ -34,7 +34,11 @@ Item {
 
     signal accepted(string acceptedText)
 
-    function isEditKey(key) {
+    // A letter or digit typed as text; held with Ctrl, Alt or Meta the key is a command (Ctrl+A
+    // selects all), which must not replace the text.
+    function isEditKey(key, modifiers) {
+        if ((modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) !== 0)
+            return false
         return (key >= Qt.Key_A && key <= Qt.Key_Z) || (key >= Qt.Key_0 && key <= Qt.Key_9)
     }
 
@@ -76,7 +80,7 @@ Item {
     // Keys are looked at, never consumed: the editor and the parents still see them.
     Keys.onPressed: (event) => {
         event.accepted = false
-        if (!editableText.activeFocus || !editableText.isEditKey(event.key))
+        if (!editableText.activeFocus || !editableText.isEditKey(event.key, event.modifiers))
             return
         editableText.state = "editable"
         editableText.editor.selectAll()

@@ -57,9 +57,18 @@ K7vComboBox {
         return -1
     }
 
-    // Opening the list highlights the current frequency's row, after the base's own preparation.
+    // Opening the list highlights the current frequency's row, after the base's own preparation. An
+    // empty list is not left open: the field takes the focus instead, so that the same click readies
+    // it for typing a frequency.
     function highlightCurrentFrequency() {
         control.currentIndex = control.getIndexFromFrequency(control.currentFrequency)
+        if (control.count > 0)
+            return
+        Qt.callLater(() => {
+            control.popup.close()
+            if (control.activeFocus)
+                control.inputText.forceActiveFocus()
+        })
     }
 
     model: Frequencies.model

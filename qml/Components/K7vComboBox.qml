@@ -17,6 +17,10 @@ ComboBox {
     property bool keepNotValidatedInputText: false
     property int horizontalAlignment: Text.AlignLeft
     property int elide: Text.ElideRight
+    // Whether the list is shown. Bindings read this, never `popup`: the box sets that property late
+    // (deferred), and reading it before the box is complete leaves one creation counted as
+    // unfinished until the engine goes.
+    readonly property bool popupVisible: listPopup.visible
 
     signal itemSelected(string selectedDisplayText)
 

@@ -114,9 +114,20 @@ Item {
             footerPositioning: ListView.OverlayFooter
 
             // The sizes are valid only once the list is complete.
-            Component.onCompleted: tabScrollBar.policy = Qt.binding(
-                                       () => tabList.contentWidth > tabList.width ? ScrollBar.AlwaysOn
-                                                                                   : ScrollBar.AlwaysOff)
+            Component.onCompleted: scrollBarPolicy.when = true
+
+            // Applied once the changes of a pass have settled: showing the bar makes the list taller,
+            // which lays the tabs out again and moves the content width while the policy is still
+            // being written.
+            Binding {
+                id: scrollBarPolicy
+
+                target: tabScrollBar
+                property: "policy"
+                when: false
+                delayed: true
+                value: tabList.contentWidth > tabList.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
             ScrollBar.horizontal: K7vScrollBar {
                 id: tabScrollBar

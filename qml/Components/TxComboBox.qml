@@ -25,7 +25,7 @@ K7vComboBox {
     // The list is attached only while it can be used (the pop-up shown, or the box focused for
     // typing or keys): an attached box re-reads its current row at every heartbeat of any
     // transmitter, and a channel grid holds hundreds of boxes. The shown text is the host's.
-    model: popup.visible || activeFocus ? Transmitters.model : null
+    model: popupVisible || activeFocus ? Transmitters.model : null
     horizontalAlignment: Text.AlignHCenter
     editable: activeFocus
     border.width: activeFocus ? 1 : 0

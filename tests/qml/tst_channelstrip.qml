@@ -552,6 +552,38 @@ TestCase {
             compare(box.displayText, "606.125 MHz")
     }
 
+    // One click on the frequency box opens the list with the listed frequencies; with none listed,
+    // the click readies the field for typing instead of opening an empty list.
+    function test_frequencyBoxOneClick_data() {
+        return [
+            { tag: "listed frequencies", listed: [470.125, 606.125] },
+            { tag: "no frequencies", listed: [] }
+        ]
+    }
+
+    function test_frequencyBoxOneClick(data) {
+        for (let row = Frequencies.model.count - 1; row >= 0; --row)
+            AppActions.RemoveFreqFromInventory(Frequencies.model.get(row)[Frequencies.idKey])
+        for (const frequency of data.listed)
+            AppActions.AddFreqToInventory({ [Frequencies.freqKey]: frequency })
+        tryCompare(Frequencies.model, "count", data.listed.length)
+        const strip = createStrip(addChannel({ "frequency": 470.125 }))
+        waitForRendering(strip)
+        const box = findChild(strip, "frequencyBox")
+        mouseClick(box, box.width / 4, box.height / 2)
+        verify(box.activeFocus)
+        if (data.listed.length > 0) {
+            tryCompare(box.popup, "opened", true)
+            compare(findChild(box.popup.contentItem, "rowList").count, data.listed.length)
+            box.popup.close()
+        } else {
+            tryVerify(() => box.inputText.activeFocus)
+            tryCompare(box.popup, "visible", false)
+            compare(box.inputText.text, "470.125")
+        }
+        tryCompare(box.popup, "visible", false)
+    }
+
     // The name goes to the transmitter and then to the channel, on Enter and on Tab, also unchanged;
     // a transmitter out of range gets nothing.
     function test_nameEdit_data() {

@@ -69,7 +69,14 @@ TestCase {
             { tag: "shifted letter", key: Qt.Key_X, modifiers: Qt.ShiftModifier, state: "editable", text: "X" },
             { tag: "digit", key: Qt.Key_7, modifiers: Qt.NoModifier, state: "editable", text: "7" },
             { tag: "space", key: Qt.Key_Space, modifiers: Qt.NoModifier, state: "selected", text: "" },
-            { tag: "punctuation", key: Qt.Key_Comma, modifiers: Qt.NoModifier, state: "selected", text: "" }
+            { tag: "punctuation", key: Qt.Key_Comma, modifiers: Qt.NoModifier, state: "selected", text: "" },
+            // A key held with Ctrl, Alt or Meta is a command (Ctrl+A selects all), not typed text.
+            { tag: "Ctrl+A", key: Qt.Key_A, modifiers: Qt.ControlModifier, state: "selected", text: "" },
+            { tag: "Ctrl+Shift+Z", key: Qt.Key_Z, modifiers: Qt.ControlModifier | Qt.ShiftModifier,
+              state: "selected", text: "" },
+            { tag: "Alt+F", key: Qt.Key_F, modifiers: Qt.AltModifier, state: "selected", text: "" },
+            { tag: "Meta+1", key: Qt.Key_1, modifiers: Qt.MetaModifier, state: "selected", text: "" },
+            { tag: "keypad digit", key: Qt.Key_4, modifiers: Qt.KeypadModifier, state: "editable", text: "4" }
         ]
     }
 

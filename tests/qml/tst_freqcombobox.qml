@@ -263,4 +263,41 @@ TestCase {
         verify(!findChild(list.itemAtIndex(0), "deleteButton").visible)
         box.popup.close()
     }
+
+    // One click on the box opens the list with its entries, the current one highlighted, and the next
+    // click picks a row; with no entries to pick, the same click readies the field for typing.
+    function test_oneClick_data() {
+        return [
+            { tag: "listed frequencies", listed: [470.1, 606.125], requested: [606.125] },
+            { tag: "no frequencies", listed: [], requested: [520.5] }
+        ]
+    }
+
+    function test_oneClick(data) {
+        setFrequencies(data.listed)
+        const box = createBox({ currentFrequency: 470.1 })
+        waitForRendering(box)
+        mouseClick(box, box.width / 4, box.height / 2)
+        verify(box.activeFocus)
+        if (data.listed.length > 0) {
+            tryCompare(box.popup, "opened", true)
+            const list = findChild(box.popup.contentItem, "rowList")
+            compare(list.count, data.listed.length)
+            compare(box.currentIndex, 0)
+            const row = list.itemAtIndex(1)
+            mouseClick(row, row.width / 2, row.height / 2)
+        } else {
+            tryVerify(() => box.inputText.activeFocus)
+            tryCompare(box.popup, "visible", false)
+            compare(box.inputText.text, "470.100")
+            box.inputText.selectAll()
+            for (const character of "520.5")
+                keyClick(character)
+            keyClick(Qt.Key_Return)
+        }
+        tryCompare(requestSpy, "count", data.requested.length)
+        compare(requestSpy.signalArguments.map(args => args[0]), data.requested)
+        tryCompare(box.popup, "visible", false)
+        verify(!box.activeFocus)
+    }
 }

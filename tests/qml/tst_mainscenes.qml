@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Qt.labs.settings
 import K7vStyle
@@ -116,5 +117,47 @@ TestCase {
         panel.close()
         tryCompare(panel, "opened", false)
         compare(button.enabled, true)
+    }
+
+    // A session with scenes, loaded before the window is made (as at start-up, which loads the last
+    // session first) or into the open window: the tabs appear and the tab bar settles its scroll bar
+    // without a binding loop, also when the tabs do not fit and the bar grows.
+    function test_sessionWithScenes_data() {
+        return [
+            { tag: "one scene, window made after the load", scenes: 1, reopen: true, scrollBar: false },
+            { tag: "eight scenes, window made after the load", scenes: 8, reopen: true, scrollBar: true },
+            { tag: "one scene loaded into the window", scenes: 1, reopen: false, scrollBar: false },
+            { tag: "eight scenes loaded into the window", scenes: 8, reopen: false, scrollBar: true }
+        ]
+    }
+
+    function test_sessionWithScenes(data) {
+        failOnWarning(/Binding loop/)
+        let application = findChild(main, "applicationMiddleware")
+        for (let i = 0; i < data.scenes; ++i)
+            AppActions.AddSceneToInventory({})
+        const url = linkedSession.sessionUrl.replace(/\.tps$/, "-scenes.tps")
+        application.next(ActionTypes.SaveAsSession, { "fileUrlString": url })
+        application.next(ActionTypes.NewSession, {})
+        if (data.reopen) {
+            // Without a window the actions reach the stores directly.
+            cleanup()
+            main.destroy()
+            // A wait delivers the deferred deletion.
+            wait(0)
+            AppActions.LoadSession(url)
+            main = createTemporaryObject(Qt.createComponent("qrc:/Main.qml"), testCase)
+            verify(main)
+            main.width = 1000
+        } else {
+            waitForRendering(main.contentItem)
+            application.next(ActionTypes.LoadSession, { "fileUrlString": url })
+        }
+        const bar = findChild(main, "sceneSelector")
+        tryCompare(findChild(bar, "tabList"), "count", data.scenes + 1)
+        waitForRendering(main.contentItem)
+        tryCompare(bar.scrollBar, "visible", data.scrollBar)
+        compare(bar.scrollBar.policy, data.scrollBar ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff)
+        compare(findChild(main, "applicationHeader").height, 8 + 45 + 5 + (data.scrollBar ? 8 : 0))
     }
 }

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace K7V::Mivo;
 using BroadcastConfigReply_t = GatewayDevicePayload::Packet::Payload::BroadcastConfigReply_t;
@@ -67,14 +68,36 @@ private slots:
         QCOMPARE(simulator.exitCode(), 0);
     }
 
+    // On a host the simulator meets the host's own interfaces. Inside the sandbox it is started in a
+    // namespace of its own whose only link besides lo is a veth pair with one end renamed eth0, as a
+    // host's network card would be named; the simulator refuses before it opens any socket.
     void refusesToRunOutsideTheSandbox()
     {
-        if (TestSupport::InNetworkSandbox())
-            QSKIP("inside the sandbox");
         QProcess simulator;
-        simulator.start(QStringLiteral(TESS_SIM_PATH), {});
-        QVERIFY(simulator.waitForFinished(30000));
-        QCOMPARE(simulator.exitCode(), 2);
+        const bool bInSandbox = TestSupport::InNetworkSandbox();
+        if (bInSandbox)
+        {
+            QStringList arguments{QStringLiteral("--net")};
+            if (::geteuid() != 0)
+                arguments << QStringLiteral("--map-root-user");
+            arguments << QStringLiteral("--") << QStringLiteral("/bin/sh") << QStringLiteral("-c")
+                      << QStringLiteral("ip link add veth0 type veth peer name veth1 && ip link set veth0 name eth0"
+                                        " && exec \"$0\"")
+                      << QStringLiteral(TESS_SIM_PATH);
+            simulator.start(QStringLiteral("unshare"), arguments);
+        }
+        else
+        {
+            simulator.start(QStringLiteral(TESS_SIM_PATH), {});
+        }
+        QVERIFY2(simulator.waitForFinished(60000), qPrintable(simulator.errorString()));
+        const QByteArray err = simulator.readAllStandardError();
+        QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(simulator.exitCode() == 2, err.constData());
+        QVERIFY2(err.contains("tessaphon-sim: refusing to run outside scripts/netns-run"), err.constData());
+        if (bInSandbox)
+            QVERIFY2(err.contains("(interface eth0)"), err.constData());
+        QCOMPARE(simulator.readAllStandardOutput(), QByteArray());
     }
 };
 

@@ -22,6 +22,7 @@ if not names <= {'lo', 'veth0', 'veth1'} or 'veth0' not in names:
     print('skipped: needs scripts/netns-run (interfaces: %s)' % sorted(names))
     sys.exit(SKIP)
 
+UNFINISHED_CREATIONS = b'items in the process of being created at engine destruction'
 SANITIZER_REPORT = re.compile(rb'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer')
 
 
@@ -96,11 +97,30 @@ def live_objects(text, vault):
     return held
 
 
+def config(value, value_type):
+    return {'attributeType': 'config', 'failedRequestValue': None, 'lengthMax': None, 'requestedValue': None,
+            'value': value, 'valueMax': None, 'valueMin': None, 'valueStep': None, 'valueType': value_type}
+
+
+def channel(n):
+    """(uuid, record) of the session's channel n, on transmitter 4660 + n."""
+    uuid = '00000000-0000-4000-8000-%012d' % n
+    return uuid, {
+        'id': {'attributeType': 'property', 'value': uuid, 'valueType': 4},
+        'name': config('Ch %d' % n, 4), 'txId': config(str(4660 + n), 4), 'slotIndex': config(n, 2),
+        'frequency': config(0, 3), 'group': config(0, 2), 'rxId': config('', 4), 'rxChannelNumber': config('', 4),
+        'rxPanelVisible': config(True, 5), 'settingsLock': config(True, 5), 'uiTabIndex': config(0, 2),
+    }
+
+
 def check_clean_exit(code, stderr, what):
     if code != 0:
         fail('exit code %d after SIGTERM (%s)' % (code, what), stderr)
     if SANITIZER_REPORT.search(stderr):
         fail('sanitizer report', stderr)
+    # Objects still being created when the engine goes: the engine counts them and warns.
+    if UNFINISHED_CREATIONS in stderr:
+        fail('objects still being created at exit (%s)' % what, stderr)
 
 
 with tempfile.TemporaryDirectory() as home:
@@ -121,7 +141,8 @@ with tempfile.TemporaryDirectory() as home:
     if 'File is empty: ' + data_file not in text:
         fail('the first start did not report the empty data file', text.encode())
 
-    # A start whose data file names a session written here.
+    # A start whose data file names a session written here, with channels: the grid then holds
+    # strips, and their editors must all be complete when the engine goes.
     session_file = os.path.join(home, 'show.tps')
     session = {store: {} for store in ['NoteStore', 'channelStore', 'frequencyStore', 'groupStore',
                                        'receiverStore', 'transmitterStore']}
@@ -130,6 +151,7 @@ with tempfile.TemporaryDirectory() as home:
     session['groupStore'] = {'groupInventory': {str(n): group if n == 3 else {} for n in range(17)}}
     note = {'text': leaf('config', 4, 'Spare battery'), 'pinned': leaf('config', 5, True)}
     session['NoteStore'] = {'transmiterNoteInventory': {'tx1': note}}
+    session['channelStore']['channelInventory'] = dict(channel(n) for n in range(12))
     with open(session_file, 'w', encoding='utf-8') as f:
         json.dump(session, f, separators=(',', ':'), sort_keys=True)
     app_data = {'appStore': {
@@ -146,6 +168,8 @@ with tempfile.TemporaryDirectory() as home:
     check_clean_exit(code, stderr, 'session start')
     if 'Loading session file: ' + session_file not in text:
         fail('the session was not loaded', text.encode())
+    if UNFINISHED_CREATIONS.decode() in text:
+        fail('objects still being created at exit', text.encode())
     if re.search(r'\{type: [12]\}', text):
         fail('warnings in the log', '\n'.join(l for l in text.split('\n') if re.search(r'\{type: [12]\}', l)).encode())
     for path, content in before.items():
