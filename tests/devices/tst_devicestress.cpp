@@ -134,8 +134,12 @@ private:
                 const quint32 nReply = nId == s_nConfigQuery1 ? s_nConfigReply1 : s_nConfigReply2;
                 if (m_eMode == Mode_e::Closing && nId == s_nConfigQuery2)
                 {
-                    // The peer goes away in the middle of the load and comes back a little later.
-                    m_pSocket.reset();
+                    // The peer goes away in the middle of the load and comes back a little later. The
+                    // socket is inside its own readyRead here: it is deleted once that has returned.
+                    QUdpSocket *pGone = m_pSocket.take();
+                    pGone->disconnect(this);
+                    pGone->close();
+                    pGone->deleteLater();
                     QTimer::singleShot(300, this, [this] {
                         if (!m_pSocket)
                             Open();
