@@ -57,14 +57,12 @@ struct Pair_t
         chunkedReports.clear();
         wholeReports.clear();
         nChangedInputs = 0;
-        QObject::connect(pChunked->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
-                         [this](const QString &, const K7V::AttributeItem::ItemViewList_t &items) {
-                             chunkedReports.append(items);
-                         });
-        QObject::connect(pWhole->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
-                         [this](const QString &, const K7V::AttributeItem::ItemViewList_t &items) {
-                             wholeReports.append(items);
-                         });
+        QObject::connect(
+            pChunked->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
+            [this](const QString &, const K7V::AttributeItem::ItemViewList_t &items) { chunkedReports.append(items); });
+        QObject::connect(
+            pWhole->GetAttributes().data(), &K7V::Attributes::AttributesUpdated,
+            [this](const QString &, const K7V::AttributeItem::ItemViewList_t &items) { wholeReports.append(items); });
     }
     QSharedPointer<ReceiverDevice> pChunked;
     QSharedPointer<ReceiverDevice> pWhole;
