@@ -32,10 +32,7 @@ private Q_SLOTS:
         QVERIFY(Utils::GetAboutToQuitFlag());
     }
 
-    void qSleepReturnsFalseAtOnce()
-    {
-        QVERIFY(!Utils::QSleep(s_nLongWait));
-    }
+    void qSleepReturnsFalseAtOnce() { QVERIFY(!Utils::QSleep(s_nLongWait)); }
 
     void waitForConditionStopsAfterOneCall()
     {

@@ -209,7 +209,7 @@ private slots:
                                      }
                                      return false;
                                  })(),
-                                 120000);
+                                 60000);
         const qint64 nEndMs = clock.elapsed();
         QStringList shownTexts;
         for (const int nShown : std::as_const(shown))
