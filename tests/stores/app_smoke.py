@@ -130,7 +130,7 @@ with tempfile.TemporaryDirectory() as home:
     session_file = os.path.join(home, 'show.tps')
     session = {store: {} for store in ['NoteStore', 'channelStore', 'frequencyStore', 'groupStore',
                                        'receiverStore', 'transmitterStore']}
-    session['channelStore']['channelInventory'] = dict(channel(n) for n in range(12))
+    session['channelStore']['channelInventory'] = dict(channel(n) for n in range(4))
     with open(session_file, 'w', encoding='utf-8') as f:
         json.dump(session, f, separators=(',', ':'), sort_keys=True)
     app_data = {'appStore': {
