@@ -62,13 +62,14 @@ K7vComboBox {
     // it for typing a frequency.
     function highlightCurrentFrequency() {
         control.currentIndex = control.getIndexFromFrequency(control.currentFrequency)
-        if (control.count > 0)
-            return
-        Qt.callLater(() => {
-            control.popup.close()
-            if (control.activeFocus)
-                control.inputText.forceActiveFocus()
-        })
+        if (control.count === 0)
+            Qt.callLater(control.leaveEmptyList) // qmllint disable
+    }
+
+    function leaveEmptyList() {
+        control.popup.close()
+        if (control.activeFocus)
+            control.inputText.forceActiveFocus()
     }
 
     model: Frequencies.model

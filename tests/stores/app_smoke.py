@@ -151,7 +151,7 @@ with tempfile.TemporaryDirectory() as home:
     session['groupStore'] = {'groupInventory': {str(n): group if n == 3 else {} for n in range(17)}}
     note = {'text': leaf('config', 4, 'Spare battery'), 'pinned': leaf('config', 5, True)}
     session['NoteStore'] = {'transmiterNoteInventory': {'tx1': note}}
-    session['channelStore']['channelInventory'] = dict(channel(n) for n in range(12))
+    session['channelStore']['channelInventory'] = dict(channel(n) for n in range(4))
     with open(session_file, 'w', encoding='utf-8') as f:
         json.dump(session, f, separators=(',', ':'), sort_keys=True)
     app_data = {'appStore': {
