@@ -29,8 +29,7 @@ std::optional<QString> LocalFilePath(const QString &sFileUrlOrPath, const QStrin
     }
     if (sPath.isEmpty() || !QDir::isAbsolutePath(sPath))
     {
-        qWarning().noquote().nospace() << (sRefusal.isEmpty() ? s_szNotALocalFile : sRefusal) << ": "
-                                       << sFileUrlOrPath;
+        qWarning().noquote().nospace() << (sRefusal.isEmpty() ? s_szNotALocalFile : sRefusal) << ": " << sFileUrlOrPath;
         return std::nullopt;
     }
     return QDir::cleanPath(sPath);

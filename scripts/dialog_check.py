@@ -51,6 +51,27 @@ def wait_for_window(title, seconds):
     return None
 
 
+def drawn(wid, seconds):
+    """Waits until the window shows more than black (its scene is loaded and drawn)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        image = grab(wid)
+        if any(image.pixel(x, y) != (0, 0, 0) for x in range(5, image.width, 97) for y in range(5, image.height, 89)):
+            return True
+        time.sleep(0.5)
+    return False
+
+
+def changed(wid, before, seconds):
+    """Waits until the window's picture differs from `before`."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if grab(wid).data != before:
+            return True
+        time.sleep(0.2)
+    return False
+
+
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True)
 
@@ -97,18 +118,22 @@ def main():
         app = App(binary, env, home_path / "run1.log")
         try:
             wid = wait_for_window("Untitled", 60)
-            if not expect(wid is not None, "the main window opens with the untitled session"):
+            if not expect(wid is not None and drawn(wid, 60), "the main window opens with the untitled session"):
                 return 1
-            time.sleep(2)
+            time.sleep(1)
             xdotool("windowfocus", "--sync", wid)
             xdotool("key", "ctrl+shift+s")
             time.sleep(2)
             # The dialog opens with the keyboard in its file list: a click puts it into the name
-            # field, where the name is typed; Tab twice reaches the accept button ("Save").
+            # field, where the name is typed; then Tab twice reaches the accept button ("Save").
             x, y = NAME_FIELD
             xdotool("mousemove", "--window", wid, str(x), str(y), "click", "1")
             time.sleep(0.5)
+            before = grab(wid).data
             xdotool("type", "--delay", "80", "gala")
+            # Enter ends the editing: the dialog takes the name and enables its Save button.
+            xdotool("key", "Return")
+            changed(wid, before, 10)
             time.sleep(1)
             shoot(wid, output_dir / "dialog-save-as-typed.png")
             xdotool("key", "Tab", "Tab")
@@ -133,8 +158,8 @@ def main():
         try:
             reopened = wait_for_window("gala.tps", 60)
             ok &= expect(reopened is not None, "the app reopens the last session: the title is 'gala.tps'")
-            if reopened is not None:
-                time.sleep(2)
+            if reopened is not None and drawn(reopened, 60):
+                time.sleep(1)
                 shoot(reopened, output_dir / "dialog-reopened.png")
         finally:
             code = app.stop()

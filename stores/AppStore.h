@@ -7,8 +7,8 @@
 #include <QFutureWatcher>
 #include <QMap>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace K7V

@@ -71,8 +71,7 @@ QString AppStore::GetAppDataFilename()
     return path;
 }
 
-bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
-                                 QString *psReason)
+bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators, QString *psReason)
 {
     // The new content goes to a temporary file beside the old one and replaces it only once it is
     // complete, so a crash or a full disk never leaves half a file.

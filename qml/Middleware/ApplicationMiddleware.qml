@@ -162,7 +162,7 @@ Middleware {
     // A dialog that asks where to write; `suffix` without the dot.
     function openSaveFileDialog(title, nameFilter, suffix, folder) {
         const dialog = saveFileDialogComponent.createObject(middleware)
-        dialog.parentWindow = mainWindow
+        dialog.mainWindow = mainWindow
         dialog.title = title
         dialog.nameFilters = [nameFilter]
         dialog.suffix = suffix

@@ -7,10 +7,11 @@ import K7vShared
 // path (a typed name is taken in the folder the dialog shows), after the user has agreed to replace
 // a file that exists; or `dropped` when the dialog or that question is turned down. The dialog
 // itself never asks about an existing file, since it would ask about the name without the suffix.
-// Its parent window gives the question (createConfirmationPopup).
+// It shows in `mainWindow`, which also gives the question (createConfirmationPopup).
 FileDialog {
     id: dialog
 
+    property var mainWindow: null
     // Without the dot: "tps", "xlsx", "csv".
     property string suffix: ""
     // The replace question while it is open.
@@ -24,7 +25,7 @@ FileDialog {
     }
 
     function askToReplace(file) {
-        const popup = parentWindow.createConfirmationPopup()
+        const popup = mainWindow.createConfirmationPopup()
         popup.width = 500
         popup.showAskAgain = false
         popup.message.textFormat = Text.PlainText
@@ -44,10 +45,12 @@ FileDialog {
         popup.requestActivate()
     }
 
+    parentWindow: mainWindow
     fileMode: FileDialog.SaveFile
     acceptLabel: qsTr("Save")
     defaultSuffix: suffix
-    options: FileDialog.DontConfirmOverwrite
+    // The toolkit's type descriptions lack the options and their enumeration.
+    options: FileDialog.DontConfirmOverwrite // qmllint disable
 
     onAccepted: {
         const file = chosenFile()

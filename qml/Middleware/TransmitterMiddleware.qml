@@ -140,7 +140,7 @@ Middleware {
         if (!Utils.isValueValid(heartbeatLogFileDialog))
             heartbeatLogFileDialog = heartbeatLogDialogComponent.createObject(middleware)
         const dialog = heartbeatLogFileDialog
-        dialog.parentWindow = mainWindow
+        dialog.mainWindow = mainWindow
         dialog.title = message.szDeviceId + qsTr(" Heartbeat Log: Select File Name")
         dialog.nameFilters = [qsTr("CSV (*.csv)")]
         dialog.currentFolder = transmitterSettings.heartbeatLogFolder

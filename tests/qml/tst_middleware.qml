@@ -80,9 +80,13 @@ TestCase {
         dialog.selectedFile = url
         compare(decodeURIComponent(String(dialog.selectedFile)), url)
         dialog.accepted()
-        // Saving over a file that exists asks first; these tests replace it.
-        if (Utils.isValueValid(dialog.replaceQuestion))
-            dialog.replaceQuestion.accept()
+        // Saving over a file that exists asks first; these tests replace it, and count only the
+        // popups that follow.
+        const question = dialog.replaceQuestion
+        if (Utils.isValueValid(question)) {
+            host.popups = host.popups.filter(popup => popup !== question)
+            question.accept()
+        }
     }
 
     function test_newSession_data() {

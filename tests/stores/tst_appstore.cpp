@@ -389,9 +389,8 @@ print(data['frequencyStore']['text']['value'])
     QVERIFY(ReadAll(path).contains("changed"));
     emit fixture.creator.SaveAsSession("http://example.invalid/show.tps");
     emit fixture.creator.LoadSession("http://example.invalid/show.tps");
-    QCOMPARE(LogCapture::Count(QtWarningMsg,
-                               "Unable to save a non-local session file: http://example.invalid/show.tps"),
-             2);
+    QCOMPARE(
+        LogCapture::Count(QtWarningMsg, "Unable to save a non-local session file: http://example.invalid/show.tps"), 2);
     QCOMPARE(fixture.store.GetSessionFileName(), path);
     fixture.standIns["frequencyStore"]->SetText("not saved");
     emit fixture.creator.LoadSession(path);

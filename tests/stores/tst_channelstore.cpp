@@ -1,9 +1,9 @@
 #include "ChannelInventory.h"
 #include "ChannelStore.h"
 #include "ControllerFactory.h"
-#include "FrequencyStore.h"
 #include "DeviceController.h"
 #include "DummyConnector.h"
+#include "FrequencyStore.h"
 #include "LogCapture.h"
 #include "ReceiverStore.h"
 #include "SceneInventory.h"
@@ -1065,9 +1065,12 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("bFrequencies");
         // "%1" is the work folder.
-        QTest::newRow("typed name, no frequencies") << "%1/show" << "show.xlsx" << false;
-        QTest::newRow("typed name with the suffix") << "%1/show.xlsx" << "show.xlsx" << true;
-        QTest::newRow("file URL without a suffix") << "file://%1/show" << "show.xlsx" << true;
+        QTest::newRow("typed name, no frequencies") << "%1/show"
+                                                    << "show.xlsx" << false;
+        QTest::newRow("typed name with the suffix") << "%1/show.xlsx"
+                                                    << "show.xlsx" << true;
+        QTest::newRow("file URL without a suffix") << "file://%1/show"
+                                                   << "show.xlsx" << true;
     }
 
     void exportToATypedNameImportsBackQuietly()
