@@ -202,9 +202,12 @@ void TestDevices::Install()
     for (const QString &family : {s_sAxientFamily, s_sEm373xFamily})
     {
         K7V::ControllerFactory::SetCreator(family, [this, family] {
-            auto pController = QSharedPointer<AppStoreTestSupport::QuietController>::create(family);
+            // Made as the harness makes its own controllers.
+            QSharedPointer<K7V::DeviceController> pController(new AppStoreTestSupport::QuietController(family));
             m_receiverControllers.insert(family, pController.data());
-            return pController.staticCast<K7V::DeviceController>();
+            connect(pController.data(), &QObject::destroyed, this,
+                    [this, family] { m_receiverControllers.remove(family); });
+            return pController;
         });
     }
 }
@@ -261,7 +264,7 @@ bool TestDevices::removeGateway(const QString &id)
 
 bool TestDevices::addReceiver(const QString &family, const QString &uuid, const QString &deviceId, int channels)
 {
-    const QPointer<K7V::DeviceController> pController = m_receiverControllers.value(family);
+    K7V::DeviceController *pController = m_receiverControllers.value(family);
     if (!pController || pController->HasDevice(uuid))
     {
         qWarning() << "TestDevices: no receiver family" << family << "or it holds" << uuid << "already";
@@ -276,7 +279,7 @@ bool TestDevices::addReceiver(const QString &family, const QString &uuid, const 
 
 bool TestDevices::removeReceiver(const QString &family, const QString &uuid)
 {
-    const QPointer<K7V::DeviceController> pController = m_receiverControllers.value(family);
+    K7V::DeviceController *pController = m_receiverControllers.value(family);
     if (!pController || !pController->HasDevice(uuid))
     {
         qWarning() << "TestDevices: no receiver" << uuid << "of family" << family;

@@ -153,8 +153,9 @@ private:
     std::shared_ptr<ScriptedFtdiBackend> m_pUsb;
     QPointer<UsbGatewayController> m_pGateways;
     QPointer<ClockedTransmitterController> m_pTransmitters;
-    /// The receiver families' controllers, which find nothing by themselves.
-    QHash<QString, QPointer<K7V::DeviceController>> m_receiverControllers;
+    /// The receiver families' controllers, which find nothing by themselves; each leaves the table
+    /// when it is destroyed. (No weak pointer: the leak checker would report its block at exit.)
+    QHash<QString, K7V::DeviceController *> m_receiverControllers;
     K7V::Mivo::TransmitterClock::Ptr_t m_pManualClock;
     /// USB serial number of each attached gateway's converter, by gateway id.
     QMap<QString, QByteArray> m_gatewayConverters;
