@@ -13,6 +13,11 @@ QStringList QMatch(const QString &text, const QString &pattern)
     const QRegularExpression expression(pattern, QRegularExpression::DotMatchesEverythingOption);
     if (!expression.isValid())
         return {};
+    return QMatch(text, expression);
+}
+
+QStringList QMatch(const QString &text, const QRegularExpression &expression)
+{
     const QRegularExpressionMatch match = expression.match(text);
     if (!match.hasMatch())
         return {};

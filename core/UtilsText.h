@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +17,8 @@ namespace K7V::Utils
 /// that took no part gives a null string. Empty without a match or with an invalid pattern; the
 /// whole match is never in the list.
 QStringList QMatch(const QString &text, const QString &pattern);
+/// The same with a pattern compiled once by the caller (a hot path).
+QStringList QMatch(const QString &text, const QRegularExpression &expression);
 
 /// The texts of all groups 1 to n of the first match of the POSIX extended `pattern` in `text`, an
 /// empty string for a group that took no part. Empty without a match or with an invalid pattern.

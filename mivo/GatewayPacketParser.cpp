@@ -1,6 +1,7 @@
 #include "GatewayPacketParser.h"
 
 #include "UtilsBytes.h"
+#include "UtilsText.h"
 
 #include <QRegularExpression>
 
@@ -120,19 +121,6 @@ const std::array<TerminalLine_t, 3> &TerminalLines()
     return lines;
 }
 
-// The texts of the groups 1 up to the last one that captured, of the first match in `line`; empty
-// without a match.
-QStringList LineCaptures(const QString &line, const QRegularExpression &pattern)
-{
-    const QRegularExpressionMatch match = pattern.match(line);
-    if (!match.hasMatch())
-        return {};
-    QStringList captures;
-    for (int group = 1; group <= match.lastCapturedIndex(); ++group)
-        captures.append(match.captured(group));
-    return captures;
-}
-
 // The kind whose header begins `line`, or null.
 const TerminalLine_t *TerminalLineOf(const QByteArray &line)
 {
@@ -222,7 +210,7 @@ bool GatewayPacketParser::ParseNextTerminalModePacket(const QByteArray &buffer, 
         const TerminalLine_t *kind = TerminalLineOf(line);
         if (!kind)
             return Candidate_e::NotAPacket;
-        const QStringList captures = LineCaptures(QString::fromUtf8(line), kind->pattern);
+        const QStringList captures = Utils::QMatch(QString::fromUtf8(line), kind->pattern);
         if (captures.size() != (kind->hasValue ? 2 : 1))
             return Candidate_e::NotAPacket;
         command = kind->command;
