@@ -544,6 +544,8 @@ void QQmlSortFilterProxyModel::reportOrderChange(const QList<int> &before)
     QList<bool> settled(sourceRows, false);
     for (int i = 0; i < shown.size(); ++i)
         settled[shown.at(i)] = staying.at(i);
+    // Where each row stands in what the views have, kept up to date move by move.
+    QList<int> shownPositions = PositionsOf(shown, sourceRows);
     int previous = -1;
     for (int row : after)
     {
@@ -551,12 +553,15 @@ void QQmlSortFilterProxyModel::reportOrderChange(const QList<int> &before)
             continue;
         if (!settled.at(row))
         {
-            const int from = int(shown.indexOf(row));
-            const int to = previous < 0 ? 0 : int(shown.indexOf(previous)) + 1;
+            const int from = shownPositions.at(row);
+            const int to = previous < 0 ? 0 : shownPositions.at(previous) + 1;
             if (to != from && to != from + 1)
             {
                 beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
-                shown.move(from, from < to ? to - 1 : to);
+                const int destination = from < to ? to - 1 : to;
+                shown.move(from, destination);
+                for (int i = std::min(from, destination); i <= std::max(from, destination); ++i)
+                    shownPositions[shown.at(i)] = i;
                 endMoveRows();
             }
             settled[row] = true;

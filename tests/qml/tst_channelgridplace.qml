@@ -196,4 +196,33 @@ TestCase {
         }
         verify(made > 0)
     }
+
+    // An EM373x receiver of a channel in view goes offline: the grid keeps the strip, and the strip
+    // keeps the receiver's own views, until the receiver is back.
+    function test_receiverGoingOfflineKeepsItsViews() {
+        const channelId = lastChannelId()
+        AppActions.ChannelConfigSetRequest(channelId, Channels.rxIdKey, "EM-GRID")
+        AppActions.ChannelConfigSetRequest(channelId, Channels.rxChannelNumberKey, "1")
+        verify(TestDevices.addReceiver("em373xReceiver", "u-em-grid", "EM-GRID", 2))
+        settle()
+        const before = snapshot()
+        const strip = before.strips[channelId].strip
+        tryCompare(strip, "rxUuid", "u-em-grid")
+        const rxView = () => String(findChild(strip, "rxPanel").source)
+        compare(rxView(), "qrc:/Views/SennheiserReceiverMonitorWidget.qml")
+
+        verify(TestDevices.removeReceiver("em373xReceiver", "u-em-grid"))
+        tryVerify(() => !Utils.isValueValid(strip.rxUuid) || strip.rxUuid === "", 30000, "the link is gone")
+        settle()
+        checkKept(before)
+        compare(rxView(), "qrc:/Views/SennheiserReceiverMonitorWidget.qml")
+
+        verify(TestDevices.addReceiver("em373xReceiver", "u-em-grid", "EM-GRID", 2))
+        tryCompare(strip, "rxUuid", "u-em-grid")
+        settle()
+        checkKept(before)
+        compare(rxView(), "qrc:/Views/SennheiserReceiverMonitorWidget.qml")
+        verify(TestDevices.removeReceiver("em373xReceiver", "u-em-grid"))
+        AppActions.ChannelConfigSetRequest(channelId, Channels.rxIdKey, "")
+    }
 }
