@@ -117,11 +117,9 @@ QtObject {
                     subKey: Attributes.valueSubKey
                 }
 
+                // A sorter leaves the proxy by itself when it is destroyed with its level.
                 Component.onCompleted: channels.channelGridProxyModel.addSorters(sorters)
-                Component.onDestruction: channels.channelGridProxyModel.removeSorters(sorters)
             }
-
-            Component.onDestruction: channels.channelGridProxyModel.clearSorters()
         }
     }
 

@@ -5,6 +5,7 @@
 #include "LevelBar.h"
 #include "LiveValue.h"
 #include "MeterAxis.h"
+#include "PendingRequest.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -22,6 +23,7 @@ void registerMeterQmlTypes()
         qmlRegisterType<LevelBar>("K7vMeters", 1, 0, "LevelBar");
         qmlRegisterType<MeterAxis>("K7vMeters", 1, 0, "MeterAxis");
         qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
+        qmlRegisterType<PendingRequest>("K7vMeters", 1, 0, "PendingRequest");
     });
 }
 

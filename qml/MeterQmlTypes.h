@@ -3,7 +3,7 @@
 namespace K7V
 {
 /// Registers the QML module "K7vMeters" 1.0 (`LedColumn`, `BarRow`, `LevelBar`, `MeterAxis`,
-/// `LiveValue`); runs once, later calls do nothing. The library also registers it while the
+/// `LiveValue`, and the views' `PendingRequest`); runs once, later calls do nothing. The library also registers it while the
 /// application object is built.
 void registerMeterQmlTypes();
 } // namespace K7V

@@ -39,8 +39,18 @@ UiModelObjectVault::~UiModelObjectVault()
     // The objects go with the vault, their QObject parent.
 }
 
-QObject *UiModelObjectVault::CheckOut(QString szUuid)
+QObject *UiModelObjectVault::CheckOut(QString szUuid, QObject *pHolder)
 {
+    if (pHolder)
+    {
+        auto it = m_holdings.find(pHolder);
+        if (it == m_holdings.end())
+        {
+            it = m_holdings.insert(pHolder, {});
+            it->destroyed = connect(pHolder, &QObject::destroyed, this, [this, pHolder] { ReleaseHolder(pHolder); });
+        }
+        it->ids.append(szUuid);
+    }
     if (DeviceLiveData *pLiveData = m_liveObjects.value(szUuid))
     {
         pLiveData->CheckOut();
@@ -54,7 +64,31 @@ QObject *UiModelObjectVault::CheckOut(QString szUuid)
     return pLiveData;
 }
 
-void UiModelObjectVault::CheckIn(QString szUuid)
+void UiModelObjectVault::CheckIn(QString szUuid, QObject *pHolder)
+{
+    if (pHolder)
+    {
+        auto it = m_holdings.find(pHolder);
+        if (it == m_holdings.end() || !it->ids.removeOne(szUuid))
+            return;
+        if (it->ids.isEmpty())
+        {
+            disconnect(it->destroyed);
+            m_holdings.erase(it);
+        }
+    }
+    Release(szUuid);
+}
+
+// Called as the holder's QObject destructor runs: only its address is used.
+void UiModelObjectVault::ReleaseHolder(QObject *pHolder)
+{
+    const Holding holding = m_holdings.take(pHolder);
+    for (const QString &szUuid : holding.ids)
+        Release(szUuid);
+}
+
+void UiModelObjectVault::Release(QString szUuid)
 {
     DeviceLiveData *pLiveData = m_liveObjects.value(szUuid);
     if (!pLiveData)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
@@ -15,8 +16,10 @@ class DeviceLiveData;
 
 /// Hands QML one shared live object per row id of a list model, counts its holders, keeps its
 /// values in step with the row (the vault's keys only) while it is held and deletes it, on a later
-/// event-loop pass, when the last holder checks it in. After a reset of the model each live object
-/// takes its row's values again, or is emptied when its row is gone. A child of the model it serves.
+/// event-loop pass, when the last holder checks it in. A holder named at check-out gives back what it
+/// still holds when it is destroyed, from C++: a QML holder runs no script while it goes, which could
+/// find it half torn down. After a reset of the model each live object takes its row's values again,
+/// or is emptied when its row is gone. A child of the model it serves.
 /// With "tessaphon.livedata.debug=true" among the logging rules, every row that arrives or changes
 /// logs what a live object of it holds, under the vault's object name.
 /// GUI thread only.
@@ -28,10 +31,12 @@ public:
     UiModelObjectVault(QSListModel *model, const QStringList &keys, const QString &keyField);
     ~UiModelObjectVault() override;
 
-    /// The live object of that row id, counted once more; owned by the vault, never by QML.
-    Q_INVOKABLE QObject *CheckOut(QString szUuid);
-    /// Gives one check-out back; an id the vault does not hold is ignored.
-    Q_INVOKABLE void CheckIn(QString szUuid);
+    /// The live object of that row id, counted once more; owned by the vault, never by QML. With a
+    /// holder, the check-out is given back when the holder is destroyed, unless it was before.
+    Q_INVOKABLE QObject *CheckOut(QString szUuid, QObject *pHolder = nullptr);
+    /// Gives one check-out back; an id the vault does not hold is ignored, and so is an id that the
+    /// holder named does not hold.
+    Q_INVOKABLE void CheckIn(QString szUuid, QObject *pHolder = nullptr);
 
 private slots:
     void OnRowsInserted(const QModelIndex &parent, int first, int last);
@@ -47,7 +52,18 @@ private:
     /// The live object of a row's id, or null.
     DeviceLiveData *ObjectOfRow(int row, QVariantMap *pRow);
 
+    void Release(QString szUuid);
+    void ReleaseHolder(QObject *pHolder);
+
+    /// The ids a holder still holds, once per check-out, and the watch on its destruction.
+    struct Holding
+    {
+        QStringList ids;
+        QMetaObject::Connection destroyed;
+    };
+
     QMap<QString, DeviceLiveData *> m_liveObjects;
+    QHash<QObject *, Holding> m_holdings;
     QSListModel *m_pModel;
     QStringList m_keys;
     QString m_szKeyField;

@@ -39,7 +39,9 @@ Item {
         if (!Utils.isValueValid(overlay))
             return
         const component = Qt.createComponent("SyncNotificationPopup.qml")
-        const popup = component.createObject(overlay, { "width": notificationWidth })
+        // Shown in the overlay, beyond the monitor's own items, but owned by the monitor: it goes
+        // with it, never left open with its panels bound to objects that are gone.
+        const popup = component.createObject(syncNotificationMonitor, { "parent": overlay, "width": notificationWidth })
         if (!Utils.isValueValid(popup)) {
             console.warn("Unable to create the notification popup: " + component.errorString())
             return
@@ -61,12 +63,6 @@ Item {
 
     onVisibleChanged: {
         if (!visible && Utils.isValueValid(notificationMenu))
-            notificationMenu.close()
-    }
-    // The popup lives in the overlay, beyond the monitor's own children: it would outlast the
-    // monitor, its panels bound to objects that are gone.
-    Component.onDestruction: {
-        if (Utils.isValueValid(notificationMenu))
             notificationMenu.close()
     }
 

@@ -4,7 +4,9 @@ import ".."
 // Follows one row of a store's list model without copying it: checks the row's shared live object
 // out of the store's vault and holds it as deviceAttributes, which the vault keeps in step with the
 // row. Every object checked out is checked in exactly once, to the vault that gave it out, by the
-// id it carries ("dataVaultId"): at the next change of uuid or when the holder goes.
+// id it carries ("dataVaultId"): at the next change of uuid, or by the vault itself when the holder
+// goes. Nothing here runs while the holder is destroyed: a script run then may find the holder half
+// torn down, its own functions gone, and the engine with it.
 QtObject {
     id: liveData
 
@@ -34,7 +36,7 @@ QtObject {
     function releaseHeld() {
         const id = heldId()
         if (Utils.isValueValid(id) && Utils.isValueValid(held.vault))
-            held.vault.CheckIn(id)
+            held.vault.CheckIn(id, liveData)
         held.vault = null
     }
 
@@ -45,7 +47,7 @@ QtObject {
             return
         const vaultOfRow = vault
         releaseHeld()
-        deviceAttributes = vaultOfRow.CheckOut(uuid)
+        deviceAttributes = vaultOfRow.CheckOut(uuid, liveData)
         held.vault = vaultOfRow
     }
 
@@ -65,5 +67,4 @@ QtObject {
     onUuidChanged: checkOut()
     onVaultChanged: followVault()
     Component.onCompleted: followVault()
-    Component.onDestruction: releaseHeld()
 }

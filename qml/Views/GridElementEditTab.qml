@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import K7vMeters
 import K7vStyle
 import K7vShared
 import "../Components"
@@ -31,11 +32,6 @@ Item {
         return Utils.isValueValid(txId) ? String(txId) : ""
     }
 
-    function sendNote() {
-        if (edit.text !== txNotesText)
-            AppActions.NoteConfigSetRequest(Notes.txInventoryIdKey, currentTxId(), Notes.textKey, edit.text)
-    }
-
     function formatLastUpdate(stamp) {
         if (!Utils.isValueValid(stamp))
             return "-"
@@ -43,7 +39,15 @@ Item {
         return Number.isNaN(date.getTime()) ? "-" : date.toLocaleString(Qt.locale("en_US"), "MMM d, yyyy h:mm AP")
     }
 
-    Component.onDestruction: sendNote()
+    // The typing not sent yet: sent when the wait ends, or by the request itself when the view goes.
+    PendingRequest {
+        id: unsentNote
+
+        target: AppActions
+        method: "NoteConfigSetRequest"
+        arguments: [Notes.txInventoryIdKey, editTab.currentTxId(), Notes.textKey, edit.text]
+        pending: edit.text !== editTab.txNotesText
+    }
 
     // Another transmitter's note: unsent typing is dropped, also when both notes read the same.
     Connections {
@@ -63,7 +67,7 @@ Item {
         interval: 1000
         repeat: false
         running: false
-        onTriggered: editTab.sendNote()
+        onTriggered: unsentNote.send()
     }
 
     Rectangle {

@@ -216,24 +216,29 @@ TestCase {
         compare(noteActions(), [])
     }
 
-    function test_typingThenAnotherTab() {
+    // Typing not sent yet goes when the view goes: for another tab, or with the whole element, as
+    // when its channel leaves the grid.
+    function test_typingThenTheViewGoes_data() {
+        return [
+            { tag: "another tab", elementGoes: false },
+            { tag: "the element goes", elementGoes: true }
+        ]
+    }
+
+    function test_typingThenTheViewGoes(data) {
         const notes = openNotes()
         fixture.find(notes.view, "autoSendTimer").interval = 60000
-        const loader = fixture.find(notes.element, "tabLoader")
-        let viewWhenSent = null
-        const host = fixture.host
-        const watch = () => {
-            const last = host.recorded[host.recorded.length - 1]
-            if (last !== undefined && last.type === "NoteConfigSetRequest")
-                viewWhenSent = String(loader.source)
-        }
-        host.recordedChanged.connect(watch)
         typeText("q")
-        clickTab(notes.element, 1)
-        host.recordedChanged.disconnect(watch)
+        compare(noteActions(), [])
+        if (data.elementGoes) {
+            fixture.window.elementLoader.active = false
+        } else {
+            clickTab(notes.element, 1)
+            compare(fixture.shownView(notes.element), "GridElementSettingsTab")
+        }
+        tryVerify(() => noteActions().length > 0, 30000, "the typing is sent")
+        wait(0)
         compare(noteActions(), [["transmiterNoteInventory", notes.txId, "text", "q"]])
-        verify(viewWhenSent !== null && !viewWhenSent.endsWith("GridElementSettingsTab.qml"), viewWhenSent)
-        compare(fixture.shownView(notes.element), "GridElementSettingsTab")
     }
 
     function test_lastUpdate_data() {

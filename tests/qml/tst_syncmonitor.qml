@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import K7vStyle
 import K7vShared
 import "qrc:/"
@@ -419,5 +420,15 @@ TestCase {
         verify(TestDevices.relayHeartbeat(host.txLiveData.uuid, gatewayId, -50, { "name": "Vox" }))
         tryVerify(() => !Attributes.isRequestPending(host.txLiveData.deviceAttributes[Devices.tx.nameKey]), 30000)
         compare(host.monitor.syncable.inSync, true)
+    }
+
+    // The open popup shows in the overlay but goes with the monitor's host, as a strip's does when
+    // its channel leaves the grid.
+    function test_popupGoesWithTheMonitor() {
+        const host = createHost({ tx: { "name": "Vocal" }, channel: { "name": "Vox" } })
+        guardedPopup = openPopup(host.monitor)
+        verify(guardedPopup.parent === Overlay.overlay)
+        host.destroy()
+        tryCompare(testCase, "guardedPopup", null)
     }
 }

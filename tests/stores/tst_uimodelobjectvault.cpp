@@ -64,6 +64,7 @@ private slots:
     void removedRowEmptiesTheObjectAndReinsertionFillsIt();
     void replacedRowsRefillOrEmptyTheObjects();
     void dataChangesTouchOnlyNamedKeyRolesOfTheirRows();
+    void aDestroyedHolderGivesBackWhatItStillHolds();
     void checkInWarnsOnlyForAHeldIdPastZero();
     void destroyedVaultWarnsForHeldObjectsInIdOrder();
     void debugLogReportsWhatTheLiveObjectsOfChangedRowsHold_data();
@@ -201,6 +202,34 @@ void TestUiModelObjectVault::dataChangesTouchOnlyNamedKeyRolesOfTheirRows()
     // An ordinary edit reaches the object.
     m_model->setProperty(0, "level", 7);
     QCOMPARE(live[0]->value("level").toInt(), 7);
+}
+
+void TestUiModelObjectVault::aDestroyedHolderGivesBackWhatItStillHolds()
+{
+    auto holder = std::make_unique<QObject>();
+    auto other = std::make_unique<QObject>();
+    QPointer<QObject> moved = m_vault->CheckOut("r1", holder.get());
+    QPointer<QObject> twice = m_vault->CheckOut("r2", holder.get());
+    m_vault->CheckOut("r2", holder.get());
+    QPointer<QObject> shared = m_vault->CheckOut("r3", holder.get());
+    m_vault->CheckOut("r3", other.get());
+    // A check-in names the holder: one by another holder, or of an id it does not hold, is ignored.
+    m_vault->CheckIn("r2", other.get());
+    m_vault->CheckIn("r4", holder.get());
+    m_vault->CheckIn("r1", holder.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!moved);
+    QVERIFY(Live(twice)->IsActive());
+
+    holder.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!twice);
+    QVERIFY(shared);
+    QVERIFY(Live(shared)->IsActive());
+    other.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!shared);
+    QVERIFY(Warnings().isEmpty());
 }
 
 void TestUiModelObjectVault::checkInWarnsOnlyForAHeldIdPastZero()

@@ -14,15 +14,12 @@ TestCase {
             property var deviceAttributes: null
             property alias shownName: nameText.text
 
+            // Named as the holder, the vault takes the object back when the holder goes.
             function checkOut() {
-                deviceAttributes = liveDataVault.CheckOut(rowId)
+                deviceAttributes = liveDataVault.CheckOut(rowId, holder)
             }
 
             Component.onCompleted: checkOut()
-            Component.onDestruction: {
-                if (deviceAttributes)
-                    liveDataVault.CheckIn(deviceAttributes.dataVaultId)
-            }
 
             Text {
                 id: nameText
@@ -65,9 +62,9 @@ TestCase {
         wait(0)
         compare(shared.dataVaultId, "b") // the second holder still has it
 
-        // The second holder gives it back as it would when it goes.
+        // The second holder gives it back as it does at a change of row.
         second.deviceAttributes = null
-        liveDataVault.CheckIn("b")
+        liveDataVault.CheckIn("b", second)
         compare(shared.dataVaultId, "b") // not deleted at once...
         tryVerify(function() { return shared.dataVaultId === undefined }, 30000) // ...but on a later pass
 
