@@ -9,7 +9,14 @@ qml/Utils, as the start-up's import paths find them in the resources. Every othe
 run, except the one Debian's Qt5Compat brings with it: its graphical effects module imports a
 private module that ships without a type description. (qmllint 6.4 forgets the -I paths when
 given --ignore-settings, so that option is not used.)
+
+One rule of our own goes with it: no "Component.onDestruction" outside the roots of windows. A
+script run while its objects are being destroyed may find them half torn down, their functions
+gone, and can take the engine with it; what a view must give back or send as it goes is done from
+C++ (the vault watches its holders, PendingRequest sends as it is destroyed, a popup is owned by
+its view). A window root is destroyed on its own, before its items.
 """
+import re
 import json
 import subprocess
 import sys
@@ -27,6 +34,23 @@ def is_known_system_message(message):
     return any(known in message for known in KNOWN_SYSTEM_MESSAGES)
 
 QMLLINT = "/usr/lib/qt6/bin/qmllint"
+
+# The files whose root is a window, destroyed by itself; their destruction handlers store settings.
+DESTRUCTION_HANDLERS_ALLOWED = ("Main.qml", "Components/K7vWindow.qml")
+DESTRUCTION_HANDLER = re.compile(r"\bComponent\.onDestruction\b")
+
+
+def destruction_handlers(qml_dir, files):
+    findings = []
+    for name in files:
+        path = Path(name)
+        if str(path.relative_to(qml_dir)) in DESTRUCTION_HANDLERS_ALLOWED:
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            if DESTRUCTION_HANDLER.search(line.split("//", 1)[0]):
+                findings.append(f"{name}:{number}: a script runs as the object is destroyed; "
+                                "give back or send from C++ instead")
+    return findings
 
 
 def main():
@@ -56,6 +80,7 @@ def main():
                             f'{warning.get("message")}')
         if not entry.get("success", True) and not entry.get("warnings"):
             findings.append(f'{entry.get("filename")}: qmllint could not read it')
+    findings += destruction_handlers(qml_dir, files)
     for finding in findings:
         print(finding)
     if findings:
