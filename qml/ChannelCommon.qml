@@ -117,9 +117,12 @@ QtObject {
                     subKey: Attributes.valueSubKey
                 }
 
-                // A sorter leaves the proxy by itself when it is destroyed with its level.
                 Component.onCompleted: channels.channelGridProxyModel.addSorters(sorters)
             }
+
+            // A removed record's level leaves the proxy at once, while it is still whole; a sorter
+            // destroyed with the whole list leaves by itself.
+            onItemRemoved: (index, item) => channels.channelGridProxyModel.removeSorters(item.sorters)
         }
     }
 
