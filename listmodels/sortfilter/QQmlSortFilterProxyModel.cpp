@@ -450,7 +450,13 @@ void QQmlSortFilterProxyModel::queueInvalidate()
     if (m_invalidationQueued)
         return;
     m_invalidationQueued = true;
-    QMetaObject::invokeMethod(this, "invalidate", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "runQueuedInvalidate", Qt::QueuedConnection);
+}
+
+void QQmlSortFilterProxyModel::runQueuedInvalidate()
+{
+    if (m_invalidationQueued)
+        invalidate();
 }
 
 void QQmlSortFilterProxyModel::invalidate()

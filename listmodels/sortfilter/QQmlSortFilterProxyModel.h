@@ -114,6 +114,8 @@ private Q_SLOTS:
     void invalidateFilter();
     void queueInvalidate();
     void invalidate();
+    /// The queued invalidation, unless something did it in the meantime (the completion does).
+    void runQueuedInvalidate();
     void updateRoleNames();
     void updateFilterRole();
     void updateSortRole();
