@@ -486,8 +486,12 @@ void QQmlSortFilterProxyModel::resortKeepingViews()
     const QList<int> before = proxyOrder();
     QList<int> wanted = before;
     const QAbstractItemModel *source = sourceModel();
-    std::stable_sort(wanted.begin(), wanted.end(), [this, source](int left, int right) {
-        return lessThan(source->index(left, 0), source->index(right, 0));
+    // One index per row shown, made once for all the comparisons.
+    QList<QModelIndex> sourceIndexes(source->rowCount());
+    for (int row : before)
+        sourceIndexes[row] = source->index(row, 0);
+    std::stable_sort(wanted.begin(), wanted.end(), [this, &sourceIndexes](int left, int right) {
+        return lessThan(sourceIndexes.at(left), sourceIndexes.at(right));
     });
     if (wanted == before)
         return;
@@ -501,12 +505,12 @@ void QQmlSortFilterProxyModel::resortKeepingViews()
         QSortFilterProxyModel::sort(0);
     }
     m_sortRanks.clear();
-    reportOrderChange(before);
+    // Sorted by the ranks, the proxy holds the wanted order.
+    reportOrderChange(before, wanted);
 }
 
-void QQmlSortFilterProxyModel::reportOrderChange(const QList<int> &before)
+void QQmlSortFilterProxyModel::reportOrderChange(const QList<int> &before, const QList<int> &after)
 {
-    const QList<int> after = proxyOrder();
     if (after == before || !sourceModel())
         return;
     const int sourceRows = sourceModel()->rowCount();
@@ -623,7 +627,7 @@ void QQmlSortFilterProxyModel::onSourceRowsMoved()
     {
         m_sourceMoveInProgress = false;
         blockSignals(false);
-        reportOrderChange(std::exchange(m_orderBeforeSourceMove, {}));
+        reportOrderChange(std::exchange(m_orderBeforeSourceMove, {}), proxyOrder());
     }
     onSourceChanged();
 }

@@ -140,9 +140,9 @@ private:
     /// that each delegate stays with its row; nothing is said when the order holds.
     void resortKeepingViews();
     /// Tells the views, which still show the source rows `before` in that order, how the rows have
-    /// changed: the rows that are gone as removals, the rest as moves, the new ones as insertions.
-    /// Persistent indexes end up on their rows.
-    void reportOrderChange(const QList<int> &before);
+    /// changed to `after`, the order the proxy now holds: the rows that are gone as removals, the
+    /// rest as moves, the new ones as insertions. Persistent indexes end up on their rows.
+    void reportOrderChange(const QList<int> &before, const QList<int> &after);
 
     /// The sorters by priority, highest first, list order among equals. Kept until the list or a
     /// priority changes, which gives the same order as working it out at every comparison.
