@@ -76,6 +76,12 @@ endif()
 if(TESS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    if(NOT TESS_FUZZ)
+        # Line tables are all that the sanitizers' reports need (file and line of every frame); full
+        # debug information took about half of each compile. -DTESS_DEBUG_INFO=-g for a debugger.
+        set(TESS_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer test configuration")
+        add_compile_options(${TESS_DEBUG_INFO})
+    endif()
 endif()
 
 # The sanitizer test configuration links a lot: one executable per test, each with the libraries it

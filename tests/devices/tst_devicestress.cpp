@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 using namespace K7V;
 using TestSupport::LogCapture;
@@ -111,10 +112,10 @@ public:
 private:
     void Open()
     {
-        m_pSocket.reset(new QUdpSocket);
+        m_pSocket = std::make_unique<QUdpSocket>();
         if (!m_pSocket->bind(QHostAddress(m_sIp), s_nEmPeerPort))
             qWarning() << "EM373x peer cannot bind" << m_sIp << m_pSocket->errorString();
-        connect(m_pSocket.data(), &QUdpSocket::readyRead, this, &EmPeer::Serve);
+        connect(m_pSocket.get(), &QUdpSocket::readyRead, this, &EmPeer::Serve);
     }
 
     void Serve()
@@ -136,7 +137,7 @@ private:
                 {
                     // The peer goes away in the middle of the load and comes back a little later. The
                     // socket is inside its own readyRead here: it is deleted once that has returned.
-                    QUdpSocket *pGone = m_pSocket.take();
+                    QUdpSocket *pGone = m_pSocket.release();
                     pGone->disconnect(this);
                     pGone->close();
                     pGone->deleteLater();
@@ -181,7 +182,7 @@ private:
 
     QString m_sIp;
     Mode_e m_eMode = Mode_e::Answers;
-    QScopedPointer<QUdpSocket> m_pSocket;
+    std::unique_ptr<QUdpSocket> m_pSocket;
     QTimer m_streamTimer;
     QList<QHostAddress> m_streamTargets;
 };
