@@ -118,6 +118,16 @@ endif()
 set(CMAKE_LINK_LIBRARY_USING_TESS_NO_AS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_TESS_NO_AS_NEEDED_SUPPORTED TRUE)
 
+# The tests that also run in the release configuration carry the label "release" and build with the
+# target tess_release_tests: start-up (the application's smoke test and the static-initialisation
+# checks), the stores and the QML layer, where the shipped binary showed faults of its own (static
+# initialisation order, QML registration, timing of the engine). The protocol, transport and device
+# tests exercise the same code in both and run under the sanitizers only; building them a second
+# time took CI more time than the whole budget of the release run.
+if(NOT TARGET tess_release_tests)
+    add_custom_target(tess_release_tests)
+endif()
+
 # Every benchmark, so that scripts/bench builds those and nothing else.
 if(NOT TARGET tess_benchmarks)
     add_custom_target(tess_benchmarks)
@@ -287,6 +297,9 @@ function(tess_add_tests)
             add_test(NAME ${name} COMMAND ${name})
         endif()
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
+        if("release" IN_LIST ARG_LABELS)
+            add_dependencies(tess_release_tests ${name})
+        endif()
     endforeach()
 endfunction()
 
