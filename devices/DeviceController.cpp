@@ -5,11 +5,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
+
+#include <utility>
 
 namespace
 {
-const QString s_sUnknownDeviceDefaultAttributes = QStringLiteral("Returning default attributes map for unknown device id");
+const QString s_sUnknownDeviceDefaultAttributes =
+    QStringLiteral("Returning default attributes map for unknown device id");
 const QString s_sNewDeviceCreationAborted = QStringLiteral("Aborting the creation of new device");
 const QString s_sNewDeviceInitializationAborted = QStringLiteral("Aborting the initialization of new device");
 const QString s_sFailedToInitializeDevice = QStringLiteral("Failed to initialize device");
@@ -44,6 +48,29 @@ int CountTimersOfThisThread(const QObject &device)
     return int(nTimers);
 }
 
+// Carries the last pool-side references of a creation task (its handed-over devices and the
+// connector, made on the controller's thread) to the controller's thread, where the event is
+// deleted once delivered, or with the controller's posted events. The event is the only holder once
+// posted: a posted call would not do, as the poster keeps a reference to the call until it returns
+// and drops the last one on the pool thread when the receiver was quicker.
+class HandOverEvent : public QEvent
+{
+public:
+    HandOverEvent(QList<K7V::Device::Ptr_t> &&devices, K7V::Connector::Ptr_t &&pConnector)
+        : QEvent(Type()), m_devices(std::move(devices)), m_pConnector(std::move(pConnector))
+    {}
+
+    static QEvent::Type Type()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+private:
+    QList<K7V::Device::Ptr_t> m_devices;
+    K7V::Connector::Ptr_t m_pConnector;
+};
+
 // Moves the device to `pTarget` after checking the rule above; a breach is logged, as the device's
 // timers cannot be stopped from here.
 void HandOver(K7V::Device &device, QThread *pTarget)
@@ -74,8 +101,8 @@ DeviceController::DeviceController()
 
     connect(this, &DeviceController::DeviceInitialized, this, &DeviceController::OnDeviceInitialized,
             Qt::QueuedConnection);
-    connect(this, &DeviceController::DeviceInitializationFailed, this,
-            &DeviceController::OnDeviceInitializationFailure, Qt::QueuedConnection);
+    connect(this, &DeviceController::DeviceInitializationFailed, this, &DeviceController::OnDeviceInitializationFailure,
+            Qt::QueuedConnection);
     if (QCoreApplication *pApplication = QCoreApplication::instance())
         connect(pApplication, &QCoreApplication::aboutToQuit, this, &DeviceController::PrepareToQuit);
 }
@@ -97,17 +124,11 @@ DeviceController::~DeviceController()
     m_pPendingConnectorIds->clear();
 }
 
-void DeviceController::SetScannerPeriod(unsigned int nPeriodMs)
-{
-}
+void DeviceController::SetScannerPeriod(unsigned int nPeriodMs) {}
 
-void DeviceController::StartScanner()
-{
-}
+void DeviceController::StartScanner() {}
 
-void DeviceController::StopScanner()
-{
-}
+void DeviceController::StopScanner() {}
 
 void DeviceController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                                         const QString &sItem, const QVariant &value)
@@ -124,8 +145,7 @@ void DeviceController::RequestSetConfig(const QString &sDeviceId, const Attribut
 void DeviceController::RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                                           const QString &sItem, const QVariant &value)
 {
-    RequestSendCommand(sDeviceId,
-                       AttributeItem::ItemViewList_t{AttributeItem::ItemView_t(nestedItems, sItem, value)});
+    RequestSendCommand(sDeviceId, AttributeItem::ItemViewList_t{AttributeItem::ItemView_t(nestedItems, sItem, value)});
 }
 
 void DeviceController::RequestSendCommand(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList)
@@ -341,11 +361,9 @@ void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
         t_pHandedOverDevices = &handedOver;
         CreateDevice(pConnector);
         t_pHandedOverDevices = nullptr;
-        // The family holds none of them any more: the posted call takes the last pool-side
-        // references along and drops them on the controller's thread. The connector goes along too:
-        // it was made on the controller's thread and must not die on this one.
-        QMetaObject::invokeMethod(
-            this, [devices = std::move(handedOver), pConnector = std::move(pConnector)]() {}, Qt::QueuedConnection);
+        // The family holds none of them any more: the event takes the last pool-side references
+        // along and drops them on the controller's thread.
+        QCoreApplication::postEvent(this, new HandOverEvent(std::move(handedOver), std::move(pConnector)));
     });
 }
 
