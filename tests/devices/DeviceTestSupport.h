@@ -218,6 +218,8 @@ private:
 class FakeController : public K7V::DeviceController
 {
 public:
+    using K7V::DeviceController::WaitForDeviceCreation;
+
     explicit FakeController(FakeFamilyControl *pControl) : m_pControl(pControl), pScanner(new FakeScanner(this))
     {
         connect(pScanner, &K7V::Scanner::ConnectorFound, this, &K7V::DeviceController::OnConnectorFound,

@@ -175,6 +175,10 @@ private slots:
                                                               "controller's thread with timers running "
                                                               "on the thread that loaded it - fakeFamily - A")),
                  warnings);
+        // Qt moves a running timer by a call it posts to the device and frees its list of timers only
+        // when that call runs: let it run before the controller (and the device) can go.
+        m_pController->WaitForDeviceCreation();
+        QCoreApplication::sendPostedEvents();
     }
 
     void reportedConnectorDiesOnTheControllersThread()
