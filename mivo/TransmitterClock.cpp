@@ -2,6 +2,7 @@
 
 #include "Utils.h"
 
+#include <QThread>
 #include <QTimer>
 
 namespace K7V::Mivo
@@ -23,7 +24,10 @@ TransmitterClock::~TransmitterClock() = default;
 
 qint64 TransmitterClock::NowMs() const
 {
-    return m_bManual ? m_nowMs : QDateTime::currentMSecsSinceEpoch();
+    if (!m_bManual)
+        return QDateTime::currentMSecsSinceEpoch();
+    const QMutexLocker lock(&m_mutex);
+    return m_nowMs;
 }
 
 QDateTime TransmitterClock::Now() const
@@ -55,16 +59,13 @@ QDateTime TransmitterClock::LocalDateTime(qint64 msSinceEpoch)
 
 TransmitterClockTimer *TransmitterClock::CreateTimer(int intervalMs, QObject *parent)
 {
-    auto *pTimer = new TransmitterClockTimer(this, intervalMs, parent);
+    auto *pTimer = new TransmitterClockTimer(sharedFromThis(), intervalMs, parent);
     if (m_bManual)
-        Register(pTimer);
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_timers.append(pTimer);
+    }
     return pTimer;
-}
-
-void TransmitterClock::Register(TransmitterClockTimer *pTimer)
-{
-    m_timers.removeAll(nullptr);
-    m_timers.append(pTimer);
 }
 
 void TransmitterClock::Advance(qint64 ms)
@@ -74,30 +75,44 @@ void TransmitterClock::Advance(qint64 ms)
         Utils::LogDebug({QStringLiteral("Cannot advance the system clock")});
         return;
     }
+    const QMutexLocker lock(&m_mutex);
     const qint64 targetMs = m_nowMs + qMax<qint64>(ms, 0);
     // Step from deadline to deadline so that timers fire in time order and a timer restarted by
     // another one's handler is seen at its new deadline.
     for (;;)
     {
         qint64 nextMs = targetMs + 1;
-        for (const auto &pTimer : std::as_const(m_timers))
-            if (pTimer && pTimer->m_deadlineMs >= 0 && pTimer->m_deadlineMs < nextMs)
+        for (const TransmitterClockTimer *pTimer : std::as_const(m_timers))
+            if (pTimer->m_deadlineMs >= 0 && pTimer->m_deadlineMs < nextMs)
                 nextMs = pTimer->m_deadlineMs;
         if (nextMs > targetMs)
             break;
         m_nowMs = qMax(m_nowMs, nextMs);
-        const auto timers = m_timers;
-        for (const auto &pTimer : timers)
-            if (pTimer)
-                pTimer->CheckDeadline(m_nowMs);
+        // A handler may stop, start or delete timers: each is looked up again before it fires.
+        const QList<TransmitterClockTimer *> timers = m_timers;
+        for (TransmitterClockTimer *pTimer : timers)
+            FireIfDue(pTimer);
     }
     m_nowMs = targetMs;
 }
 
-TransmitterClockTimer::TransmitterClockTimer(TransmitterClock *pClock, int intervalMs, QObject *parent)
-    : QObject(parent), m_pClock(pClock), m_intervalMs(intervalMs), m_bManual(pClock->IsManual())
+void TransmitterClock::FireIfDue(TransmitterClockTimer *pTimer)
 {
-    if (!m_bManual)
+    if (!m_timers.contains(pTimer) || pTimer->m_deadlineMs < 0 || m_nowMs < pTimer->m_deadlineMs)
+        return;
+    pTimer->m_deadlineMs = -1;
+    // The lock keeps the timer alive here: its destructor waits for it to leave the list.
+    if (pTimer->thread() == QThread::currentThread())
+        emit pTimer->Timeout();
+    else
+        QMetaObject::invokeMethod(pTimer, [pTimer] { emit pTimer->Timeout(); }, Qt::QueuedConnection);
+}
+
+TransmitterClockTimer::TransmitterClockTimer(const QSharedPointer<TransmitterClock> &pClock, int intervalMs,
+                                             QObject *parent)
+    : QObject(parent), m_pClock(pClock), m_intervalMs(intervalMs)
+{
+    if (!pClock->IsManual())
     {
         m_pTimer = new QTimer(this);
         m_pTimer->setSingleShot(true);
@@ -106,33 +121,53 @@ TransmitterClockTimer::TransmitterClockTimer(TransmitterClock *pClock, int inter
     }
 }
 
-TransmitterClockTimer::~TransmitterClockTimer() = default;
+TransmitterClockTimer::~TransmitterClockTimer()
+{
+    if (m_pTimer)
+        return;
+    if (const QSharedPointer<TransmitterClock> pClock = m_pClock.toStrongRef())
+    {
+        const QMutexLocker lock(&pClock->m_mutex);
+        pClock->m_timers.removeOne(this);
+    }
+}
 
 void TransmitterClockTimer::Start()
 {
     if (m_pTimer)
+    {
         m_pTimer->start();
-    else if (m_pClock)
-        m_deadlineMs = m_pClock->NowMs() + m_intervalMs;
+        return;
+    }
+    if (const QSharedPointer<TransmitterClock> pClock = m_pClock.toStrongRef())
+    {
+        const QMutexLocker lock(&pClock->m_mutex);
+        m_deadlineMs = pClock->m_nowMs + m_intervalMs;
+    }
 }
 
 void TransmitterClockTimer::Stop()
 {
     if (m_pTimer)
+    {
         m_pTimer->stop();
-    m_deadlineMs = -1;
+        return;
+    }
+    if (const QSharedPointer<TransmitterClock> pClock = m_pClock.toStrongRef())
+    {
+        const QMutexLocker lock(&pClock->m_mutex);
+        m_deadlineMs = -1;
+    }
 }
 
 bool TransmitterClockTimer::IsActive() const
 {
-    return m_pTimer ? m_pTimer->isActive() : m_deadlineMs >= 0;
-}
-
-void TransmitterClockTimer::CheckDeadline(qint64 nowMs)
-{
-    if (m_deadlineMs < 0 || nowMs < m_deadlineMs)
-        return;
-    m_deadlineMs = -1;
-    emit Timeout();
+    if (m_pTimer)
+        return m_pTimer->isActive();
+    const QSharedPointer<TransmitterClock> pClock = m_pClock.toStrongRef();
+    if (!pClock)
+        return false;
+    const QMutexLocker lock(&pClock->m_mutex);
+    return m_deadlineMs >= 0;
 }
 } // namespace K7V::Mivo

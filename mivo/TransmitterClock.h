@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QEnableSharedFromThis>
 #include <QList>
+#include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSharedPointer>
+#include <QWeakPointer>
+
+class QTimer;
 
 namespace K7V::Mivo
 {
@@ -13,10 +17,14 @@ class TransmitterClockTimer;
 /// The time the transmitter devices go by: the in-range window and the age of RSSI readings.
 /// The system clock reads the wall clock and runs its timers on Qt's timers. A manual clock
 /// (tests, simulations) stands still until Advance() moves it, and fires the timers that fall due
-/// on the way, in order, on the calling thread.
+/// on the way, in order.
 ///
-/// A manual clock and its timers are used from one thread.
-class TransmitterClock : public QObject
+/// A manual clock may be shared by devices on several threads (a test's devices are made on the
+/// controller's worker threads and live on its thread, while the test advances the clock from its
+/// own): it guards its time and its timers' deadlines with a lock. A timer due on the advancing
+/// thread fires there, before Advance() returns; a timer of another thread fires in that thread's
+/// event loop.
+class TransmitterClock : public QObject, public QEnableSharedFromThis<TransmitterClock>
 {
     Q_OBJECT
 
@@ -49,11 +57,16 @@ private:
     friend class TransmitterClockTimer;
 
     explicit TransmitterClock(bool bManual, qint64 startMs);
-    void Register(TransmitterClockTimer *pTimer);
+    /// Fires `pTimer` if it is still registered and due; called with m_mutex held.
+    void FireIfDue(TransmitterClockTimer *pTimer);
 
-    bool m_bManual = false;
+    const bool m_bManual = false;
+    // Manual clock: guards m_nowMs, m_timers and the timers' deadlines. Recursive, as a timer's
+    // handler on the advancing thread reads the clock and starts timers.
+    mutable QRecursiveMutex m_mutex;
     qint64 m_nowMs = 0;
-    QList<QPointer<TransmitterClockTimer>> m_timers;
+    // Manual clock: its live timers; a timer leaves the list in its destructor.
+    QList<TransmitterClockTimer *> m_timers;
 };
 
 /// A single-shot timer that goes by a TransmitterClock. Start() (re)starts the full interval.
@@ -75,16 +88,14 @@ Q_SIGNALS:
 private:
     friend class TransmitterClock;
 
-    TransmitterClockTimer(TransmitterClock *pClock, int intervalMs, QObject *parent);
-    /// Manual clock: fires when the deadline is reached.
-    void CheckDeadline(qint64 nowMs);
+    TransmitterClockTimer(const QSharedPointer<TransmitterClock> &pClock, int intervalMs, QObject *parent);
 
-    QPointer<TransmitterClock> m_pClock;
+    // Weak: a device lets its clock go before its child timers are deleted.
+    QWeakPointer<TransmitterClock> m_pClock;
     int m_intervalMs = 0;
-    bool m_bManual = false;
-    // Manual clock: deadline in clock milliseconds, -1 when stopped.
+    // Manual clock: deadline in clock milliseconds, -1 when stopped; guarded by the clock's lock.
     qint64 m_deadlineMs = -1;
     // System clock: the Qt timer that does the waiting.
-    class QTimer *m_pTimer = nullptr;
+    QTimer *m_pTimer = nullptr;
 };
 } // namespace K7V::Mivo

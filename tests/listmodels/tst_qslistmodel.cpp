@@ -258,10 +258,10 @@ void TestQSListModel::editingKeepsRowsIndexAndNotifications_data()
         << QVariantList{a, b} << Steps_t{step("clear"), step("append", {QVariantMap{{"other", 1}, {s_uuid, "a"}}})}
         << QStringList{"a"} << QStringList{"rem 0 1", "count", "ins 0 0", "count"} << std;
     QTest::newRow("setStorage drops repeats and tells a new count")
-        << QVariantList{c} << Steps_t{step("setStorage", {QVariantList{a, b, Row("a", "again")}})}
+        << QVariantList{c} << Steps_t{step("setStorage", {QVariant(QVariantList{a, b, Row("a", "again")})})}
         << QStringList{"a", "b"} << QStringList{"reset", "count"} << std;
     QTest::newRow("setStorage with the same count only resets")
-        << QVariantList{a, b} << Steps_t{step("setStorage", {QVariantList{c, d}})} << QStringList{"c", "d"}
+        << QVariantList{a, b} << Steps_t{step("setStorage", {QVariant(QVariantList{c, d})})} << QStringList{"c", "d"}
         << QStringList{"reset"} << std;
 }
 
