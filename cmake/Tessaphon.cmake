@@ -67,6 +67,13 @@ cmake_language(DEFER CALL tess_use_fast_moc)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Clang writes the absolute paths of the build folder and of every header into a precompiled header,
+# so objects built with one could not be shared by the compiler cache between clones of the tree.
+# Without one, clang still builds the sanitizer configuration in half the time GCC takes with it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
+
 if(TESS_FUZZ)
     # Coverage instrumentation in every library, so that libFuzzer sees inside the code a target
     # drives and not only the target itself.

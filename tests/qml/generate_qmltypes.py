@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Writes type descriptions of our C++ QML modules for qmllint, so that it knows their types.
 
-Usage: generate_qmltypes.py [--check CHECKED_DIR] OUT_DIR URI:VERSION:LIBRARY...
+Usage: generate_qmltypes.py [--runtime SANITIZER_RUNTIME] [--check CHECKED_DIR] OUT_DIR URI:VERSION:LIBRARY...
 
 Each module gets OUT_DIR/<URI>/qmldir and plugins.qmltypes. The library registers its types while the
 application object is built, so it is preloaded into Qt's qmlplugindump (with the sanitizer runtime
-first when the library was built with it) and the module is dumped from what it registered. Types
+first when the library was built with it) and the module is dumped from what it registered. GCC's
+sanitized libraries name their runtime (libasan, libubsan); clang's leave it to the executable, so
+the build passes clang's shared runtime with --runtime. Types
 that Qt's own modules describe (the dump adds the Qt bases of our types) are left to those modules.
 
 The same descriptions are kept in the source tree (qml/.imports), where a plain qmllint finds them;
@@ -26,8 +28,10 @@ HEADER = ("import QtQuick.tooling 1.2\n\n"
           "// tests/qml/generate_qmltypes.py from what the library registers.\n\n")
 
 
-def sanitizer_runtimes(library):
+def sanitizer_runtimes(library, given):
     """The sanitizer runtimes the library needs, in the order the loader must see them."""
+    if given:
+        return [given]
     linked = subprocess.run(["ldd", library], capture_output=True, text=True, check=True).stdout
     runtimes = []
     for line in linked.splitlines():
@@ -123,6 +127,9 @@ def check(out_dir, checked_dir, uris):
 def main():
     args = sys.argv[1:]
     checked_dir = None
+    runtime = None
+    if len(args) >= 2 and args[0] == "--runtime":
+        runtime, args = args[1], args[2:]
     if len(args) >= 2 and args[0] == "--check":
         checked_dir, args = Path(args[1]), args[2:]
     if len(args) < 2:
@@ -138,7 +145,7 @@ def main():
         (module_dir / "plugins.qmltypes").write_text("")
         env = dict(os.environ)
         env.update(
-            LD_PRELOAD=" ".join(sanitizer_runtimes(library) + [str(Path(library).resolve())]),
+            LD_PRELOAD=" ".join(sanitizer_runtimes(library, runtime) + [str(Path(library).resolve())]),
             ASAN_OPTIONS="detect_leaks=0",
             QT_QPA_PLATFORM="offscreen",
         )
