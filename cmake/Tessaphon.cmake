@@ -8,12 +8,14 @@ if(TESS_CCACHE AND TESS_ENV)
     # folder hits what an earlier one compiled. Precompiled headers need the sloppiness settings
     # (the header is compiled in the same build, just before the files that use it). The inode cache
     # keeps each header's hash from one compile to the next: a hit no longer reads the precompiled
-    # header's few hundred megabytes again (0.3 s a file before, 20 ms now).
+    # header's few hundred megabytes again (0.3 s a file before, 20 ms now). The depend mode takes the
+    # headers a compile read from the compiler's dependency file instead of running the preprocessor
+    # first: a miss costs a tenth less.
     set(TESS_CCACHE_LAUNCHER
         ${TESS_ENV}
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-        "CCACHE_INODECACHE=true"
+        "CCACHE_INODECACHE=true" "CCACHE_DEPEND=true"
         ${TESS_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
     set(CMAKE_C_COMPILER_LAUNCHER ${TESS_CCACHE_LAUNCHER})
@@ -241,7 +243,12 @@ endfunction()
 # target links.
 function(tess_use_test_pch target)
     tess_qt_modules(modules Qt6::Core Qt6::Network Qt6::Test tess_testsupport ${ARGN})
-    string(MD5 hash "${modules}")
+    # The benchmarks get their own: the release configuration builds the tests' code with -Og.
+    set(key "${modules}")
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/benchmarks")
+        string(APPEND key ";benchmarks")
+    endif()
+    string(MD5 hash "${key}")
     string(SUBSTRING "${hash}" 0 8 hash)
     set(pch tess_test_pch_${hash})
     if(NOT TARGET ${pch})
@@ -337,7 +344,6 @@ function(tess_add_quick_runner name)
                 ${PROJECT_SOURCE_DIR}/tests/qml/TestDevices.h)
     add_executable(${name} ${sources})
     tess_rerun_moc_on_new_files(${name} "${sources}")
-    target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE tess_stores tess_simulation Qt6::Gui Qt6::Qml Qt6::Quick
                                           Qt6::QuickControls2 Qt6::QuickTest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tests/mivo)

@@ -1,4 +1,4 @@
-// Runs the Qt Quick Test files of one folder (QUICK_TEST_SOURCE_DIR). The QML modules under test
+// Runs the Qt Quick Test files of the folder given with -input. The QML modules under test
 // are linked whole, so they register while the application object is constructed.
 
 #include <QtQuickTest>

@@ -17,6 +17,18 @@
 using namespace K7V::Mivo;
 using BroadcastConfigReply_t = GatewayDevicePayload::Packet::Payload::BroadcastConfigReply_t;
 
+namespace
+{
+/// The simulator the build made: named by CTest, else beside this test in the build tree.
+QString SimulatorPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TESS_SIM_PATH");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../simulation/host/tessaphon-sim");
+}
+} // namespace
+
 class TessaphonSimTest : public QObject
 {
     Q_OBJECT
@@ -29,7 +41,7 @@ private slots:
         QVERIFY(listener.bind(QHostAddress::AnyIPv4, 20790, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
 
         QProcess simulator;
-        simulator.start(QStringLiteral(TESS_SIM_PATH), {"--gateways", "2", "--transmitters", "3"});
+        simulator.start(SimulatorPath(), {"--gateways", "2", "--transmitters", "3"});
         QVERIFY(simulator.waitForStarted(30000));
         QByteArray out;
         QElapsedTimer timer;
@@ -83,12 +95,12 @@ private slots:
             arguments << QStringLiteral("--") << QStringLiteral("/bin/sh") << QStringLiteral("-c")
                       << QStringLiteral("ip link add veth0 type veth peer name veth1 && ip link set veth0 name eth0"
                                         " && exec \"$0\"")
-                      << QStringLiteral(TESS_SIM_PATH);
+                      << SimulatorPath();
             simulator.start(QStringLiteral("unshare"), arguments);
         }
         else
         {
-            simulator.start(QStringLiteral(TESS_SIM_PATH), {});
+            simulator.start(SimulatorPath(), {});
         }
         QVERIFY2(simulator.waitForFinished(60000), qPrintable(simulator.errorString()));
         const QByteArray err = simulator.readAllStandardError();

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QNetworkInterface>
 #include <QProcess>
 
@@ -46,6 +48,17 @@ bool InNetworkSandbox(QString *why)
 
 QString SourcePath(const QString &relative)
 {
-    return QStringLiteral(TESS_SOURCE_DIR "/") + relative;
+    // The folder is not compiled in: an object holding its absolute path would differ from one
+    // clone of the tree to the next, and the compiler cache could not share it.
+    static const QString s_root = [] {
+        const QString fromEnvironment = qEnvironmentVariable("TESS_SOURCE_DIR");
+        if (!fromEnvironment.isEmpty())
+            return fromEnvironment;
+        for (QDir dir(QCoreApplication::applicationDirPath()); !dir.isRoot(); dir.cdUp())
+            if (dir.exists(QStringLiteral("cmake/Tessaphon.cmake")))
+                return dir.absolutePath();
+        qFatal("The source folder is not above the test executable: set TESS_SOURCE_DIR");
+    }();
+    return s_root + QLatin1Char('/') + relative;
 }
 } // namespace TestSupport
