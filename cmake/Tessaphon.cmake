@@ -142,9 +142,10 @@ if(NOT TARGET tess_benchmarks)
     add_custom_target(tess_benchmarks)
 endif()
 
-# How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): it keeps a core busy
-# for its whole run (scene graph, JavaScript, the sanitizers), where most other tests wait on timers
-# and sockets. The application's smoke test takes twice that.
+# How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): it keeps a processor
+# busy for most of its run (scene graph, JavaScript, the sanitizers), where most other tests wait on
+# timers and sockets; with four slots per core, a core runs at most two. The application's smoke
+# test takes twice that.
 set(TESS_QUICK_TEST_PROCESSORS 2)
 set(TESS_APP_TEST_PROCESSORS 4)
 
