@@ -1,6 +1,8 @@
 // Devices of every family come and go while their loads fail on purpose: peers that never answer,
 // answer wrongly or close during the load, and the shared EM373x port taken by another socket. Runs
-// a few seconds by default; TESS_STRESS_SECONDS sets a longer run. Whatever a family leaves behind
+// a few seconds and at least one round of each way of failing by default; TESS_STRESS_SECONDS sets a
+// longer run. A round waits for the loads that can succeed to have succeeded, however long a busy
+// machine takes, before everything goes again. Whatever a family leaves behind
 // on the wrong thread (a timer still registered on a pool thread, a device dying away from its
 // controller's thread) shows as one of Qt's thread warnings, as the controller's hand-over warning,
 // or as a crash when a stale timer fires on a freed object.
@@ -36,6 +38,10 @@ using TestSupport::LogCapture;
 namespace
 {
 constexpr int s_nDefaultSeconds = 5;
+// Three rounds see every way the failing EM373x peer fails and the shared port taken once.
+constexpr int s_nMinRounds = 3;
+// What a round waits for comes within this, however busy the machine.
+constexpr int s_nSettleTimeoutMs = 60000;
 constexpr quint16 s_nSharedPort = 8138;
 constexpr quint16 s_nEmPeerPort = 53300;
 // The answering EM373x peer lives on veth1, the failing one on veth0: the shared socket hands a
@@ -380,7 +386,7 @@ private Q_SLOTS:
         clock.start();
         int nRound = 0;
         int nPortTaken = 0;
-        while (clock.elapsed() < nSeconds * 1000LL)
+        while (clock.elapsed() < nSeconds * 1000LL || nRound < s_nMinRounds)
         {
             // The failing EM373x peer changes its way of failing every round.
             const auto eMode =
@@ -419,7 +425,16 @@ private Q_SLOTS:
                 Offer(*pGateways, TcpConnector(QStringLiteral("gateway-%1").arg(n), tcpPorts.at(n)));
             }
 
-            QTest::qWait(400);
+            // The answering peer's receivers all load, those offered while the port was taken on a
+            // later offer; the scanner finds the simulated gateway present.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (int n = 0; n < s_nEmReceiversPerPeer; ++n)
+                        Offer(*pEm, EmConnector(s_sGoodPeerIp, n));
+                    return pEm->GetDeviceIds().size() >= s_nEmReceiversPerPeer;
+                }(),
+                s_nSettleTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!pGateways->GetDeviceIds().isEmpty(), s_nSettleTimeoutMs);
             pEm->ValidateDevices();
             QTest::qWait(400);
 
@@ -433,6 +448,19 @@ private Q_SLOTS:
             }
             ++nRound;
         }
+
+        // Every family's failing loads have failed (the silent peers' only when their loads give up).
+        const QString sFailed = QStringLiteral("[WRN] Failed to initialize device");
+        const auto failedLoads = [&sFailed](const char *family) {
+            const QList<LogCapture::Line_t> lines = LogCapture::Taken();
+            return std::count_if(lines.cbegin(), lines.cend(), [&sFailed, family](const LogCapture::Line_t &line) {
+                return line.text.startsWith(sFailed) && line.text.contains(QLatin1String(family));
+            });
+        };
+        const std::array families{"em373xReceiver", "axientReceiver", "mivoGateway"};
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(families.cbegin(), families.cend(),
+                                             [&failedLoads](const char *family) { return failedLoads(family) > 0; }),
+                                 s_nSettleTimeoutMs);
 
         // The controllers go while loads are still running.
         for (int n = 0; n < s_nEmReceiversPerPeer; ++n)
@@ -464,15 +492,7 @@ private Q_SLOTS:
         wrongThread.removeDuplicates();
         QVERIFY2(wrongThread.isEmpty(), qPrintable(wrongThread.join(QLatin1Char('\n'))));
 
-        // The loads did fail, in every family, and some succeeded.
-        const QString sFailed = QStringLiteral("[WRN] Failed to initialize device");
-        for (const char *family : {"em373xReceiver", "axientReceiver", "mivoGateway"})
-        {
-            int nFailed = 0;
-            for (const LogCapture::Line_t &line : lines)
-                nFailed += line.text.startsWith(sFailed) && line.text.contains(QLatin1String(family)) ? 1 : 0;
-            QVERIFY2(nFailed > 0, family);
-        }
+        // The loads did fail, in every family (waited for above), and some succeeded.
         QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const LogCapture::Line_t &line) {
             return line.text.startsWith(QLatin1String("[WRN] Failed to bound shared EM373x UDP Socket"));
         }));
