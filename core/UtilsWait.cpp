@@ -52,13 +52,16 @@ bool WaitForCondition(unsigned int period, unsigned int timeout, const std::func
     if (!condition)
         return false;
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeout;
+    bool bSlept = false;
     while (QDateTime::currentMSecsSinceEpoch() < deadline)
     {
         if (condition())
             return true;
         if (!QSleep(period))
             return false;
+        bSlept = true;
     }
-    return false;
+    // An answer that came during the last sleep still counts, however far a busy machine overslept.
+    return bSlept && condition();
 }
 } // namespace K7V::Utils

@@ -34,14 +34,19 @@ const QString s_sShortPayload = QStringLiteral("Dropped a MIVO Gateway packet wh
 
 // Attempts of a probe or a switch before it gives up.
 constexpr int s_nAttempts = 3;
-constexpr unsigned int s_nModeWaitTimeoutMs = 500;
+// The answer waits of a start (mode and attributes); tests may lengthen them.
+std::atomic<unsigned int> s_nAnswerTimeoutMs{500};
+
+unsigned int AnswerTimeoutMs()
+{
+    return s_nAnswerTimeoutMs.load(std::memory_order_relaxed);
+}
 constexpr unsigned int s_nModeWaitPeriodMs = 50;
 constexpr unsigned int s_nBootloaderWaitPeriodMs = 100;
 constexpr unsigned int s_nApplicationSwitchPauseMs = 50;
 constexpr unsigned int s_nTerminalSwitchPauseMs = 50;
 constexpr unsigned int s_nBootloaderSwitchPauseMs = 100;
 constexpr unsigned int s_nAttributeWaitPeriodMs = 50;
-constexpr unsigned int s_nAttributeWaitTimeoutMs = 500;
 
 // A relayed transmitter reply: 0x01, RSSI, then the frame; the frame's source address is its bytes
 // 6 and 7.
@@ -81,6 +86,11 @@ const QString GatewayDevice::Attributes::Item::Family::sMivoGateway = QStringLit
 const QString GatewayDevice::s_sNotUpdateableBootloaderVersion = QStringLiteral("1.10");
 
 std::atomic<unsigned short> GatewayDevice::s_wTransactionId{0};
+
+void GatewayDevice::SetAnswerTimeoutMs(unsigned int nTimeoutMs)
+{
+    s_nAnswerTimeoutMs.store(nTimeoutMs, std::memory_order_relaxed);
+}
 
 unsigned short GatewayDevice::NextTransactionId()
 {
@@ -132,7 +142,7 @@ bool GatewayDevice::LoadAttributes()
     WritePacket(GatewayPacketBuilder::BuildMetricsQueryPacket(NextTransactionId()));
 
     const auto pAttributes = GetAttributes();
-    if (!Utils::WaitForCondition(s_nAttributeWaitPeriodMs, s_nAttributeWaitTimeoutMs, [&pAttributes]() {
+    if (!Utils::WaitForCondition(s_nAttributeWaitPeriodMs, AnswerTimeoutMs(), [&pAttributes]() {
             return !pAttributes->GetValue(Item::sSerialNumber).toString().isEmpty();
         }))
     {
@@ -150,7 +160,7 @@ bool GatewayDevice::LoadAttributes()
         for (const auto reg : {TerminalMode::FirmwareVersionRevision, TerminalMode::BootloaderVersionMajor,
                                TerminalMode::BootloaderVersionMinor, TerminalMode::BootloaderVersionRevision})
             WritePacket(GatewayPacketBuilder::BuildReadRegisterPacket(reg));
-        if (!Utils::WaitForCondition(s_nAttributeWaitPeriodMs, s_nAttributeWaitTimeoutMs, [&pAttributes]() {
+        if (!Utils::WaitForCondition(s_nAttributeWaitPeriodMs, AnswerTimeoutMs(), [&pAttributes]() {
                 return !pAttributes->GetSubItemValue(Item::sBootloaderVersion, Item::SubItem::sRevision)
                             .toString()
                             .isEmpty();
@@ -593,7 +603,7 @@ bool GatewayDevice::Switch(OperationMode_e eTarget, OperationMode_e eCommandingM
 
 bool GatewayDevice::WaitForMode(OperationMode_e eTarget, unsigned int nPeriodMs)
 {
-    return Utils::WaitForCondition(nPeriodMs, s_nModeWaitTimeoutMs,
+    return Utils::WaitForCondition(nPeriodMs, AnswerTimeoutMs(),
                                    [this, eTarget]() { return m_eOperationMode == eTarget; });
 }
 

@@ -50,6 +50,11 @@ public:
     /// Advances the counter and returns the new value. Callable from any thread.
     static unsigned short NextTransactionId();
 
+    /// How long a start waits for each answer of the gateway (mode and attributes): 500 ms unless
+    /// set. Tests that start many gateways on a busy machine give them longer. Callable from any
+    /// thread; starts that have begun keep the time they read.
+    static void SetAnswerTimeoutMs(unsigned int nTimeoutMs);
+
     /// "Gateway": the USB description a Mivo gateway's converter carries.
     static QString GetExpectedUsbDescription();
 

@@ -22,7 +22,7 @@ using K7V::Ftdi::FtdiBackend;
 namespace
 {
 constexpr unsigned int s_nPeriodMs = 100;
-constexpr int s_nTimeoutMs = 15000;
+constexpr int s_nTimeoutMs = 60000;
 
 /// What the UDP scanner reports for one datagram from `port`.
 K7V::Connector::Ptr_t AnswerConnector(quint16 port)

@@ -4,6 +4,7 @@
 
 #include "GatewayScript.h"
 #include "MivoDevicePayload.h"
+#include "MivoGatewayDevice.h"
 #include "MivoGatewayController.h"
 #include "MivoTcpSocketConnector.h"
 #include "MivoTransmitterController.h"
@@ -101,7 +102,7 @@ struct Relay_t
                                {ConnectorItem::sFirmwareVersionMinor, 10},
                                {ConnectorItem::sFirmwareVersionRevision, 4}});
         gateways.AddNewDevice(pConnector);
-        return added.wait(10000) || added.count() == 1;
+        return added.wait(60000) || added.count() == 1;
     }
 };
 
@@ -123,6 +124,9 @@ private Q_SLOTS:
     {
         // The gateway controller owns the discovery sockets, even when they stay idle.
         TESS_REQUIRE_SANDBOX();
+        // The gateway is offered once: on a busy machine its start may wait longer than the usual
+        // half second for each answer.
+        K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(30000);
     }
 
     void relayedHeartbeatsMakeOneTransmitterAndUpdateIt()

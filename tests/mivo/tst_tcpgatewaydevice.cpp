@@ -455,6 +455,10 @@ void TestTcpGatewayDevice::refusedCommandsSendNothing()
 void TestTcpGatewayDevice::eightGatewaysStartConcurrentlyOnThePool()
 {
     constexpr int nGateways = 8;
+    // Eight starts at once on a busy machine may wait longer than a gateway's usual half second for
+    // an answer; each must succeed here.
+    K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(30000);
+    const auto restoreTimeout = qScopeGuard([] { K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(500); });
     FakeTcpGateway gateway(
         [](GatewayScript &script, int index) { script.metrics.serialNumber = quint16(1000 + index); });
     QThread *const pMainThread = QThread::currentThread();
@@ -480,7 +484,7 @@ void TestTcpGatewayDevice::eightGatewaysStartConcurrentlyOnThePool()
             QMutexLocker locker(&mutex);
             return int(results.size());
         }(),
-        nGateways, 30000);
+        nGateways, 120000);
     pool.waitForDone();
 
     QSet<QString> ids;

@@ -32,10 +32,12 @@ const QString s_sTransmitterFamily = QStringLiteral("mivoTransmitter");
 const QString s_sAxientFamily = QStringLiteral("axientReceiver");
 const QString s_sEm373xFamily = QStringLiteral("em373xReceiver");
 
-// A relayed heartbeat is tried again every 10 ms for up to 5 s while the host creates the
-// transmitter.
+// The host creates transmitters and loads gateways on its pool: a new transmitter is looked for
+// every 10 ms and a new gateway's converter scanned again every 100 ms until it is there, for up to
+// a minute of wall-clock time, however loaded the machine.
 constexpr int s_nFirstRelayPeriodMs = 10;
-constexpr int s_nFirstRelayAttempts = 500;
+constexpr int s_nGatewayScanPeriodMs = 100;
+constexpr qint64 s_nArrivalDeadlineMs = 60000;
 
 // A KV-MN30 with the basic user interface.
 constexpr uint s_nTransmitterProductId = 3;
@@ -180,6 +182,8 @@ TestDevices::TestDevices()
 {
     m_firstRelayTimer.setInterval(s_nFirstRelayPeriodMs);
     connect(&m_firstRelayTimer, &QTimer::timeout, this, &TestDevices::RelayToNewTransmitters);
+    m_gatewayScanTimer.setInterval(s_nGatewayScanPeriodMs);
+    connect(&m_gatewayScanTimer, &QTimer::timeout, this, &TestDevices::ScanForPendingGateways);
 }
 
 TestDevices::~TestDevices() = default;
@@ -216,6 +220,8 @@ void TestDevices::Release()
 {
     m_firstRelayTimer.stop();
     m_firstRelays.clear();
+    m_gatewayScanTimer.stop();
+    m_pendingGateways.clear();
     m_transmitters.clear();
 }
 
@@ -244,6 +250,10 @@ bool TestDevices::addGateway(const QString &id, const QString &name, bool stopSu
         stopSupported ? QStringLiteral("4") : QStringLiteral("3");
     m_gatewayConverters.insert(id, converter);
     m_pGateways->Scan();
+    // The gateway's load has a time limit of its own; a load that failed leaves the converter to the
+    // next scan.
+    m_pendingGateways.insert(id, QDeadlineTimer(s_nArrivalDeadlineMs));
+    m_gatewayScanTimer.start();
     return true;
 }
 
@@ -257,6 +267,7 @@ bool TestDevices::removeGateway(const QString &id)
     }
     m_pUsb->Unplug(it.value());
     m_gatewayConverters.erase(it);
+    m_pendingGateways.remove(id);
     if (m_pGateways)
         m_pGateways->ValidateDevices();
     return true;
@@ -333,7 +344,7 @@ bool TestDevices::relayHeartbeat(const QString &txId, const QString &gatewayId, 
     if (m_pTransmitters && !m_pTransmitters->HasDevice(txId))
     {
         // This heartbeat makes the host create the transmitter and does not reach it.
-        m_firstRelays.insert(txId, {gatewayId, rssi, s_nFirstRelayAttempts});
+        m_firstRelays.insert(txId, {gatewayId, rssi, QDeadlineTimer(s_nArrivalDeadlineMs)});
         m_firstRelayTimer.start();
     }
     return true;
@@ -368,7 +379,7 @@ void TestDevices::RelayToNewTransmitters()
             Relay(it.key(), it->sGatewayId, it->nRssi);
             it = m_firstRelays.erase(it);
         }
-        else if (--it->nAttemptsLeft <= 0)
+        else if (it->deadline.hasExpired())
         {
             qWarning() << "TestDevices: the host did not create transmitter" << it.key();
             it = m_firstRelays.erase(it);
@@ -380,6 +391,33 @@ void TestDevices::RelayToNewTransmitters()
     }
     if (m_firstRelays.isEmpty())
         m_firstRelayTimer.stop();
+}
+
+void TestDevices::ScanForPendingGateways()
+{
+    bool bScan = false;
+    for (auto it = m_pendingGateways.begin(); it != m_pendingGateways.end();)
+    {
+        if (m_pGateways && m_pGateways->HasDevice(it.key()))
+        {
+            it = m_pendingGateways.erase(it);
+        }
+        else if (!m_pGateways || it->hasExpired())
+        {
+            qWarning() << "TestDevices: the host did not take gateway" << it.key();
+            it = m_pendingGateways.erase(it);
+        }
+        else
+        {
+            bScan = true;
+            ++it;
+        }
+    }
+    // A converter whose gateway is loading or loaded is known to the controller and not tried twice.
+    if (bScan)
+        m_pGateways->Scan();
+    if (m_pendingGateways.isEmpty())
+        m_gatewayScanTimer.stop();
 }
 
 bool TestDevices::setTransmitterAttributes(const QString &txId, const QVariantMap &attributes)

@@ -6,6 +6,7 @@
 #include "UsbScanner.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -101,6 +102,8 @@ public:
 
     /// Attaches a gateway with that id (its serial number, 1 to 65535, in decimal) and name.
     /// `stopSupported` chooses a firmware that can (1.10.4) or cannot (1.10.3) stop a broadcast.
+    /// The converters are looked at again until the host has the gateway, as the product's scanner
+    /// would, for up to a minute: a load that timed out on a slow machine is tried anew.
     /// False, with a warning, for an id that is not a serial number or is attached already.
     Q_INVOKABLE bool addGateway(const QString &id, const QString &name, bool stopSupported);
     /// Unplugs the gateway; the host notices at once and drops it. False for an unknown id.
@@ -112,8 +115,9 @@ public:
     /// and 607250), "linkId", "isSecured" (false: a transmitter that cannot be secured, whose frames
     /// carry no link id), "powerMode", "muteMode" and the other keys of the heartbeat record. The
     /// first heartbeat of a transmitter makes the host create it; it is sent again once the host
-    /// knows the transmitter, so that its values arrive. False, with a warning, for an id that is no
-    /// transmitter address, a gateway the host does not have (yet) or a key no transmitter has.
+    /// knows the transmitter (waited for up to a minute), so that its values arrive. False, with a
+    /// warning, for an id that is no transmitter address, a gateway the host does not have (yet) or
+    /// a key no transmitter has.
     Q_INVOKABLE bool relayHeartbeat(const QString &txId, const QString &gatewayId, int rssi,
                                     const QVariantMap &fields = {});
     /// Sets attributes in the host's record of a transmitter it knows, as if the transmitter had
@@ -149,6 +153,8 @@ private:
     bool Relay(const QString &txId, const QString &gatewayId, int rssi);
     /// Relays again the heartbeats of transmitters that the host has created since.
     void RelayToNewTransmitters();
+    /// Looks at the converters again while an attached gateway is not the host's yet.
+    void ScanForPendingGateways();
 
     std::shared_ptr<ScriptedFtdiBackend> m_pUsb;
     QPointer<UsbGatewayController> m_pGateways;
@@ -159,6 +165,9 @@ private:
     K7V::Mivo::TransmitterClock::Ptr_t m_pManualClock;
     /// USB serial number of each attached gateway's converter, by gateway id.
     QMap<QString, QByteArray> m_gatewayConverters;
+    /// Attached gateways the host does not have yet, with the time they are looked for until.
+    QHash<QString, QDeadlineTimer> m_pendingGateways;
+    QTimer m_gatewayScanTimer;
     int m_nConverters = 0;
     unsigned short m_wRelayTransactionId = 0;
     QHash<QString, QSharedPointer<K7V::Mivo::SimulatedTransmitterDevice>> m_transmitters;
@@ -168,7 +177,7 @@ private:
     {
         QString sGatewayId;
         int nRssi = 0;
-        int nAttemptsLeft = 0;
+        QDeadlineTimer deadline;
     };
     QHash<QString, FirstRelay_t> m_firstRelays;
     QTimer m_firstRelayTimer;

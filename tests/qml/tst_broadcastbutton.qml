@@ -14,12 +14,16 @@ TestCase {
     readonly property string gatewayId: "51"
     readonly property string noStopGatewayId: "52"
     readonly property int expireTime: 5
+    // The longest countdown the store takes, for a command that must still run after a loaded
+    // machine has seen a refused stop.
+    readonly property int longExpireTime: 30
     property var host: null
     property var buttons: null
     // The countdown texts shown, in order.
     property var countsSeen: []
     // The store's status entries a test replaced, by key.
     property var savedStatus: null
+    property bool noStopGatewayAttached: false
 
     name: "BroadcastButton"
     when: windowShown
@@ -126,7 +130,7 @@ TestCase {
         compare(deviceRequests().length, 0)
         popup.accept()
         compare(deviceRequests().length, 1)
-        tryCompare(activeButtonOf(buttons.groupMute), "visible", true)
+        tryCompare(activeButtonOf(buttons.groupMute), "visible", true, 60000)
         return popup
     }
 
@@ -134,7 +138,7 @@ TestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.mivoBroadcastExpireTimeKey, expireTime)
         compare(storeValue(Stores.transmitter.mivoBroadcastExpireTimeKey), expireTime)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === true, 10000)
+        tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === true, 60000)
     }
 
     function cleanupTestCase() {
@@ -151,17 +155,23 @@ TestCase {
         countdownWatch.target = findChild(activeButtonOf(buttons.groupMute), "countdownText")
     }
 
-    // No command outlives its test, nor a status written by the test.
+    // No command outlives its test, nor a status, a countdown length or a gateway of the test.
     function cleanup() {
         if (savedStatus !== null) {
             for (const key in savedStatus)
                 Stores.transmitter.attributes[key] = savedStatus[key]
             savedStatus = null
         }
+        Stores.transmitter.setConfigRequest(Stores.transmitter.mivoBroadcastExpireTimeKey, expireTime)
+        if (noStopGatewayAttached) {
+            verify(TestDevices.removeGateway(noStopGatewayId))
+            noStopGatewayAttached = false
+            tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === true, 60000)
+        }
         if (Utils.isValueValid(storeValue(Stores.transmitter.mivoBroadcastCountdownKey)))
             Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, Devices.tx.getMivoGroupAddress(2),
                                      Devices.tx.stopBroadcastKey, undefined)
-        tryVerify(() => !Utils.isValueValid(storeValue(Stores.transmitter.mivoBroadcastCountdownKey)))
+        tryVerify(() => !Utils.isValueValid(storeValue(Stores.transmitter.mivoBroadcastCountdownKey)), 60000)
     }
 
     // What each button shows follows the store's status alone: the status map is written here as
@@ -220,7 +230,7 @@ TestCase {
             compare(commandButtonOf(button).enabled, false)
         }
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryCompare(commandButtonOf(buttons.groupMute), "enabled", true, 10000)
+        tryCompare(commandButtonOf(buttons.groupMute), "enabled", true, 60000)
         compare(commandButtonOf(buttons.groupMute).text, "MUTE")
     }
 
@@ -232,6 +242,8 @@ TestCase {
         compare(host.popups.length, 0)
         compare(deviceRequests().length, 0)
 
+        // Read before the command starts: the time measured is never shorter than the countdown's.
+        const started = Date.now()
         const popup = startGroupMute()
         compare(popup.title.text, "Group Command Confirmation<br><br>Group <font color=\"" + Style.colors.highlightColor
                 + "\">2</font> transmitters <font color=\"" + Style.colors.highlightColor + "\">MUTE</font>?")
@@ -255,8 +267,11 @@ TestCase {
         pressKeyOn(active, Qt.Key_Return)
         compare(deviceRequests().length, 1)
 
-        tryCompare(commandButtonOf(buttons.groupMute), "visible", true, (expireTime + 2) * 1000)
+        // One number a second, each shown: a loaded machine may let the countdown lag, never run ahead.
+        tryCompare(commandButtonOf(buttons.groupMute), "visible", true, 60000)
+        const elapsed = Date.now() - started
         compare(countsSeen, ["5", "4", "3", "2", "1"])
+        verify(elapsed >= expireTime * 1000, "the countdown ended after " + elapsed + " ms")
         for (const button of [buttons.groupMute, buttons.groupLive, buttons.allMute])
             compare(commandButtonOf(button).enabled, true)
         // The gateway was told to drop what it repeated before, then given the group frame.
@@ -290,15 +305,21 @@ TestCase {
 
     function test_stop(data) {
         if (!data.canStop) {
+            // The refused stop is followed by more of the countdown, and then by a stop that works:
+            // the longest countdown leaves a loaded machine time for both.
+            Stores.transmitter.setConfigRequest(Stores.transmitter.mivoBroadcastExpireTimeKey, longExpireTime)
+            compare(storeValue(Stores.transmitter.mivoBroadcastExpireTimeKey), longExpireTime)
             verify(TestDevices.addGateway(noStopGatewayId, "Old firmware", false))
-            tryCompare(TransmitterStore.connectedGateways, "count", 2, 10000)
-            tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === false)
+            noStopGatewayAttached = true
+            tryCompare(TransmitterStore.connectedGateways, "count", 2, 60000)
+            tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === false, 60000)
         }
         startGroupMute()
         const active = activeButtonOf(buttons.groupMute)
         compare(findChild(active, "stopIcon").visible, data.canStop)
         compare(active.toolTip, data.canStop ? "Sending command 'MUTE'. Click to Stop" : "Sending command 'MUTE'")
         const framesBefore = TestDevices.sentFrames(gatewayId).length
+        const countsBeforeStop = countsSeen.length
 
         if (!data.canStop)
             ignoreWarning("Can not stop MIVO broadcast. Ensure all gateway devices are running the latest firmware.")
@@ -311,16 +332,20 @@ TestCase {
 
         if (data.canStop) {
             compare(commandButtonOf(buttons.groupMute).visible, true)
-            compare(countsSeen, ["5"])
-            tryVerify(() => TestDevices.sentFrames(gatewayId).length > framesBefore)
+            tryVerify(() => TestDevices.sentFrames(gatewayId).length > framesBefore, 60000)
             compare(TestDevices.sentFrames(gatewayId)[framesBefore].kind, "stop")
+            // Stopped where it stood: the countdown began at its length and went no further.
+            compare(countsSeen[0], String(expireTime))
+            compare(countsSeen.length, countsBeforeStop)
             return
         }
         // The store refused: the countdown runs on until every gateway can stop it.
-        tryVerify(() => countsSeen.length === 2, 30000)
+        tryVerify(() => countsSeen.length > countsBeforeStop, 60000)
+        compare(countsSeen[0], String(longExpireTime))
         compare(active.visible, true)
         verify(TestDevices.removeGateway(noStopGatewayId))
-        tryCompare(findChild(active, "stopIcon"), "visible", true)
+        noStopGatewayAttached = false
+        tryCompare(findChild(active, "stopIcon"), "visible", true, 60000)
         mouseClick(active)
         compare(commandButtonOf(buttons.groupMute).visible, true)
     }

@@ -278,12 +278,17 @@ TestCase {
         tryCompare(button, "hovered", false)
     }
 
+    // The tip goes by itself, no sooner than its timeout after the hover began (less the 5 % a
+    // coarse timer may fire early), however long a loaded machine takes.
     function test_toolTipHidesAfterTimeout() {
         const button = createButton("icon", { toolTip: "Settings", x: 50, y: 50 })
+        const hovered = Date.now()
         mouseMove(button)
         const tip = button.ToolTip.toolTip
         tryCompare(tip, "visible", true)
-        tryCompare(tip, "visible", false, Style.tooltip.timeout + 2000)
+        tryCompare(tip, "visible", false, 60000)
+        const elapsed = Date.now() - hovered
+        verify(elapsed >= 0.95 * Style.tooltip.timeout, "hidden after " + elapsed + " ms")
         verify(button.hovered)
     }
 

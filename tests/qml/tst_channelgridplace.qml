@@ -103,16 +103,16 @@ TestCase {
     function initTestCase() {
         Stores.application.setConfigRequest(Stores.application.scaleFactor, 1.0)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         for (let number = 0; number < channelCount; ++number)
             AppActions.AddChannelToInventory({ "name": "Grid " + number, "txId": txIdOf(number) }, [])
         compare(ChannelStore.channelInventory.count, channelCount)
         // The channel added first is shown last: its transmitter is heard.
         verify(TestDevices.relayHeartbeat(txIdOf(0), gatewayId, -60, { "name": "Grid 0" }))
-        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", txIdOf(0)) >= 0, 5000)
+        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", txIdOf(0)) >= 0, 60000)
         gridView = gridComponent.createObject(testCase)
         grid = findChild(gridView, "channelGrid")
-        tryCompare(grid, "count", channelCount)
+        tryCompare(grid, "count", channelCount, 60000)
     }
 
     function cleanupTestCase() {
@@ -128,7 +128,7 @@ TestCase {
             grid.positionViewAtEnd()
             const last = grid.itemAtIndex(grid.count - 1)
             return last !== null && last.y < grid.contentY + grid.height
-        }, 10000, "the last strip is in view")
+        }, 60000, "the last strip is in view")
         settle()
         verify(grid.contentY > 0)
     }
@@ -161,7 +161,7 @@ TestCase {
             const rowText = () => JSON.stringify(transmitters.get(transmitters.indexOf("modelUuid", txIdOf(0))))
             const heard = rowText()
             verify(TestDevices.relayHeartbeat(txIdOf(0), gatewayId, -50, { "name": "Grid 0" }))
-            tryVerify(() => rowText() !== heard, 5000, "heartbeat")
+            tryVerify(() => rowText() !== heard, 60000, "heartbeat")
         }
         settle()
         checkKept(before)
@@ -207,7 +207,7 @@ TestCase {
         settle()
         const before = snapshot()
         const strip = before.strips[channelId].strip
-        tryCompare(strip, "rxUuid", "u-em-grid")
+        tryCompare(strip, "rxUuid", "u-em-grid", 30000)
         const rxView = () => String(findChild(strip, "rxPanel").source)
         compare(rxView(), "qrc:/Views/SennheiserReceiverMonitorWidget.qml")
 
@@ -218,7 +218,7 @@ TestCase {
         compare(rxView(), "qrc:/Views/SennheiserReceiverMonitorWidget.qml")
 
         verify(TestDevices.addReceiver("em373xReceiver", "u-em-grid", "EM-GRID", 2))
-        tryCompare(strip, "rxUuid", "u-em-grid")
+        tryCompare(strip, "rxUuid", "u-em-grid", 30000)
         settle()
         checkKept(before)
         compare(rxView(), "qrc:/Views/SennheiserReceiverMonitorWidget.qml")

@@ -76,7 +76,7 @@ TestCase {
         const txLiveData = row.txLiveData
         if (reachable)
             tryVerify(() => txLiveData.canRequest()
-                      && Utils.isValueValid(Attributes.getValue(txLiveData.deviceAttributes[Devices.familyKey])), 5000)
+                      && Utils.isValueValid(Attributes.getValue(txLiveData.deviceAttributes[Devices.familyKey])), 60000)
         else
             tryCompare(row, "txInRange", false, 30000)
     }
@@ -172,7 +172,7 @@ TestCase {
     function initTestCase() {
         compare(windowComponent.status, Component.Ready, windowComponent.errorString())
         verify(TestDevices.addGateway(gatewayId, "List gateway", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
     }
 
     function cleanupTestCase() {

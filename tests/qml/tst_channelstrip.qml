@@ -159,7 +159,7 @@ TestCase {
     function initTestCase() {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Strip gateway", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
     }
 
     function cleanupTestCase() {
@@ -282,7 +282,7 @@ TestCase {
         verify(TestDevices.addReceiver("em373xReceiver", "u-em-off", "EM-OFF", 2))
         addedReceivers.push(["em373xReceiver", "u-em-off"])
         const strip = createStrip(channel)
-        tryCompare(strip, "rxUuid", "u-em-off")
+        tryCompare(strip, "rxUuid", "u-em-off", 30000)
         compare(strip.rxLastValidFamily, "em373xReceiver")
         compare(viewName(strip, "rx"), "SennheiserReceiverMonitorWidget")
         const view = loadedView(strip, "rx")
@@ -291,14 +291,14 @@ TestCase {
         strip.rxLastValidFamilyChanged.connect(record)
 
         verify(TestDevices.removeReceiver("em373xReceiver", "u-em-off"))
-        tryVerify(() => !Utils.isValueValid(strip.rxUuid) || strip.rxUuid === "", 5000, "the link is gone")
+        tryVerify(() => !Utils.isValueValid(strip.rxUuid) || strip.rxUuid === "", 30000, "the link is gone")
         compare(strip.rxLastValidFamily, "em373xReceiver")
         verify(loadedView(strip, "rx") === view)
         setTab(channel, 2)
         compare(viewName(strip, "rx"), "SennheiserReceiverInfoWidget")
 
         verify(TestDevices.addReceiver("em373xReceiver", "u-em-off", "EM-OFF", 2))
-        tryCompare(strip, "rxUuid", "u-em-off")
+        tryCompare(strip, "rxUuid", "u-em-off", 30000)
         compare(viewName(strip, "rx"), "SennheiserReceiverInfoWidget")
         strip.rxLastValidFamilyChanged.disconnect(record)
         compare(families, [])

@@ -93,7 +93,7 @@ TestCase {
         sceneId = ChannelStore.FindScene(Scenes.nameKey, "Menu Stage")
         verify(sceneId !== "")
         verify(TestDevices.addGateway(gatewayId, "Menu gateway", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
     }
 
     function cleanupTestCase() {

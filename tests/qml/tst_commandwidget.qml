@@ -75,7 +75,7 @@ TestCase {
                     return false
             }
             return rssi === undefined || rowValue(txId, Devices.tx.maxRssiKey) === rssi
-        }, 5000, "transmitter " + txId + " reports " + JSON.stringify(fields))
+        }, 60000, "transmitter " + txId + " reports " + JSON.stringify(fields))
     }
 
     // The widget over a live object of its own for that transmitter.
@@ -115,7 +115,7 @@ TestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, gatewayName, true))
         verify(TestDevices.addGateway(farGatewayId, farGatewayName, true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 2, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 2, 60000)
     }
 
     function cleanupTestCase() {
@@ -210,7 +210,7 @@ TestCase {
         if (data.key === "powerMode" && data.value === 0)
             compare(mute.checked, true)
 
-        tryVerify(() => framesTo(data.txId).length > framesBefore)
+        tryVerify(() => framesTo(data.txId).length > framesBefore, 60000)
         const frames = framesTo(data.txId)
         compare(frames.length, framesBefore + 1)
         compare(frames[framesBefore].command, data.command)
@@ -239,7 +239,7 @@ TestCase {
         relay(data.txId, {}, data.rssi)
         const widget = createWidget(data.txId)
         const bars = part(widget, "signalBars")
-        tryCompare(part(widget, "gatewayNameText"), "text", gatewayName)
+        tryCompare(part(widget, "gatewayNameText"), "text", gatewayName, 60000)
         verify(bars.enabled)
         compare(bars.numberOfBars, 5)
         compare([bars.minimum, bars.maximum], [-95, -55])
@@ -308,13 +308,13 @@ TestCase {
         relay("258", { "batteryStateOfCharge": 87, "powerMode": 1, "muteMode": 1 }, -70)
         const widget = createWidget("258")
         compare(part(widget, "percentageText").text, "87%")
-        tryCompare(part(widget, "gatewayNameText"), "text", gatewayName)
+        tryCompare(part(widget, "gatewayNameText"), "text", gatewayName, 60000)
         compare(litBars(widget), 3)
         const mute = part(widget, "muteSwitch")
         compare(mute.checked, false)
         const framesBefore = framesTo("258").length
         mouseClick(mute)
-        tryVerify(() => framesTo("258").length > framesBefore)
+        tryVerify(() => framesTo("258").length > framesBefore, 60000)
         const frame = framesTo("258")[framesBefore]
         compare(frame.command, "MuteModeSet")
         compare(frame.payload, [0])
@@ -383,7 +383,7 @@ TestCase {
 
         // The best gateway goes: no name, and the bars stay disabled while the transmitter is in range.
         verify(TestDevices.addGateway("90", "Short-lived", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 3, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 3, 60000)
         relay("542", {}, -60, "90")
         const orphan = createWidget("542")
         tryVerify(() => part(orphan, "signalBars").enabled)
@@ -402,7 +402,7 @@ TestCase {
         const widget = createWidget("551")
         const nameText = part(widget, "gatewayNameText")
         const hover = part(widget, "gatewayNameHover")
-        tryCompare(nameText, "text", gatewayName)
+        tryCompare(nameText, "text", gatewayName, 60000)
         verify(!nameText.truncated)
         compare(nameText.textFormat, Text.PlainText)
         compare(nameText.elide, Text.ElideMiddle)
@@ -412,7 +412,7 @@ TestCase {
         verify(!hover.ToolTip.visible)
 
         relay("551", {}, -50, farGatewayId)
-        tryCompare(nameText, "text", farGatewayName)
+        tryCompare(nameText, "text", farGatewayName, 60000)
         verify(nameText.truncated)
         mouseMove(hover, 2, 2)
         const tip = hover.ToolTip.toolTip

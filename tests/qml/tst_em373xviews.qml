@@ -309,12 +309,13 @@ TestCase {
     function test_peakBannerBlinksOnTheClock() {
         const view = createView("SennheiserReceiverMonitorWidget", {})
         const peak = child(view, "peakNotification")
-        updateChannel({ "peakWarning": attribute(1) })
+        // Read before the warning starts the timer: the time measured is never shorter than the timer's.
         const started = Date.now()
+        updateChannel({ "peakWarning": attribute(1) })
         compare(peak.visible, true)
-        tryCompare(peak, "visible", false, 15000)
+        tryCompare(peak, "visible", false, 60000)
         verify(Date.now() - started >= 1800, "hidden after " + (Date.now() - started) + " ms")
-        tryCompare(peak, "visible", true, 15000)
+        tryCompare(peak, "visible", true, 60000)
         verify(Date.now() - started >= 3600, "shown again after " + (Date.now() - started) + " ms")
         updateChannel({ "peakWarning": attribute(0) })
         compare(peak.visible, false)

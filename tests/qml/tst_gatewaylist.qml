@@ -93,7 +93,7 @@ TestCase {
     function initTestCase() {
         // The attached gateway's row comes first, so the list takes every role of a real gateway.
         verify(TestDevices.addGateway(usbGatewayId, "Stage left", true))
-        tryCompare(gateways, "count", 1, 10000)
+        tryCompare(gateways, "count", 1, 60000)
     }
 
     function cleanupTestCase() {

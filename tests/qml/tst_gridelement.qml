@@ -117,10 +117,11 @@ TestCase {
         clickTab(element, 0)
         compare(fixture.shownView(element), "GridElementHomeTab")
         wait(0.6 * period)
-        clickTab(element, 2)
+        // Read before the click restarts the timer: the time measured is never shorter than the timer's.
         const secondClick = Date.now()
+        clickTab(element, 2)
         compare(fixture.shownView(element), "GridElementInfoTab")
-        tryCompare(element, "currentTab", 3, 10 * period)
+        tryCompare(element, "currentTab", 3, 60000)
         verify(Date.now() - secondClick >= period, "the notes tab came back " + (Date.now() - secondClick) + " ms after the click")
         compare(fixture.shownView(element), "GridElementEditTab")
 

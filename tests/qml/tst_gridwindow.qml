@@ -184,7 +184,7 @@ TestCase {
     function test_transmitterFromEndToEnd() {
         const gatewayId = "58"
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         AppActions.AddChannelToInventory({ "name": "Vocal", "txId": "258" }, [])
         tryCompare(grid(), "count", 3)
         verify(TestDevices.relayHeartbeat("258", gatewayId, -70,

@@ -95,7 +95,7 @@ TestCase {
         tryVerify(() => Groups.model.count === 17, 30000, "the group store holds its seventeen groups")
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
         tryVerify(() => Attributes.getValue(
-                      Stores.transmitter.attributes[Stores.transmitter.mivoBroadcastAvailableKey]) === true, 10000)
+                      Stores.transmitter.attributes[Stores.transmitter.mivoBroadcastAvailableKey]) === true, 60000)
     }
 
     function cleanupTestCase() {

@@ -338,11 +338,19 @@ TestCase {
     // full fade after that change, and rests there.
     function test_heartbeatRestartsTheFade() {
         const placed = place(heartbeatComponent, { offTime: 3000, onColor: "#00ff00", offColor: "#0000ff" })
-        placed.item.trigger = 1
-        tryVerify(() => lampColour(placed).g < 0.8, 60000, "partly faded")
-        verify(lampColour(placed).g > 0.02, "not over yet " + describe(lampColour(placed)))
-        placed.item.trigger = 2
+        let pulses = 1
+        placed.item.trigger = pulses
+        // The fade moves only while the event loop runs, so a lamp seen partly faded is still so at
+        // the change below. A poll the machine held up past the end of the fade lights it again.
+        tryVerify(() => {
+            const green = lampColour(placed).g
+            if (green <= 0.02)
+                placed.item.trigger = ++pulses
+            return green < 0.8 && green > 0.02
+        }, 60000, "partly faded")
+        // Read before the change restarts the fade: the time measured is never shorter than the fade's.
         const restarted = Date.now()
+        placed.item.trigger = ++pulses
         verify(lampColour(placed).g > 0.9, "on again " + describe(lampColour(placed)))
         tryVerify(() => sameColour(lampColour(placed), "#0000ff"), 60000)
         const elapsed = Date.now() - restarted

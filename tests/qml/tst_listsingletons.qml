@@ -147,7 +147,7 @@ TestCase {
     }
 
     function test_groupDisplayText(data) {
-        tryCompare(Groups.model, "count", 17)
+        tryCompare(Groups.model, "count", 17, 30000)
         compare(Groups.createDisplayText(data.number, data.name), data.expected)
     }
 
@@ -165,7 +165,7 @@ TestCase {
     }
 
     function test_groupModelOrdersIdsAsNumbers() {
-        tryCompare(Groups.model, "count", 17)
+        tryCompare(Groups.model, "count", 17, 30000)
         for (let i = 0; i < 17; ++i)
             compare(Groups.model.get(i)[Groups.idKey], String(i))
     }

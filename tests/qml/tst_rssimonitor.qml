@@ -52,7 +52,7 @@ TestCase {
         verify(TestDevices.addGateway(lobbyEast, "Lobby East", true))
         verify(TestDevices.addGateway(stage, "Stage <b>1</b>", true))
         verify(TestDevices.addGateway(lobbyWest, "lobby west", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 3, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 3, 60000)
     }
 
     function init() {

@@ -128,7 +128,7 @@ TestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         compare(Attributes.getValue(Stores.transmitter.attributes[Stores.transmitter.linkIdKey]), sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
     }
 
     function cleanupTestCase() {

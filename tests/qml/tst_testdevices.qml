@@ -45,11 +45,11 @@ TestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         compare(storeValue(Stores.transmitter.linkIdKey), sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Stage <b>left</b>", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         const gateway = TransmitterStore.connectedGateways.get(0)
         compare(Attributes.getValue(gateway[Devices.gateway.deviceIdKey]), gatewayId)
         compare(Attributes.getValue(gateway[Devices.gateway.nameKey]), "Stage <b>left</b>")
-        tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === true)
+        tryVerify(() => storeValue(Stores.transmitter.mivoBroadcastCanStopKey) === true, 60000)
     }
 
     function cleanupTestCase() {
@@ -74,7 +74,7 @@ TestCase {
 
         // Later heartbeats keep what earlier ones set and change only what they name.
         verify(TestDevices.relayHeartbeat("258", gatewayId, -48, { "muteMode": 0 }))
-        tryVerify(() => rowValue("258", Devices.tx.muteModeKey) === 0)
+        tryVerify(() => rowValue("258", Devices.tx.muteModeKey) === 0, 60000)
         compare(rowValue("258", Devices.tx.nameKey), "Vocal")
     }
 
@@ -117,7 +117,7 @@ TestCase {
         tryVerify(() => rowValue("260", Devices.tx.inMivoRangeKey) === true, 30000)
         const before = TestDevices.sentFrames(gatewayId).length
         Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, "260", Devices.tx.muteModeKey, 1)
-        tryVerify(() => TestDevices.sentFrames(gatewayId).length > before)
+        tryVerify(() => TestDevices.sentFrames(gatewayId).length > before, 60000)
         const frame = TestDevices.sentFrames(gatewayId)[before]
         compare(frame.kind, "frame")
         compare(frame.command, "MuteModeSet")

@@ -120,11 +120,13 @@ TestCase {
     }
 
     // A second message restarts the sequence with its own period: the end comes no sooner than that
-    // period after the second show.
+    // period after the second show. The first one is watched rather than polled for 0.9, which it
+    // holds only for its short hold.
     function test_secondShowRestarts() {
         const toast = createToast(true)
+        const recorder = createTemporaryObject(opacityRecorder, testCase, { target: toast })
         toast.show("first")
-        tryCompare(toast, "opacity", 0.9, 60000)
+        tryVerify(() => recorder.seen.indexOf(0.9) >= 0, 60000, "the first message reached 0.9")
         const restarted = Date.now()
         toast.show("second", 3000)
         compare(findChild(toast, "toastLabel").text, "second")

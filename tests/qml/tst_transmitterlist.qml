@@ -44,7 +44,7 @@ TestCase {
                     return false
             }
             return true
-        }, 5000)
+        }, 60000)
     }
 
     // A row no heartbeat could make: the keys given become attribute maps.
@@ -119,7 +119,7 @@ TestCase {
                 return false
             box.popup.open()
             return box.popup.opened === true
-        }, 5000, name + " of " + txId)
+        }, 30000, name + " of " + txId)
         return box
     }
 
@@ -134,7 +134,7 @@ TestCase {
     function initTestCase() {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         // The first row is a relayed one, so the list takes every role of a real transmitter.
         relay("300", { "name": "First", "frequency": 500000 })
     }

@@ -42,7 +42,7 @@ TestCase {
                     return false
             }
             return true
-        }, 5000, "heartbeat of " + txId)
+        }, 60000, "heartbeat of " + txId)
     }
 
     function storeRow(txId) {
@@ -93,7 +93,7 @@ TestCase {
     function initTestCase() {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         TestDevices.setManualClock(new Date())
         for (let number = 0; number < transmitterCount; ++number)
             relay(txIdOf(number), { "name": "Tx " + number, "powerMode": 1, "linkId": sessionLinkId })
@@ -156,7 +156,7 @@ TestCase {
             relay(txId, { "name": "Renamed " + data.number })
         } else {
             TestDevices.advanceClock(60 * 60 * 1000)
-            tryVerify(() => Attributes.getValue(storeRow(txId).inMivoRange) === false, 5000, "out of range")
+            tryVerify(() => Attributes.getValue(storeRow(txId).inMivoRange) === false, 60000, "out of range")
             relay(txId, { "powerMode": 1 })
         }
         settle()

@@ -106,7 +106,7 @@ TestCase {
         verify(channelId !== "")
 
         verify(TestDevices.addGateway(gatewayId, "Picker gateway", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         // Ids that sort differently as texts and as numbers; one transmitter linked to another session.
         const transmitters = [["10", sessionLinkId], ["9", sessionLinkId], ["11", 999]]
         for (const [txId, linkId] of transmitters)
@@ -117,7 +117,7 @@ TestCase {
                     return false
             }
             return Transmitters.model.count === 3
-        }, 5000)
+        }, 60000)
     }
 
     function cleanupTestCase() {
@@ -223,7 +223,7 @@ TestCase {
         // The identify button does not choose the row.
         compare(selectedSpy.count, 0)
         if (data.identify) {
-            tryVerify(() => sentFramesTo(data.txId).length > before)
+            tryVerify(() => sentFramesTo(data.txId).length > before, 60000)
             compare(sentFramesTo(data.txId)[before].command, "IdentifyMe")
         } else {
             wait(50)
@@ -257,7 +257,7 @@ TestCase {
         const before = sentFramesTo(Number(data.txId)).length
         mouseClick(button)
         if (data.enabled) {
-            tryVerify(() => sentFramesTo(Number(data.txId)).length > before)
+            tryVerify(() => sentFramesTo(Number(data.txId)).length > before, 60000)
             compare(sentFramesTo(Number(data.txId))[before].command, "IdentifyMe")
         }
     }

@@ -178,7 +178,7 @@ TestCase {
     function attachGateway() {
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
         gatewayAttached = true
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
     }
 
     function initTestCase() {
@@ -631,7 +631,7 @@ TestCase {
         compare(shownHeaders().indexOf("On/Off Button"), 4)
         const before = TestDevices.sentFrames(gatewayId).length
         choose(box, 9)
-        tryVerify(() => framesSince(before).length > 0)
+        tryVerify(() => framesSince(before).length > 0, 60000)
         compare(framesSince(before)[0].command, "ConfigSet")
         compare(framesSince(before)[0].destination, 3401)
         // The frame leaves on the controller's side; the pending request reaches the widget by the
@@ -673,7 +673,7 @@ TestCase {
             popup.reject()
         compare(deviceRequests(), data.accept ? [["powerMode", 2]] : [])
         if (data.accept) {
-            tryVerify(() => framesSince(before).length > 0)
+            tryVerify(() => framesSince(before).length > 0, 60000)
             compare(framesSince(before)[0].command, "PowerModeSet")
             compare(framesSince(before)[0].payload, [2])
         }

@@ -31,7 +31,7 @@ namespace
 {
 const QByteArray s_configQuery = TestSupport::Hex("02 00 0A 02 12 34 00 1E 51 72");
 
-/// Reads from the client until `count` bytes arrived or two seconds passed.
+/// Reads from the client until `count` bytes arrived or 30 seconds passed.
 QByteArray ReadAtLeast(QTcpSocket &socket, qsizetype count)
 {
     QByteArray bytes = socket.readAll();
@@ -175,8 +175,10 @@ private slots:
             clients.push_back(std::make_unique<QTcpSocket>());
             clients.back()->connectToHost(QStringLiteral("192.168.0.2"), quint16(3022 + i));
             QVERIFY(clients.back()->waitForConnected(30000));
+            // An answer shows the gateway has taken the connection in.
+            clients.back()->write(s_configQuery);
+            QCOMPARE(ReadAtLeast(*clients.back(), 53).size(), 53);
         }
-        QTest::qWait(100);
         auto pPayload = DevicePayload::Ptr_t::create();
         pPayload->nKind = 3;
         pPayload->data = QByteArray(98, '\x03');
@@ -485,7 +487,13 @@ private slots:
         second.connectToHost(QStringLiteral("192.168.0.2"), 3023);
         QVERIFY(first.waitForConnected(30000));
         QVERIFY(second.waitForConnected(30000));
-        QTest::qWait(100);
+        // An answer shows each gateway's thread has taken its connection in: payloads handed on
+        // before that would find no client.
+        for (QTcpSocket *pClient : {&first, &second})
+        {
+            pClient->write(s_configQuery);
+            QCOMPARE(ReadAtLeast(*pClient, 53).size(), 53);
+        }
 
         // Frames 0..4 to every gateway, one for 1002 alone (named twice), a kind no gateway relays
         // and a null payload, all within one pass of the controller's loop.

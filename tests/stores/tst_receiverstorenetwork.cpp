@@ -59,7 +59,7 @@ private slots:
         ReceiverStore store(nullptr);
         QSignalSpy added(&store, &ReceiverStore::ReceiverDeviceAdded);
 
-        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, 15000));
+        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, 60000));
         QCOMPARE(added.first(), (QVariantList{QStringLiteral("axientReceiver"), s_sAxientCid}));
         QCOMPARE(RowIds(store.GetUnitModel()), QStringList{s_sAxientCid});
         QCOMPARE(RowValue(store.GetUnitModel(), s_sAxientCid, "deviceId"), QVariant("Stage L"));
@@ -79,7 +79,7 @@ private slots:
                 }
                 return true;
             },
-            5000));
+            60000));
         QVERIFY(receiver.WaitFor(
             [&]() {
                 for (int channel = 1; channel <= 4; ++channel)
@@ -89,14 +89,14 @@ private slots:
                 }
                 return true;
             },
-            5000));
+            60000));
 
         // A new rate reaches the connected receiver at once.
         emit store.dispatched(
             QStringLiteral("SetStoreConfigRequest"),
             m_engine.evaluate(R"(({"szStoreId": "receiverStore", "szItem": "axientMeteringRate", "value": 500}))"));
         QVERIFY(receiver.WaitFor(
-            [&]() { return RowValue(store.GetChannelModel(), sRow.arg(3), "meterRate").toUInt() == 500u; }, 5000));
+            [&]() { return RowValue(store.GetChannelModel(), sRow.arg(3), "meterRate").toUInt() == 500u; }, 60000));
         QVERIFY(receiver.Received().contains(QStringLiteral("< SET 3 METER_RATE 500 >")));
 
         // The receiver goes: its rows go with it.
@@ -112,7 +112,7 @@ private slots:
         bool bPassed = false;
         QMetaObject::invokeMethod(
             this, [&bPassed]() { bPassed = true; }, Qt::QueuedConnection);
-        QVERIFY(receiver.WaitFor([&]() { return bPassed; }, 5000));
+        QVERIFY(receiver.WaitFor([&]() { return bPassed; }, 60000));
         QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Failed to update Receiver"), 0);
     }
 
@@ -124,7 +124,7 @@ private slots:
         QSignalSpy added(&store, &ReceiverStore::ReceiverDeviceAdded);
 
         // The EM373x scanner keeps its own 5000 ms period.
-        QTRY_VERIFY_WITH_TIMEOUT(added.size() >= 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(added.size() >= 1, 60000);
         QCOMPARE(added.first(), (QVariantList{QStringLiteral("em373xReceiver"), s_sEm373xId}));
         QCOMPARE(RowIds(store.GetUnitModel()), QStringList{s_sEm373xId});
         const QString sRow = store.GetChannelId(s_sEm373xId, "%1");

@@ -12,7 +12,7 @@ ProcessResult_t RunPython(const QString &script, const QStringList &args, const 
     QProcess process;
     process.start(QString::fromLatin1(SystemPython), QStringList{QStringLiteral("-c"), script} + args);
     ProcessResult_t result;
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(60000))
     {
         result.err = "python did not start";
         return result;

@@ -57,7 +57,7 @@ private Q_SLOTS:
         clock.start();
         scanner.SetPeriod(period);
 
-        QTRY_VERIFY_WITH_TIMEOUT(journal.size() >= 6, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(journal.size() >= 6, 60000);
         scanner.Stop();
         // Three ticks took at least three periods.
         QVERIFY(clock.elapsed() + s_nClockSlackMs >= 3 * qint64(period));
@@ -75,7 +75,7 @@ private Q_SLOTS:
         clock.start();
         JournalScanner scanner(&journal);
 
-        QTRY_COMPARE_WITH_TIMEOUT(journal.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(journal.size(), 2, 60000);
         QVERIFY2(clock.elapsed() + s_nClockSlackMs >= 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(journal, (QStringList{"scan", "validate"}));
     }

@@ -94,14 +94,14 @@ private Q_SLOTS:
         const QByteArray toDevice = Pattern(size);
         QVERIFY(link.m_connector.Write(toDevice));
         QByteArray atPeer;
-        QTRY_VERIFY_WITH_TIMEOUT((atPeer += pPeer->readAll()).size() >= size, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((atPeer += pPeer->readAll()).size() >= size, 60000);
         QCOMPARE(atPeer, toDevice);
 
         Collector collector(link.m_connector);
         QByteArray fromDevice = toDevice;
         std::reverse(fromDevice.begin(), fromDevice.end());
         pPeer->write(fromDevice);
-        QTRY_VERIFY_WITH_TIMEOUT(collector.m_received.size() >= size, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(collector.m_received.size() >= size, 60000);
         QCOMPARE(collector.m_received, fromDevice);
         QVERIFY(collector.m_bAllReadsOk);
         link.m_connector.Close();

@@ -73,7 +73,7 @@ TestCase {
         tryVerify(() => {
             field = findChild(host.overlay, "fileNameTextField")
             return field !== null && field.visible
-        }, 5000, "the dialog shows its name field")
+        }, 30000, "the dialog shows its name field")
         const buttonBox = findItem(host.overlay, item => item.standardButton !== undefined
                                    && item.standardButtons !== undefined)
         verify(buttonBox, "the dialog has its buttons")
@@ -103,7 +103,7 @@ TestCase {
         compare(controls.field.text, name)
         // The dialog takes the name when its editing is finished, as Enter does.
         keyClick(Qt.Key_Return)
-        tryVerify(() => controls.accept.enabled, 5000, "the accept button is enabled by the typed name")
+        tryVerify(() => controls.accept.enabled, 30000, "the accept button is enabled by the typed name")
         mouseClick(controls.accept)
     }
 
@@ -168,7 +168,7 @@ TestCase {
             pathField = findItem(host.overlay, item => String(item).startsWith("TextField")
                                  && item.objectName !== "fileNameTextField" && item.visible)
             return pathField !== null
-        }, 5000, "Ctrl+L shows the path field")
+        }, 30000, "Ctrl+L shows the path field")
         tryVerify(() => pathField.activeFocus)
         pathField.selectAll()
         for (const character of homeFolder() + "/sessions/gala.tps")
@@ -226,7 +226,7 @@ TestCase {
         AppActions.SaveAsSession("")
         typeAndSave(host.applicationMiddleware.saveFileDialog, data.folder, "gala")
         tryCompare(host.applicationMiddleware, "saveFileDialog", null)
-        tryCompare(messagePopups(), "length", 1)
+        tryCompare(messagePopups(), "length", 1, 60000)
         const message = messagePopups()[0]
         compare(message.title.text, "The session was not saved")
         compare(message.title.textFormat, Text.PlainText)
@@ -269,7 +269,7 @@ TestCase {
         const file = homeFolder() + "/exports/" + data.typed.replace(/\.xlsx$/, "") + ".xlsx"
         compare(sent.szFileUrlString, file)
         compare(sent.inventoryIds, data.ids)
-        tryVerify(() => AppStore.FileExists(file))
+        tryVerify(() => AppStore.FileExists(file), 60000)
         compare(messagePopups().length, 0)
     }
 
@@ -282,7 +282,7 @@ TestCase {
         typeAndSave(dialog, "exports", "notes")
         tryVerify(() => Utils.isValueValid(dialog.replaceQuestion) && dialog.replaceQuestion.visible)
         dialog.replaceQuestion.accept()
-        tryCompare(messagePopups(), "length", 1)
+        tryCompare(messagePopups(), "length", 1, 60000)
         const message = messagePopups()[0]
         compare(message.title.text, "The spreadsheet was not exported")
         compare(message.message.text, homeFolder() + "/exports/notes.xlsx\n\n"
@@ -292,9 +292,9 @@ TestCase {
     // The heartbeat log to a typed name: the file gets ".csv" and its header line.
     function test_heartbeatLog() {
         verify(TestDevices.addGateway("1001", "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         verify(TestDevices.relayHeartbeat("300", "1001", -50, {}))
-        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "300") >= 0, 10000)
+        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "300") >= 0, 60000)
         AppActions.StartTransmitterHeartbeatLogRequest("300", "")
         const dialog = host.transmitterMiddleware.heartbeatLogFileDialog
         verify(dialog)
@@ -303,7 +303,7 @@ TestCase {
         const sent = lastRecorded(ActionTypes.StartTransmitterHeartbeatLogRequest)
         verify(sent)
         compare(sent.szfileUrlString, homeFolder() + "/logs/hb-log.csv")
-        tryVerify(() => AppStore.FileExists(homeFolder() + "/logs/hb-log.csv"))
+        tryVerify(() => AppStore.FileExists(homeFolder() + "/logs/hb-log.csv"), 60000)
         compare(messagePopups().length, 0)
         AppActions.StopTransmitterHeartbeatLogRequest("300")
         verify(TestDevices.removeGateway("1001"))
@@ -312,12 +312,12 @@ TestCase {
     // A heartbeat log into a folder that does not exist says so in the window.
     function test_heartbeatLogFails() {
         verify(TestDevices.addGateway("1002", "Stage", true))
-        tryCompare(TransmitterStore.connectedGateways, "count", 1, 10000)
+        tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         verify(TestDevices.relayHeartbeat("301", "1002", -50, {}))
-        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "301") >= 0, 10000)
+        tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "301") >= 0, 60000)
         AppActions.StartTransmitterHeartbeatLogRequest("301", "")
         typeAndSave(host.transmitterMiddleware.heartbeatLogFileDialog, "gone", "hb-log")
-        tryCompare(messagePopups(), "length", 1)
+        tryCompare(messagePopups(), "length", 1, 60000)
         const message = messagePopups()[0]
         compare(message.title.text, "The heartbeat log was not started")
         verify(message.message.text.indexOf(homeFolder() + "/gone/hb-log.csv") === 0, message.message.text)

@@ -94,6 +94,6 @@ TestCase {
 
     function test_importOfTheExportRestoresTheRows() {
         AppActions.ImportInventory(fileUrl("show.xlsx"), inventories)
-        tryVerify(() => JSON.stringify(names()) === JSON.stringify(["Bass", "Lead"]), 5000)
+        tryVerify(() => JSON.stringify(names()) === JSON.stringify(["Bass", "Lead"]), 60000)
     }
 }

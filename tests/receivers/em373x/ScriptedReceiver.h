@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStringList>
+#include <QUdpSocket>
 #include <QtTest>
 
 /// The scripted EM373x receiver (scripted_receiver.py) as a child process of the test, inside the
@@ -28,6 +30,12 @@ public:
     /// Starts the script with `args` and waits until it listens.
     bool Start(const QStringList &args = {})
     {
+        const qsizetype nIp = args.indexOf(QStringLiteral("--ip"));
+        if (nIp >= 0 && nIp + 1 < args.size())
+            m_ip = QHostAddress(args.at(nIp + 1));
+        const qsizetype nPort = args.indexOf(QStringLiteral("--port"));
+        if (nPort >= 0 && nPort + 1 < args.size())
+            m_nPort = quint16(args.at(nPort + 1).toUInt());
         m_process.start(QString::fromLatin1(TestSupport::SystemPython),
                         QStringList{TestSupport::SourcePath(QStringLiteral("tests/receivers/em373x/scripted_receiver.py"))} +
                             args);
@@ -86,6 +94,33 @@ public:
         return m_received;
     }
 
+    /// Where Received() goes on with what reaches the receiver from now on: a marker datagram is sent
+    /// to its service port and waited for (up to 60 s). The receiver reports datagrams in the order
+    /// they came, so everything sent before this call lies before the index returned; -1 when the
+    /// marker did not come back.
+    qsizetype Mark()
+    {
+        static const QByteArray marker("MARK");
+        QUdpSocket socket;
+        socket.writeDatagram(marker, m_ip, m_nPort);
+        QElapsedTimer clock;
+        clock.start();
+        do
+        {
+            const QList<Datagram_t> all = Received();
+            for (qsizetype n = m_nMarked; n < all.size(); ++n)
+            {
+                if (all.at(n).bytes == marker)
+                {
+                    m_nMarked = n + 1;
+                    return m_nMarked;
+                }
+            }
+            m_process.waitForReadyRead(50);
+        } while (clock.elapsed() < 60000);
+        return -1;
+    }
+
     /// Those sent from `from` (one copy of each request goes out per interface), from `start` on.
     QList<QByteArray> ReceivedFrom(const QString &from, qsizetype start = 0)
     {
@@ -117,6 +152,9 @@ private:
     }
 
     QProcess m_process;
+    QHostAddress m_ip{QStringLiteral("192.168.0.2")};
+    quint16 m_nPort = 53212;
+    qsizetype m_nMarked = 0;
     bool m_bReady = false;
     qint64 m_lastSentNs = -1;
     QList<Datagram_t> m_received;

@@ -153,8 +153,8 @@ private Q_SLOTS:
         QVERIFY(WaitForDevice());
         // No keep-alive in between: only the requests reach the peer.
         m_pController->StopScanner();
-        QTest::qWait(300);
-        const qsizetype start = peer.Received().size();
+        const qsizetype start = peer.Mark();
+        QVERIFY(start > 0);
 
         m_pController->RequestSetConfig(s_sReceiverId, {{Channel("1"), "channelName", "mic1"},
                                                         {Channel("1"), "audioGain", -4},
@@ -229,8 +229,8 @@ private Q_SLOTS:
         QVERIFY(Discover(peer));
         QVERIFY(WaitForDevice());
         m_pController->StopScanner();
-        QTest::qWait(300);
-        const qsizetype start = peer.Received().size();
+        const qsizetype start = peer.Mark();
+        QVERIFY(start > 0);
         LogCapture::Clear();
 
         const AttributeItem::NestedItems_t path = channel.isEmpty() ? AttributeItem::NestedItems_t() : Channel(channel);

@@ -22,7 +22,7 @@ using StoreItem = TransmitterStore::Attributes::Item;
 namespace
 {
 constexpr quint16 s_wTransmitter = 0x0102;
-constexpr int s_nTimeoutMs = 20000;
+constexpr int s_nTimeoutMs = 60000;
 } // namespace
 
 class tst_TransmitterStoreSandbox : public QObject
