@@ -1,6 +1,6 @@
 #include "UtilsWait.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -51,9 +51,11 @@ bool WaitForCondition(unsigned int period, unsigned int timeout, const std::func
 {
     if (!condition)
         return false;
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeout;
+    // A monotonic clock: a step of the system time neither cuts a wait short nor stretches it.
+    QElapsedTimer clock;
+    clock.start();
     bool bSlept = false;
-    while (QDateTime::currentMSecsSinceEpoch() < deadline)
+    while (clock.elapsed() < qint64(timeout))
     {
         if (condition())
             return true;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 
 namespace K7V::Axient
@@ -42,6 +43,14 @@ const QString Item::SlotIds::sSlot8 = QStringLiteral("8");
 
 namespace
 {
+// One item's time-out during loading; tests may lengthen it.
+std::atomic<unsigned int> s_nLoadItemTimeoutMsSet{ReceiverDevice::s_nLoadItemTimeoutMs};
+
+unsigned int LoadItemTimeoutMs()
+{
+    return s_nLoadItemTimeoutMsSet.load(std::memory_order_relaxed);
+}
+
 const QString s_sDeviceItemRequestCommand = QStringLiteral("< GET %1 >");
 const QString s_sChannelItemRequestCommand = QStringLiteral("< GET %1 %2 >");
 const QString s_sAntennaSlotItemRequestCommand = QStringLiteral("< GET %1 %2 %3 >");
@@ -296,6 +305,11 @@ bool IsValidHeartbeatId(const QString &sId)
 }
 } // namespace
 
+void ReceiverDevice::SetLoadItemTimeoutMs(unsigned int nTimeoutMs)
+{
+    s_nLoadItemTimeoutMsSet.store(nTimeoutMs, std::memory_order_relaxed);
+}
+
 ReceiverDevice::ReceiverDevice(QSharedPointer<TcpSocketConnector> pConnector)
     : K7V::ReceiverDevice(Item::Family::sAxientReceiver, pConnector ? pConnector->GetId() : QString()),
       m_pConnector(pConnector ? QSharedPointer<TcpSocketConnector>::create(pConnector.staticCast<Connector>())
@@ -428,7 +442,7 @@ bool ReceiverDevice::WaitForValue(const QSharedPointer<MapAttributeItem> &pLeaf,
 {
     send();
     int nPolls = 0;
-    return Utils::WaitForCondition(s_nLoadPollPeriodMs, s_nLoadItemTimeoutMs, [&]() {
+    return Utils::WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(), [&]() {
         // A missing leaf can never fill: the wait runs out.
         if (!pLeaf)
             return false;
@@ -583,7 +597,7 @@ void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
 
 bool ReceiverDevice::WaitForInit(QSharedPointer<MapAttributeItem> pItem, const QVariant &initialValue)
 {
-    return Utils::WaitForCondition(s_nLoadPollPeriodMs, s_nLoadItemTimeoutMs,
+    return Utils::WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(),
                                    [&]() { return pItem && pItem->GetValue() != initialValue; });
 }
 

@@ -88,6 +88,10 @@ public:
     /// Poll period and time-out of one item's wait during loading, in milliseconds.
     static constexpr unsigned int s_nLoadPollPeriodMs = 5;
     static constexpr unsigned int s_nLoadItemTimeoutMs = 1000;
+    /// Sets one item's time-out during loading (s_nLoadItemTimeoutMs unless set). Tests that need a
+    /// load to succeed on a busy machine give it longer. Callable from any thread; a wait that has
+    /// begun keeps the time it read.
+    static void SetLoadItemTimeoutMs(unsigned int nTimeoutMs);
     /// Within one wait the GET goes out again at every this many-th poll.
     static constexpr int s_nLoadResendPolls = 40;
     /// Receivers take commands on this TCP port.

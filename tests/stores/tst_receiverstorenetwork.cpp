@@ -1,6 +1,7 @@
 // The receiver store on the real road: its own controllers, discovery and devices, with a scripted
 // receiver of each family inside the network sandbox.
 
+#include "AxientReceiverDevice.h"
 #include "LogCapture.h"
 #include "ReceiverStore.h"
 #include "ScriptedAxientReceiver.h"
@@ -45,10 +46,16 @@ private slots:
     void init()
     {
         TESS_REQUIRE_SANDBOX();
+        // Each reply of an Axient load may take as long as a busy machine makes it.
+        K7V::Axient::ReceiverDevice::SetLoadItemTimeoutMs(ScriptedAxientReceiver::s_nWaitMs);
         LogCapture::Install(true);
     }
 
-    void cleanup() { LogCapture::Remove(); }
+    void cleanup()
+    {
+        LogCapture::Remove();
+        K7V::Axient::ReceiverDevice::SetLoadItemTimeoutMs(K7V::Axient::ReceiverDevice::s_nLoadItemTimeoutMs);
+    }
 
     void axientReceiverBecomesRowsAndTakesTheMeteringRate()
     {

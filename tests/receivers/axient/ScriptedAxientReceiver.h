@@ -13,6 +13,10 @@
 class ScriptedAxientReceiver
 {
 public:
+    /// How long a wait for the peer or for the device under test may last: long enough for any
+    /// machine at any load, reached only when what is awaited never comes.
+    static constexpr int s_nWaitMs = 60000;
+
     explicit ScriptedAxientReceiver(const QStringList &args)
     {
         m_process.setProgram(QString::fromLatin1(TestSupport::SystemPython));
@@ -21,7 +25,7 @@ public:
             args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        WaitFor([this]() { return m_nPort != 0; }, 10000);
+        WaitFor([this]() { return m_nPort != 0; }, s_nWaitMs);
     }
 
     ~ScriptedAxientReceiver()
@@ -29,23 +33,26 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.write("quit\n");
-        if (!m_process.waitForFinished(3000))
+        if (!m_process.waitForFinished(s_nWaitMs))
         {
             m_process.kill();
-            m_process.waitForFinished(3000);
+            m_process.waitForFinished(s_nWaitMs);
         }
     }
 
     quint16 Port() const { return m_nPort; }
 
-    /// Every command received so far ("< GET DEVICE_ID >"; line breaks shown as "\n").
+    /// Every command received and printed so far ("< GET DEVICE_ID >"; line breaks shown as "\n").
+    /// What is still on its way is not waited for: wait for a command that came after it, or for
+    /// the link's end (Closures()).
     QStringList Received()
     {
         Poll();
         return m_received;
     }
 
-    /// How many links it accepted and how many it saw end, so far.
+    /// How many links it accepted and how many it saw end, so far. The end of a link the device
+    /// closed is printed after every command that link carried.
     int Connections()
     {
         Poll();
@@ -80,7 +87,7 @@ public:
     }
 
     /// Waits until `count` commands have arrived.
-    bool WaitForReceived(int count, int ms = 3000)
+    bool WaitForReceived(int count, int ms = s_nWaitMs)
     {
         return WaitFor([&]() { return m_received.size() >= count; }, ms);
     }
@@ -89,7 +96,7 @@ private:
     void Command(const QByteArray &line)
     {
         m_process.write(line + '\n');
-        m_process.waitForBytesWritten(1000);
+        m_process.waitForBytesWritten(s_nWaitMs);
     }
 
     void Poll()

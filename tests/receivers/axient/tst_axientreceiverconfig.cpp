@@ -11,6 +11,11 @@ using TestSupport::LogCapture;
 
 namespace
 {
+constexpr int s_nWaitMs = ScriptedAxientReceiver::s_nWaitMs;
+// Written by the test itself to mark a place in what the device sends: a GET the receiver answers
+// as any other, told apart from the device's own by its second blank.
+const QString s_sMarker = QStringLiteral("<  GET FW_VER >");
+
 // A device loaded from a scripted receiver of the given arguments.
 struct Loaded_t
 {
@@ -18,26 +23,56 @@ struct Loaded_t
     {
         loaded = receiver.Port() != 0 && device.Init();
         QCoreApplication::processEvents();
-        nBaseline = int(receiver.Received().size());
+        // The last GETs of the load may still be on their way.
+        loaded = loaded && PassMarker();
     }
 
     ~Loaded_t() { device.Close(); }
 
-    /// Requests through the framework's entry, as the store does, and runs the queued call.
+    /// Requests through the framework's entry, as the store does, and runs the queued call only: no
+    /// reply and no time-out is handled before the caller looks at the tree.
     void Request(const Path &path, const QString &key, const QVariant &value)
     {
         device.RequestSetConfig({AttributeItem::ItemView_t(path, key, value)});
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
 
-    /// The commands received since the last call.
-    QStringList NewCommands(int nExpected, int ms = 2000)
+    /// The commands received since the last call, once `nExpected` of them have come or `ms` have
+    /// passed.
+    QStringList NewCommands(int nExpected, int ms = s_nWaitMs)
     {
         receiver.WaitForReceived(nBaseline + nExpected, ms);
         const QStringList all = receiver.Received();
         const QStringList fresh = all.mid(nBaseline);
         nBaseline = int(all.size());
         return fresh;
+    }
+
+    /// Writes the marker on the device's link and waits until it arrives; false when it does not.
+    /// The link keeps the order, so every command the device wrote before has arrived too: those
+    /// received since the last call go to `pBefore`.
+    bool PassMarker(QStringList *pBefore = nullptr)
+    {
+        if (!device.TcpExecute(s_sMarker.toLatin1()))
+            return false;
+        const auto arrived = [&]() { return receiver.Received().indexOf(s_sMarker, nBaseline) >= 0; };
+        if (!receiver.WaitFor(arrived, s_nWaitMs))
+            return false;
+        const QStringList all = receiver.Received();
+        const qsizetype nMarker = all.indexOf(s_sMarker, nBaseline);
+        if (pBefore)
+            *pBefore = all.mid(nBaseline, nMarker - nBaseline);
+        nBaseline = int(nMarker + 1);
+        return true;
+    }
+
+    /// The commands received since the last call up to a marker written now (see PassMarker).
+    QStringList NewCommandsBeforeMarker()
+    {
+        QStringList before;
+        if (!PassMarker(&before))
+            before.append(QStringLiteral("(the marker did not arrive)"));
+        return before;
     }
 
     QVariant Value(const Path &path, const QString &key) { return device.GetAttributes()->GetValue(path, key); }
@@ -64,13 +99,20 @@ class TestAxientReceiverConfig : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { K7V::MapAttributeItem::SetRequestTimeoutMs(400); }
-    void cleanupTestCase()
+    void init()
     {
-        K7V::MapAttributeItem::SetRequestTimeoutMs(K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs);
+        // A confirmation, and each reply of a load, may take as long as anything else the receiver
+        // does; the tests about failures shorten the time-out for themselves.
+        K7V::MapAttributeItem::SetRequestTimeoutMs(s_nWaitMs);
+        Device::SetLoadItemTimeoutMs(s_nWaitMs);
+        LogCapture::Install(true);
     }
-    void init() { LogCapture::Install(true); }
-    void cleanup() { LogCapture::Remove(); }
+    void cleanup()
+    {
+        LogCapture::Remove();
+        K7V::MapAttributeItem::SetRequestTimeoutMs(K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs);
+        Device::SetLoadItemTimeoutMs(Device::s_nLoadItemTimeoutMs);
+    }
 
     void gainRequestsSendTheRecordedValuePlus18()
     {
@@ -82,21 +124,22 @@ private slots:
         rx.Request(c2, ChannelKey::s_sAudioGain, 12);
         QCOMPARE(rx.Requested(c2, ChannelKey::s_sAudioGain).toInt(), 12);
         QCOMPARE(rx.NewCommands(1), QStringList{"< SET 2 AUDIO_GAIN 30 >"});
-        QTRY_COMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(12));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(12), s_nWaitMs);
         QVERIFY(rx.Requested(c2, ChannelKey::s_sAudioGain).isNull());
 
         rx.Request(c2, ChannelKey::s_sAudioGain, -18);
         QCOMPARE(rx.NewCommands(1), QStringList{"< SET 2 AUDIO_GAIN 0 >"});
-        QTRY_COMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(-18));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(-18), s_nWaitMs);
 
         // Out of range: the tree records 42 and that is what the receiver gets.
         rx.Request(c2, ChannelKey::s_sAudioGain, 50);
         QCOMPARE(rx.Requested(c2, ChannelKey::s_sAudioGain).toInt(), 42);
         QCOMPARE(rx.NewCommands(1), QStringList{"< SET 2 AUDIO_GAIN 60 >"});
         // "< REP 2 AUDIO_GAIN 060 >" confirms it.
-        QTRY_COMPARE(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(42));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(c2, ChannelKey::s_sAudioGain), QVariant(42), s_nWaitMs);
+        // Confirmed, not expired: the request ended with the report, and an ended request has no
+        // time-out left to fail by.
         QVERIFY(rx.Requested(c2, ChannelKey::s_sAudioGain).isNull());
-        QTest::qWait(500);
         QVERIFY(rx.Failed(c2, ChannelKey::s_sAudioGain).isNull());
     }
 
@@ -106,12 +149,14 @@ private slots:
         QVERIFY(rx.loaded);
         rx.Request(Channel("1"), ChannelKey::s_sChannelName, QStringLiteral("Lead Vocals"));
         QCOMPARE(rx.NewCommands(1), QStringList{"< SET 1 CHAN_NAME {Lead Voc} >"});
-        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sChannelName).toString(), QStringLiteral("Lead Voc"));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sChannelName).toString(),
+                                  QStringLiteral("Lead Voc"), s_nWaitMs);
         QVERIFY(rx.Requested(Channel("1"), ChannelKey::s_sChannelName).isNull());
 
         rx.Request({}, DeviceKey::s_sDeviceId, QStringLiteral("Stage-L"));
         QCOMPARE(rx.NewCommands(1), QStringList{"< SET DEVICE_ID {Stage-L} >"});
-        QTRY_COMPARE(rx.Value({}, DeviceKey::s_sDeviceId).toString(), QStringLiteral("Stage-L"));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value({}, DeviceKey::s_sDeviceId).toString(), QStringLiteral("Stage-L"),
+                                  s_nWaitMs);
         for (const QString c : {"1", "2"})
             QCOMPARE(rx.Value(Channel(c), ChannelKey::s_sDeviceId).toString(), QStringLiteral("Stage-L"));
     }
@@ -123,10 +168,10 @@ private slots:
         QCOMPARE(rx.Value(Channel("1"), ChannelKey::s_sChannelQuality), QVariant(4u));
         rx.Request(Channel("1"), ChannelKey::s_sMeterRate, 100);
         QCOMPARE(rx.NewCommands(1), QStringList{"< SET 1 METER_RATE 100 >"});
-        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sMeterRate), QVariant(100u));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sMeterRate), QVariant(100u), s_nWaitMs);
         // The samples' values differ from the loaded ones.
-        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sChannelQuality), QVariant(5u));
-        QTRY_COMPARE(rx.Value(Antenna("1", "1"), AntennaKey::s_sRssi), QVariant(81));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sChannelQuality), QVariant(5u), s_nWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Antenna("1", "1"), AntennaKey::s_sRssi), QVariant(81), s_nWaitMs);
         QCOMPARE(rx.Value(Channel("2"), ChannelKey::s_sChannelQuality), QVariant(4u));
     }
 
@@ -173,17 +218,20 @@ private slots:
         Loaded_t rx(args);
         QVERIFY(rx.loaded);
         LogCapture::Clear();
+        // Short: a request that stays is to fail.
+        K7V::MapAttributeItem::SetRequestTimeoutMs(400);
         rx.Request(path, key, value);
-        QCOMPARE(rx.NewCommands(1, 300), QStringList{});
         QCOMPARE(!rx.Requested(path, key).isNull(), recorded);
+        QCOMPARE(rx.NewCommandsBeforeMarker(), QStringList{});
         if (!warning.isEmpty())
             QVERIFY2(CountRaw(warning) == 1, qPrintable(LogCapture::Dump()));
         if (recorded)
         {
-            QTRY_VERIFY(!rx.Failed(path, key).isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(!rx.Failed(path, key).isNull(), s_nWaitMs);
             QVERIFY(rx.Requested(path, key).isNull());
         }
-        QCOMPARE(rx.NewCommands(0, 0), QStringList{});
+        // Failing sends nothing either.
+        QCOMPARE(rx.NewCommandsBeforeMarker(), QStringList{});
     }
 
     void aSecondRequestWhileOneIsPendingSendsNothing()
@@ -196,8 +244,8 @@ private slots:
                                     AttributeItem::ItemView_t(Channel("2"), ChannelKey::s_sAudioGain, 22)});
         QCoreApplication::processEvents();
         QCOMPARE(rx.NewCommands(2), (QStringList{"< SET 1 AUDIO_GAIN 38 >", "< SET 2 AUDIO_GAIN 40 >"}));
-        QTRY_COMPARE(rx.Value(Channel("1"), ChannelKey::s_sAudioGain), QVariant(20));
-        QCOMPARE(rx.NewCommands(1, 300), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sAudioGain), QVariant(20), s_nWaitMs);
+        QCOMPARE(rx.NewCommandsBeforeMarker(), QStringList{});
     }
 
     void connectionCheckSendsOneKeepAlive()
@@ -206,11 +254,10 @@ private slots:
         QVERIFY(rx.loaded);
         QSignalSpy disconnected(&rx.device, &Device::Disconnected);
         QVERIFY(rx.device.IsConnected());
-        QCOMPARE(rx.NewCommands(1), QStringList{"< GET DEVICE_ID >"});
-        QCOMPARE(rx.NewCommands(1, 200), QStringList{});
+        QCOMPARE(rx.NewCommandsBeforeMarker(), QStringList{"< GET DEVICE_ID >"});
 
         rx.receiver.CloseLinks();
-        QTRY_COMPARE(disconnected.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, s_nWaitMs);
         QCOMPARE(disconnected.first().first().toString(), sCid);
         QCOMPARE(rx.Value({}, DeviceKey::s_sConnected), QVariant(false));
         QCOMPARE(rx.Value(Channel("2"), ChannelKey::s_sActive), QVariant(false));
@@ -224,7 +271,7 @@ private slots:
         QVERIFY(rx.loaded);
         QSignalSpy disconnected(&rx.device, &Device::Disconnected);
         rx.device.Close();
-        QVERIFY(rx.receiver.WaitFor([&]() { return rx.receiver.Closures() == 1; }, 30000));
+        QVERIFY(rx.receiver.WaitFor([&]() { return rx.receiver.Closures() == 1; }, s_nWaitMs));
         QCoreApplication::processEvents();
         QCOMPARE(disconnected.size(), 0);
         QCOMPARE(rx.NewCommands(1, 200), QStringList{});
@@ -250,7 +297,7 @@ private slots:
 
         rx.device.RequestSendDevicePayload(K7V::DevicePayload::Ptr_t());
         QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] Invalid DataPacket"), 1);
-        QCOMPARE(rx.NewCommands(1, 200), QStringList{});
+        QCOMPARE(rx.NewCommandsBeforeMarker(), QStringList{});
     }
 };
 

@@ -13,6 +13,12 @@ using TestSupport::LogCapture;
 
 namespace
 {
+constexpr int s_nWaitMs = ScriptedAxientReceiver::s_nWaitMs;
+const QString s_sKeepAlive = QStringLiteral("< GET DEVICE_ID >");
+// Written by the test itself to mark a place in what the device sends: a GET the receiver answers
+// as any other, told apart from the device's own by its second blank.
+const QString s_sMarker = QStringLiteral("<  GET FW_VER >");
+
 using UdpItem = K7V::UdpConnector::Attributes::Item;
 using TcpItem = K7V::TcpSocketConnector::Attributes::Item;
 
@@ -30,9 +36,16 @@ QByteArray Heartbeat(const QByteArray &cid, const QByteArray &function = "AD4Q-A
     return "(cid=" + cid + ")(acn-dcid=" + cid + ")(acn-fctn=" + function + ")(acn-uacn=AD4Q)";
 }
 
-int Count(const QStringList &list, const QString &text)
+// The keep-alives after the first marker, up to the second one if it came.
+int KeepAlivesAfterMarker(const QStringList &received)
 {
-    return int(list.count(text));
+    const qsizetype nFirst = received.indexOf(s_sMarker);
+    if (nFirst < 0)
+        return 0;
+    qsizetype nEnd = received.indexOf(s_sMarker, nFirst + 1);
+    if (nEnd < 0)
+        nEnd = received.size();
+    return int(received.mid(nFirst + 1, nEnd - nFirst - 1).count(s_sKeepAlive));
 }
 } // namespace
 
@@ -41,6 +54,10 @@ class TestAxientReceiverController : public QObject
     Q_OBJECT
 
 private slots:
+    // Every reply of a load may take as long as a busy machine makes it.
+    void init() { Device::SetLoadItemTimeoutMs(ScriptedAxientReceiver::s_nWaitMs); }
+    void cleanup() { Device::SetLoadItemTimeoutMs(Device::s_nLoadItemTimeoutMs); }
+
     void buildTcpConnectorFromScanner_data()
     {
         QTest::addColumn<QByteArray>("datagram");
@@ -121,33 +138,39 @@ private slots:
         controller.SetScannerPeriod(500);
         controller.StartScanner();
 
-        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, 60000));
+        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, s_nWaitMs));
         QCOMPARE(added.first(), (QList<QVariant>{QStringLiteral("axientReceiver"), sCid}));
         const auto pTree = controller.GetAttributes(sCid);
         QCOMPARE(pTree->GetValue(DeviceKey::s_sConnected), QVariant(true));
         QCOMPARE(pTree->GetIdsList(DeviceKey::s_sChannels), (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(pTree->GetValue(Antenna("4", "2"), AntennaKey::s_sRssi), QVariant(83));
 
-        // Further heartbeats add nothing; every tick sends one keep-alive. Ticks come no faster than
-        // the period (a coarse timer may fire 5 % early), so over the time it took to see three
-        // keep-alives there can be no more than one a tick, and one already under way.
-        const int nKeepAlivesBefore = Count(receiver.Received(), "< GET DEVICE_ID >");
+        // Further heartbeats add nothing; every tick sends one keep-alive. The ticks run on this
+        // thread, so the keep-alives between two markers written from here were sent between the
+        // two writes, however late the receiver got them. A tick that ran late may be followed at
+        // once by the next, due meanwhile, but every later one is due a period (less 5 %) after the
+        // one before it at the earliest: the window holds no more than one a period, and two.
+        auto *pDevice = controller.findChild<Device *>();
+        QVERIFY(pDevice);
         QElapsedTimer window;
         window.start();
-        QVERIFY(receiver.WaitFor(
-            [&]() { return Count(receiver.Received(), "< GET DEVICE_ID >") - nKeepAlivesBefore >= 3; }, 60000));
-        const qint64 nWindowMs = window.elapsed();
+        QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
+        QVERIFY(receiver.WaitFor([&]() { return KeepAlivesAfterMarker(receiver.Received()) >= 3; }, s_nWaitMs));
+        // Whole milliseconds passed, and part of one more.
+        const qint64 nWindowMs = window.elapsed() + 1;
+        QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
+        QVERIFY(receiver.WaitFor([&]() { return receiver.Received().count(s_sMarker) == 2; }, s_nWaitMs));
         QCOMPARE(added.size(), 1);
         QCOMPARE(receiver.Connections(), 1);
-        const int nKeepAlives = Count(receiver.Received(), "< GET DEVICE_ID >") - nKeepAlivesBefore;
+        const int nKeepAlives = KeepAlivesAfterMarker(receiver.Received());
         QVERIFY2(nKeepAlives <= nWindowMs / 475 + 2,
                  qPrintable(QStringLiteral("%1 in %2 ms").arg(nKeepAlives).arg(nWindowMs)));
 
         // The peer closing the link removes the device; the next heartbeat brings it back.
         receiver.CloseLinks();
-        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, 60000));
+        QVERIFY(receiver.WaitFor([&]() { return removed.size() >= 1; }, s_nWaitMs));
         QCOMPARE(removed.first(), (QList<QVariant>{QStringLiteral("axientReceiver"), sCid}));
-        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 2; }, 60000));
+        QVERIFY(receiver.WaitFor([&]() { return added.size() >= 2; }, s_nWaitMs));
         QCOMPARE(added.at(1), (QList<QVariant>{QStringLiteral("axientReceiver"), sCid}));
         QCOMPARE(receiver.Connections(), 2);
         QCOMPARE(controller.GetDeviceIds(), QStringList{sCid});

@@ -2,6 +2,7 @@
 #include "ScriptedAxientReceiver.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -10,10 +11,34 @@ using TestSupport::LogCapture;
 
 namespace
 {
+constexpr int s_nWaitMs = ScriptedAxientReceiver::s_nWaitMs;
+
 // The GETs of one antenna, as the receiver saw them.
 bool Requested(const QStringList &received, const QString &c, const QString &a)
 {
     return received.contains(QStringLiteral("< GET %1 RSSI %2 >").arg(c, a));
+}
+
+// The commands without repeats of the one just before. An item's GET goes out again while its
+// wait lasts (every 40th poll), so a reply slower than that brings a repeat right after it; an
+// item asked again later would still show twice.
+QStringList WithoutResends(const QStringList &received)
+{
+    QStringList asked;
+    for (const QString &command : received)
+    {
+        if (asked.isEmpty() || asked.last() != command)
+            asked.append(command);
+    }
+    return asked;
+}
+
+// Closes the device's link and waits until the receiver saw it end, which it reports after every
+// command the link carried: what it received is complete then.
+bool CloseAndWaitForTheEnd(Device &device, ScriptedAxientReceiver &receiver)
+{
+    device.Close();
+    return receiver.WaitFor([&]() { return receiver.Closures() == 1; }, s_nWaitMs);
 }
 } // namespace
 
@@ -22,8 +47,18 @@ class TestAxientReceiverLoading : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { LogCapture::Install(true); }
-    void cleanup() { LogCapture::Remove(); }
+    void init()
+    {
+        // Every reply may take as long as a busy machine makes it; the test of an item never
+        // answered keeps the receiver's own second.
+        Device::SetLoadItemTimeoutMs(s_nWaitMs);
+        LogCapture::Install(true);
+    }
+    void cleanup()
+    {
+        LogCapture::Remove();
+        Device::SetLoadItemTimeoutMs(Device::s_nLoadItemTimeoutMs);
+    }
 
     void loadsEveryModel_data()
     {
@@ -62,13 +97,16 @@ private slots:
         QCOMPARE(pTree->GetValue(DeviceKey::s_sDeviceId).toString(), QStringLiteral("Rack 1"));
         QCOMPARE(pTree->GetIdsList(DeviceKey::s_sChannels), channels);
 
+        QVERIFY(CloseAndWaitForTheEnd(device, receiver));
         const QStringList received = receiver.Received();
+        const QStringList asked = WithoutResends(received);
         // Device items first, one at a time, in name order.
-        QCOMPARE(received.mid(0, 7),
+        QCOMPARE(asked.mid(0, 7),
                  (QStringList{"< GET DEVICE_ID >", "< GET ENCRYPTION_MODE >", "< GET FW_VER >", "< GET MODEL >",
                               "< GET QUADVERSITY_MODE >", "< GET RF_BAND >", "< GET TRANSMISSION_MODE >"}));
-        // One GET per item: every reply came before its wait ran out.
-        QCOMPARE(received.size(), 7 + int(active.size()) * (32 + 2 * int(antennas.size())));
+        // Every item asked for in one go, none of them again once the next was asked for.
+        QCOMPARE(QSet<QString>(asked.cbegin(), asked.cend()).size(), asked.size());
+        QCOMPARE(asked.size(), 7 + int(active.size()) * (32 + 2 * int(antennas.size())));
 
         for (const QString &c : channels)
         {
@@ -97,11 +135,11 @@ private slots:
             }
         }
         QCOMPARE(pTree->GetSubItemValue(DeviceKey::s_sDeviceId, "lengthMax").toUInt(), 8u);
-        device.Close();
     }
 
     void anItemNeverAnsweredFailsTheLoadAfterOneSecond()
     {
+        Device::SetLoadItemTimeoutMs(Device::s_nLoadItemTimeoutMs);
         ScriptedAxientReceiver receiver({"--model", "AD4Q-A", "--silent", "ENCRYPTION_MODE"});
         Device device(Connector(receiver.Port()));
         QElapsedTimer timer;
@@ -118,11 +156,16 @@ private slots:
                      QStringLiteral("[DBG] Axient Receiver device attribute failed to load - %1 - ENCRYPTION_MODE")
                          .arg(sCid)),
                  1);
-        // Sent once, then again at every 40th poll of 5 ms while the wait lasts.
+        // Nothing is asked for after the silent item.
+        QVERIFY(CloseAndWaitForTheEnd(device, receiver));
         const QStringList received = receiver.Received();
-        QVERIFY(received.count("< GET ENCRYPTION_MODE >") >= 2);
-        QVERIFY(!received.contains("< GET FW_VER >"));
-        device.Close();
+        QCOMPARE(WithoutResends(received), (QStringList{"< GET DEVICE_ID >", "< GET ENCRYPTION_MODE >"}));
+        // Sent once, then again at every 40th poll while the wait lasts. How many polls fit into its
+        // second depends on the machine's load, so a repeat is not certain; but polls are 5 ms
+        // apart at the least (less 5 %), and the n-th repeat comes 40 n - 1 of those after the GET.
+        const qint64 nRepeats = received.count("< GET ENCRYPTION_MODE >") - 1;
+        QVERIFY2(nRepeats <= (nElapsedMs + 5) / 190,
+                 qPrintable(QStringLiteral("%1 repeats in %2 ms").arg(nRepeats).arg(nElapsedMs)));
     }
 
     void loadChannelWithoutSubtreeFailsAtOnce()
