@@ -1,6 +1,6 @@
 #include "UtilsWait.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -51,19 +51,14 @@ bool WaitForCondition(unsigned int period, unsigned int timeout, const std::func
 {
     if (!condition)
         return false;
-    // A monotonic clock: a step of the system time neither cuts a wait short nor stretches it.
-    QElapsedTimer clock;
-    clock.start();
-    bool bSlept = false;
-    while (clock.elapsed() < qint64(timeout))
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeout;
+    while (QDateTime::currentMSecsSinceEpoch() < deadline)
     {
         if (condition())
             return true;
         if (!QSleep(period))
             return false;
-        bSlept = true;
     }
-    // An answer that came during the last sleep still counts, however far a busy machine overslept.
-    return bSlept && condition();
+    return false;
 }
 } // namespace K7V::Utils

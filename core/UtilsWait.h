@@ -20,9 +20,8 @@ bool QSleep(unsigned int ms);
 void Sleep(unsigned int ms);
 
 /// Calls `condition` every `period` ms, sleeping with QSleep in between, until it holds (true) or
-/// `timeout` ms have passed (by a monotonic clock) or the application is about to quit (false). The
-/// condition is called first, so one that already holds costs no sleep, and once more after the
-/// last sleep, so an answer that came during it counts; a timeout of 0 gives false without calling
-/// it.
+/// `timeout` ms have passed by the wall clock or the application is about to quit (false). The
+/// condition is called first, so one that already holds costs no sleep; a timeout of 0 gives false
+/// without calling it.
 bool WaitForCondition(unsigned int period, unsigned int timeout, const std::function<bool()> &condition);
 } // namespace K7V::Utils

@@ -85,14 +85,6 @@ private Q_SLOTS:
         QVERIFY2(calls >= 1 && calls <= 12, qPrintable(QString::number(calls)));
     }
 
-    void waitForConditionSeesAnswerThatCameDuringTheLastSleep()
-    {
-        // The one sleep outlasts the whole timeout, as on a stalled machine.
-        int calls = 0;
-        QVERIFY(Utils::WaitForCondition(50, 10, [&calls] { return ++calls > 1; }));
-        QCOMPARE(calls, 2);
-    }
-
     void waitForConditionWithoutConditionGivesFalse()
     {
         QVERIFY(!Utils::WaitForCondition(10, 100, std::function<bool()>()));
