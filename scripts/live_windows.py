@@ -13,15 +13,16 @@ that time tells whether heartbeats keep coming.
 import os
 import re
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "support"))
+from xharness import XwdImage, app_version  # noqa: E402
+
 ROW_COLOUR = (0x26, 0x26, 0x26)
 GLYPH_ENABLED = (0xFF, 0xFF, 0xFF)
 WINDOWS = {
@@ -34,12 +35,6 @@ EXPECTED_GATEWAYS = 2
 EXPECTED_TRANSMITTERS = 8
 WITHIN_S = 5
 OUT_OF_RANGE_S = 10
-
-
-def app_version():
-    source = (ROOT / "stores" / "AppStore.cpp").read_text()
-    match = re.search(r's_szVersionStringFull = QStringLiteral\("([^"]+)"\)', source)
-    return match.group(1) if match else ""
 
 
 def write_settings(config_dir):
@@ -69,39 +64,6 @@ def window_pid(wid):
     output = subprocess.run(["xprop", "-id", wid, "_NET_WM_PID"], capture_output=True, text=True).stdout
     match = re.search(r"= (\d+)", output)
     return int(match.group(1)) if match else None
-
-
-class XwdImage:
-    """A ZPixmap XWD dump of 24 or 32 bits per pixel; pixels are read where they are needed."""
-
-    def __init__(self, data):
-        fields = struct.unpack(">25I", data[:100])
-        header_size, _, pixmap_format, depth, self.width, self.height = fields[:6]
-        byte_order, bits_per_pixel, self.bytes_per_line = fields[7], fields[11], fields[12]
-        masks, ncolors = fields[14:17], fields[19]
-        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
-            sys.exit(f"live_windows: unsupported XWD format {pixmap_format}, {bits_per_pixel} bits ({depth} deep)")
-        self.data = data
-        self.offset = header_size + ncolors * 12
-        self.step = bits_per_pixel // 8
-        self.order = "little" if byte_order == 0 else "big"
-        self.shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
-
-    def pixel(self, x, y):
-        start = self.offset + y * self.bytes_per_line + x * self.step
-        value = int.from_bytes(self.data[start: start + self.step], self.order)
-        return tuple((value >> shift) & 0xFF for shift in self.shifts)
-
-    def write_png(self, path):
-        raw = b"".join(b"\x00" + bytes(v for x in range(self.width) for v in self.pixel(x, y))
-                       for y in range(self.height))
-
-        def chunk(kind, body):
-            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                         + chunk(b"IEND", b""))
 
 
 def grab(wid):

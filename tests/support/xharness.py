@@ -1,0 +1,350 @@
+"""The X harness for checks that drive the application's windows as a person does.
+
+A virtual screen (Xvfb) with a window manager (openbox), so windows get frames, title bars and
+placement as on a desktop; a fresh home folder with the settings a check wants; the release binary
+started there; real key presses and clicks (xdotool); and what a check judges by: window titles,
+frames (`xwininfo -frame`, `_NET_FRAME_EXTENTS`), transient-for links, screenshots and files.
+
+The application and the simulator scan the network, so a check runs inside the network sandbox:
+its script calls `scripts/netns-run` first. Nothing here opens a socket of its own.
+
+    with XDisplay(1920, 1080) as x, Home() as home:
+        home.write_settings(home.after_first_run())
+        app = App(x, home, [binary])
+        main = x.wait_window("Untitled - Tessaphon")
+        x.key("ctrl+shift+s")
+        ...
+        assert app.stop() == 0
+"""
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+# Hang limits only: a step that takes longer than this has failed, whatever the machine's load.
+WAIT_S = 60
+
+
+def app_version():
+    """The version the quick start window remembers as seen (a run with it set shows no quick start)."""
+    source = (ROOT / "stores" / "AppStore.cpp").read_text()
+    match = re.search(r's_szVersionStringFull = QStringLiteral\("([^"]+)"\)', source)
+    return match.group(1) if match else ""
+
+
+def wait_until(condition, seconds=WAIT_S, interval=0.1):
+    """Calls `condition` until it returns something true, for at most `seconds`; returns its last value."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
+
+
+def _run(args, env, check=True):
+    return subprocess.run(args, env=env, capture_output=True, text=True, check=check).stdout
+
+
+class XwdImage:
+    """A ZPixmap XWD dump of 24 or 32 bits per pixel; pixels are read where they are needed."""
+
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, pixmap_format, depth, self.width, self.height = fields[:6]
+        byte_order, bits_per_pixel, self.bytes_per_line = fields[7], fields[11], fields[12]
+        masks, ncolors = fields[14:17], fields[19]
+        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            raise ValueError(f"unsupported XWD format {pixmap_format}, {bits_per_pixel} bits ({depth} deep)")
+        self.data = data
+        self.offset = header_size + ncolors * 12
+        self.step = bits_per_pixel // 8
+        self.order = "little" if byte_order == 0 else "big"
+        self.shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+
+    def pixel(self, x, y):
+        start = self.offset + y * self.bytes_per_line + x * self.step
+        value = int.from_bytes(self.data[start: start + self.step], self.order)
+        return tuple((value >> shift) & 0xFF for shift in self.shifts)
+
+    def crop(self, left, top, width, height):
+        """The rows and columns of that rectangle as raw RGB rows (for comparisons and PNG files)."""
+        return [bytes(v for x in range(left, left + width) for v in self.pixel(x, y)) for y in range(top, top + height)]
+
+    def write_png(self, path, box=None):
+        left, top, width, height = box or (0, 0, self.width, self.height)
+        raw = b"".join(b"\x00" + row for row in self.crop(left, top, width, height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+        Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6))
+                               + chunk(b"IEND", b""))
+
+
+class XDisplay:
+    """A virtual screen of width × height with openbox on it (`wm=False` leaves the window manager out).
+
+    `env` is the environment for programs that should draw on it. Leaves nothing running when closed."""
+
+    def __init__(self, width=1920, height=1080, wm=True):
+        self.width, self.height, self.wm = width, height, wm
+        self.processes = []
+        self.env = None
+
+    def __enter__(self):
+        for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xwd") + (("openbox",) if self.wm else ()):
+            if not shutil.which(tool):
+                raise RuntimeError(f"{tool} is missing (scripts/bootstrap --packages-only installs it)")
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                   f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                                  pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(server)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.__exit__(None, None, None)
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        if self.wm:
+            config = Path(tempfile.mkdtemp(prefix="tess-openbox-"))
+            self._openbox_config = config
+            self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=dict(self.env, HOME=str(config)),
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            if not wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                              _run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)):
+                self.__exit__(None, None, None)
+                raise RuntimeError("openbox did not take the screen")
+            # openbox names itself on the root before it finishes starting: a window mapped in that
+            # moment stays unmapped. It lists the clients it manages once it is ready.
+            if not wait_until(lambda: "_NET_CLIENT_LIST_STACKING(WINDOW)" in
+                              _run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env, check=False)):
+                self.__exit__(None, None, None)
+                raise RuntimeError("openbox did not finish starting")
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.processes = []
+        if getattr(self, "_openbox_config", None):
+            shutil.rmtree(self._openbox_config, ignore_errors=True)
+        return False
+
+    # Windows -------------------------------------------------------------------------------------
+
+    def windows(self):
+        """The named client windows as (id, title) pairs, top-level and reparented alike."""
+        tree = _run(["xwininfo", "-root", "-tree"], self.env, check=False)
+        found = []
+        for line in tree.splitlines():
+            match = re.match(r'\s*(0x[0-9a-f]+) "([^"]*)"', line)
+            if match and match.group(2) and not match.group(2).lower().startswith("openbox"):
+                found.append((match.group(1), match.group(2)))
+        return found
+
+    def titles(self):
+        return [title for _, title in self.windows()]
+
+    def window(self, title):
+        """The id of a window whose title is `title` (a string) or matches it (a compiled pattern), or None."""
+        for wid, name in self.windows():
+            if (title.search(name) if isinstance(title, re.Pattern) else name == title):
+                if self.mapped(wid):
+                    return wid
+        return None
+
+    def wait_window(self, title, seconds=WAIT_S):
+        return wait_until(lambda: self.window(title), seconds)
+
+    def wait_gone(self, title, seconds=WAIT_S):
+        return wait_until(lambda: self.window(title) is None, seconds)
+
+    def mapped(self, wid):
+        return "Map State: IsViewable" in _run(["xwininfo", "-id", wid], self.env, check=False)
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's client area on the screen."""
+        info = _run(["xwininfo", "-id", wid], self.env)
+        value = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
+        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the decorations the window manager added, or None."""
+        output = _run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], self.env, check=False)
+        match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", output)
+        return tuple(int(v) for v in match.groups()) if match else None
+
+    def frame(self, wid):
+        """The whole frame, title bar included, from the client area and the frame extents."""
+        x, y, width, height = self.geometry(wid)
+        left, right, top, bottom = self.frame_extents(wid) or (0, 0, 0, 0)
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def on_screen(self, box):
+        x, y, width, height = box
+        return x >= 0 and y >= 0 and x + width <= self.width and y + height <= self.height
+
+    def transient_for(self, wid):
+        output = _run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"], self.env, check=False)
+        match = re.search(r"window id # (0x[0-9a-f]+)", output)
+        return match.group(1) if match else None
+
+    def active(self):
+        output = _run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], self.env, check=False)
+        match = re.search(r"window id # (0x[0-9a-f]+)", output)
+        return match.group(1) if match and int(match.group(1), 16) else None
+
+    def pid(self, wid):
+        output = _run(["xprop", "-id", wid, "_NET_WM_PID"], self.env, check=False)
+        match = re.search(r"= (\d+)", output)
+        return int(match.group(1)) if match else None
+
+    def stacking(self):
+        """Client windows from bottom to top, as the window manager stacks them."""
+        output = _run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env, check=False)
+        return [f"0x{int(v, 16):x}" for v in re.findall(r"0x[0-9a-f]+", output)]
+
+    # Input ---------------------------------------------------------------------------------------
+
+    def xdotool(self, *args):
+        _run(["xdotool", *[str(a) for a in args]], self.env)
+
+    def key(self, *keys):
+        """Presses keys as a person does, to the window that has the keyboard ("Return", "ctrl+shift+s")."""
+        self.xdotool("key", "--delay", 60, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 40, text)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y, "click", button)
+
+    def activate(self, wid):
+        self.xdotool("windowactivate", "--sync", wid)
+
+    # Pictures ------------------------------------------------------------------------------------
+
+    def grab(self, wid=None):
+        """The window's picture (the client area), or the whole screen."""
+        target = ["-id", wid] if wid else ["-root"]
+        return XwdImage(subprocess.run(["xwd", "-silent", *target], env=self.env, capture_output=True,
+                                       check=True).stdout)
+
+    def screenshot(self, path, wid=None, frame=False):
+        """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it."""
+        if wid and frame:
+            x, y, width, height = self.frame(wid)
+            left, top = max(0, x), max(0, y)
+            box = (left, top, min(self.width, x + width) - left, min(self.height, y + height) - top)
+            self.grab().write_png(path, box)
+        else:
+            self.grab(wid).write_png(path)
+
+    def drawn(self, wid, seconds=WAIT_S):
+        """Waits until the window shows more than one colour (its scene is loaded and drawn)."""
+        def varied():
+            image = self.grab(wid)
+            first = image.pixel(2, 2)
+            return any(image.pixel(x, y) != first for x in range(5, image.width, 37) for y in range(5, image.height, 29))
+        return wait_until(varied, seconds, 0.3)
+
+
+class Home:
+    """A fresh home folder: settings (`XDG_CONFIG_HOME`), application data (`XDG_DATA_HOME`), files a check
+    writes. Removed when closed."""
+
+    def __enter__(self):
+        self.path = Path(tempfile.mkdtemp(prefix="tess-home-"))
+        self.config = self.path / "config"
+        self.data = self.path / "data"
+        self.config.mkdir()
+        self.data.mkdir()
+        self.env = {"HOME": str(self.path), "XDG_CONFIG_HOME": str(self.config), "XDG_DATA_HOME": str(self.data),
+                    "XDG_RUNTIME_DIR": str(self.path)}
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+        return False
+
+    @staticmethod
+    def after_first_run():
+        """Settings of a run after the first one of this version: no first-instance question, no quick start."""
+        return {"windowStartupStates": {"firstInstance": "false", "quickStart": app_version()}}
+
+    def write_settings(self, groups):
+        """Writes the app's settings file from {group: {key: value}}."""
+        lines = []
+        for group, values in groups.items():
+            lines.append(f"[{group}]")
+            lines += [f"{key}={value}" for key, value in values.items()]
+            lines.append("")
+        path = self.config / "K7V" / "Tessaphon.conf"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text("\n".join(lines))
+
+    def settings_text(self):
+        path = self.config / "K7V" / "Tessaphon.conf"
+        return path.read_text() if path.exists() else ""
+
+
+class App:
+    """A program started on the display with the home folder's environment; its output goes to `log_path`."""
+
+    def __init__(self, display, home, args, extra_env=None):
+        self.log_path = home.path / f"run-{Path(args[0]).name}-{time.monotonic_ns()}.log"
+        self._log = open(self.log_path, "w")
+        env = dict(display.env, **home.env, **(extra_env or {}))
+        self.process = subprocess.Popen([str(a) for a in args], env=env, stdout=self._log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+
+    def log(self):
+        return self.log_path.read_text(errors="replace")
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self, seconds=120):
+        """Ends the program with SIGTERM, as the desktop does at log-out; returns its exit code."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=seconds)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self._log.close()
+        return self.process.returncode
+
+
+class Checks:
+    """Prints each check as PASS or FAIL; `failed` tells whether any failed."""
+
+    def __init__(self):
+        self.failed = 0
+
+    def expect(self, condition, message):
+        print(("PASS: " if condition else "FAIL: ") + message, flush=True)
+        if not condition:
+            self.failed += 1
+        return bool(condition)
