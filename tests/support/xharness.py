@@ -76,18 +76,32 @@ class XwdImage:
 
     def crop(self, left, top, width, height):
         """The rows and columns of that rectangle as raw RGB rows (for comparisons and PNG files)."""
+        if self.step == 4 and self.order == "little" and self.shifts == [16, 8, 0]:
+            rows = []
+            for y in range(top, top + height):
+                start = self.offset + y * self.bytes_per_line + left * 4
+                pixels = self.data[start: start + width * 4]
+                row = bytearray(width * 3)
+                row[0::3], row[1::3], row[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+                rows.append(bytes(row))
+            return rows
         return [bytes(v for x in range(left, left + width) for v in self.pixel(x, y)) for y in range(top, top + height)]
 
     def write_png(self, path, box=None):
         left, top, width, height = box or (0, 0, self.width, self.height)
-        raw = b"".join(b"\x00" + row for row in self.crop(left, top, width, height))
+        write_png(path, width, height, self.crop(left, top, width, height))
 
-        def chunk(kind, body):
-            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
-        header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-        Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6))
-                               + chunk(b"IEND", b""))
+def write_png(path, width, height, rows):
+    """Writes raw RGB rows as a PNG file."""
+    raw = b"".join(b"\x00" + row for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6))
+                           + chunk(b"IEND", b""))
 
 
 class XDisplay:
@@ -251,14 +265,27 @@ class XDisplay:
                                        check=True).stdout)
 
     def screenshot(self, path, wid=None, frame=False):
-        """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it."""
-        if wid and frame:
-            x, y, width, height = self.frame(wid)
-            left, top = max(0, x), max(0, y)
-            box = (left, top, min(self.width, x + width) - left, min(self.height, y + height) - top)
-            self.grab().write_png(path, box)
-        else:
+        """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it.
+
+        A window drawn by OpenGL reads black in a grab of the root window on Xvfb, so a framed picture is
+        the root's frame with the window's own grab laid over its client area."""
+        if not (wid and frame):
             self.grab(wid).write_png(path)
+            return
+        fx, fy, fw, fh = self.frame(wid)
+        left, top = max(0, fx), max(0, fy)
+        box = (left, top, min(self.width, fx + fw) - left, min(self.height, fy + fh) - top)
+        rows = self.grab().crop(*box)
+        cx, cy, cw, ch = self.geometry(wid)
+        client = self.grab(wid)
+        for y in range(max(cy, top), min(cy + ch, top + box[3])):
+            x0, x1 = max(cx, left), min(cx + cw, left + box[2])
+            if x1 <= x0:
+                break
+            row = rows[y - top]
+            inner = client.crop(x0 - cx, y - cy, x1 - x0, 1)[0]
+            rows[y - top] = row[:(x0 - left) * 3] + inner + row[(x1 - left) * 3:]
+        write_png(path, box[2], box[3], rows)
 
     def drawn(self, wid, seconds=WAIT_S):
         """Waits until the window shows more than one colour (its scene is loaded and drawn)."""
