@@ -136,11 +136,11 @@ void Clock::FireIfDue(ClockTimer *pTimer)
     if (pTimer->thread() == QThread::currentThread())
         emit pTimer->Timeout();
     else
-        QMetaObject::invokeMethod(pTimer, [pTimer] { emit pTimer->Timeout(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pTimer, [pTimer] { emit pTimer->Timeout(); }, Qt::QueuedConnection);
 }
 
-ClockTimer::ClockTimer(const QSharedPointer<Clock> &pClock, int intervalMs,
-                                             QObject *parent)
+ClockTimer::ClockTimer(const QSharedPointer<Clock> &pClock, int intervalMs, QObject *parent)
     : QObject(parent), m_pClock(pClock), m_intervalMs(intervalMs)
 {
     if (!pClock->IsManual())

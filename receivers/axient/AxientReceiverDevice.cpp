@@ -605,7 +605,7 @@ void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
 bool ReceiverDevice::WaitForInit(QSharedPointer<MapAttributeItem> pItem, const QVariant &initialValue)
 {
     return m_pClock->WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(),
-                                   [&]() { return pItem && pItem->GetValue() != initialValue; });
+                                      [&]() { return pItem && pItem->GetValue() != initialValue; });
 }
 
 // Commands.

@@ -177,10 +177,11 @@ private Q_SLOTS:
         std::atomic<int> result{-1};
         std::atomic<bool> bPolled{false};
         QThread *pWaiter = QThread::create([&] {
-            result = pClock->WaitForCondition(5, 1000, [&bPolled] {
+            const bool bHeld = pClock->WaitForCondition(5, 1000, [&bPolled] {
                 bPolled = true;
                 return false;
-            }) ? 1 : 0;
+            });
+            result = bHeld ? 1 : 0;
         });
         pWaiter->start();
         // Its deadline is set before the first poll; however long it polls, the clock has not moved.

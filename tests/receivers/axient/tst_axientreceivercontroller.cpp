@@ -1,6 +1,6 @@
 #include "AxientReceiverController.h"
-#include "Clock.h"
 #include "AxientTestSupport.h"
+#include "Clock.h"
 #include "ScriptedAxientReceiver.h"
 #include "UdpConnector.h"
 
