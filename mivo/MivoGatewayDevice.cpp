@@ -35,11 +35,11 @@ const QString s_sShortPayload = QStringLiteral("Dropped a MIVO Gateway packet wh
 // Attempts of a probe or a switch before it gives up.
 constexpr int s_nAttempts = 3;
 // The answer waits of a start (mode and attributes); tests may lengthen them.
-std::atomic<unsigned int> s_nAnswerTimeoutMs{500};
+std::atomic<unsigned int> s_nAnswerTimeoutMsSet{K7V::Mivo::GatewayDevice::s_nAnswerTimeoutMs};
 
 unsigned int AnswerTimeoutMs()
 {
-    return s_nAnswerTimeoutMs.load(std::memory_order_relaxed);
+    return s_nAnswerTimeoutMsSet.load(std::memory_order_relaxed);
 }
 constexpr unsigned int s_nModeWaitPeriodMs = 50;
 constexpr unsigned int s_nBootloaderWaitPeriodMs = 100;
@@ -89,7 +89,7 @@ std::atomic<unsigned short> GatewayDevice::s_wTransactionId{0};
 
 void GatewayDevice::SetAnswerTimeoutMs(unsigned int nTimeoutMs)
 {
-    s_nAnswerTimeoutMs.store(nTimeoutMs, std::memory_order_relaxed);
+    s_nAnswerTimeoutMsSet.store(nTimeoutMs, std::memory_order_relaxed);
 }
 
 unsigned short GatewayDevice::NextTransactionId()

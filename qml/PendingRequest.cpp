@@ -30,7 +30,8 @@ PendingRequest::PendingRequest(QObject *parent) : QObject(parent) {}
 
 PendingRequest::~PendingRequest()
 {
-    send();
+    // Quietly: a handler of pendingChanged would run while the holder is torn down.
+    Send(false);
 }
 
 QObject *PendingRequest::GetTarget() const
@@ -87,11 +88,17 @@ void PendingRequest::SetPending(bool pending)
 
 bool PendingRequest::send()
 {
+    return Send(true);
+}
+
+bool PendingRequest::Send(bool bNotify)
+{
     if (!m_pending)
         return false;
     // Sent or refused, it is not sent twice.
     m_pending = false;
-    emit pendingChanged();
+    if (bNotify)
+        emit pendingChanged();
     if (!m_target)
     {
         qWarning().noquote() << "PendingRequest: no target for" << m_method;

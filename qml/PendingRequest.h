@@ -10,8 +10,9 @@ namespace K7V
 /// A request a view holds back, such as typing not sent yet: the method `method` of `target` with
 /// `arguments`, called by `send()` while `pending`, and from C++ when the holder is destroyed while
 /// it is still pending. A view that goes runs no script of its own then: a script run while its
-/// objects are torn down may find them half gone. Each argument is converted to the type of the
-/// method's parameter; a method that does not take them is refused with a warning. GUI thread only.
+/// objects are torn down may find them half gone; so that last send reports no pendingChanged. Each argument is
+/// converted to the type of the method's parameter; a method that does not take them is refused with a warning. GUI
+/// thread only.
 class PendingRequest : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,9 @@ signals:
     void pendingChanged();
 
 private:
+    /// send(), with pendingChanged only when `bNotify`.
+    bool Send(bool bNotify);
+
     QPointer<QObject> m_target;
     QString m_method;
     QVariantList m_arguments;

@@ -2,10 +2,14 @@
 """Summary of a `scripts/test --stress N` run: reads the JUnit files that CTest wrote for each round
 and configuration (FOLDER/<config>-<round>.xml) and prints each test that failed in any round, the
 rounds and configurations it failed in and the line that says why (Qt Test's "FAIL!" line and its
-location, a Python check's "FAIL:", a sanitizer's report, a time-out). Exit status 1 when any test
-failed, 0 otherwise.
+location, a Python check's "FAIL:", a sanitizer's report, a time-out). A round and configuration
+that wrote no results (no file, an unreadable one, or one without a single test) failed too: a run
+that tested nothing must not read as a run where nothing failed. Exit status 1 when anything failed,
+0 otherwise.
 
-Usage: stress_report.py FOLDER
+Usage: stress_report.py FOLDER [ROUNDS CONFIGURATION...]
+ROUNDS and the configurations name the runs expected (rounds 1 to ROUNDS of each configuration);
+without them, those whose files are in FOLDER.
 """
 import re
 import sys
@@ -33,20 +37,43 @@ def failure_lines(output, message):
     return found
 
 
+def expected_runs(folder, arguments):
+    """(configuration, round) of every run expected: from the arguments, else from the files."""
+    if arguments:
+        rounds = int(arguments[0])
+        configs = arguments[1:]
+        return [(config, str(number)) for number in range(1, rounds + 1) for config in configs]
+    found = []
+    for path in folder.glob('*-*.xml'):
+        config, round_number = path.stem.rsplit('-', 1)
+        if round_number.isdigit():
+            found.append((config, round_number))
+    return found
+
+
 def main():
     folder = Path(sys.argv[1])
-    runs = sorted(folder.glob('*-*.xml'), key=lambda p: (int(p.stem.rsplit('-', 1)[1]), p.stem))
+    runs = sorted(expected_runs(folder, sys.argv[2:]), key=lambda run: (int(run[1]), run[0]))
     if not runs:
         print('stress: no results in %s' % folder)
         return 1
     failed = {}
     counted = {}
-    for path in runs:
-        config, round_number = path.stem.rsplit('-', 1)
-        try:
-            root = ElementTree.parse(path).getroot()
-        except ElementTree.ParseError as error:
-            print('stress: %s unreadable (%s); see %s' % (path.name, error, path.with_suffix('.log')))
+    for config, round_number in runs:
+        path = folder / ('%s-%s.xml' % (config, round_number))
+        no_results = None
+        root = None
+        if not path.exists():
+            no_results = 'missing'
+        else:
+            try:
+                root = ElementTree.parse(path).getroot()
+            except ElementTree.ParseError as error:
+                no_results = 'unreadable (%s)' % error
+        if root is not None and next(root.iter('testcase'), None) is None:
+            no_results = 'holds no test'
+        if no_results:
+            print('stress: %s %s; see %s' % (path.name, no_results, path.with_suffix('.log')))
             failed.setdefault(('(run)', config), []).append((round_number, ['ctest wrote no results']))
             continue
         for case in root.iter('testcase'):
@@ -58,7 +85,7 @@ def main():
             output = case.findtext('system-out') or ''
             message = failure.get('message', '') if failure is not None else ''
             failed.setdefault((name, config), []).append((round_number, failure_lines(output, message)))
-    rounds = len({p.stem.rsplit('-', 1)[1] for p in runs})
+    rounds = len({round_number for _, round_number in runs})
     tests = ', '.join('%d %s' % (len(names), config) for config, names in sorted(counted.items()))
     if not failed:
         print('stress: no test failed in %d rounds (%s tests a round)' % (rounds, tests))

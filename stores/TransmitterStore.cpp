@@ -110,12 +110,14 @@ const QList<TransmitterStore::HeartBeatLogItemInfo_t> TransmitterStore::s_xHeart
 const QByteArray TransmitterStore::s_szHeartbeatLogSeparator = QByteArrayLiteral(",");
 const QByteArray TransmitterStore::s_szHeartbeatLogNewLine = QByteArrayLiteral("\n");
 
-TransmitterStore::TransmitterStore(QObject *parent)
+TransmitterStore::TransmitterStore(QObject *parent, Clock::Ptr_t pClock)
     : Store(s_szStoreId, s_nStoreVersion, parent), m_pConnectedTransmitters(new QSListModel(s_szModelUuid, this)),
       m_pConnectedGateways(new QSListModel(s_szModelUuid, this)),
       m_pGatewayController(ControllerFactory::Create(s_szGatewayFamily)),
       m_pTransmitterController(ControllerFactory::Create(s_szTransmitterFamily))
 {
+    m_pClock = pClock ? pClock : Clock::System();
+    m_pBroadcastCountdownTimer = m_pClock->CreateTimer(1000, this);
     if (!m_pGatewayController)
         qWarning() << s_szNoController << ": " << s_szGatewayFamily;
     if (!m_pTransmitterController)
@@ -160,11 +162,10 @@ TransmitterStore::TransmitterStore(QObject *parent)
             Qt::DirectConnection);
     connect(this, &TransmitterStore::mivoBroadcastDisabled, this, &TransmitterStore::OnMivoBroadcastDisabled,
             Qt::DirectConnection);
-    m_broadcastCountdownTimer.setSingleShot(true);
     // A coarse timer may fire 5 % early, which over a 30 s broadcast would end the countdown
     // more than a second before the gateways end the broadcast.
-    m_broadcastCountdownTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_broadcastCountdownTimer, &QTimer::timeout, this, &TransmitterStore::UpdateMivoBroadcastCountdown,
+    m_pBroadcastCountdownTimer->SetTimerType(Qt::PreciseTimer);
+    connect(m_pBroadcastCountdownTimer, &ClockTimer::Timeout, this, &TransmitterStore::UpdateMivoBroadcastCountdown,
             Qt::DirectConnection);
 
     if (m_pGatewayController)
@@ -176,7 +177,7 @@ TransmitterStore::TransmitterStore(QObject *parent)
 
 TransmitterStore::~TransmitterStore()
 {
-    m_broadcastCountdownTimer.stop();
+    m_pBroadcastCountdownTimer->Stop();
     // Closes every open log.
     m_heartbeatLogs.clear();
     if (m_pGatewayController)
@@ -265,7 +266,7 @@ void TransmitterStore::Clean()
                                    QVariant());
     }
     // Whether or not the stop could be sent, the recreated attributes start without a broadcast.
-    m_broadcastCountdownTimer.stop();
+    m_pBroadcastCountdownTimer->Stop();
     Store::Clean();
 }
 
@@ -466,14 +467,13 @@ bool TransmitterStore::IsMivoBroadcastActive() const
 void TransmitterStore::StartMivoBroadcastCountdown(quint8 nCountdown, quint8 nTick)
 {
     RequestSetConfig(Attributes::Item::s_szMivoBroadcastCountdown, int(nCountdown));
-    m_broadcastCountdownTimer.setSingleShot(true);
-    m_broadcastCountdownTimer.setInterval(int(nTick) * 1000);
-    m_broadcastCountdownTimer.start();
+    m_pBroadcastCountdownTimer->SetInterval(int(nTick) * 1000);
+    m_pBroadcastCountdownTimer->Start();
 }
 
 void TransmitterStore::StopMivoBroadcastCountdown()
 {
-    m_broadcastCountdownTimer.stop();
+    m_pBroadcastCountdownTimer->Stop();
     RequestSetConfig(Attributes::Item::s_szMivoBroadcastCountdown, QVariant());
 }
 
@@ -490,7 +490,7 @@ void TransmitterStore::UpdateMivoBroadcastCountdown()
         return;
     }
     RequestSetConfig(Attributes::Item::s_szMivoBroadcastCountdown, int(nLeft - 1));
-    m_broadcastCountdownTimer.start();
+    m_pBroadcastCountdownTimer->Start();
 }
 
 void TransmitterStore::OnMivoBroadcastEnabled(const AttributeItem::ItemViewList_t &itemViewList)

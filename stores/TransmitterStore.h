@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AttributeItem.h"
+#include "Clock.h"
 #include "DeviceController.h"
 #include "DevicePayload.h"
 #include "MapAttributeItem.h"
@@ -15,7 +16,6 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QWeakPointer>
 
@@ -30,7 +30,8 @@ namespace K7V
 ///
 /// Lives on the GUI thread. The controllers' signals arrive queued, so a handler sees the
 /// controller's state after the signal; the countdown timer and the store's own broadcast signals
-/// are connected directly. No locks.
+/// are connected directly. No locks. The countdown goes by the clock it is given (the system clock
+/// unless a test gives it one it drives).
 class TransmitterStore : public Store
 {
     Q_OBJECT
@@ -74,7 +75,7 @@ public:
 
     /// Creates both controllers through the controller factory and starts the gateway scanners
     /// (3000 ms); discovery runs from here on.
-    explicit TransmitterStore(QObject *parent);
+    explicit TransmitterStore(QObject *parent, Clock::Ptr_t pClock = Clock::Ptr_t());
     ~TransmitterStore() override;
 
     QString GetId() const override;
@@ -185,7 +186,9 @@ private:
     };
     /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
     QHash<QString, HeartbeatLog_t> m_heartbeatLogs;
-    QTimer m_broadcastCountdownTimer;
+    Clock::Ptr_t m_pClock;
+    /// A child of the store.
+    ClockTimer *m_pBroadcastCountdownTimer = nullptr;
     /// The local zone's offset (seconds) in one quarter hour since the epoch: a heartbeat log
     /// looks the offset up once per quarter hour, not once per line (every offset change of a zone
     /// falls on a quarter hour).

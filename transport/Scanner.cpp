@@ -2,34 +2,36 @@
 
 namespace K7V
 {
-Scanner::Scanner(QObject *pParent) : QObject(pParent), m_scanTimer(this)
+Scanner::Scanner(QObject *pParent, Clock::Ptr_t pClock)
+    : QObject(pParent), m_pClock(pClock ? pClock : Clock::System()),
+      m_pScanTimer(m_pClock->CreateTimer(int(s_nDefaultPeriodMs), this))
 {
+    m_pScanTimer->SetSingleShot(false);
     // Precise: a tick must never come before its full period is over.
-    m_scanTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_scanTimer, &QTimer::timeout, this, &Scanner::Scan);
-    connect(&m_scanTimer, &QTimer::timeout, this, &Scanner::ValidateConnectors);
-    m_scanTimer.setInterval(int(s_nDefaultPeriodMs));
-    m_scanTimer.start();
+    m_pScanTimer->SetTimerType(Qt::PreciseTimer);
+    connect(m_pScanTimer, &ClockTimer::Timeout, this, &Scanner::Scan);
+    connect(m_pScanTimer, &ClockTimer::Timeout, this, &Scanner::ValidateConnectors);
+    m_pScanTimer->Start();
 }
 
 Scanner::~Scanner()
 {
-    m_scanTimer.disconnect();
-    m_scanTimer.stop();
+    m_pScanTimer->disconnect();
+    m_pScanTimer->Stop();
 }
 
 void Scanner::SetPeriod(unsigned int nPeriodMs)
 {
-    m_scanTimer.setInterval(int(nPeriodMs));
+    m_pScanTimer->SetInterval(int(nPeriodMs));
 }
 
 void Scanner::Start()
 {
-    m_scanTimer.start();
+    m_pScanTimer->Start();
 }
 
 void Scanner::Stop()
 {
-    m_scanTimer.stop();
+    m_pScanTimer->Stop();
 }
 } // namespace K7V

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "Clock.h"
 #include "Connector.h"
 #include "ExternalDevicePayload.h"
 
 #include <QObject>
-#include <QTimer>
 
 namespace K7V
 {
 /// Timer-driven discovery: on every tick the subclass searches (Scan) and then the owner is asked
 /// to check the devices it already has (ValidateConnectors). What the subclass finds it reports by
-/// ConnectorFound. Runs from construction, every 5000 ms unless set otherwise. Lives on its owner's
-/// thread and is used only there.
+/// ConnectorFound. Runs from construction, every 5000 ms unless set otherwise, on the clock it is
+/// given (the system clock unless a test gives it one it drives). Lives on its owner's thread and is
+/// used only there.
 class Scanner : public QObject
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ class Scanner : public QObject
 public:
     static constexpr unsigned int s_nDefaultPeriodMs = 5000;
 
-    explicit Scanner(QObject *pParent);
+    explicit Scanner(QObject *pParent, Clock::Ptr_t pClock = Clock::Ptr_t());
     ~Scanner() override;
 
     /// One search for devices; may report any number of connectors.
@@ -40,6 +41,7 @@ Q_SIGNALS:
     void ValidateConnectors();
 
 private:
-    QTimer m_scanTimer;
+    Clock::Ptr_t m_pClock;
+    ClockTimer *m_pScanTimer = nullptr;
 };
 } // namespace K7V

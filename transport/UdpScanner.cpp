@@ -20,7 +20,7 @@ bool CanMulticast(const QNetworkInterface &networkInterface)
 
 namespace K7V
 {
-UdpScanner::UdpScanner(QObject *pParent) : Scanner(pParent), m_listener(this) {}
+UdpScanner::UdpScanner(QObject *pParent, Clock::Ptr_t pClock) : Scanner(pParent, pClock), m_listener(this) {}
 
 UdpScanner::~UdpScanner()
 {

@@ -19,7 +19,7 @@ class UdpScanner : public Scanner
     Q_OBJECT
 
 public:
-    explicit UdpScanner(QObject *pParent);
+    explicit UdpScanner(QObject *pParent, Clock::Ptr_t pClock = Clock::Ptr_t());
     ~UdpScanner() override;
 
     /// The datagram sent from every interface on every tick.

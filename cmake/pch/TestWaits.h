@@ -2,8 +2,9 @@
 
 // A wait in a test detects a hang; it is not a speed check. Qt Test's QTRY_* macros give their
 // condition 5 s, which a crowded machine (many test processes, sanitizers, a slow CI runner) can use
-// up before an event is even delivered, so every test built with the shared precompiled header waits
-// up to 60 s. A test that needs a different limit names it with the _WITH_TIMEOUT form.
+// up before an event is even delivered, so every test waits up to 60 s. Every test and benchmark
+// gets this header: through its precompiled header, or included ahead of each file where it has none
+// (tess_use_test_pch). A test that needs a different limit names it with the _WITH_TIMEOUT form.
 #include <QtTest/QtTest>
 
 #undef QTRY_VERIFY

@@ -12,7 +12,8 @@ const QString s_sUnknownConnectorType = QStringLiteral("Unknown connector type a
 
 namespace K7V::Axient
 {
-ReceiverController::ReceiverController() : m_scanner(this)
+ReceiverController::ReceiverController(Clock::Ptr_t pClock)
+    : m_pClock(pClock ? pClock : Clock::System()), m_scanner(this, m_pClock)
 {
     connect(&m_scanner, &Scanner::ConnectorFound, this, &ReceiverController::OnConnectorFound, Qt::QueuedConnection);
     connect(&m_scanner, &Scanner::ValidateConnectors, this, &ReceiverController::ValidateDevices);
@@ -78,6 +79,6 @@ void ReceiverController::CreateDevice(Connector::Ptr_t pConnector)
     auto pTcpConnector = pConnector.dynamicCast<TcpSocketConnector>();
     if (!pTcpConnector)
         pTcpConnector = QSharedPointer<TcpSocketConnector>::create(pConnector);
-    InitializeDevice(QSharedPointer<ReceiverDevice>::create(pTcpConnector));
+    InitializeDevice(QSharedPointer<ReceiverDevice>::create(pTcpConnector, m_pClock));
 }
 } // namespace K7V::Axient

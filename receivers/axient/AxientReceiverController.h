@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ReceiverController.h"
 #include "UdpScanner.h"
 
@@ -9,7 +10,9 @@ namespace K7V::Axient
 /// to their multicast group, turns each heartbeat of an AD4 receiver into a TCP connector to port
 /// 2202 of its sender named by the heartbeat's id, and has the framework create and load a receiver
 /// device for each one it does not know yet. Every scanner tick validates the devices (their
-/// keep-alive); a receiver removed then comes back with its next heartbeat.
+/// keep-alive); a receiver removed then comes back with its next heartbeat. The ticks and the
+/// devices' load waits go by the clock it is given (the system clock unless a test gives it one it
+/// drives).
 ///
 /// Lives on the GUI thread; devices are created and loaded on the framework's pool. Building one
 /// joins the discovery group on every interface that can multicast.
@@ -18,7 +21,7 @@ class ReceiverController : public K7V::ReceiverController
     Q_OBJECT
 
 public:
-    ReceiverController();
+    explicit ReceiverController(Clock::Ptr_t pClock = Clock::Ptr_t());
     ~ReceiverController() override;
 
     /// "axientReceiver".
@@ -40,6 +43,7 @@ protected Q_SLOTS:
     void OnConnectorFound(K7V::Connector::Ptr_t pConnector, K7V::ExternalDevicePayload::Ptr_t pPayload) override;
 
 private:
+    Clock::Ptr_t m_pClock;
     UdpScanner m_scanner;
 };
 } // namespace K7V::Axient

@@ -310,10 +310,11 @@ void ReceiverDevice::SetLoadItemTimeoutMs(unsigned int nTimeoutMs)
     s_nLoadItemTimeoutMsSet.store(nTimeoutMs, std::memory_order_relaxed);
 }
 
-ReceiverDevice::ReceiverDevice(QSharedPointer<TcpSocketConnector> pConnector)
+ReceiverDevice::ReceiverDevice(QSharedPointer<TcpSocketConnector> pConnector, Clock::Ptr_t pClock)
     : K7V::ReceiverDevice(Item::Family::sAxientReceiver, pConnector ? pConnector->GetId() : QString()),
       m_pConnector(pConnector ? QSharedPointer<TcpSocketConnector>::create(pConnector.staticCast<Connector>())
-                              : QSharedPointer<TcpSocketConnector>::create(QString()))
+                              : QSharedPointer<TcpSocketConnector>::create(QString())),
+      m_pClock(pClock ? pClock : Clock::System())
 {
     // A child so that it moves threads with the device; the shared pointer owns it.
     m_pConnector->setParent(this);
@@ -440,9 +441,15 @@ bool ReceiverDevice::IsQuadversityMode() const
 
 bool ReceiverDevice::WaitForValue(const QSharedPointer<MapAttributeItem> &pLeaf, const std::function<void()> &send)
 {
-    send();
+    bool bSent = false;
     int nPolls = 0;
-    return Utils::WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(), [&]() {
+    return m_pClock->WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(), [&]() {
+        // The first poll sends: the item's time starts before its GET goes out.
+        if (!bSent)
+        {
+            send();
+            bSent = true;
+        }
         // A missing leaf can never fill: the wait runs out.
         if (!pLeaf)
             return false;
@@ -597,8 +604,8 @@ void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
 
 bool ReceiverDevice::WaitForInit(QSharedPointer<MapAttributeItem> pItem, const QVariant &initialValue)
 {
-    return Utils::WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(),
-                                   [&]() { return pItem && pItem->GetValue() != initialValue; });
+    return m_pClock->WaitForCondition(s_nLoadPollPeriodMs, LoadItemTimeoutMs(),
+                                      [&]() { return pItem && pItem->GetValue() != initialValue; });
 }
 
 // Commands.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ExternalDevicePayload.h"
 #include "ReceiverDevice.h"
 #include "TcpSocketConnector.h"
@@ -97,8 +98,9 @@ public:
     /// Receivers take commands on this TCP port.
     static constexpr quint16 s_nCommandPort = 2202;
 
-    /// Works on its own copy of the connector (made on the calling thread). Sends nothing.
-    explicit ReceiverDevice(QSharedPointer<TcpSocketConnector> pConnector);
+    /// Works on its own copy of the connector (made on the calling thread). Sends nothing. The load
+    /// waits go by `pClock` (the system clock when null).
+    explicit ReceiverDevice(QSharedPointer<TcpSocketConnector> pConnector, Clock::Ptr_t pClock = Clock::Ptr_t());
     ~ReceiverDevice() override;
 
     /// Connects and loads the whole receiver; blocks the calling (pool) thread while it waits.
@@ -191,6 +193,7 @@ private:
     bool WriteCommand(const QString &sCommand);
 
     QSharedPointer<TcpSocketConnector> m_pConnector;
+    const Clock::Ptr_t m_pClock;
     bool m_fQuadversityMode = false;
     int m_nModelNumber = UnknownModel;
     /// Text after the last ">" of the reads so far.

@@ -11,7 +11,8 @@ constexpr quint32 s_nFallbackRequesterId = 0x0A0B0C0D; // 10.11.12.13
 
 namespace K7V::Em373x
 {
-ReceiverController::ReceiverController() : m_scanner(this), m_requesterId(GenerateRequesterId())
+ReceiverController::ReceiverController(Clock::Ptr_t pClock)
+    : m_pClock(pClock ? pClock : Clock::System()), m_scanner(this, m_pClock), m_requesterId(GenerateRequesterId())
 {
     UdpConnector::InitSharedSocket(thread(), DevicePayload::UdpConstants_t::nSharedSocketPort);
 
@@ -64,7 +65,7 @@ void ReceiverController::CreateDevice(Connector::Ptr_t pConnector)
     const auto pEm373xConnector = pConnector.dynamicCast<UdpConnector>();
     if (!pEm373xConnector)
         return;
-    InitializeDevice(QSharedPointer<ReceiverDevice>::create(pEm373xConnector, m_requesterId));
+    InitializeDevice(QSharedPointer<ReceiverDevice>::create(pEm373xConnector, m_requesterId, m_pClock));
 }
 
 quint32 ReceiverController::GenerateRequesterId()

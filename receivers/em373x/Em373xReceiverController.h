@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ReceiverController.h"
 #include "UdpScanner.h"
 
@@ -9,13 +10,15 @@ namespace K7V::Em373x
 /// (query and keep-alive every 5 s unless the period is set), binds the process-wide shared socket
 /// that every receiver answers to, turns each usable answer into an EM373x connector and creates
 /// the receiver devices on its pool; the device map, validation and request routing are the base's.
-/// Lives on the main thread, like its scanner and the shared socket.
+/// Its scanner ticks and its receivers judge their connection on the clock it is given (the system
+/// clock unless a test gives it one it drives). Lives on the main thread, like its scanner and the
+/// shared socket.
 class ReceiverController : public K7V::ReceiverController
 {
     Q_OBJECT
 
 public:
-    ReceiverController();
+    explicit ReceiverController(Clock::Ptr_t pClock = Clock::Ptr_t());
     ~ReceiverController() override;
 
     QString GetFamily() const override;
@@ -38,6 +41,7 @@ protected Q_SLOTS:
     void OnConnectorFound(K7V::Connector::Ptr_t pConnector, K7V::ExternalDevicePayload::Ptr_t pPayload) override;
 
 private:
+    Clock::Ptr_t m_pClock;
     UdpScanner m_scanner;
     quint32 m_requesterId = 0;
 };

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <chrono>
 
 namespace
 {
@@ -70,13 +69,6 @@ bool IsPrintableLatin1(QChar character)
     return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
 }
 
-// Milliseconds of a clock that never goes back, for the connection's age.
-qint64 MonotonicMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // An index request within [0, nMax]; anything else (text, negative, too large) is refused.
 bool IsIndexWithin(const QVariant &value, qlonglong nMax)
 {
@@ -97,10 +89,12 @@ const QString ReceiverDevice::Attributes::Item::ChannelItem::s_sUserFreqBank = Q
 
 using Item = ReceiverDevice::Attributes::Item;
 
-ReceiverDevice::ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId)
+ReceiverDevice::ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId,
+                               Clock::Ptr_t pClock)
     : K7V::ReceiverDevice(Item::Family::sEm373xReceiver,
                           pConnector ? pConnector->GetValue(Em373xItem::sDeviceId).toString() : QString()),
-      m_pConnector(QSharedPointer<UdpConnector>::create(pConnector.staticCast<Connector>())), m_requesterId(requesterId)
+      m_pConnector(QSharedPointer<UdpConnector>::create(pConnector.staticCast<Connector>())), m_requesterId(requesterId),
+      m_pClock(pClock ? pClock : Clock::System())
 {
     m_pConnector->setParent(this);
 
@@ -214,7 +208,7 @@ bool ReceiverDevice::UpdateFirmware(FirmwareFiles_t files)
 bool ReceiverDevice::IsConnected()
 {
     const qint64 nLast = m_nLastDatagramMs.load();
-    if (nLast < 0 || MonotonicMs() - nLast >= s_nConnectionTimeoutMs)
+    if (nLast < 0 || m_pClock->MonotonicMs() - nLast >= s_nConnectionTimeoutMs)
         return false;
     SendKeepAlive();
     return true;
@@ -255,7 +249,7 @@ void ReceiverDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
 
 void ReceiverDevice::OnIncomingPacket(QByteArray incomingPacket)
 {
-    m_nLastDatagramMs.store(MonotonicMs());
+    m_nLastDatagramMs.store(m_pClock->MonotonicMs());
     ParsePacket(incomingPacket);
 }
 
@@ -313,7 +307,7 @@ bool ReceiverDevice::LoadAttributes()
         return false;
     }
     pTree->SetValue(DeviceItem::s_sConnected, true);
-    m_nLastDatagramMs.store(MonotonicMs());
+    m_nLastDatagramMs.store(m_pClock->MonotonicMs());
     return true;
 }
 

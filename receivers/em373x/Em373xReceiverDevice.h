@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Em373xDevicePayload.h"
 #include "Em373xUdpConnector.h"
 #include "ExternalDevicePayload.h"
@@ -16,7 +17,8 @@ namespace K7V::Em373x
 {
 /// One two-channel EM373x receiver over its own EM373x connector. Init registers the connector
 /// with the shared socket and loads both channels' configuration and the firmware version; from
-/// then on every datagram from the receiver's address is stamped with the monotonic time and parsed
+/// then on every datagram from the receiver's address is stamped with the clock's monotonic time
+/// (the system clock unless it is given another) and parsed
 /// into the tree, and every validation tick that finds the last stamp younger than 10 s sends the
 /// keep-alive (a configuration query and a stream request per channel).
 ///
@@ -55,8 +57,10 @@ public:
         };
     };
 
-    /// Works over a copy of `pConnector`; `requesterId` goes into every request's header.
-    ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId);
+    /// Works over a copy of `pConnector`; `requesterId` goes into every request's header; `pClock`
+    /// (the system clock when null) times the connection's age.
+    ReceiverDevice(const QSharedPointer<UdpConnector> &pConnector, quint32 requesterId,
+                   Clock::Ptr_t pClock = Clock::Ptr_t());
     ~ReceiverDevice() override;
 
     /// The connector for a receiver's mDNS answer: null (and a debug line) unless the answer parses,
@@ -118,6 +122,7 @@ protected:
 private:
     QSharedPointer<UdpConnector> m_pConnector;
     quint32 m_requesterId = 0;
+    const Clock::Ptr_t m_pClock;
     /// Monotonic milliseconds of the last datagram (or of the load's end); negative while the
     /// receiver does not count as connected. Written on the device's thread, atomic because the
     /// device changes threads once.

@@ -129,6 +129,11 @@ private Q_SLOTS:
         K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(30000);
     }
 
+    void cleanupTestCase()
+    {
+        K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(K7V::Mivo::GatewayDevice::s_nAnswerTimeoutMs);
+    }
+
     void relayedHeartbeatsMakeOneTransmitterAndUpdateIt()
     {
         Relay_t relay;

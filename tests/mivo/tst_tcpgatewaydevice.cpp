@@ -458,7 +458,8 @@ void TestTcpGatewayDevice::eightGatewaysStartConcurrentlyOnThePool()
     // Eight starts at once on a busy machine may wait longer than a gateway's usual half second for
     // an answer; each must succeed here.
     K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(30000);
-    const auto restoreTimeout = qScopeGuard([] { K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(500); });
+    const auto restoreTimeout =
+        qScopeGuard([] { K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(K7V::Mivo::GatewayDevice::s_nAnswerTimeoutMs); });
     FakeTcpGateway gateway(
         [](GatewayScript &script, int index) { script.metrics.serialNumber = quint16(1000 + index); });
     QThread *const pMainThread = QThread::currentThread();

@@ -6,7 +6,7 @@ import "qrc:/Components"
 // The LED level meter and the Axient front-panel meters, read back from their rendered pixels. Each
 // sits on a white backdrop; an LED or bar is sampled at the centre of its drawn rectangle, mapped
 // through the meter's turn.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "AxientMeters"

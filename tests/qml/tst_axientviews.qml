@@ -8,7 +8,7 @@ import "qrc:/Components"
 // The three views of an Axient receiver channel over rows of the real receiver store, as a channel
 // strip hosts them: the monitor's meters read back from their pixels, the settings' requests as the
 // dispatcher hands them on, the info rows as shown.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string unitUuid: "av-unit"

@@ -8,7 +8,7 @@ import "qrc:/Components"
 // Group and broadcast command buttons over a test gateway, with the middleware chain in front of the
 // stores: a command asks first, then the transmitter store counts it down (5 s here) while the
 // gateway repeats it, the other buttons wait, and the running command can be stopped.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "51"

@@ -5,7 +5,7 @@ import K7vStyle
 import "qrc:/Components"
 
 // The framed text button and the glyph button: shape, colours by state, keys, tool tip, shadow.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Buttons"

@@ -3,7 +3,7 @@ import QtTest
 import "qrc:/Components"
 
 // Started with "--no-shadow": a raised button draws no shadow.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "ButtonsWithoutShadows"

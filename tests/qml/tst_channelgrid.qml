@@ -9,7 +9,7 @@ import "qrc:/Views"
 // The channel grid over the real channel store, with a main window of its own that records the
 // toasts and window requests: cell sizes at the scale factor, the toast of each zoom step, the
 // stacking of the strips, the scroll bar and the RSSI monitor request.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "ChannelGrid"

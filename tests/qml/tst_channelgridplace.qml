@@ -9,7 +9,7 @@ import "qrc:/Views"
 // The channel grid with 60 channels, scrolled to its end: a rename, a tab click or a heartbeat of
 // a channel's transmitter moves nothing and remakes no strip; a tab index that names no tab leaves
 // every strip's panels as they are, with a tab still highlighted.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property int channelCount: 60

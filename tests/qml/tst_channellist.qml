@@ -9,7 +9,7 @@ import "qrc:/Components"
 // of the three kinds of rows. Actions are read as the dispatcher hands them on; a transmitter is
 // relayed by a test gateway where a request has to reach it, and the receiver link the channel store
 // keeps is written into the channel's row.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "93"

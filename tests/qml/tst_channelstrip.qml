@@ -11,7 +11,7 @@ import "qrc:/Views"
 // edits raise, in order. Devices are rows of the stores' own models (a transmitter relayed by a test
 // gateway where a request has to reach it); the receiver link the channel store keeps is written
 // into the channel's row, as no receiver is found in this run.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "91"

@@ -11,7 +11,7 @@ import "qrc:/Views"
 // The channel strip's menu, opened from a menu button as the strip opens it, over channels of the
 // real channel store and transmitters that a test gateway relays: its entries in and outside a
 // scene, when the heartbeat entry may start a log, stop one, or neither, and the actions it raises.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "91"

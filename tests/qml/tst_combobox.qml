@@ -6,7 +6,7 @@ import "qrc:/Components"
 
 // The styled combo box: the pop-up's scale and height while open, the field rules and the
 // placeholder.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "ComboBox"

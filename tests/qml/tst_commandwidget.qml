@@ -9,7 +9,7 @@ import "qrc:/Views"
 // The transmitter command widget over real transmitters that test gateways relay: what its switches,
 // signal bars, gateway name and battery show for the transmitter's row, the requests its switches
 // raise and the frames these become at the gateway, and the RSSI monitor it asks its host for.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "88"

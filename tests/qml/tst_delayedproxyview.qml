@@ -6,7 +6,7 @@ import SortFilterProxyModel 0.2
 // A list view over a delayed sort and filter proxy, scrolled into the middle of 200 rows: whatever
 // the source does, the view keeps its scroll position and each row keeps its delegate object, also
 // a row that a re-sort moves. Only rows that leave the filter lose theirs.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property int rows: 200

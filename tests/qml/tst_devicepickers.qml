@@ -6,7 +6,7 @@ import "qrc:/Components"
 
 // The transmitter and receiver-channel singletons: display, parse and validate, identify, status,
 // and the pick lists over the real stores' models. Actions are read as the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var dispatched: []

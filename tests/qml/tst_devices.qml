@@ -5,7 +5,7 @@ import "qrc:/"
 // The device vocabulary: keys and tables as the views use them, the conversions and display helpers,
 // and the request helpers raising the device actions through the real action creator, as the
 // dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var dispatched: []

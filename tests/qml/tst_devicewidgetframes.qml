@@ -7,7 +7,7 @@ import "qrc:/Components"
 // The two frames of the device widgets: the info frame's rows come from its row table and follow
 // what their functions read, the settings frame stacks what a widget declares, and both turn their
 // scroll bar on only while the content overflows, making room for it at the right.
-TestCase {
+K7vTestCase {
     id: testCase
 
     // How many of the overflow table's rows show.

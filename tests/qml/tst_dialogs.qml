@@ -6,7 +6,7 @@ import "qrc:/Components"
 
 // The question dialogs: each way of closing one ends with exactly one signal; texts, sizes and
 // centring.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Dialogs"

@@ -3,7 +3,7 @@ import QtTest
 import K7vStyle
 
 // In-place editing: how an edit starts, which keys hand the text out, and the entry row's field.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "EditableText"

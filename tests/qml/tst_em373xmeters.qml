@@ -6,7 +6,7 @@ import "qrc:/Components"
 // The EM373x RF and audio meters, read back from their rendered pixels on a black backdrop. A pixel
 // column through a bar is split into the shares of the colours that can light it (edges at
 // fractional heights are blended), so that each colour's drawn height is the sum of its shares.
-TestCase {
+K7vTestCase {
     id: testCase
 
     // Shares of at most this much per pixel are blending noise, not a drawn part.

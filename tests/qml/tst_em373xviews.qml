@@ -9,7 +9,7 @@ import "qrc:/Components"
 // The three EM373x receiver channel views as a channel strip loads them, over rows of the receiver
 // store's own unit and channel models, read through the strip's live objects. Requests are read as
 // the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string unitUuid: "em-unit-1"

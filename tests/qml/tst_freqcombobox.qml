@@ -8,7 +8,7 @@ import "qrc:/Components"
 
 // The frequency picker over the frequency store: shown text, typed frequencies and ranges, the
 // additions it raises, and the row lookup.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "FreqComboBox"

@@ -8,7 +8,7 @@ import "qrc:/Components"
 // The connected gateways window over the transmitter store's gateway list: one gateway attached
 // behind the in-memory USB back end, the others added to the list as rows of the same shape.
 // Requests are read as the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string usbGatewayId: "4100"

@@ -7,7 +7,7 @@ import "qrc:/Components"
 
 // The global tab bar: its three buttons, the action each raises, its layout on either rounded side,
 // and the tab it sets on every channel of the real channel store.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "ChannelStripGlobalTabBar"

@@ -8,7 +8,7 @@ import "qrc:/"
 // with the actions read at the end of the middleware chain: the view follows the stored tab index
 // only, a pinned note brings the notes tab back, and the note is saved by itself, once, under the
 // transmitter it was typed for.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "GridElement"

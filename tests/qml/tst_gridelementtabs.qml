@@ -8,7 +8,7 @@ import "qrc:/"
 // stores, with the requests read at the end of the middleware chain: what each control shows and
 // enables for the transmitter's and receiver channel's states, and which requests a click, a choice
 // or a drag raises, in which order.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property int sessionLinkId: 1234

@@ -8,7 +8,7 @@ import "qrc:/"
 // The channel grid and its header controls in the main window: where they sit, the global tab
 // buttons, the receiver panel button, the zoom toast of the key bindings, and a transmitter relayed
 // by a test gateway that is watched and commanded from its strip.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var main: null

@@ -7,7 +7,7 @@ import "qrc:/Components"
 
 // The group picker over the group store: the shown name follows the live record, and only another
 // group is requested.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "GroupComboBox"

@@ -9,7 +9,7 @@ import "qrc:/Components"
 // The group commands window over the group store and the root store's mode, with the middleware
 // chain in front of the stores (device requests are recorded, not sent) and a test gateway so that
 // the broadcast buttons are enabled.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "61"

@@ -5,7 +5,7 @@ import "qrc:/Components"
 
 // The battery gauge, the signal bars and the heartbeat lamp, read back from their rendered pixels.
 // Each sits on a white backdrop so that what it leaves undrawn is told apart from what it draws.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Indicators"

@@ -7,7 +7,7 @@ import "qrc:/Components"
 
 // The session link ID editor over the real transmitter store, and the link state notice of one
 // transmitter over a row of the store's transmitter list.
-TestCase {
+K7vTestCase {
     id: testCase
 
     // What reached the stores and what the panel signalled, in order.

@@ -6,7 +6,7 @@ import "qrc:/"
 // The list singletons over the real stores: their keys and fixed values, the display texts, the
 // shared frequency and group lists, and the channel grid's scene filter and sort levels driven by
 // the sorter records.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "ListSingletons"

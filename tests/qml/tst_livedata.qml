@@ -6,7 +6,7 @@ import K7vMeters
 
 // Live row objects over the real stores' vaults: rows enter, change and leave through the stores'
 // own list models, and requests are read as the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var dispatched: []

@@ -9,7 +9,7 @@ import "qrc:/"
 // The scene tabs and the sort button in the main window's header: the sizes the window gives the
 // tab bar, "+" through the middleware chain to the scene configuration window, and the sort button
 // that opens the sort panel and stays disabled while it is open.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var main: null

@@ -6,7 +6,7 @@ import "qrc:/"
 
 // The main window as start-up loads it: its title, the window table, the key bindings, the
 // confirmation popups it hands to the middlewares and its refusal to close.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var main: null

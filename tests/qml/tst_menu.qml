@@ -5,7 +5,7 @@ import K7vStyle
 import "qrc:/Components"
 
 // The library's menu and its items: panel, fades, item highlight and label colours.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Menu"

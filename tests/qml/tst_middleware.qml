@@ -5,7 +5,7 @@ import "qrc:/"
 
 // The five middlewares of the main window's chain, seen from a recording middleware at its end: what
 // reaches the stores for each answer to the prompts and file dialogs they show.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var host: null

@@ -8,7 +8,7 @@ import "qrc:/Components"
 // The notice pattern: the panel's layout, the popup that holds panels, the red notification button,
 // and the monitor that shows the button while its object is out of step and opens a popup towards
 // the larger part of the window.
-TestCase {
+K7vTestCase {
     id: testCase
 
     // What the monitor's owner saw when it was asked to fill a popup.

@@ -46,7 +46,7 @@ Item {
         width: 100
     }
 
-    TestCase {
+    K7vTestCase {
         id: testCase
 
         readonly property string labelWidget: Qt.resolvedUrl("widgets/LabelWidget.qml")

@@ -23,7 +23,7 @@ Item {
         width: 120
     }
 
-    TestCase {
+    K7vTestCase {
         name: "PanelsWithoutShadows"
         when: windowShown
 

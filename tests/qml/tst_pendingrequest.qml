@@ -3,11 +3,13 @@ import QtTest
 import K7vMeters
 
 // A request a view holds back: sent by send() or as it is destroyed, each argument as the type the
-// method takes, once; a method that does not fit is refused with a warning.
-TestCase {
+// method takes, once; a method that does not fit is refused with a warning. Sent as it is destroyed,
+// it runs no handler of its own.
+K7vTestCase {
     id: testCase
 
     property var received: []
+    property int pendingChanges: 0
 
     name: "PendingRequest"
 
@@ -25,11 +27,14 @@ TestCase {
         PendingRequest {
             target: requestTarget
             method: "request"
+
+            onPendingChanged: testCase.pendingChanges++
         }
     }
 
     function init() {
         received = []
+        pendingChanges = 0
     }
 
     function test_sentOnceWithTheMethodsTypes() {
@@ -56,10 +61,12 @@ TestCase {
     function test_sentWhenDestroyedWhilePending(data) {
         const request = requestComponent.createObject(testCase, { "arguments": ["Lead", 2, null],
                                                                   "pending": data.pending })
+        const changes = pendingChanges
         request.destroy()
         tryVerify(() => received.length === data.sent, 30000)
         wait(0)
         compare(received.length, data.sent)
+        compare(pendingChanges, changes, "no handler runs as it goes")
     }
 
     function test_aMethodThatDoesNotFitIsRefused_data() {

@@ -5,7 +5,7 @@ import K7vStyle
 import "qrc:/Components"
 
 // The library's modal popup: centred, grows on opening, and only a press outside closes it.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Popup"

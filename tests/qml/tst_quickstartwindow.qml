@@ -9,7 +9,7 @@ import "qrc:/Views"
 // The quick start guide: four numbered panels whose illustrations follow the panel's width at their
 // own aspect ratio, the version line, and a window that opens centred on the available area and
 // never off it.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property Component windowComponent: Qt.createComponent("qrc:/Views/QuickStartWindow.qml")

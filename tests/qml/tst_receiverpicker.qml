@@ -10,7 +10,7 @@ import "qrc:/Views"
 // store, with a host that completes the road as the channel strip does (Enter and a chosen row go to
 // validateItem), and the placeholder shown while the channel has no receiver. Actions are read as
 // the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property string channelId: ""

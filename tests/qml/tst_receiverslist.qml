@@ -7,7 +7,7 @@ import "qrc:/Components"
 
 // The connected receivers window over the receiver store's unit list, with rows of both families
 // added as the store makes them. Requests are read as the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property var units: ReceiverStore.unitModel

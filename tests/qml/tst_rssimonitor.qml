@@ -8,7 +8,7 @@ import "qrc:/"
 // heartbeats from TestDevices on a clock that stands at 3:07:09 pm until the test moves it: the
 // titles, each gateway's report and lamp, the header lamp, a switch to another transmitter, the
 // search and the geometry it keeps. Runs in en_US.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string lobbyEast: "101"

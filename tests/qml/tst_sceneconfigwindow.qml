@@ -10,7 +10,7 @@ import "qrc:/Components"
 // test, with the middleware chain in front of the stores (its window table holds this window):
 // name, colour and count, the tab moves, the colour picker, membership, add by group, search and
 // sort across a retarget, and deleting through the confirmation.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property Component windowComponent: Qt.createComponent("qrc:/Views/SceneConfigurationWindow.qml")

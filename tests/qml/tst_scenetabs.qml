@@ -9,7 +9,7 @@ import "qrc:/Components"
 // The scene tab bar over the real channel store, in a fresh session per test: the tabs by index and
 // "All Channels" last, their labels, colours and sizes, selecting, adding a scene (with a stand-in
 // main window whose window table counts what it shows), the edit button and the scroll bar.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "SceneSelectionTabBar"

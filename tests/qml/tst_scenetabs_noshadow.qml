@@ -6,7 +6,7 @@ import "qrc:/Components"
 
 // With "--no-shadow" the scene tabs keep their shadows, which are part of their shape; only the raised
 // look of the edit and "+" buttons goes.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "SceneSelectionTabBarNoShadow"

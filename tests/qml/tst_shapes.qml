@@ -64,7 +64,7 @@ Item {
         }
     }
 
-    TestCase {
+    K7vTestCase {
         id: testCase
 
         name: "Shapes"

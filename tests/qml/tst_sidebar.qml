@@ -7,7 +7,7 @@ import "qrc:/"
 
 // The side bar of the main window: its buttons, the file menu built from the main window's
 // actions, the window buttons and the quick add of a channel.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var main: null

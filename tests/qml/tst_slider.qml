@@ -4,7 +4,7 @@ import K7vStyle
 import "qrc:/Components"
 
 // The slider's rail, fill and handle at the ends of its range, lying and standing, and disabled.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Slider"

@@ -11,7 +11,7 @@ import "qrc:/Views"
 // rows, the requests each choice sends and the external sort bracket around every group of them
 // (recorded in one journal with the actions that reach the stores), the order arrows and their
 // busy state, "Clear Sort", and the grid's order that follows. Runs in en_US.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var journal: []

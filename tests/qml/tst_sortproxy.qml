@@ -99,7 +99,7 @@ Item {
         }
     }
 
-    TestCase {
+    K7vTestCase {
         id: testCase
 
         name: "SortProxy"

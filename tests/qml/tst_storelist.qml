@@ -111,7 +111,7 @@ Item {
         ListModel {}
     }
 
-    TestCase {
+    K7vTestCase {
         id: testCase
 
         name: "StoreList"

@@ -6,7 +6,7 @@ import "qrc:/"
 // The stores as the views reach them: their keys and attribute maps, the values derived from the
 // channel store, the requests raised through the real action creator, the attribute reader and the
 // flags of one run.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Stores"

@@ -5,7 +5,7 @@ import K7vStyle
 
 // The style singleton as the views read it, its tool tip and text field, and the fonts start-up
 // registers for it.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Style"

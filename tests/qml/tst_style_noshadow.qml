@@ -3,7 +3,7 @@ import QtTest
 import K7vStyle
 
 // Started with "--no-shadow": the style switches every drop shadow off.
-TestCase {
+K7vTestCase {
     name: "StyleWithoutShadows"
 
     function test_shadowsAreOff() {

@@ -9,7 +9,7 @@ import "qrc:/Components"
 // The channel and device sync monitor over the real stores: a channel of the channel store, a
 // transmitter relayed by a test gateway and a receiver channel row of the receiver store, compared
 // as a channel strip hosts them; "Keep" writes are read as the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "4712"

@@ -8,7 +8,7 @@ import "qrc:/Components"
 // end reaches the store's list, the transmitters it relays reach the transmitter list and their live
 // objects with the values and link states their heartbeats carry, and a request to a transmitter
 // leaves through that gateway as a frame.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "4321"

@@ -4,7 +4,7 @@ import K7vStyle
 import "qrc:/Components"
 
 // The toast's timing: fade-in to 0.9, hold, fade-out, with the period rules of `show`.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Toast"

@@ -5,7 +5,7 @@ import K7vStyle
 import "qrc:/Components"
 
 // The two-label switch and the square check box: geometry, colours by state and the base gestures.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Toggles"

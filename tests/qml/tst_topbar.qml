@@ -8,7 +8,7 @@ import "qrc:/"
 
 // The top bar in the main window: its logo and title, and the link ID popup that asks for a session
 // link ID while there is none and cannot be dismissed until one is set.
-TestCase {
+K7vTestCase {
     id: testCase
 
     property var main: null

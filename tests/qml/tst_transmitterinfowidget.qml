@@ -7,7 +7,7 @@ import "qrc:/Views"
 
 // The transmitter's info tab over the transmitter store's own list: the rows that show follow the
 // model, and each value is drawn as the tab formats it, "-" for an absent one.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property var txModel: TransmitterStore.connectedTransmitters

@@ -8,7 +8,7 @@ import "qrc:/Components"
 // The connected transmitters window over the transmitter store's list: transmitters relayed by a
 // gateway behind the in-memory USB back end, and for ages and modes no heartbeat carries, rows of
 // the same shape added to the list. Actions are read as the dispatcher hands them on.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "4200"

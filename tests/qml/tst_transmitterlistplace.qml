@@ -9,7 +9,7 @@ import "qrc:/Components"
 // in-memory USB back end, scrolled to its end: a heartbeat, a selection, a rename or an in-range
 // window running out, of a transmitter in view or out of it, moves nothing and remakes no row, and
 // a mode list the user opened stays open on its own transmitter.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "4300"

@@ -9,7 +9,7 @@ import "qrc:/Views"
 // How a channel gets its transmitter: the picker over the transmitters a test gateway relays, with
 // a host that completes the road as the channel strip does (Enter and a chosen row go to
 // validateItem), and the note shown while the channel has none.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "77"

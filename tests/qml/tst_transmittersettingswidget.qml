@@ -11,7 +11,7 @@ import "qrc:/Views"
 // a new one only when it differs; the group goes to the transmitter first and then to the channel.
 // Requests are read as the dispatcher hands them on. The last tests use a transmitter relayed by a
 // test gateway, with the middleware chain in front of the stores.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property var txModel: TransmitterStore.connectedTransmitters

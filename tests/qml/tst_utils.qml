@@ -5,7 +5,7 @@ import "qrc:/" as Root
 
 // The general helpers: typed integer and frequency ranges, key navigation in table-like lists,
 // colours that may name no colour, and the one Utils that both imports give.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "Utils"

@@ -8,12 +8,9 @@
 #include "QSListModel.h"
 #include "TransmitterStore.h"
 
-#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QQmlPropertyMap>
 #include <QtTest>
-
-#include <algorithm>
 
 using namespace K7V;
 using namespace StoreTest;
@@ -29,6 +26,8 @@ private:
     QJSEngine m_engine;
     FakeMivoFamilies m_fakes;
     TransmitterStore *m_pStore = nullptr;
+    /// The store's clock: the countdown moves only when a test advances it.
+    Clock::Ptr_t m_pClock;
 
     QJSValue Message(const QString &script) { return m_engine.evaluate(QStringLiteral("(") + script + u')'); }
     void Dispatch(const QString &type, const QString &script) { emit m_pStore->dispatched(type, Message(script)); }
@@ -66,7 +65,8 @@ private slots:
     void init()
     {
         m_fakes.Install();
-        m_pStore = new TransmitterStore(nullptr);
+        m_pClock = Clock::CreateManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        m_pStore = new TransmitterStore(nullptr, m_pClock);
         QVERIFY(m_fakes.pGateways && m_fakes.pTransmitters);
     }
 
@@ -74,6 +74,7 @@ private slots:
     {
         delete m_pStore;
         m_pStore = nullptr;
+        m_pClock.reset();
         ControllerFactory::Reset();
     }
 
@@ -178,8 +179,6 @@ private slots:
         QCOMPARE(Value(StoreItem::s_szMivoBroadcastAvailable), QVariant(true));
         QCOMPARE(Value(StoreItem::s_szMivoBroadcastCanStop), QVariant(true));
 
-        QElapsedTimer clock;
-        clock.start();
         Dispatch(AppActionTypes::SetDeviceConfigRequest,
                  R"({"szFamily": "mivoTransmitter", "szDeviceId": "65281", "szItemKey": "muteMode", "value": 1})");
         QCOMPARE(Transmitters().requests.size(), 1);
@@ -192,33 +191,18 @@ private slots:
         QCOMPARE(Value(StoreItem::s_szMivoActiveBroadcastValue).toInt(), 1);
         QVERIFY(m_pStore->IsMivoBroadcastActive());
 
-        // The countdown goes down a second at a time and ends no earlier than ten seconds after the
-        // request. A busy machine may tick later than that, so the times are checked from below only,
-        // and a value may be missed between two looks.
-        QList<int> shown{10};
-        qint64 nFirstTickMs = -1;
-        QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                     const QVariant value = Value(StoreItem::s_szMivoBroadcastCountdown);
-                                     if (value.isNull())
-                                         return true;
-                                     if (value.toInt() != shown.last())
-                                     {
-                                         if (nFirstTickMs < 0)
-                                             nFirstTickMs = clock.elapsed();
-                                         shown.append(value.toInt());
-                                     }
-                                     return false;
-                                 })(),
-                                 60000);
-        const qint64 nEndMs = clock.elapsed();
-        QStringList shownTexts;
-        for (const int nShown : std::as_const(shown))
-            shownTexts.append(QString::number(nShown));
-        QVERIFY2(std::is_sorted(shown.crbegin(), shown.crend()) &&
-                     std::adjacent_find(shown.cbegin(), shown.cend()) == shown.cend() && shown.last() >= 1,
-                 qPrintable(shownTexts.join(',')));
-        QVERIFY2(nFirstTickMs < 0 || nFirstTickMs >= 900, qPrintable(QString::number(nFirstTickMs)));
-        QVERIFY2(nEndMs >= 9900, qPrintable(QString::number(nEndMs)));
+        // By the store's clock: each value shows for exactly one second, from 10 down to 1, and the
+        // broadcast ends ten seconds after the request.
+        for (int nSecond = 1; nSecond <= 10; ++nSecond)
+        {
+            m_pClock->Advance(999);
+            QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 11 - nSecond);
+            m_pClock->Advance(1);
+            if (nSecond < 10)
+                QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10 - nSecond);
+        }
+        QVERIFY(Value(StoreItem::s_szMivoBroadcastCountdown).isNull());
+        QVERIFY(!m_pStore->IsMivoBroadcastActive());
         QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastAddress).isNull());
         QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastItem).isNull());
         QVERIFY(Value(StoreItem::s_szMivoActiveBroadcastValue).isNull());
@@ -229,8 +213,8 @@ private slots:
         AddGateway(QStringLiteral("4660"));
         SetExpireTime(5);
         QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65281", "muteMode", 1));
-        // Ticked at least once and still running.
-        QTRY_VERIFY_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt() < 5, 60000);
+        m_pClock->Advance(1000);
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 4);
         QVERIFY(m_pStore->IsMivoBroadcastActive());
         SetExpireTime(7);
         QVERIFY(m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "powerMode", 2));
@@ -300,7 +284,8 @@ private slots:
         QVERIFY(!m_pStore->SetDeviceConfigRequest(s_szTransmitterFamily, "65535", "stopBroadcast", QVariant()));
         QCOMPARE(Transmitters().requests.size(), 1);
         QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 10);
-        QTRY_VERIFY_WITH_TIMEOUT(Value(StoreItem::s_szMivoBroadcastCountdown).toInt() < 10, 60000);
+        m_pClock->Advance(1000);
+        QCOMPARE(Value(StoreItem::s_szMivoBroadcastCountdown).toInt(), 9);
 
         // A change of a gateway's attributes alone does not recompute the flag; the gate asks afresh.
         pOld->SetValue(GatewayItem::sBroadcastStopSupport, true);
@@ -359,7 +344,7 @@ private slots:
             QCOMPARE(LastTransmitterRequest().first(), QStringLiteral("stopBroadcast="));
         }
         // Nothing ticks any more.
-        QTest::qWait(1300);
+        m_pClock->Advance(1300);
         QVERIFY(Value(StoreItem::s_szMivoBroadcastCountdown).isNull());
     }
 

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import ".."
 
 // What the group commands window and the quick start window keep in the settings store. Each
 // function is one step that check_group_window_settings.py runs in a process of its own, reading
 // and preparing the settings file with Python's configparser between the steps.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property Component groupWindowComponent: Qt.createComponent("qrc:/Views/GroupControlWindow.qml")

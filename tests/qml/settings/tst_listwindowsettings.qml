@@ -1,10 +1,11 @@
 import QtQuick
 import QtTest
+import ".."
 
 // The geometry of the connected transmitters, gateways and receivers windows in the settings store.
 // Each function is one step that check_list_window_settings.py runs in a process of its own,
 // reading and preparing the settings file with Python's configparser between the steps.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "ListWindowSettings"

@@ -1,11 +1,12 @@
 import QtQuick
 import QtTest
+import ".."
 import "qrc:/"
 
 // The main window's start-up states. Each function is one step that check_mainwindow_startup.py
 // runs in a process of its own, as one run of the application, reading and preparing the settings
 // file with Python's configparser between the steps.
-TestCase {
+K7vTestCase {
     id: testCase
 
     // Reads null once the tool window it holds is destroyed.

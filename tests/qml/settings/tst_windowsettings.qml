@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import ".."
 import "qrc:/Components"
 
 // The window's geometry in the settings store. Each function is one step that
 // check_window_settings.py runs in a process of its own, reading and preparing the settings file
 // with Python's configparser between the steps.
-TestCase {
+K7vTestCase {
     id: testCase
 
     name: "WindowSettings"

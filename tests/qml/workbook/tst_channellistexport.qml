@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import ".."
 import Qt.labs.platform as Platform
 import K7vStyle
 import K7vShared
@@ -10,7 +11,7 @@ import "qrc:/Components"
 // and Import with the file dialog stood in for (the actions carry the file URL the dialog would have
 // put in). The driver reads the written workbook with openpyxl between the steps and writes the
 // garbage file the last step imports.
-TestCase {
+K7vTestCase {
     id: testCase
 
     readonly property Component windowComponent: Qt.createComponent("qrc:/Views/ChannelList.qml")

@@ -1,9 +1,9 @@
 #include "AxientReceiverController.h"
 #include "AxientTestSupport.h"
+#include "Clock.h"
 #include "ScriptedAxientReceiver.h"
 #include "UdpConnector.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -36,16 +36,20 @@ QByteArray Heartbeat(const QByteArray &cid, const QByteArray &function = "AD4Q-A
     return "(cid=" + cid + ")(acn-dcid=" + cid + ")(acn-fctn=" + function + ")(acn-uacn=AD4Q)";
 }
 
-// The keep-alives after the first marker, up to the second one if it came.
-int KeepAlivesAfterMarker(const QStringList &received)
+// The keep-alives between each two markers, in order.
+QList<int> KeepAlivesBetweenMarkers(const QStringList &received)
 {
-    const qsizetype nFirst = received.indexOf(s_sMarker);
-    if (nFirst < 0)
-        return 0;
-    qsizetype nEnd = received.indexOf(s_sMarker, nFirst + 1);
-    if (nEnd < 0)
-        nEnd = received.size();
-    return int(received.mid(nFirst + 1, nEnd - nFirst - 1).count(s_sKeepAlive));
+    QList<int> counts;
+    qsizetype nFrom = received.indexOf(s_sMarker);
+    while (nFrom >= 0)
+    {
+        const qsizetype nNext = received.indexOf(s_sMarker, nFrom + 1);
+        if (nNext < 0)
+            break;
+        counts.append(int(received.mid(nFrom + 1, nNext - nFrom - 1).count(s_sKeepAlive)));
+        nFrom = nNext;
+    }
+    return counts;
 }
 } // namespace
 
@@ -132,10 +136,12 @@ private slots:
         ScriptedAxientReceiver receiver({"--host", "192.168.0.2", "--port", "2202", "--model", "AD4Q-A", "--heartbeat",
                                          "239.255.254.253:8427", "--heartbeat-ms", "200", "--cid", sCid});
         QVERIFY(receiver.Port() == 2202);
-        ReceiverController controller;
+        // The ticks go by a clock that stands still but for the test's steps; heartbeats and the
+        // load need none.
+        const auto pClock = K7V::Clock::CreateManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        ReceiverController controller(pClock);
         QSignalSpy added(&controller, &ReceiverController::DeviceAdded);
         QSignalSpy removed(&controller, &ReceiverController::DeviceRemoved);
-        controller.SetScannerPeriod(500);
         controller.StartScanner();
 
         QVERIFY(receiver.WaitFor([&]() { return added.size() >= 1; }, s_nWaitMs));
@@ -145,26 +151,28 @@ private slots:
         QCOMPARE(pTree->GetIdsList(DeviceKey::s_sChannels), (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(pTree->GetValue(Antenna("4", "2"), AntennaKey::s_sRssi), QVariant(83));
 
-        // Further heartbeats add nothing; every tick sends one keep-alive. The ticks run on this
-        // thread, so the keep-alives between two markers written from here were sent between the
-        // two writes, however late the receiver got them. A tick that ran late may be followed at
-        // once by the next, due meanwhile, but every later one is due a period (less 5 %) after the
-        // one before it at the earliest: the window holds no more than one a period, and two.
+        // Further heartbeats add nothing; every tick (5 s apart) sends one keep-alive, and nothing
+        // else does. The ticks run on this thread inside the clock's steps, so markers written from
+        // here between the steps fence what each step sent: the last millisecond before a tick
+        // sends none, the tick one.
         auto *pDevice = controller.findChild<Device *>();
         QVERIFY(pDevice);
-        QElapsedTimer window;
-        window.start();
+        constexpr int nTicks = 4;
         QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
-        QVERIFY(receiver.WaitFor([&]() { return KeepAlivesAfterMarker(receiver.Received()) >= 3; }, s_nWaitMs));
-        // Whole milliseconds passed, and part of one more.
-        const qint64 nWindowMs = window.elapsed() + 1;
-        QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
-        QVERIFY(receiver.WaitFor([&]() { return receiver.Received().count(s_sMarker) == 2; }, s_nWaitMs));
+        for (int nTick = 0; nTick < nTicks; ++nTick)
+        {
+            pClock->Advance(4999);
+            QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
+            pClock->Advance(1);
+            QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
+        }
+        QVERIFY(receiver.WaitFor([&]() { return receiver.Received().count(s_sMarker) == 2 * nTicks + 1; }, s_nWaitMs));
         QCOMPARE(added.size(), 1);
         QCOMPARE(receiver.Connections(), 1);
-        const int nKeepAlives = KeepAlivesAfterMarker(receiver.Received());
-        QVERIFY2(nKeepAlives <= nWindowMs / 475 + 2,
-                 qPrintable(QStringLiteral("%1 in %2 ms").arg(nKeepAlives).arg(nWindowMs)));
+        QList<int> expected;
+        for (int nTick = 0; nTick < nTicks; ++nTick)
+            expected << 0 << 1;
+        QCOMPARE(KeepAlivesBetweenMarkers(receiver.Received()), expected);
 
         // The peer closing the link removes the device; the next heartbeat brings it back.
         receiver.CloseLinks();

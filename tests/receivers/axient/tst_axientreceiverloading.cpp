@@ -1,9 +1,10 @@
 #include "AxientTestSupport.h"
+#include "Clock.h"
 #include "ScriptedAxientReceiver.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace AxientTestSupport;
@@ -137,17 +138,52 @@ private slots:
         QCOMPARE(pTree->GetSubItemValue(DeviceKey::s_sDeviceId, "lengthMax").toUInt(), 8u);
     }
 
-    void anItemNeverAnsweredFailsTheLoadAfterOneSecond()
+    void anItemNeverAnsweredFailsTheLoadAtItsSecond()
     {
         Device::SetLoadItemTimeoutMs(Device::s_nLoadItemTimeoutMs);
         ScriptedAxientReceiver receiver({"--model", "AD4Q-A", "--silent", "ENCRYPTION_MODE"});
-        Device device(Connector(receiver.Port()));
-        QElapsedTimer timer;
-        timer.start();
+        // The load's waits go by a clock that stands still but for the steps below, which a timer
+        // takes from inside the load (its waits run this thread's events). The item's wait starts
+        // before its GET goes out. Two repeats of the GET after a step show that the wait polled
+        // after it, still waiting; none after the step that reaches its second, that it gave up.
+        const auto pClock = K7V::Clock::CreateManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        Device device(Connector(receiver.Port()), pClock);
+        enum Step_e
+        {
+            WaitingForTheGet,
+            AtNineHundredNinetyNine,
+            AtTheSecond,
+            StillWaitingAfterItsSecond
+        };
+        Step_e step = WaitingForTheGet;
+        qsizetype nGetsAtStep = 0;
+        const auto gets = [&receiver] { return receiver.Received().count("< GET ENCRYPTION_MODE >"); };
+        QTimer stepper;
+        connect(&stepper, &QTimer::timeout, this, [&] {
+            const qsizetype nGets = gets();
+            if (step == WaitingForTheGet && nGets >= 1)
+            {
+                pClock->Advance(999);
+                step = AtNineHundredNinetyNine;
+                nGetsAtStep = nGets;
+            }
+            else if (step == AtNineHundredNinetyNine && nGets >= nGetsAtStep + 2)
+            {
+                pClock->Advance(1);
+                step = AtTheSecond;
+                nGetsAtStep = nGets;
+            }
+            else if (step == AtTheSecond && nGets >= nGetsAtStep + 2)
+            {
+                // Ends a wait that outlasts its second.
+                step = StillWaitingAfterItsSecond;
+                pClock->Advance(60000);
+            }
+        });
+        stepper.start(10);
         QVERIFY(!device.Init());
-        const qint64 nElapsedMs = timer.elapsed();
-        // The item's wait is a second: the load gives up no earlier.
-        QVERIFY2(nElapsedMs >= 950, qPrintable(QString::number(nElapsedMs)));
+        stepper.stop();
+        QCOMPARE(step, AtTheSecond);
 
         QVERIFY(device.GetAttributes()->GetValue(DeviceKey::s_sConnected).isNull());
         QVERIFY(device.GetAttributes()->GetIdsList(DeviceKey::s_sChannels).isEmpty());
@@ -158,14 +194,7 @@ private slots:
                  1);
         // Nothing is asked for after the silent item.
         QVERIFY(CloseAndWaitForTheEnd(device, receiver));
-        const QStringList received = receiver.Received();
-        QCOMPARE(WithoutResends(received), (QStringList{"< GET DEVICE_ID >", "< GET ENCRYPTION_MODE >"}));
-        // Sent once, then again at every 40th poll while the wait lasts. How many polls fit into its
-        // second depends on the machine's load, so a repeat is not certain; but polls are 5 ms
-        // apart at the least (less 5 %), and the n-th repeat comes 40 n - 1 of those after the GET.
-        const qint64 nRepeats = received.count("< GET ENCRYPTION_MODE >") - 1;
-        QVERIFY2(nRepeats <= (nElapsedMs + 5) / 190,
-                 qPrintable(QStringLiteral("%1 repeats in %2 ms").arg(nRepeats).arg(nElapsedMs)));
+        QCOMPARE(WithoutResends(receiver.Received()), (QStringList{"< GET DEVICE_ID >", "< GET ENCRYPTION_MODE >"}));
     }
 
     void loadChannelWithoutSubtreeFailsAtOnce()

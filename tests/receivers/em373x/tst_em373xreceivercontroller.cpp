@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Em373xReceiverController.h"
 #include "Em373xUdpConnector.h"
 #include "LogCapture.h"
@@ -7,8 +8,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
-
-#include <chrono>
 
 using K7V::AttributeItem;
 using K7V::Em373x::ReceiverController;
@@ -60,16 +59,34 @@ class Em373xReceiverControllerTest : public QObject
 
 private:
     /// A controller that finds `peer` and announces its device.
-    bool Discover(ScriptedReceiver &peer, const QStringList &args = {})
+    /// A controller that finds `peer` and announces its device. On the system clock it ticks every
+    /// s_nPeriodMs; on a clock the test drives, with its own period.
+    bool Discover(ScriptedReceiver &peer, const QStringList &args = {}, K7V::Clock::Ptr_t pClock = {})
     {
         if (!peer.Start(args))
             return false;
-        m_pController.reset(new ReceiverController());
+        m_pController.reset(new ReceiverController(pClock));
         m_pAdded.reset(new QSignalSpy(m_pController.data(), &K7V::DeviceController::DeviceAdded));
         m_pRemoved.reset(new QSignalSpy(m_pController.data(), &K7V::DeviceController::DeviceRemoved));
-        m_pController->SetScannerPeriod(s_nPeriodMs);
+        if (!pClock)
+            m_pController->SetScannerPeriod(s_nPeriodMs);
         m_pController->StartScanner();
         return true;
+    }
+
+    /// Moves `clock` on to the next tick (5 s on) until the device is announced: each tick
+    /// probes, and the answer, the device's load and its announcement come before the next step.
+    bool WaitForDeviceAtTicks(K7V::Clock &clock)
+    {
+        for (int nTick = 0; nTick < 12 && m_pAdded->isEmpty(); ++nTick)
+        {
+            clock.Advance(5000);
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 5000 && m_pAdded->isEmpty())
+                QTest::qWait(20);
+        }
+        return m_pAdded->size() == 1;
     }
 
     bool WaitForDevice()
@@ -307,27 +324,42 @@ private Q_SLOTS:
                                               "[WRN] Sennheiser EM373x Receiver failed to load firmware version") >= 1);
     }
 
-    void silentReceiverIsRemovedAfterTenSeconds()
+    void silentReceiverIsRemovedAtTheFirstTickAfterTenSecondsOfSilence_data()
     {
+        // Where the validation ticks (every 5 s) fall in the silence, and when the first tick
+        // after 10 s of it comes; both from the start of the silence, in the controller's clock.
+        QTest::addColumn<qint64>("tickPhaseMs");
+        QTest::addColumn<qint64>("removalMs");
+        QTest::newRow("a tick as the silence starts") << qint64(0) << qint64(10000);
+        QTest::newRow("ticks 2.5 s into it") << qint64(2500) << qint64(12500);
+        QTest::newRow("ticks 4.9 s into it") << qint64(4900) << qint64(14900);
+    }
+
+    void silentReceiverIsRemovedAtTheFirstTickAfterTenSecondsOfSilence()
+    {
+        QFETCH(qint64, tickPhaseMs);
+        QFETCH(qint64, removalMs);
+        const auto pClock = K7V::Clock::CreateManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         ScriptedReceiver peer;
-        QVERIFY(Discover(peer));
-        QVERIFY(WaitForDevice());
-        // The removal is stamped where it is reported, and the receiver says when it sent its last
-        // datagram; both read the monotonic clock. The device cannot have heard anything later, so
-        // however late either report arrives, the silence it measures is at least the timeout.
-        qint64 removalNs = -1;
-        connect(m_pController.data(), &K7V::DeviceController::DeviceRemoved, this, [&removalNs] {
-            removalNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-        });
+        QVERIFY(Discover(peer, {}, pClock));
+        // The controller's clock stands still but for the test's steps: the device is found and
+        // loaded at a tick, and every datagram it hears until the next step is stamped with that
+        // tick's time, the start of the silence.
+        QVERIFY(WaitForDeviceAtTicks(*pClock));
+        QVERIFY2(peer.GoSilent() > 0, "the receiver sent nothing before it went silent");
+        // What the receiver sent before it went silent is handled before the clock moves on.
         QTest::qWait(300);
-        const qint64 lastSentNs = peer.GoSilent();
-        QVERIFY2(lastSentNs > 0, "the receiver sent nothing before it went silent");
-        QTRY_VERIFY_WITH_TIMEOUT(removalNs >= 0, 60000);
+        if (tickPhaseMs > 0)
+        {
+            pClock->Advance(tickPhaseMs);
+            // A new period starts the ticks over from now.
+            m_pController->SetScannerPeriod(5000);
+        }
+        pClock->Advance(removalMs - tickPhaseMs - 1);
+        QCOMPARE(m_pRemoved->count(), 0);
+        pClock->Advance(1);
+        QCOMPARE(m_pRemoved->count(), 1);
         QCOMPARE(m_pRemoved->first(), QVariantList({s_sFamily, s_sReceiverId}));
-        const qint64 silenceMs = (removalNs - lastSentNs) / 1000000;
-        QVERIFY2(silenceMs >= 10000, qPrintable(QString::number(silenceMs)));
     }
 
     // Leaves the shared socket bound again for the tests after it.
