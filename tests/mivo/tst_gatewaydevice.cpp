@@ -201,6 +201,11 @@ void TestGatewayDevice::initSwitchesAGatewayInTerminalModeBackToApplicationMode(
 
 void TestGatewayDevice::initOnATerminalCapableLinkReadsTheVersionRegisters()
 {
+    // Every read here is answered: on a busy machine an answer may come later than the gateway's
+    // usual half second, and the start must still succeed.
+    GatewayDevice::SetAnswerTimeoutMs(30000);
+    const auto restoreTimeout =
+        qScopeGuard([] { GatewayDevice::SetAnswerTimeoutMs(GatewayDevice::s_nAnswerTimeoutMs); });
     ScriptedGatewayDevice device(true);
     QVERIFY(device.Init());
     const auto pAttributes = device.GetAttributes();

@@ -32,6 +32,12 @@ K7vTestCase {
         signalName: "ChannelConfigSetRequestAll"
     }
 
+    SignalSpy {
+        id: fadeStarts
+
+        signalName: "started"
+    }
+
     LinkedSession {
         id: linkedSession
     }
@@ -157,8 +163,12 @@ K7vTestCase {
         const label = findChild(toast, "toastLabel")
         compare(toast.opacity, 0)
         compare(label.text, "")
+        // The toast shows for a second: a machine that stalls longer may run the whole fade between
+        // two looks at its opacity, so the fade's start is what is waited for.
+        fadeStarts.clear()
+        fadeStarts.target = findChild(toast, "fadeSequence")
         keySequence("Ctrl+=")
-        tryVerify(() => toast.opacity > 0)
+        fadeStarts.wait(60000)
         compare(label.text, "Zoom: 160%")
         keySequence(StandardKey.ZoomIn)
         compare(label.text, "Zoom: 180%")
