@@ -31,10 +31,15 @@ QList<bool> LongestRisingRun(const QList<int> &keys)
 }
 } // namespace
 
+bool SameOrder(const QList<int> &left, const QList<int> &right)
+{
+    return std::equal(left.cbegin(), left.cend(), right.cbegin(), right.cend());
+}
+
 QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &after)
 {
     QList<OrderStep> steps;
-    if (before == after)
+    if (SameOrder(before, after))
         return steps;
     QHash<int, int> afterPositions;
     afterPositions.reserve(after.size());

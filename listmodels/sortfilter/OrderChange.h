@@ -21,6 +21,10 @@ struct OrderStep
     bool operator==(const OrderStep &other) const = default;
 };
 
+/// Whether the two lists hold the same rows in the same order (QList's own comparison hands a null
+/// pointer to memcmp for an empty list).
+bool SameOrder(const QList<int> &left, const QList<int> &right);
+
 /// The steps that turn `before` into `after` (each a list of distinct row ids): first the removals,
 /// from the last row up, then the moves, then the insertions, from the first row down. The rows
 /// that keep their relative order (one longest run of them) stay put; every other row moves once,

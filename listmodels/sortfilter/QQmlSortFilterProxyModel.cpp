@@ -79,6 +79,24 @@ void QQmlSortFilterProxyModel::setFilterRegularExpression(const QRegularExpressi
         emit filterCaseSensitivityChanged(filterCaseSensitivity());
 }
 
+void QQmlSortFilterProxyModel::setFilterRegularExpression(const QString &pattern)
+{
+    QRegularExpression expression = m_filterExpression;
+    expression.setPattern(pattern);
+    setFilterRegularExpression(expression);
+}
+
+void QQmlSortFilterProxyModel::setFilterWildcard(const QString &pattern)
+{
+    setFilterRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion));
+}
+
+void QQmlSortFilterProxyModel::setFilterFixedString(const QString &pattern)
+{
+    setFilterRegularExpression(QRegularExpression::escape(pattern));
+}
+
 void QQmlSortFilterProxyModel::setFilterKeyColumn(int column)
 {
     if (m_filterKeyColumn == column)
@@ -778,7 +796,7 @@ const QList<int> &QQmlSortFilterProxyModel::proxyRows() const
 
 void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
 {
-    if (after == m_rows)
+    if (SameOrder(after, m_rows))
         return;
     const QList<OrderStep> steps = OrderChangeSteps(m_rows, after);
     qsizetype moves = 0;
@@ -860,7 +878,7 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
         changePersistentIndexList(from, to);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
-    if (m_rows != after)
+    if (!SameOrder(m_rows, after))
         qWarning() << "The proxy model holds another order than it worked out";
 }
 

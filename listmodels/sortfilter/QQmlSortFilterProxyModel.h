@@ -144,6 +144,12 @@ Q_SIGNALS:
     void sortRoleChanged(int sortRole);
     void filterRoleChanged(int filterRole);
 
+public Q_SLOTS:
+    /// The pattern, with the case sensitivity kept, as QSortFilterProxyModel takes it.
+    void setFilterRegularExpression(const QString &pattern);
+    void setFilterWildcard(const QString &pattern);
+    void setFilterFixedString(const QString &pattern);
+
 protected Q_SLOTS:
     void resetInternalData() override;
 

@@ -118,7 +118,7 @@ void tst_OrderChange::stepsForSmallChanges()
     QFETCH(QList<OrderStep>, steps);
     const QList<OrderStep> found = OrderChangeSteps(before, after);
     QCOMPARE(Describe(found), Describe(steps));
-    QCOMPARE(Apply(before, found, after), after);
+    QVERIFY(SameOrder(Apply(before, found, after), after));
 }
 
 void tst_OrderChange::stepsLeadToTheNewOrder_data()
@@ -151,7 +151,7 @@ void tst_OrderChange::stepsLeadToTheNewOrder()
         if (round % 3 == 0) // a few rows out of place in an otherwise sorted list
             std::sort(after.begin(), after.end());
         const QList<OrderStep> steps = OrderChangeSteps(before, after);
-        QCOMPARE(Apply(before, steps, after), after);
+        QVERIFY(SameOrder(Apply(before, steps, after), after));
         // Every row that stays is moved at most once, and each kind comes in its turn.
         qsizetype movedRows = 0;
         int phase = 0;

@@ -2,6 +2,7 @@
 // sorter and role changes, delayed and direct, watched by a fatal model tester and by a view that
 // knows only what the notifications told it. Seeded: TESS_SORTFILTER_SEED repeats a run.
 
+#include "OrderChange.h"
 #include "QQmlSortFilterProxyModel.h"
 #include "RangeFilter.h"
 #include "RoleSorter.h"
@@ -240,7 +241,7 @@ private:
     void compare(const char *when)
     {
         const QList<int> now = held();
-        if (now != uids)
+        if (!SameOrder(now, uids))
         {
             QStringList told, hold;
             for (int uid : std::as_const(uids))
@@ -379,7 +380,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             QFAIL(qPrintable(QStringLiteral("seed %1, round %2, %3: %4").arg(seed).arg(round).arg(when, mirror.failure)));
     };
 
-    QCOMPARE(mirror.uids, expected());
+    QVERIFY(SameOrder(mirror.uids, expected()));
     for (int round = 0; round < rounds; ++round)
     {
         mirror.removed.clear();
@@ -547,7 +548,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         if (QTest::currentTestFailed())
             return;
         const QList<int> wanted = expected();
-        if (mirror.uids != wanted || mirror.held() != wanted)
+        if (!SameOrder(mirror.uids, wanted) || !SameOrder(mirror.held(), wanted))
         {
             QFAIL(qPrintable(QStringLiteral("seed %1, round %2, %3: the proxy holds %4 rows, the views were told %5, "
                                             "%6 should be shown")
