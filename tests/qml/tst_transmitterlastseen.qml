@@ -6,7 +6,7 @@ import "qrc:/"
 import "qrc:/Components"
 
 // The connected transmitters window with 60 live transmitters, sorted by Last Seen and scrolled to
-// its end, through passes of heartbeats of a few transmitters and of 30 or more back to back: after
+// its end with the mouse wheel, through passes of heartbeats of a few transmitters and of 30 or more back to back: after
 // each pass the rows still cover the view, each shows a transmitter of its own, the one its row
 // holds, the count holds and the view stays where it was. Sorted by Device ID, the same holds.
 TestCase {
@@ -158,7 +158,13 @@ TestCase {
         const header = headerOf(data.header)
         clickHeaderUntil(header, true)
         const view = listOf().view
-        view.positionViewAtEnd()
+        // Scrolled down as a person does, with 20 steps of the mouse wheel: a view that a person
+        // moved takes later changes otherwise than one placed by a program.
+        for (let step = 0; step < 20; ++step) {
+            mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+            wait(30)
+        }
+        tryVerify(() => !view.moving, 30000, "the view came to rest")
         settle()
         verify(view.contentY > 0)
         verify(view.atYEnd)
