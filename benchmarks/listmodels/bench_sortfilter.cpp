@@ -1,10 +1,12 @@
 // The sort and filter proxy model over 10 000 attribute-map rows: sorting with two string sorters,
-// re-filtering after a search-text change, and a burst of store writes in delayed mode.
+// re-filtering after a search-text change, a burst of store writes in delayed mode, and the reversal
+// of 4 000 rows with and without 4 000 persistent indexes on the proxy.
 
 #include "FilterContainerFilter.h"
 #include "QQmlSortFilterProxyModel.h"
 #include "QSListModel.h"
 #include "RegExpFilter.h"
+#include "RoleSorter.h"
 #include "StringSorter.h"
 
 #include <QCoreApplication>
@@ -162,6 +164,43 @@ int main(int argc, char *argv[])
                     sorts, static_cast<long long>(byName->comparisons), static_cast<long long>(oneSort), moves, layouts,
                     ms);
         failures += sorts > 1.5 || layouts != 0 || moves == 0;
+    }
+
+    {
+        // Reversing 4 000 sorted rows, once with no persistent index and once with one per row (a
+        // selection model or a widget view holds them): the cost of keeping them should stay within
+        // a small factor, not grow with rows times indexes.
+        double reversal[2] = {0, 0};
+        for (const bool persistent : {false, true})
+        {
+            QSListModel source;
+            source.setStorage(Rows(4000));
+            QQmlSortFilterProxyModel proxy;
+            proxy.setDelayed(true);
+            proxy.setSourceModel(&source);
+            auto *byFrequency = new RoleSorter(&proxy);
+            byFrequency->setRoleName(QStringLiteral("frequency"));
+            byFrequency->setSubKey(QStringLiteral("value"));
+            proxy.appendSorter(byFrequency);
+            proxy.componentComplete();
+            Settle();
+            QList<QPersistentModelIndex> indexes;
+            if (persistent)
+            {
+                for (int row = 0; row < proxy.rowCount(); ++row)
+                    indexes.append(QPersistentModelIndex(proxy.index(row, 0)));
+            }
+            QElapsedTimer timer;
+            timer.start();
+            byFrequency->setSortOrder(Qt::DescendingOrder);
+            Settle();
+            reversal[persistent] = timer.nsecsElapsed() / 1e6;
+            std::printf("reversal of 4 000 rows, delayed, %s persistent indexes: %7.1f ms\n",
+                        persistent ? "4 000" : "no", reversal[persistent]);
+        }
+        const double factor = reversal[1] / std::max(reversal[0], 0.001);
+        std::printf("reversal with 4 000 persistent indexes costs %.1f times the one without (limit 3)\n", factor);
+        failures += factor > 3;
     }
     return failures ? 1 : 0;
 }

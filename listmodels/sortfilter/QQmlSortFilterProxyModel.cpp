@@ -1,53 +1,41 @@
 #include "QQmlSortFilterProxyModel.h"
 
+#include "OrderChange.h"
+
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QtQml/qqmldebug.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qqsfpm
 {
 namespace
 {
-/// Where each row of `order` stands in it, indexed by row number; -1 for the rows it lacks.
-QList<int> PositionsOf(const QList<int> &order, int rowCount)
+/// Whether the left value goes before the right one, as a QSortFilterProxyModel orders its sort
+/// role: strings by text, other comparable values by value, the rest by their text.
+bool VariantLessThan(const QVariant &left, const QVariant &right, Qt::CaseSensitivity sensitivity,
+                     bool localeAware)
 {
-    QList<int> positions(rowCount, -1);
-    for (int i = 0; i < order.size(); ++i)
-    {
-        if (order.at(i) >= 0 && order.at(i) < rowCount)
-            positions[order.at(i)] = i;
-    }
-    return positions;
-}
-
-/// Marks the members of one longest run of `keys` (not necessarily adjacent) that rises strictly.
-QList<bool> LongestRisingRun(const QList<int> &keys)
-{
-    QList<int> tails; // positions in `keys` of the smallest tail of each run length
-    QList<int> previous(keys.size(), -1);
-    for (int i = 0; i < keys.size(); ++i)
-    {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), keys.at(i),
-                                         [&keys](int position, int key) { return keys.at(position) < key; });
-        if (at != tails.begin())
-            previous[i] = *(at - 1);
-        if (at == tails.end())
-            tails.append(i);
-        else
-            *at = i;
-    }
-    QList<bool> members(keys.size(), false);
-    for (int i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = previous.at(i))
-        members[i] = true;
-    return members;
+    const auto textLess = [&](const QString &l, const QString &r) {
+        return localeAware ? QString::localeAwareCompare(l, r) < 0 : QString::compare(l, r, sensitivity) < 0;
+    };
+    if (left.userType() == QMetaType::QString && right.userType() == QMetaType::QString)
+        return textLess(left.toString(), right.toString());
+    if (!left.isValid() || !right.isValid())
+        return !left.isValid() && right.isValid();
+    const QPartialOrdering order = QVariant::compare(left, right);
+    if (order == QPartialOrdering::Less)
+        return true;
+    if (order != QPartialOrdering::Unordered)
+        return false;
+    return textLess(left.toString(), right.toString());
 }
 } // namespace
 
-QQmlSortFilterProxyModel::QQmlSortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent)
+QQmlSortFilterProxyModel::QQmlSortFilterProxyModel(QObject *parent) : QAbstractProxyModel(parent)
 {
     connect(this, &QAbstractProxyModel::sourceModelChanged, this, &QQmlSortFilterProxyModel::updateRoles);
     connect(this, &QAbstractItemModel::modelReset, this, &QQmlSortFilterProxyModel::updateRoles);
@@ -63,6 +51,8 @@ QQmlSortFilterProxyModel::~QQmlSortFilterProxyModel()
 {
     // The lists are cleared without their callbacks: nothing may reach a half-destroyed model.
     disconnect(this, nullptr, this, nullptr);
+    for (const auto &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
 }
 
 int QQmlSortFilterProxyModel::count() const
@@ -75,8 +65,117 @@ void QQmlSortFilterProxyModel::setDelayed(bool delayed)
     if (m_delayed == delayed)
         return;
     m_delayed = delayed;
-    applyDelayedSourceHandling();
     emit delayedChanged();
+}
+
+void QQmlSortFilterProxyModel::setFilterRegularExpression(const QRegularExpression &expression)
+{
+    if (m_filterExpression == expression)
+        return;
+    const Qt::CaseSensitivity sensitivity = filterCaseSensitivity();
+    m_filterExpression = expression;
+    invalidateFilter();
+    if (sensitivity != filterCaseSensitivity())
+        emit filterCaseSensitivityChanged(filterCaseSensitivity());
+}
+
+void QQmlSortFilterProxyModel::setFilterRegularExpression(const QString &pattern)
+{
+    QRegularExpression expression = m_filterExpression;
+    expression.setPattern(pattern);
+    setFilterRegularExpression(expression);
+}
+
+void QQmlSortFilterProxyModel::setFilterWildcard(const QString &pattern)
+{
+    setFilterRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion));
+}
+
+void QQmlSortFilterProxyModel::setFilterFixedString(const QString &pattern)
+{
+    setFilterRegularExpression(QRegularExpression::escape(pattern));
+}
+
+void QQmlSortFilterProxyModel::setFilterKeyColumn(int column)
+{
+    if (m_filterKeyColumn == column)
+        return;
+    m_filterKeyColumn = column;
+    invalidateFilter();
+}
+
+void QQmlSortFilterProxyModel::setDynamicSortFilter(bool enable)
+{
+    if (m_dynamicSortFilter == enable)
+        return;
+    m_dynamicSortFilter = enable;
+    // Turned on, the rows follow their data again.
+    if (enable)
+        queueInvalidate();
+    emit dynamicSortFilterChanged(enable);
+}
+
+Qt::CaseSensitivity QQmlSortFilterProxyModel::filterCaseSensitivity() const
+{
+    return m_filterExpression.patternOptions() & QRegularExpression::CaseInsensitiveOption ? Qt::CaseInsensitive
+                                                                                           : Qt::CaseSensitive;
+}
+
+void QQmlSortFilterProxyModel::setFilterCaseSensitivity(Qt::CaseSensitivity sensitivity)
+{
+    if (filterCaseSensitivity() == sensitivity)
+        return;
+    QRegularExpression::PatternOptions options = m_filterExpression.patternOptions();
+    options.setFlag(QRegularExpression::CaseInsensitiveOption, sensitivity == Qt::CaseInsensitive);
+    m_filterExpression.setPatternOptions(options);
+    invalidateFilter();
+    emit filterCaseSensitivityChanged(sensitivity);
+}
+
+void QQmlSortFilterProxyModel::setSortCaseSensitivity(Qt::CaseSensitivity sensitivity)
+{
+    if (m_sortCaseSensitivity == sensitivity)
+        return;
+    m_sortCaseSensitivity = sensitivity;
+    queueInvalidate();
+    emit sortCaseSensitivityChanged(sensitivity);
+}
+
+void QQmlSortFilterProxyModel::setSortLocaleAware(bool on)
+{
+    if (m_sortLocaleAware == on)
+        return;
+    m_sortLocaleAware = on;
+    queueInvalidate();
+    emit sortLocaleAwareChanged(on);
+}
+
+void QQmlSortFilterProxyModel::setSortRole(int role)
+{
+    if (m_sortRole == role)
+        return;
+    m_sortRole = role;
+    queueInvalidate();
+    emit sortRoleChanged(role);
+}
+
+void QQmlSortFilterProxyModel::setFilterRole(int role)
+{
+    if (m_filterRole == role)
+        return;
+    m_filterRole = role;
+    invalidateFilter();
+    emit filterRoleChanged(role);
+}
+
+void QQmlSortFilterProxyModel::sort(int column, Qt::SortOrder order)
+{
+    if (m_sortColumn == column && m_sortOrder == order)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    queueInvalidate();
 }
 
 void QQmlSortFilterProxyModel::setFilterRoleName(const QString &filterRoleName)
@@ -141,32 +240,14 @@ void QQmlSortFilterProxyModel::componentComplete()
         sorter->proxyModelCompleted(*this);
     for (ProxyRole *proxyRole : proxyRoles())
         proxyRole->proxyModelCompleted(*this);
-    // Before completion every row passed in source order; the views are being made with the model.
+    // Sorted from now on, ascending; the rows are filtered and sorted once, now, whatever the
+    // delayed flag says, and an invalidation queued before this has nothing left to do.
+    m_sortColumn = 0;
+    m_sortOrder = Qt::AscendingOrder;
     m_invalidationQueued = false;
-    QSortFilterProxyModel::invalidate();
-    sort(0);
-    applyDelayedSourceHandling();
-}
-
-void QQmlSortFilterProxyModel::applyDelayedSourceHandling()
-{
-    const bool defer = m_delayed && m_completed;
-    if (defer && !m_deferringSourceChanges && dynamicSortFilter())
-    {
-        m_deferringSourceChanges = true;
-        setDynamicSortFilter(false);
-    }
-    else if (!defer && m_deferringSourceChanges)
-    {
-        m_deferringSourceChanges = false;
-        setDynamicSortFilter(true);
-    }
-}
-
-void QQmlSortFilterProxyModel::onSourceChanged()
-{
-    if (m_deferringSourceChanges)
-        queueInvalidate();
+    m_filterInvalidationQueued = false;
+    if (sourceModel())
+        showRows(wholeOrder());
 }
 
 QVariant QQmlSortFilterProxyModel::sourceData(const QModelIndex &sourceIndex, int role) const
@@ -202,6 +283,43 @@ QVariant QQmlSortFilterProxyModel::data(const QModelIndex &index, int role) cons
     return sourceData(mapToSource(index), role);
 }
 
+QModelIndex QQmlSortFilterProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex QQmlSortFilterProxyModel::parent(const QModelIndex &child) const
+{
+    Q_UNUSED(child);
+    return QModelIndex();
+}
+
+QModelIndex QQmlSortFilterProxyModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    return this->index(row, column);
+}
+
+int QQmlSortFilterProxyModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int QQmlSortFilterProxyModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !sourceModel())
+        return 0;
+    return sourceModel()->columnCount();
+}
+
+bool QQmlSortFilterProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_rows.isEmpty() && columnCount() > 0;
+}
+
 QHash<int, QByteArray> QQmlSortFilterProxyModel::roleNames() const
 {
     if (!m_roleNames.isEmpty())
@@ -213,31 +331,76 @@ QHash<int, QByteArray> QQmlSortFilterProxyModel::roleNames() const
 
 void QQmlSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
 {
-    if (m_initRolesConnection)
-        disconnect(m_initRolesConnection);
-    if (model && model->roleNames().isEmpty())
-        m_initRolesConnection =
-            connect(model, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::initRoles);
+    if (model == sourceModel())
+        return;
+    beginResetModel();
+    m_resetting = true;
     for (const auto &connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
-    m_sourceMoveInProgress = false;
+    m_rows.clear();
+    m_rowsBeforeLayoutChange.clear();
+    m_proxyRowsStale = true;
+    m_sourceRowCount = 0;
+    // A source that has no role names yet gets them read when its first rows arrive.
+    m_rolesPending = model && model->roleNames().isEmpty();
+    // The role table is the new model's from here on; it is made whole when the reset ends.
+    m_roleNames.clear();
+    m_proxyRoleMap.clear();
+    m_proxyRoleNumbers.clear();
+    QAbstractProxyModel::setSourceModel(model);
     if (model)
     {
-        // Made before the base class connects: these run ahead of its own handling.
         m_sourceConnections = {
-            connect(model, &QAbstractItemModel::dataChanged, this, &QQmlSortFilterProxyModel::onSourceChanged),
-            connect(model, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::onSourceChanged),
-            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this,
-                    &QQmlSortFilterProxyModel::onSourceRowsAboutToBeMoved)};
+            connect(model, &QAbstractItemModel::dataChanged, this, &QQmlSortFilterProxyModel::onSourceDataChanged),
+            connect(model, &QAbstractItemModel::rowsInserted, this, &QQmlSortFilterProxyModel::onSourceRowsInserted),
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                    &QQmlSortFilterProxyModel::onSourceRowsAboutToBeRemoved),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, &QQmlSortFilterProxyModel::onSourceRowsRemoved),
+            connect(model, &QAbstractItemModel::rowsMoved, this, &QQmlSortFilterProxyModel::onSourceRowsMoved),
+            connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                    &QQmlSortFilterProxyModel::onSourceAboutToBeReset),
+            connect(model, &QAbstractItemModel::modelReset, this, &QQmlSortFilterProxyModel::onSourceReset),
+            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                    &QQmlSortFilterProxyModel::onSourceLayoutAboutToBeChanged),
+            connect(model, &QAbstractItemModel::layoutChanged, this, &QQmlSortFilterProxyModel::onSourceLayoutChanged),
+            connect(model, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                    [this](const QModelIndex &parent, int first, int last) {
+                        if (!parent.isValid())
+                            beginInsertColumns(QModelIndex(), first, last);
+                    }),
+            connect(model, &QAbstractItemModel::columnsInserted, this,
+                    [this](const QModelIndex &parent) {
+                        if (!parent.isValid())
+                            endInsertColumns();
+                    }),
+            connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                    [this](const QModelIndex &parent, int first, int last) {
+                        if (!parent.isValid())
+                            beginRemoveColumns(QModelIndex(), first, last);
+                    }),
+            connect(model, &QAbstractItemModel::columnsRemoved, this,
+                    [this](const QModelIndex &parent) {
+                        if (!parent.isValid())
+                            endRemoveColumns();
+                    }),
+            connect(model, &QAbstractItemModel::columnsAboutToBeMoved, this,
+                    [this](const QModelIndex &parent, int first, int last, const QModelIndex &destination, int to) {
+                        if (!parent.isValid() && !destination.isValid())
+                            beginMoveColumns(QModelIndex(), first, last, QModelIndex(), to);
+                    }),
+            connect(model, &QAbstractItemModel::columnsMoved, this,
+                    [this](const QModelIndex &parent, int, int, const QModelIndex &destination) {
+                        if (!parent.isValid() && !destination.isValid())
+                            endMoveColumns();
+                    }),
+            connect(model, &QObject::destroyed, this, &QQmlSortFilterProxyModel::onSourceDestroyed)};
+        m_sourceRowCount = model->rowCount();
+        updateRoleNames();
+        m_rows = wholeOrder();
     }
-    QSortFilterProxyModel::setSourceModel(model);
-    if (model)
-    {
-        // Made after: runs when the base class has taken the move.
-        m_sourceConnections.append(
-            connect(model, &QAbstractItemModel::rowsMoved, this, &QQmlSortFilterProxyModel::onSourceRowsMoved));
-    }
+    m_resetting = false;
+    endResetModel();
 }
 
 QVariantMap QQmlSortFilterProxyModel::modelDataMap(const QModelIndex &sourceIndex) const
@@ -279,7 +442,9 @@ QVariant QQmlSortFilterProxyModel::get(int row, const QString &roleName) const
 
 QModelIndex QQmlSortFilterProxyModel::mapToSource(const QModelIndex &proxyIndex) const
 {
-    return QSortFilterProxyModel::mapToSource(proxyIndex);
+    if (!sourceModel() || !proxyIndex.isValid() || proxyIndex.model() != this || proxyIndex.row() >= m_rows.size())
+        return QModelIndex();
+    return sourceModel()->index(m_rows.at(proxyIndex.row()), proxyIndex.column());
 }
 
 int QQmlSortFilterProxyModel::mapToSource(int proxyRow) const
@@ -290,7 +455,11 @@ int QQmlSortFilterProxyModel::mapToSource(int proxyRow) const
 
 QModelIndex QQmlSortFilterProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
 {
-    return QSortFilterProxyModel::mapFromSource(sourceIndex);
+    if (!sourceModel() || !sourceIndex.isValid() || sourceIndex.model() != sourceModel() ||
+        sourceIndex.parent().isValid())
+        return QModelIndex();
+    const int row = proxyRows().value(sourceIndex.row(), -1);
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }
 
 int QQmlSortFilterProxyModel::mapFromSource(int sourceRow) const
@@ -303,7 +472,7 @@ int QQmlSortFilterProxyModel::mapFromSource(int sourceRow) const
 
 void QQmlSortFilterProxyModel::resetInternalData()
 {
-    QSortFilterProxyModel::resetInternalData();
+    QAbstractProxyModel::resetInternalData();
     updateRoleNames();
 }
 
@@ -314,7 +483,7 @@ bool QQmlSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex
     const QModelIndex sourceIndex = sourceModel()->index(sourceRow, 0, sourceParent);
     if (m_filterValue.isValid() && m_filterValue != sourceModel()->data(sourceIndex, filterRole()))
         return false;
-    if (!QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent))
+    if (!patternAcceptsRow(sourceRow))
         return false;
     for (Filter *filter : filters())
     {
@@ -324,17 +493,41 @@ bool QQmlSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex
     return true;
 }
 
+bool QQmlSortFilterProxyModel::patternAcceptsRow(int sourceRow) const
+{
+    if (m_filterExpression.pattern().isEmpty())
+        return true;
+    const QAbstractItemModel *source = sourceModel();
+    const int columns = source->columnCount();
+    if (m_filterKeyColumn < 0)
+    {
+        for (int column = 0; column < columns; ++column)
+        {
+            if (source->index(sourceRow, column).data(m_filterRole).toString().contains(m_filterExpression))
+                return true;
+        }
+        return false;
+    }
+    if (m_filterKeyColumn >= columns)
+        return true;
+    return source->index(sourceRow, m_filterKeyColumn).data(m_filterRole).toString().contains(m_filterExpression);
+}
+
+bool QQmlSortFilterProxyModel::sortRoleLessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
+{
+    return VariantLessThan(sourceLeft.data(m_sortRole), sourceRight.data(m_sortRole), m_sortCaseSensitivity,
+                           m_sortLocaleAware);
+}
+
 bool QQmlSortFilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
 {
-    if (!m_sortRanks.isEmpty())
-        return m_sortRanks.value(sourceLeft.row(), -1) < m_sortRanks.value(sourceRight.row(), -1);
     if (!m_completed)
         return sourceLeft.row() < sourceRight.row();
     if (!m_sortRoleName.isEmpty())
     {
-        if (QSortFilterProxyModel::lessThan(sourceLeft, sourceRight))
+        if (sortRoleLessThan(sourceLeft, sourceRight))
             return m_ascendingSortOrder;
-        if (QSortFilterProxyModel::lessThan(sourceRight, sourceLeft))
+        if (sortRoleLessThan(sourceRight, sourceLeft))
             return !m_ascendingSortOrder;
     }
     for (Sorter *sorter : orderedSorters())
@@ -346,6 +539,14 @@ bool QQmlSortFilterProxyModel::lessThan(const QModelIndex &sourceLeft, const QMo
             return comparison < 0;
     }
     return sourceLeft.row() < sourceRight.row();
+}
+
+bool QQmlSortFilterProxyModel::goesBefore(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const
+{
+    if (m_sortColumn < 0)
+        return m_sortOrder == Qt::AscendingOrder ? sourceLeft.row() < sourceRight.row()
+                                                 : sourceRight.row() < sourceLeft.row();
+    return m_sortOrder == Qt::AscendingOrder ? lessThan(sourceLeft, sourceRight) : lessThan(sourceRight, sourceLeft);
 }
 
 const QList<Sorter *> &QQmlSortFilterProxyModel::orderedSorters() const
@@ -436,8 +637,8 @@ void QQmlSortFilterProxyModel::queueInvalidateFilter()
 void QQmlSortFilterProxyModel::invalidateFilter()
 {
     m_filterInvalidationQueued = false;
-    if (m_completed && !m_invalidationQueued)
-        QSortFilterProxyModel::invalidateFilter();
+    if (m_completed && !m_invalidationQueued && !m_resetting && sourceModel())
+        showRows(orderFilteredAgain());
 }
 
 void QQmlSortFilterProxyModel::queueInvalidate()
@@ -462,174 +663,432 @@ void QQmlSortFilterProxyModel::runQueuedInvalidate()
 void QQmlSortFilterProxyModel::invalidate()
 {
     m_invalidationQueued = false;
-    if (!m_completed)
-        return;
-    // Rows that leave or enter the filter are removed and inserted; the rest are re-sorted as moves.
-    QSortFilterProxyModel::invalidateFilter();
-    resortKeepingViews();
+    if (m_completed && !m_resetting && sourceModel())
+        showRows(wholeOrder());
 }
 
-QList<int> QQmlSortFilterProxyModel::proxyOrder() const
+QList<QModelIndex> QQmlSortFilterProxyModel::sourceIndexes() const
 {
-    const int rows = rowCount();
+    QList<QModelIndex> indexes;
+    indexes.reserve(m_sourceRowCount);
+    for (int row = 0; row < m_sourceRowCount; ++row)
+        indexes.append(sourceModel()->index(row, 0));
+    return indexes;
+}
+
+void QQmlSortFilterProxyModel::sortRows(QList<int> &rows, const QList<QModelIndex> &indexes) const
+{
+    // The rows come in the order they had, so a re-sort of a nearly sorted list costs few comparisons.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this, &indexes](int left, int right) { return goesBefore(indexes.at(left), indexes.at(right)); });
+}
+
+QList<int> QQmlSortFilterProxyModel::wholeOrder() const
+{
     QList<int> order;
-    order.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        order.append(QSortFilterProxyModel::mapToSource(index(i, 0)).row());
+    if (!sourceModel())
+        return order;
+    QList<bool> accepted(m_sourceRowCount, false);
+    for (int row = 0; row < m_sourceRowCount; ++row)
+        accepted[row] = filterAcceptsRow(row, QModelIndex());
+    order.reserve(m_sourceRowCount);
+    QList<bool> taken(m_sourceRowCount, false);
+    for (int row : std::as_const(m_rows))
+    {
+        if (accepted.at(row))
+        {
+            order.append(row);
+            taken[row] = true;
+        }
+    }
+    for (int row = 0; row < m_sourceRowCount; ++row)
+    {
+        if (accepted.at(row) && !taken.at(row))
+            order.append(row);
+    }
+    sortRows(order, sourceIndexes());
     return order;
 }
 
-void QQmlSortFilterProxyModel::resortKeepingViews()
+QList<int> QQmlSortFilterProxyModel::orderFilteredAgain() const
 {
-    if (!sourceModel() || rowCount() < 2)
-        return;
-    const QList<int> before = proxyOrder();
-    QList<int> wanted = before;
-    const QAbstractItemModel *source = sourceModel();
-    // One index per row shown, made once for all the comparisons.
-    QList<QModelIndex> sourceIndexes(source->rowCount());
-    for (int row : before)
-        sourceIndexes[row] = source->index(row, 0);
-    std::stable_sort(wanted.begin(), wanted.end(), [this, &sourceIndexes](int left, int right) {
-        return lessThan(sourceIndexes.at(left), sourceIndexes.at(right));
-    });
-    if (wanted == before)
-        return;
-    // The base class takes the new order by ranks, which costs integer comparisons only, and
-    // without telling the views: they hear of it as moves.
-    m_sortRanks = PositionsOf(wanted, source->rowCount());
+    QList<int> order;
+    QList<bool> shown(m_sourceRowCount, false);
+    for (int row : std::as_const(m_rows))
+        shown[row] = true;
+    order.reserve(m_rows.size());
+    for (int row : std::as_const(m_rows))
     {
-        const QSignalBlocker blocker(this);
-        if (dynamicSortFilter())
-            QSortFilterProxyModel::sort(-1);
-        QSortFilterProxyModel::sort(0);
+        if (filterAcceptsRow(row, QModelIndex()))
+            order.append(row);
     }
-    m_sortRanks.clear();
-    // Sorted by the ranks, the proxy holds the wanted order.
-    reportOrderChange(before, wanted);
+    QList<int> entering;
+    for (int row = 0; row < m_sourceRowCount; ++row)
+    {
+        if (!shown.at(row) && filterAcceptsRow(row, QModelIndex()))
+            entering.append(row);
+    }
+    placeRows(order, entering);
+    return order;
 }
 
-void QQmlSortFilterProxyModel::reportOrderChange(const QList<int> &before, const QList<int> &after)
+QList<int> QQmlSortFilterProxyModel::orderWithChangedRows(const QList<int> &changed) const
 {
-    if (after == before || !sourceModel())
+    QList<bool> isChanged(m_sourceRowCount, false);
+    for (int row : changed)
+        isChanged[row] = true;
+    QList<int> order;
+    order.reserve(m_rows.size());
+    for (int row : std::as_const(m_rows))
+    {
+        if (!isChanged.at(row))
+            order.append(row);
+    }
+    QList<int> entering;
+    for (int row : changed)
+    {
+        if (filterAcceptsRow(row, QModelIndex()))
+            entering.append(row);
+    }
+    placeRows(order, entering);
+    return order;
+}
+
+void QQmlSortFilterProxyModel::placeRows(QList<int> &order, const QList<int> &rows) const
+{
+    if (rows.isEmpty())
         return;
-    const int sourceRows = sourceModel()->rowCount();
-    const QList<int> beforePositions = PositionsOf(before, sourceRows);
-    const QList<int> afterPositions = PositionsOf(after, sourceRows);
-
-    // The persistent indexes go back to where the views still have their rows, so that the
-    // notifications below carry them along with the rows.
-    const QModelIndexList persistent = persistentIndexList();
-    QModelIndexList viewed;
-    viewed.reserve(persistent.size());
-    for (const QModelIndex &index : persistent)
+    const QAbstractItemModel *source = sourceModel();
+    if (rows.size() > 8 && rows.size() * 4 > order.size())
     {
-        const int row = beforePositions.value(after.value(index.row(), -1), -1);
-        viewed.append(row < 0 ? index : createIndex(row, index.column(), index.internalPointer()));
+        // Many rows: sort them and merge, rather than search and insert one by one.
+        QList<QModelIndex> indexes = sourceIndexes();
+        QList<int> incoming = rows;
+        sortRows(incoming, indexes);
+        QList<int> merged;
+        merged.reserve(order.size() + incoming.size());
+        std::merge(order.cbegin(), order.cend(), incoming.cbegin(), incoming.cend(), std::back_inserter(merged),
+                   [this, &indexes](int left, int right) { return goesBefore(indexes.at(left), indexes.at(right)); });
+        order = merged;
+        return;
     }
-    changePersistentIndexList(persistent, viewed);
-
-    QList<int> shown = before;
-    // Rows the views have that are gone, from the last up.
-    for (int i = int(shown.size()) - 1; i >= 0; --i)
+    for (int row : rows)
     {
-        if (afterPositions.value(shown.at(i), -1) >= 0)
-            continue;
-        int first = i;
-        while (first > 0 && afterPositions.value(shown.at(first - 1), -1) < 0)
-            --first;
-        beginRemoveRows(QModelIndex(), first, i);
-        shown.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first;
+        const QModelIndex index = source->index(row, 0);
+        const auto at = std::upper_bound(order.begin(), order.end(), row, [this, &index, source](int, int other) {
+            return goesBefore(index, source->index(other, 0));
+        });
+        order.insert(at, row);
     }
+}
 
-    // The rows that stay: one longest run already in the new order stays put; every other row
-    // moves right behind the row that precedes it in the new order, taken in that order.
-    QList<int> keys;
-    keys.reserve(shown.size());
-    for (int row : std::as_const(shown))
-        keys.append(afterPositions.at(row));
-    const QList<bool> staying = LongestRisingRun(keys);
-    QList<bool> settled(sourceRows, false);
-    for (int i = 0; i < shown.size(); ++i)
-        settled[shown.at(i)] = staying.at(i);
-    // Where each row stands in what the views have, kept up to date move by move.
-    QList<int> shownPositions = PositionsOf(shown, sourceRows);
-    int previous = -1;
-    for (int row : after)
+const QList<int> &QQmlSortFilterProxyModel::proxyRows() const
+{
+    if (m_proxyRowsStale)
     {
-        if (beforePositions.at(row) < 0)
-            continue;
-        if (!settled.at(row))
+        m_proxyRows.fill(-1, m_sourceRowCount);
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_proxyRows[m_rows.at(i)] = i;
+        m_proxyRowsStale = false;
+    }
+    return m_proxyRows;
+}
+
+void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
+{
+    if (SameOrder(after, m_rows))
+        return;
+    const QList<OrderStep> steps = OrderChangeSteps(m_rows, after);
+    qsizetype moves = 0;
+    for (const OrderStep &step : steps)
+        moves += step.kind == OrderStep::Move;
+    // Each move costs the model a walk over every persistent index; beyond a small multiple of
+    // (rows + indexes) log rows, the reordering is told as one layout change, which costs one walk.
+    bool asLayoutChange = false;
+    if (moves > 1)
+    {
+        const qsizetype persistent = persistentIndexList().size();
+        const double budget = 16.0 * double(after.size() + persistent) * std::log2(double(after.size()) + 2.0);
+        asLayoutChange = double(moves) * double(persistent) > budget;
+    }
+    for (const OrderStep &step : steps)
+    {
+        switch (step.kind)
         {
-            const int from = shownPositions.at(row);
-            const int to = previous < 0 ? 0 : shownPositions.at(previous) + 1;
-            if (to != from && to != from + 1)
+        case OrderStep::Remove:
+            beginRemoveRows(QModelIndex(), step.first, step.last);
+            ApplyOrderStep(m_rows, step, after);
+            m_proxyRowsStale = true;
+            endRemoveRows();
+            break;
+        case OrderStep::Move:
+            if (asLayoutChange)
+                continue;
+            beginMoveRows(QModelIndex(), step.first, step.last, QModelIndex(), step.destination);
+            ApplyOrderStep(m_rows, step, after);
+            m_proxyRowsStale = true;
+            endMoveRows();
+            break;
+        case OrderStep::Insert:
+            if (asLayoutChange)
             {
-                beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
-                const int destination = from < to ? to - 1 : to;
-                shown.move(from, destination);
-                for (int i = std::min(from, destination); i <= std::max(from, destination); ++i)
-                    shownPositions[shown.at(i)] = i;
-                endMoveRows();
+                asLayoutChange = false;
+                // The rows that stay take their new order at once, before the first insertion.
+                QList<int> reordered;
+                const QList<int> &before = proxyRows();
+                for (int row : after)
+                {
+                    if (before.value(row, -1) >= 0)
+                        reordered.append(row);
+                }
+                emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+                const QModelIndexList from = persistentIndexList();
+                QModelIndexList to;
+                to.reserve(from.size());
+                QList<int> newRows(m_sourceRowCount, -1);
+                for (int i = 0; i < reordered.size(); ++i)
+                    newRows[reordered.at(i)] = i;
+                for (const QModelIndex &index : from)
+                    to.append(createIndex(newRows.at(m_rows.at(index.row())), index.column()));
+                m_rows = reordered;
+                m_proxyRowsStale = true;
+                changePersistentIndexList(from, to);
+                emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
             }
-            settled[row] = true;
+            beginInsertRows(QModelIndex(), step.first, step.last);
+            ApplyOrderStep(m_rows, step, after);
+            m_proxyRowsStale = true;
+            endInsertRows();
+            break;
         }
-        previous = row;
     }
-
-    // Rows new to the views, from the first down.
-    for (int i = 0; i < after.size(); ++i)
+    if (asLayoutChange)
     {
-        if (beforePositions.at(after.at(i)) >= 0)
-            continue;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        QList<int> newRows(m_sourceRowCount, -1);
+        for (int i = 0; i < after.size(); ++i)
+            newRows[after.at(i)] = i;
+        for (const QModelIndex &index : from)
+            to.append(createIndex(newRows.at(m_rows.at(index.row())), index.column()));
+        m_rows = after;
+        m_proxyRowsStale = true;
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    if (!SameOrder(m_rows, after))
+        qWarning() << "The proxy model holds another order than it worked out";
+}
+
+void QQmlSortFilterProxyModel::sourceRowsChanged(const QList<int> &changed)
+{
+    if (changed.isEmpty())
+        return;
+    if (m_delayed && m_completed)
+    {
+        if (m_dynamicSortFilter)
+            queueInvalidate();
+        return;
+    }
+    if (m_dynamicSortFilter || !m_completed)
+        showRows(orderWithChangedRows(changed));
+}
+
+void QQmlSortFilterProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                                   const QList<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid())
+        return;
+    // Tell the views of the rows shown, in runs of adjacent proxy rows.
+    QList<int> shown;
+    QList<int> changed;
+    const QList<int> &rows = proxyRows();
+    for (int row = topLeft.row(); row <= bottomRight.row() && row < m_sourceRowCount; ++row)
+    {
+        changed.append(row);
+        if (rows.at(row) >= 0)
+            shown.append(rows.at(row));
+    }
+    std::sort(shown.begin(), shown.end());
+    for (int i = 0; i < shown.size(); ++i)
+    {
         int last = i;
-        while (last + 1 < after.size() && beforePositions.at(after.at(last + 1)) < 0)
+        while (last + 1 < shown.size() && shown.at(last + 1) == shown.at(last) + 1)
             ++last;
-        beginInsertRows(QModelIndex(), i, last);
-        for (int k = i; k <= last; ++k)
-            shown.insert(k, after.at(k));
-        endInsertRows();
+        emit dataChanged(index(shown.at(i), topLeft.column()), index(shown.at(last), bottomRight.column()), roles);
         i = last;
     }
-    if (shown != after)
-        qWarning() << "The views were told of another order than the proxy model holds";
+    sourceRowsChanged(changed);
 }
 
-void QQmlSortFilterProxyModel::onSourceRowsAboutToBeMoved(const QModelIndex &sourceParent, int sourceStart,
-                                                          int sourceEnd, const QModelIndex &destinationParent,
-                                                          int destinationRow)
+void QQmlSortFilterProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, int last)
 {
-    if (sourceParent.isValid() || destinationParent.isValid() || m_sourceMoveInProgress)
+    if (parent.isValid())
         return;
-    // The base class answers a source move with a layout change, which the views take as a reset.
-    // The order the views have is kept under the rows' new numbers, and the change is told as moves.
+    const int count = last - first + 1;
+    for (int &row : m_rows)
+    {
+        if (row >= first)
+            row += count;
+    }
+    m_sourceRowCount += count;
+    m_proxyRowsStale = true;
+    QList<int> inserted;
+    for (int row = first; row <= last; ++row)
+        inserted.append(row);
+    // New rows are filtered and placed at once, also when delayed, so that the count is true.
+    QList<int> after = m_rows;
+    QList<int> accepted;
+    for (int row : std::as_const(inserted))
+    {
+        if (filterAcceptsRow(row, QModelIndex()))
+            accepted.append(row);
+    }
+    placeRows(after, accepted);
+    showRows(after);
+    if (m_rolesPending)
+    {
+        // The roles are known now: the rows are filtered and sorted by them.
+        initRoles();
+        queueInvalidate();
+    }
+    else if (m_delayed && m_completed && m_dynamicSortFilter)
+    {
+        queueInvalidate();
+    }
+}
+
+void QQmlSortFilterProxyModel::onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    QList<int> after;
+    after.reserve(m_rows.size());
+    for (int row : std::as_const(m_rows))
+    {
+        if (row < first || row > last)
+            after.append(row);
+    }
+    showRows(after);
+}
+
+void QQmlSortFilterProxyModel::onSourceRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    for (int &row : m_rows)
+    {
+        if (row > last)
+            row -= count;
+    }
+    m_sourceRowCount -= count;
+    m_proxyRowsStale = true;
+}
+
+void QQmlSortFilterProxyModel::onSourceRowsMoved(const QModelIndex &sourceParent, int sourceStart, int sourceEnd,
+                                                 const QModelIndex &destinationParent, int destinationRow)
+{
+    if (sourceParent.isValid() || destinationParent.isValid())
+        return;
+    // The rows keep their places in the proxy under their new numbers; then the moved rows are
+    // placed again, since the source order decides between rows that sort alike.
     const int moved = sourceEnd - sourceStart + 1;
-    QList<int> order = proxyOrder();
-    for (int &row : order)
+    const int shift = destinationRow > sourceEnd ? destinationRow - sourceEnd - 1 : destinationRow - sourceStart;
+    for (int &row : m_rows)
     {
         if (row >= sourceStart && row <= sourceEnd)
-            row += destinationRow > sourceEnd ? destinationRow - sourceEnd - 1 : destinationRow - sourceStart;
+            row += shift;
         else if (destinationRow > sourceEnd && row > sourceEnd && row < destinationRow)
             row -= moved;
         else if (destinationRow < sourceStart && row >= destinationRow && row < sourceStart)
             row += moved;
     }
-    m_orderBeforeSourceMove = order;
-    m_sourceMoveInProgress = true;
-    blockSignals(true);
+    m_proxyRowsStale = true;
+    QList<int> changed;
+    for (int row = sourceStart; row <= sourceEnd; ++row)
+        changed.append(row + shift);
+    sourceRowsChanged(changed);
 }
 
-void QQmlSortFilterProxyModel::onSourceRowsMoved()
+void QQmlSortFilterProxyModel::onSourceAboutToBeReset()
 {
-    if (m_sourceMoveInProgress)
+    beginResetModel();
+    m_resetting = true;
+}
+
+void QQmlSortFilterProxyModel::onSourceReset()
+{
+    m_rows.clear();
+    m_proxyRowsStale = true;
+    m_sourceRowCount = sourceModel()->rowCount();
+    updateRoleNames();
+    m_rows = wholeOrder();
+    m_resetting = false;
+    endResetModel();
+}
+
+void QQmlSortFilterProxyModel::onSourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex> &parents,
+                                                              QAbstractItemModel::LayoutChangeHint hint)
+{
+    Q_UNUSED(parents);
+    Q_UNUSED(hint);
+    emit layoutAboutToBeChanged();
+    m_rowsBeforeLayoutChange.clear();
+    m_rowsBeforeLayoutChange.reserve(m_rows.size());
+    for (int row : std::as_const(m_rows))
+        m_rowsBeforeLayoutChange.append(QPersistentModelIndex(sourceModel()->index(row, 0)));
+}
+
+void QQmlSortFilterProxyModel::onSourceLayoutChanged(const QList<QPersistentModelIndex> &parents,
+                                                     QAbstractItemModel::LayoutChangeHint hint)
+{
+    Q_UNUSED(parents);
+    Q_UNUSED(hint);
+    // The rows keep their places under their new numbers; rows whose index was lost leave, and the
+    // persistent indexes follow.
+    const QModelIndexList from = persistentIndexList();
+    QList<int> newPlaces(m_rows.size(), -1);
+    QList<int> rows;
+    for (int i = 0; i < m_rowsBeforeLayoutChange.size(); ++i)
     {
-        m_sourceMoveInProgress = false;
-        blockSignals(false);
-        reportOrderChange(std::exchange(m_orderBeforeSourceMove, {}), proxyOrder());
+        const QPersistentModelIndex &index = m_rowsBeforeLayoutChange.at(i);
+        if (index.isValid() && !index.parent().isValid())
+        {
+            newPlaces[i] = int(rows.size());
+            rows.append(index.row());
+        }
     }
-    onSourceChanged();
+    m_rowsBeforeLayoutChange.clear();
+    QModelIndexList to;
+    for (const QModelIndex &index : from)
+    {
+        const int row = newPlaces.value(index.row(), -1);
+        to.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
+    }
+    m_sourceRowCount = sourceModel()->rowCount();
+    m_rows = rows;
+    m_proxyRowsStale = true;
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+    QList<int> changed;
+    for (int row = 0; row < m_sourceRowCount; ++row)
+        changed.append(row);
+    sourceRowsChanged(changed);
+}
+
+void QQmlSortFilterProxyModel::onSourceDestroyed()
+{
+    beginResetModel();
+    for (const auto &connection : std::as_const(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    m_rows.clear();
+    m_proxyRowsStale = true;
+    m_sourceRowCount = 0;
+    endResetModel();
 }
 
 void QQmlSortFilterProxyModel::updateRoleNames()
@@ -666,8 +1125,10 @@ void QQmlSortFilterProxyModel::updateSortRole()
     const QList<int> roles = roleNames().keys(m_sortRoleName.toUtf8());
     if (!roles.isEmpty())
     {
-        setSortRole(roles.first());
-        queueInvalidate();
+        if (roles.first() == m_sortRole)
+            queueInvalidate();
+        else
+            setSortRole(roles.first());
     }
 }
 
@@ -679,9 +1140,8 @@ void QQmlSortFilterProxyModel::updateRoles()
 
 void QQmlSortFilterProxyModel::initRoles()
 {
-    disconnect(m_initRolesConnection);
-    m_initRolesConnection = {};
-    resetInternalData();
+    m_rolesPending = false;
+    updateRoleNames();
     updateRoles();
 }
 

@@ -5,10 +5,11 @@
 #include "SortFilterTypes.h"
 #include "SorterContainer.h"
 
+#include <QAbstractProxyModel>
 #include <QPair>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QSortFilterProxyModel>
+#include <QRegularExpression>
 
 namespace qqsfpm
 {
@@ -16,7 +17,13 @@ namespace qqsfpm
 /// lists of filters and sorters say, and adds the computed roles of its proxy roles. Before its QML
 /// component completes, every row passes in source order. With `delayed`, the invalidations of one
 /// event-loop pass run once, in the next pass. GUI thread.
-class QQmlSortFilterProxyModel : public QSortFilterProxyModel,
+///
+/// It keeps its own list of the source rows it shows, in its order, and changes that list only in
+/// steps that it tells the views as it takes them: rows removed, moved and inserted, so that every
+/// notification is true when it is sent and each delegate stays with its row. A source model of one
+/// level (a list) is what it serves. It offers the single-role filtering and sorting and the
+/// properties of a QSortFilterProxyModel, without its mapping.
+class QQmlSortFilterProxyModel : public QAbstractProxyModel,
                                  public QQmlParserStatus,
                                  public FilterContainer,
                                  public SorterContainer,
@@ -36,6 +43,18 @@ class QQmlSortFilterProxyModel : public QSortFilterProxyModel,
     Q_PROPERTY(QQmlListProperty<qqsfpm::Filter> filters READ filtersListProperty)
     Q_PROPERTY(QQmlListProperty<qqsfpm::Sorter> sorters READ sortersListProperty)
     Q_PROPERTY(QQmlListProperty<qqsfpm::ProxyRole> proxyRoles READ proxyRolesListProperty)
+    // The single-role filtering and sorting of a QSortFilterProxyModel, by role number.
+    Q_PROPERTY(QRegularExpression filterRegularExpression READ filterRegularExpression WRITE
+                   setFilterRegularExpression)
+    Q_PROPERTY(int filterKeyColumn READ filterKeyColumn WRITE setFilterKeyColumn)
+    Q_PROPERTY(bool dynamicSortFilter READ dynamicSortFilter WRITE setDynamicSortFilter NOTIFY dynamicSortFilterChanged)
+    Q_PROPERTY(Qt::CaseSensitivity filterCaseSensitivity READ filterCaseSensitivity WRITE setFilterCaseSensitivity
+                   NOTIFY filterCaseSensitivityChanged)
+    Q_PROPERTY(Qt::CaseSensitivity sortCaseSensitivity READ sortCaseSensitivity WRITE setSortCaseSensitivity NOTIFY
+                   sortCaseSensitivityChanged)
+    Q_PROPERTY(bool isSortLocaleAware READ isSortLocaleAware WRITE setSortLocaleAware NOTIFY sortLocaleAwareChanged)
+    Q_PROPERTY(int sortRole READ sortRole WRITE setSortRole NOTIFY sortRoleChanged)
+    Q_PROPERTY(int filterRole READ filterRole WRITE setFilterRole NOTIFY filterRoleChanged)
 
 public:
     explicit QQmlSortFilterProxyModel(QObject *parent = nullptr);
@@ -55,6 +74,27 @@ public:
     bool ascendingSortOrder() const { return m_ascendingSortOrder; }
     void setAscendingSortOrder(bool ascendingSortOrder);
 
+    QRegularExpression filterRegularExpression() const { return m_filterExpression; }
+    void setFilterRegularExpression(const QRegularExpression &expression);
+    int filterKeyColumn() const { return m_filterKeyColumn; }
+    void setFilterKeyColumn(int column);
+    bool dynamicSortFilter() const { return m_dynamicSortFilter; }
+    void setDynamicSortFilter(bool enable);
+    Qt::CaseSensitivity filterCaseSensitivity() const;
+    void setFilterCaseSensitivity(Qt::CaseSensitivity sensitivity);
+    Qt::CaseSensitivity sortCaseSensitivity() const { return m_sortCaseSensitivity; }
+    void setSortCaseSensitivity(Qt::CaseSensitivity sensitivity);
+    bool isSortLocaleAware() const { return m_sortLocaleAware; }
+    void setSortLocaleAware(bool on);
+    int sortRole() const { return m_sortRole; }
+    void setSortRole(int role);
+    int filterRole() const { return m_filterRole; }
+    void setFilterRole(int role);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    /// Sorts by the sorters; a negative column keeps the source order, descending reverses.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     QQmlListProperty<Filter> filtersListProperty() { return FilterContainer::filtersListProperty(this); }
     QQmlListProperty<Sorter> sortersListProperty() { return SorterContainer::sortersListProperty(this); }
     QQmlListProperty<ProxyRole> proxyRolesListProperty() { return ProxyRoleContainer::proxyRolesListProperty(this); }
@@ -68,6 +108,12 @@ public:
     /// The same by name; a name that roleNames() lacks reads role 0.
     QVariant sourceData(const QModelIndex &sourceIndex, const QString &roleName) const;
 
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
     void setSourceModel(QAbstractItemModel *sourceModel) override;
@@ -91,13 +137,25 @@ Q_SIGNALS:
     void filterValueChanged();
     void sortRoleNameChanged();
     void ascendingSortOrderChanged();
+    void dynamicSortFilterChanged(bool dynamicSortFilter);
+    void filterCaseSensitivityChanged(Qt::CaseSensitivity filterCaseSensitivity);
+    void sortCaseSensitivityChanged(Qt::CaseSensitivity sortCaseSensitivity);
+    void sortLocaleAwareChanged(bool sortLocaleAware);
+    void sortRoleChanged(int sortRole);
+    void filterRoleChanged(int filterRole);
+
+public Q_SLOTS:
+    /// The pattern, with the case sensitivity kept, as QSortFilterProxyModel takes it.
+    void setFilterRegularExpression(const QString &pattern);
+    void setFilterWildcard(const QString &pattern);
+    void setFilterFixedString(const QString &pattern);
 
 protected Q_SLOTS:
     void resetInternalData() override;
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
+    virtual bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const;
+    virtual bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const;
 
     void onFilterAppended(Filter *filter) override;
     void onFilterRemoved(Filter *filter) override;
@@ -124,29 +182,74 @@ private Q_SLOTS:
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {});
     void queueInvalidateProxyRoles();
     void invalidateProxyRoles();
-    void onSourceChanged();
-    void onSourceRowsAboutToBeMoved(const QModelIndex &sourceParent, int sourceStart, int sourceEnd,
-                                    const QModelIndex &destinationParent, int destinationRow);
-    void onSourceRowsMoved();
+    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void onSourceRowsInserted(const QModelIndex &parent, int first, int last);
+    void onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void onSourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onSourceRowsMoved(const QModelIndex &sourceParent, int sourceStart, int sourceEnd,
+                           const QModelIndex &destinationParent, int destinationRow);
+    void onSourceAboutToBeReset();
+    void onSourceReset();
+    void onSourceLayoutAboutToBeChanged(const QList<QPersistentModelIndex> &parents,
+                                        QAbstractItemModel::LayoutChangeHint hint);
+    void onSourceLayoutChanged(const QList<QPersistentModelIndex> &parents, QAbstractItemModel::LayoutChangeHint hint);
+    void onSourceDestroyed();
 
 private:
-    /// In delayed mode the base class's own reaction to each source change (a partial re-filter and
-    /// re-sort per change) is switched off; source changes queue one full invalidation instead.
-    void applyDelayedSourceHandling();
+    /// The single-role filter of a QSortFilterProxyModel: the pattern on the filter role.
+    bool patternAcceptsRow(int sourceRow) const;
+    /// The single-role order of a QSortFilterProxyModel: the values of the sort role.
+    bool sortRoleLessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const;
+    /// lessThan in the direction of sort().
+    bool goesBefore(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const;
+    /// One index per source row, made once for many comparisons.
+    QList<QModelIndex> sourceIndexes() const;
+    /// Sorts source rows by goesBefore.
+    void sortRows(QList<int> &rows, const QList<QModelIndex> &indexes) const;
 
-    /// The source row of each proxy row, in proxy order.
-    QList<int> proxyOrder() const;
-    /// Sorts the rows again and tells the views of each row that changes place as a row move, so
-    /// that each delegate stays with its row; nothing is said when the order holds.
-    void resortKeepingViews();
-    /// Tells the views, which still show the source rows `before` in that order, how the rows have
-    /// changed to `after`, the order the proxy now holds: the rows that are gone as removals, the
-    /// rest as moves, the new ones as insertions. Persistent indexes end up on their rows.
-    void reportOrderChange(const QList<int> &before, const QList<int> &after);
+    /// The rows to show, found anew: every source row filtered, all sorted.
+    QList<int> wholeOrder() const;
+    /// The rows to show after the rows `changed` (source rows) changed: the others keep their order
+    /// and place, the changed ones that pass the filter go where the order puts them.
+    QList<int> orderWithChangedRows(const QList<int> &changed) const;
+    /// The rows shown after filtering again: the rows that still pass keep their order, the rows
+    /// that pass now go where the order puts them.
+    QList<int> orderFilteredAgain() const;
+    /// Inserts `rows` into `order` where the order puts them (binary search).
+    void placeRows(QList<int> &order, const QList<int> &rows) const;
+
+    /// Brings the rows shown to `after`, step by step, and tells the views each step as it is
+    /// taken (removals, moves, insertions). A reordering that would cost many moves times many
+    /// persistent indexes is told as one layout change instead.
+    void showRows(const QList<int> &after);
+    /// After the source changed rows: re-filter and re-sort now, later, or not at all.
+    void sourceRowsChanged(const QList<int> &changed);
+    /// The proxy row of each source row, -1 for the rows not shown; made again when stale.
+    const QList<int> &proxyRows() const;
 
     /// The sorters by priority, highest first, list order among equals. Kept until the list or a
     /// priority changes, which gives the same order as working it out at every comparison.
     const QList<Sorter *> &orderedSorters() const;
+
+    /// The source rows shown, in the proxy's order: the one truth of what the views have.
+    QList<int> m_rows;
+    /// Source row count as the proxy knows it.
+    int m_sourceRowCount = 0;
+    mutable QList<int> m_proxyRows;
+    mutable bool m_proxyRowsStale = true;
+    /// Rows shown before a source layout change, by persistent source index.
+    QList<QPersistentModelIndex> m_rowsBeforeLayoutChange;
+    bool m_resetting = false;
+    bool m_rolesPending = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QRegularExpression m_filterExpression;
+    int m_filterKeyColumn = 0;
+    bool m_dynamicSortFilter = true;
+    Qt::CaseSensitivity m_sortCaseSensitivity = Qt::CaseSensitive;
+    bool m_sortLocaleAware = false;
+    int m_sortRole = Qt::DisplayRole;
+    int m_filterRole = Qt::DisplayRole;
 
     bool m_delayed = false;
     QString m_filterRoleName;
@@ -160,15 +263,7 @@ private:
     bool m_filterInvalidationQueued = false;
     bool m_invalidationQueued = false;
     bool m_proxyRoleInvalidationQueued = false;
-    QMetaObject::Connection m_initRolesConnection;
     QList<QMetaObject::Connection> m_sourceConnections;
-    /// The base class's dynamic sorting and filtering is off because of the delayed mode.
-    bool m_deferringSourceChanges = false;
-    /// While the base class takes an order already worked out: each source row's place in it.
-    QList<int> m_sortRanks;
-    /// The order the views have, under the source rows' new numbers, while a source move is handled.
-    QList<int> m_orderBeforeSourceMove;
-    bool m_sourceMoveInProgress = false;
     mutable QList<Sorter *> m_orderedSorters;
     mutable bool m_sorterOrderStale = true;
 };

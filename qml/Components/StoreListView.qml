@@ -111,6 +111,13 @@ Item {
             model: storeListView.filterable ? storeListView.proxyModel : storeListView.model
             footerPositioning: ListView.OverlayFooter
 
+            // Once a person's scrolling ends, the view is told where it stands (the row at its top
+            // is in view, so nothing moves). A list view that a person moved last smooths its
+            // corrections of the content position over time; while a delayed proxy moves rows
+            // above the view pass after pass, those corrections chase stale targets and leave the
+            // view past the end of its rows (empty space below a few rows, later a jump to the top).
+            onMovementEnded: positionViewAtIndex(indexAt(width / 2, contentY + 1), ListView.Visible)
+
             ScrollBar.vertical: K7vScrollBar {
                 id: scrollBar
 

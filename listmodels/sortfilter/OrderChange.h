@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+
+namespace qqsfpm
+{
+/// One step that turns a list of rows into another, told to views in the item model's terms.
+struct OrderStep
+{
+    enum Kind_e
+    {
+        Remove, ///< rows first .. last of the list as it is go away
+        Move,   ///< rows first .. last go before row `destination` (numbered before the move)
+        Insert  ///< the rows of the new order at first .. last come in, at those places
+    };
+    Kind_e kind = Remove;
+    int first = 0;
+    int last = 0;
+    int destination = 0;
+
+    bool operator==(const OrderStep &other) const = default;
+};
+
+/// Whether the two lists hold the same rows in the same order (QList's own comparison hands a null
+/// pointer to memcmp for an empty list).
+bool SameOrder(const QList<int> &left, const QList<int> &right);
+
+/// The steps that turn `before` into `after` (each a list of distinct row ids): first the removals,
+/// from the last row up, then the moves, then the insertions, from the first row down. The rows
+/// that keep their relative order (one longest run of them) stay put; every other row moves once,
+/// right behind the row that precedes it in `after`. Consecutive rows that go the same way are
+/// removed, moved or inserted together.
+QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &after);
+
+/// Applies one step to `rows`; an insertion takes its rows from `after`, the order the steps lead to.
+void ApplyOrderStep(QList<int> &rows, const OrderStep &step, const QList<int> &after);
+} // namespace qqsfpm
