@@ -7,6 +7,7 @@
 #include "LoggerHub.h"
 #include "LoggerStore.h"
 #include "QuickFluxQmlTypes.h"
+#include "RendererChoice.h"
 #include "TerminationSignalWatcher.h"
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
@@ -28,6 +29,7 @@ const QString s_szUnknownOpenGL = QStringLiteral("Unknown OpenGL implementation 
 const QString s_szUnknownRenderer = QStringLiteral("Unknown renderer interface value");
 const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.general=true");
 const char s_szUpdateIdleTimeVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
+const char s_szQuickBackendVariable[] = "QT_QUICK_BACKEND";
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
@@ -78,21 +80,11 @@ void setOpenGLImplementation()
 
 void setRendererInterface(const AppOptions &options)
 {
-    using Renderer = TessaphonOptions::Renderer;
-    const QString value = options.GetValue(Renderer::s_sOptionId);
+    const QString value = options.GetValue(TessaphonOptions::Renderer::s_sOptionId);
     if (value.isNull())
         return;
-    if (value == Renderer::s_sSoftware)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    else if (value == Renderer::s_sVulkanRhi)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Vulkan);
-    else if (value == Renderer::s_sOpenGL || value == Renderer::s_sOpenGLRhi)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-#ifdef Q_OS_WIN
-    else if (value == Renderer::s_sDirect3D11Rhi)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Direct3D11);
-#endif
-    // Direct3D is offered only on Windows, and Direct3D 12 not by this Qt at all.
+    if (const auto api = GraphicsApiOfRendererValue(value))
+        QQuickWindow::setGraphicsApi(*api);
     else
         Utils::LogWarning({s_szUnknownRenderer, value});
 }
@@ -100,6 +92,18 @@ void setRendererInterface(const AppOptions &options)
 void setRendererInterface()
 {
     setRendererInterface(*AppOptions::GetInstance());
+}
+
+RendererChoice_t chooseRenderer(const AppOptions &options)
+{
+    const QString option = options.GetValue(TessaphonOptions::Renderer::s_sOptionId);
+    const QString backend = qEnvironmentVariable(s_szQuickBackendVariable);
+    const QString glRenderer = RendererChoiceNeedsOpenGL(option, backend) ? ReadOpenGLRenderer() : QString();
+    const RendererChoice_t choice = ChooseRenderer(glRenderer, option, backend);
+    if (choice.bSoftwareRenderer)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Utils::LogInfo({choice.szLogLine});
+    return choice;
 }
 
 void deliverFrameRequestsAtOnce()
@@ -167,6 +171,7 @@ int qMain(int argc, char **argv)
 
     LoggerHub::Initialize(LoggerStore::GetInstance());
     AppOptions::GetInstance()->LogParsedOptions();
+    chooseRenderer(*AppOptions::GetInstance());
     QLoggingCategory::setFilterRules(s_szEnableSceneGraphLogging);
 
     QCoreApplication::setOrganizationName(AppStore::GetOrganizationName());
