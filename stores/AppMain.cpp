@@ -12,6 +12,7 @@
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -94,15 +95,30 @@ void setRendererInterface()
     setRendererInterface(*AppOptions::GetInstance());
 }
 
-RendererChoice_t chooseRenderer(const AppOptions &options)
+void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader)
+{
+    if (RendererChoiceNeedsOpenGL(options.GetValue(TessaphonOptions::Renderer::s_sOptionId),
+                                  qEnvironmentVariable(s_szQuickBackendVariable)))
+        reader.Start();
+}
+
+RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader &reader)
 {
     const QString option = options.GetValue(TessaphonOptions::Renderer::s_sOptionId);
     const QString backend = qEnvironmentVariable(s_szQuickBackendVariable);
-    const QString glRenderer = RendererChoiceNeedsOpenGL(option, backend) ? ReadOpenGLRenderer() : QString();
+    const bool bReadOpenGL = RendererChoiceNeedsOpenGL(option, backend);
+    // What the start-up waits for the reading, which runs beside it.
+    QElapsedTimer waited;
+    waited.start();
+    const QString glRenderer = bReadOpenGL ? reader.Result() : QString();
+    const qint64 waitedMs = waited.elapsed();
     const RendererChoice_t choice = ChooseRenderer(glRenderer, option, backend);
     if (choice.bSoftwareRenderer)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    Utils::LogInfo({choice.szLogLine});
+    if (bReadOpenGL)
+        Utils::LogInfo({choice.szLogLine, QStringLiteral("waited %1 ms for the OpenGL reading").arg(waitedMs)});
+    else
+        Utils::LogInfo({choice.szLogLine});
     return choice;
 }
 
@@ -168,10 +184,11 @@ int qMain(int argc, char **argv)
         &terminationWatcher, &TerminationSignalWatcher::terminationRequested, &application,
         [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     setRendererInterface();
+    OpenGLRendererReader openGLRendererReader;
+    startReadingOpenGLRenderer(*AppOptions::GetInstance(), openGLRendererReader);
 
     LoggerHub::Initialize(LoggerStore::GetInstance());
     AppOptions::GetInstance()->LogParsedOptions();
-    chooseRenderer(*AppOptions::GetInstance());
     QLoggingCategory::setFilterRules(s_szEnableSceneGraphLogging);
 
     QCoreApplication::setOrganizationName(AppStore::GetOrganizationName());
@@ -198,6 +215,7 @@ int qMain(int argc, char **argv)
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
+    chooseRenderer(*AppOptions::GetInstance(), openGLRendererReader);
     engine.load(mainUrl);
 
     pAppStore->bind(AppActionCreator::GetInstance());

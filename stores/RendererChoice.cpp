@@ -6,6 +6,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace
 {
@@ -83,19 +84,43 @@ RendererChoice_t ChooseRenderer(const QString &szGlRenderer, const QString &szRe
     return choice;
 }
 
-QString ReadOpenGLRenderer()
+OpenGLRendererReader::OpenGLRendererReader() = default;
+
+OpenGLRendererReader::~OpenGLRendererReader()
 {
-    QOpenGLContext context;
-    if (!context.create())
-        return {};
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
-        return {};
-    const auto *pName = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
-    QString szName = pName != nullptr ? QString::fromLatin1(pName) : QString();
-    context.doneCurrent();
-    return szName;
+    Result();
+}
+
+void OpenGLRendererReader::Start()
+{
+    if (m_pThread)
+        return;
+    // An offscreen surface is made on the GUI thread; a context of another thread may use it.
+    m_pSurface = std::make_unique<QOffscreenSurface>();
+    m_pSurface->create();
+    QOffscreenSurface *pSurface = m_pSurface.get();
+    m_pThread.reset(QThread::create([this, pSurface] {
+        if (!pSurface->isValid())
+            return;
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(pSurface))
+            return;
+        const auto *pName = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+        if (pName != nullptr)
+            m_szRenderer = QString::fromLatin1(pName);
+        context.doneCurrent();
+    }));
+    m_pThread->start();
+}
+
+QString OpenGLRendererReader::Result()
+{
+    if (m_pThread)
+    {
+        m_pThread->wait();
+        m_pThread.reset();
+        m_pSurface.reset();
+    }
+    return m_szRenderer;
 }
 } // namespace K7V

@@ -3,7 +3,11 @@
 #include <QSGRendererInterface>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QOffscreenSurface;
+class QThread;
 
 namespace K7V
 {
@@ -53,8 +57,26 @@ bool RendererChoiceNeedsOpenGL(const QString &szRendererOption, const QString &s
 RendererChoice_t ChooseRenderer(const QString &szGlRenderer, const QString &szRendererOption,
                                 const QString &szBackendVariable);
 
-/// The GL_RENDERER string of the OpenGL the platform offers, read through a temporary context on an
-/// offscreen surface, or a null string when none can be made. Needs the GUI application object; call
-/// it before the first window is created.
-QString ReadOpenGLRenderer();
+/// Reads the GL_RENDERER string of the OpenGL the platform offers through a temporary context on an
+/// offscreen surface, on a thread of its own: making a context of a software rasteriser takes some
+/// hundreds of milliseconds, which the start-up spends meanwhile. Start() and Result() on the GUI
+/// thread, after the application object exists and before the first window is created.
+class OpenGLRendererReader
+{
+public:
+    OpenGLRendererReader();
+    ~OpenGLRendererReader();
+    OpenGLRendererReader(const OpenGLRendererReader &) = delete;
+    OpenGLRendererReader &operator=(const OpenGLRendererReader &) = delete;
+
+    void Start();
+    /// Waits for the reading: the string, or a null string when no context could be made or the
+    /// reading was never started.
+    QString Result();
+
+private:
+    std::unique_ptr<QOffscreenSurface> m_pSurface;
+    std::unique_ptr<QThread> m_pThread;
+    QString m_szRenderer;
+};
 } // namespace K7V

@@ -217,7 +217,9 @@ void TestStartupOptions::rendererChoice()
         qunsetenv("QT_QUICK_BACKEND");
     if (!needsOpenGL)
     {
-        const K7V::RendererChoice_t applied = K7V::chooseRenderer(options);
+        K7V::OpenGLRendererReader reader;
+        K7V::startReadingOpenGLRenderer(options, reader);
+        const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
         QCOMPARE(int(applied.reason), reason);
         QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
         QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
