@@ -491,7 +491,7 @@ private slots:
     void reportsReachTheRowsInSteps()
     {
         delete m_pStore;
-        TransmitterStore::SetRowUpdateStep(3000);
+        TransmitterStore::SetRowUpdateStep(5000);
         m_pStore = new TransmitterStore(nullptr);
         TransmitterStore::SetRowUpdateStep(0);
         QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
