@@ -7,10 +7,12 @@
 #include "LoggerHub.h"
 #include "LoggerStore.h"
 #include "QuickFluxQmlTypes.h"
+#include "RendererChoice.h"
 #include "TerminationSignalWatcher.h"
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@ const QString s_szUnknownOpenGL = QStringLiteral("Unknown OpenGL implementation 
 const QString s_szUnknownRenderer = QStringLiteral("Unknown renderer interface value");
 const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.general=true");
 const char s_szUpdateIdleTimeVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
+const char s_szQuickBackendVariable[] = "QT_QUICK_BACKEND";
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
@@ -78,21 +81,11 @@ void setOpenGLImplementation()
 
 void setRendererInterface(const AppOptions &options)
 {
-    using Renderer = TessaphonOptions::Renderer;
-    const QString value = options.GetValue(Renderer::s_sOptionId);
+    const QString value = options.GetValue(TessaphonOptions::Renderer::s_sOptionId);
     if (value.isNull())
         return;
-    if (value == Renderer::s_sSoftware)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    else if (value == Renderer::s_sVulkanRhi)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Vulkan);
-    else if (value == Renderer::s_sOpenGL || value == Renderer::s_sOpenGLRhi)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-#ifdef Q_OS_WIN
-    else if (value == Renderer::s_sDirect3D11Rhi)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Direct3D11);
-#endif
-    // Direct3D is offered only on Windows, and Direct3D 12 not by this Qt at all.
+    if (const auto api = GraphicsApiOfRendererValue(value))
+        QQuickWindow::setGraphicsApi(*api);
     else
         Utils::LogWarning({s_szUnknownRenderer, value});
 }
@@ -100,6 +93,33 @@ void setRendererInterface(const AppOptions &options)
 void setRendererInterface()
 {
     setRendererInterface(*AppOptions::GetInstance());
+}
+
+void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader)
+{
+    if (RendererChoiceNeedsOpenGL(options.GetValue(TessaphonOptions::Renderer::s_sOptionId),
+                                  qEnvironmentVariable(s_szQuickBackendVariable)))
+        reader.Start();
+}
+
+RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader &reader)
+{
+    const QString option = options.GetValue(TessaphonOptions::Renderer::s_sOptionId);
+    const QString backend = qEnvironmentVariable(s_szQuickBackendVariable);
+    const bool bReadOpenGL = RendererChoiceNeedsOpenGL(option, backend);
+    // What the start-up waits for the reading, which runs beside it.
+    QElapsedTimer waited;
+    waited.start();
+    const QString glRenderer = bReadOpenGL ? reader.Result() : QString();
+    const qint64 waitedMs = waited.elapsed();
+    const RendererChoice_t choice = ChooseRenderer(glRenderer, option, backend);
+    if (choice.bSoftwareRenderer)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (bReadOpenGL)
+        Utils::LogInfo({choice.szLogLine, QStringLiteral("waited %1 ms for the OpenGL reading").arg(waitedMs)});
+    else
+        Utils::LogInfo({choice.szLogLine});
+    return choice;
 }
 
 void deliverFrameRequestsAtOnce()
@@ -164,6 +184,8 @@ int qMain(int argc, char **argv)
         &terminationWatcher, &TerminationSignalWatcher::terminationRequested, &application,
         [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     setRendererInterface();
+    OpenGLRendererReader openGLRendererReader;
+    startReadingOpenGLRenderer(*AppOptions::GetInstance(), openGLRendererReader);
 
     LoggerHub::Initialize(LoggerStore::GetInstance());
     AppOptions::GetInstance()->LogParsedOptions();
@@ -193,6 +215,7 @@ int qMain(int argc, char **argv)
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
+    chooseRenderer(*AppOptions::GetInstance(), openGLRendererReader);
     engine.load(mainUrl);
 
     pAppStore->bind(AppActionCreator::GetInstance());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RendererChoice.h"
+
 class QQmlEngine;
 
 namespace K7V
@@ -16,6 +18,16 @@ void setOpenGLImplementation();
 /// (or one this platform does not offer). Runs before the first window is created.
 void setRendererInterface(const AppOptions &options);
 void setRendererInterface();
+
+/// Starts reading the OpenGL renderer when neither "--renderer" nor QT_QUICK_BACKEND names a back
+/// end, so that chooseRenderer() can tell. After the application object exists.
+void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader);
+
+/// Where neither "--renderer" nor QT_QUICK_BACKEND names a back end, selects Qt Quick's software
+/// renderer when the OpenGL the reader found is only a software rasteriser, and logs which renderer
+/// draws and why. After setRendererInterface() and the log handler, before the first window is
+/// created.
+RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader &reader);
 
 /// Lets a window draw as soon as it asks for a frame. Qt otherwise holds each frame request back
 /// for 5 ms; with the software back end, which draws on the GUI thread without waiting for the

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace K7V
 {
@@ -89,6 +90,7 @@ const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastCanStop = QSt
 const QString TransmitterStore::Attributes::Item::s_szMivoBroadcastAvailable = QStringLiteral("mivoBroadcastAvailable");
 
 const QString TransmitterStore::s_szRowSelected = QStringLiteral("rowSelected");
+int TransmitterStore::s_nRowUpdateStepMs = 250;
 
 // The attribute keys are written out: the device library's key constants may not be initialised yet
 // when this table is.
@@ -162,6 +164,9 @@ TransmitterStore::TransmitterStore(QObject *parent, Clock::Ptr_t pClock)
             Qt::DirectConnection);
     connect(this, &TransmitterStore::mivoBroadcastDisabled, this, &TransmitterStore::OnMivoBroadcastDisabled,
             Qt::DirectConnection);
+    m_rowUpdateTimer.setSingleShot(true);
+    m_rowUpdateTimer.setInterval(s_nRowUpdateStepMs);
+    connect(&m_rowUpdateTimer, &QTimer::timeout, this, &TransmitterStore::WritePendingRows);
     // A coarse timer may fire 5 % early, which over a 30 s broadcast would end the countdown
     // more than a second before the gateways end the broadcast.
     m_pBroadcastCountdownTimer->SetTimerType(Qt::PreciseTimer);
@@ -557,8 +562,7 @@ void TransmitterStore::OnMivoGatewayAttributeUpdated(const QString &szFamily, co
                                                      const AttributeItem::ItemViewList_t &subItemMapViewList)
 {
     Q_UNUSED(szFamily);
-    if (!Utils::SetModelValue(m_pConnectedGateways, sDeviceId, subItemMapViewList))
-        qWarning() << s_szFailedToUpdate << ": " << sDeviceId;
+    UpdateRow(m_pConnectedGateways, m_pendingGatewayRows, sDeviceId, subItemMapViewList);
 }
 
 void TransmitterStore::OnMivoTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId)
@@ -610,10 +614,48 @@ void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily
         listsTaken.insert(szList);
         rowItems.append({{}, szList, pList->Convert()});
     }
-    if (!Utils::SetModelValue(m_pConnectedTransmitters, sDeviceId, rowItems))
-        qWarning() << s_szFailedToUpdate << ": " << sDeviceId;
+    UpdateRow(m_pConnectedTransmitters, m_pendingTransmitterRows, sDeviceId, rowItems);
     if (bHeartbeat)
         OnMivoTransmitterHeartBeat(sDeviceId);
+}
+
+void TransmitterStore::SetRowUpdateStep(int nMilliseconds)
+{
+    s_nRowUpdateStepMs = std::max(nMilliseconds, 0);
+}
+
+void TransmitterStore::UpdateRow(QSListModel *pModel, PendingRows_t &pending, const QString &szDeviceId,
+                                 const AttributeItem::ItemViewList_t &items)
+{
+    if (m_rowUpdateTimer.interval() <= 0)
+    {
+        if (!Utils::SetModelValue(pModel, szDeviceId, items))
+            qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
+        return;
+    }
+    auto it = pending.items.find(szDeviceId);
+    if (it == pending.items.end())
+    {
+        pending.ids.append(szDeviceId);
+        it = pending.items.insert(szDeviceId, {});
+    }
+    it->append(items);
+    if (!m_rowUpdateTimer.isActive())
+        m_rowUpdateTimer.start();
+}
+
+void TransmitterStore::WritePendingRows()
+{
+    for (auto [pModel, pPending] : {std::pair{m_pConnectedGateways, &m_pendingGatewayRows},
+                                    std::pair{m_pConnectedTransmitters, &m_pendingTransmitterRows}})
+    {
+        const PendingRows_t pending = std::exchange(*pPending, {});
+        for (const QString &szDeviceId : pending.ids)
+        {
+            if (!Utils::SetModelValue(pModel, szDeviceId, pending.items.value(szDeviceId)))
+                qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
+        }
+    }
 }
 
 void TransmitterStore::OnTransmitterSelectionToggled(const QString &szDeviceId, bool fNewValue)

@@ -16,6 +16,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QWeakPointer>
 
@@ -121,6 +122,12 @@ public:
     /// One tick: one second less, or the end of the broadcast after its last second.
     void UpdateMivoBroadcastCountdown();
 
+    /// The device reports that arrive within one step (milliseconds) reach the rows of the connected
+    /// transmitters and gateways together at its end, so that the views drawn from them change once
+    /// per step rather than at every heartbeat of hundreds of transmitters; 0 writes each report at
+    /// once. Default 250. For every store made after the call.
+    static void SetRowUpdateStep(int nMilliseconds);
+
 signals:
     void connectedTransmittersChanged();
     void transmitterLiveDataVaultChanged();
@@ -186,6 +193,21 @@ private:
     };
     /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
     QHash<QString, HeartbeatLog_t> m_heartbeatLogs;
+    /// Reports of devices not yet written to their rows, per model and device id in the order of their
+    /// first report; each device's items in the order they came (the row takes the last of a name).
+    struct PendingRows_t
+    {
+        QStringList ids;
+        QHash<QString, AttributeItem::ItemViewList_t> items;
+    };
+    /// Writes a report to the device's row now or, with a step, at the step's end.
+    void UpdateRow(QSListModel *pModel, PendingRows_t &pending, const QString &szDeviceId,
+                   const AttributeItem::ItemViewList_t &items);
+    void WritePendingRows();
+    PendingRows_t m_pendingTransmitterRows;
+    PendingRows_t m_pendingGatewayRows;
+    QTimer m_rowUpdateTimer;
+    static int s_nRowUpdateStepMs;
     Clock::Ptr_t m_pClock;
     /// A child of the store.
     ClockTimer *m_pBroadcastCountdownTimer = nullptr;

@@ -1,7 +1,10 @@
-// The release application from its spawn to its first rendered frame, offscreen in the network
-// sandbox: the time until the log file holds the first "Frame rendered" line of Qt's render-loop
-// timing, and the process's peak resident memory once that frame is out. Five starts, each with
-// fresh data folders; the median and the spread are printed.
+// The release application from its spawn to its first rendered frame, in the network sandbox: the
+// time until the log file holds the first "Frame rendered" line of Qt's render-loop timing, and the
+// process's peak resident memory once that frame is out. Five starts, each with fresh data folders;
+// the median and the spread are printed. Offscreen with the software back end, and on a virtual X
+// server (Xvfb, when installed) twice: with the software back end named, and with none named, where
+// the application reads the OpenGL renderer through a temporary context to choose (the difference
+// is what that costs).
 #include "TestSupport.h"
 
 #include <QDir>
@@ -48,13 +51,60 @@ class BenchAppStartup : public QObject
 {
     Q_OBJECT
 
+private:
+    QProcess m_xServer;
+    QString m_szDisplay;
+
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startToFirstFrame_data();
     void startToFirstFrame();
 };
 
+void BenchAppStartup::initTestCase()
+{
+    // Xvfb writes the number of the display it took to the descriptor -displayfd names; its messages
+    // go nowhere, so that a full pipe never holds it up.
+    m_xServer.setStandardErrorFile(QProcess::nullDevice());
+    m_xServer.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    if (!m_xServer.waitForStarted())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_xServer.canReadLine() && timer.elapsed() < 30000 && m_xServer.state() == QProcess::Running)
+        m_xServer.waitForReadyRead(100);
+    const QString number = QString::fromLatin1(m_xServer.readLine()).trimmed();
+    if (!number.isEmpty())
+        m_szDisplay = QLatin1Char(':') + number;
+}
+
+void BenchAppStartup::cleanupTestCase()
+{
+    if (m_xServer.state() != QProcess::NotRunning)
+    {
+        m_xServer.terminate();
+        m_xServer.waitForFinished(10000);
+    }
+}
+
+void BenchAppStartup::startToFirstFrame_data()
+{
+    QTest::addColumn<bool>("onX");
+    QTest::addColumn<QString>("backend");
+
+    QTest::newRow("offscreen, software back end") << false << QStringLiteral("software");
+    QTest::newRow("X, software back end named") << true << QStringLiteral("software");
+    QTest::newRow("X, none named: chosen from the OpenGL found") << true << QString();
+}
+
 void BenchAppStartup::startToFirstFrame()
 {
+    QFETCH(bool, onX);
+    QFETCH(QString, backend);
     TESS_REQUIRE_SANDBOX();
+    if (onX && m_szDisplay.isEmpty())
+        QSKIP("no virtual X server (Xvfb) could be started");
     const QString binary = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../../tessaphon");
     QVERIFY2(QFile::exists(binary), qPrintable(binary));
 
@@ -67,8 +117,18 @@ void BenchAppStartup::startToFirstFrame()
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_QUICK_BACKEND", "software");
+        env.remove("QT_QUICK_BACKEND");
+        if (onX)
+        {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", m_szDisplay);
+        }
+        else
+        {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (!backend.isEmpty())
+            env.insert("QT_QUICK_BACKEND", backend);
         env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
         const QString logFolder = home.filePath("data/K7V/Tessaphon/Logs");
 
@@ -91,9 +151,12 @@ void BenchAppStartup::startToFirstFrame()
         QCOMPARE(app.exitCode(), 0);
     }
     std::sort(times.begin(), times.end());
-    qInfo("start to first frame: median %lld ms (min %lld, max %lld) over %d starts; peak RSS: %s",
-          times[times.size() / 2], times.first(), times.last(), s_nStarts, qPrintable(peaks.join(", ")));
-    QVERIFY2(times[times.size() / 2] < 1000, "start to first frame takes 1 s or more");
+    qInfo("%s: start to first frame: median %lld ms (min %lld, max %lld) over %d starts; peak RSS: %s",
+          QTest::currentDataTag(), times[times.size() / 2], times.first(), times.last(), s_nStarts,
+          qPrintable(peaks.join(", ")));
+    // The target is the offscreen start's; on X the figures are compared with each other.
+    if (!onX)
+        QVERIFY2(times[times.size() / 2] < 1000, "start to first frame takes 1 s or more");
 }
 
 QTEST_GUILESS_MAIN(BenchAppStartup)

@@ -3,7 +3,8 @@ import K7vStyle
 import K7vShared
 
 // A round lamp that flashes to `onColor` whenever `trigger` changes and fades back to `offColor`
-// over `offTime` ms; a change to an absent value switches it off at once.
+// over `offTime` ms; a change to an absent value switches it off at once. A fade of a second and
+// more moves in the steps of the shared fade clock, a shorter one as an ordinary animation.
 Item {
     id: indicator
 
@@ -24,13 +25,34 @@ Item {
     Rectangle {
         id: lamp
 
+        // While a stepped fade runs: when it started (ms since the epoch) and how far it has come.
+        property bool stepping: false
+        property real fadeStarted: 0
+        property real fadeProgress: 0
+
         // Restarts the fade from `onColor`, also in the middle of a running one.
         function pulse() {
-            fade.restart()
+            if (indicator.offTime >= FadeClock.shortestSteppedMs) {
+                fade.stop()
+                fadeStarted = Date.now()
+                fadeProgress = 0
+                stepping = true
+                FadeClock.run(indicator.offTime)
+                color = Qt.binding(() => FadeClock.mix(indicator.onColor, indicator.offColor, lamp.fadeProgress))
+            } else {
+                stepping = false
+                fade.restart()
+            }
         }
 
         function off() {
             fade.stop()
+            stepping = false
+            rest()
+        }
+
+        // At rest the lamp follows `offColor` again.
+        function rest() {
             color = Qt.binding(() => indicator.offColor)
         }
 
@@ -51,8 +73,21 @@ Item {
             duration: indicator.offTime
             easing.type: Easing.Linear
 
-            // At rest the lamp follows `offColor` again.
-            onFinished: lamp.color = Qt.binding(() => indicator.offColor)
+            onFinished: lamp.rest()
+        }
+
+        Connections {
+            target: lamp.stepping ? FadeClock : null
+
+            function onNowChanged() {
+                const progress = (FadeClock.now - lamp.fadeStarted) / indicator.offTime
+                if (progress >= 1) {
+                    lamp.stepping = false
+                    lamp.rest()
+                } else {
+                    lamp.fadeProgress = Math.max(progress, 0)
+                }
+            }
         }
     }
 }

@@ -389,8 +389,20 @@ Item {
                         }
                     }
 
+                    // Pulses from clear to whole every 2 s while the transmitter's heartbeats are
+                    // logged, in the steps of the shared fade clock.
                     K7vIconButton {
                         id: menuButton
+
+                        readonly property int pulsePeriodMs: 2000
+                        property real pulseStarted: 0
+                        readonly property bool pulsing: channelStrip.heartbeatLogEnabled
+
+                        // Out-quadratic easing over each period.
+                        function pulseOpacity(now) {
+                            const t = Math.max(now - pulseStarted, 0) % pulsePeriodMs / pulsePeriodMs
+                            return t * (2 - t)
+                        }
 
                         objectName: "menuButton"
                         anchors.left: parent.left
@@ -400,17 +412,27 @@ Item {
                         font.family: Style.iconFont
                         font.pixelSize: 10
                         font.bold: false
-                        onClicked: channelStrip.openMenu()
+                        opacity: pulsing ? pulseOpacity(FadeClock.now) : 1
 
-                        // Pulses while the transmitter's heartbeats are logged.
-                        NumberAnimation on opacity {
-                            running: channelStrip.heartbeatLogEnabled
-                            from: 0
-                            to: 1
-                            duration: 2000
-                            easing.type: Easing.OutQuad
-                            loops: Animation.Infinite
-                            onStopped: menuButton.opacity = 1
+                        onClicked: channelStrip.openMenu()
+                        onPulsingChanged: {
+                            if (pulsing) {
+                                pulseStarted = Date.now()
+                                FadeClock.run(pulsePeriodMs)
+                            }
+                        }
+                        Component.onCompleted: {
+                            if (pulsing)
+                                FadeClock.run(pulsePeriodMs)
+                        }
+
+                        // The clock steps on while the log runs.
+                        Connections {
+                            target: menuButton.pulsing ? FadeClock : null
+
+                            function onNowChanged() {
+                                FadeClock.run(menuButton.pulsePeriodMs)
+                            }
                         }
                     }
                 }

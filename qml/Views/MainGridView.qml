@@ -62,6 +62,10 @@ Page {
         cellWidth: (mainGridView.stripWidth + mainGridView.stripSpacingHorizontal) * mainGridView.stripScaleFactor
         cellHeight: (mainGridView.stripHeight + mainGridView.stripSpacingVertical) * mainGridView.stripScaleFactor
         model: mainGridView.channelGridProxyModel
+        // Only the strips on screen exist: each one holds its views and live objects, a few MB, and
+        // a row of them held ready beyond the edge would cost more memory than its creation costs
+        // time when the grid scrolls.
+        cacheBuffer: 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 

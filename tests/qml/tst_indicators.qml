@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import K7vStyle
+import K7vShared
 import "qrc:/Components"
 
 // The battery gauge, the signal bars and the heartbeat lamp, read back from their rendered pixels.
@@ -53,6 +54,12 @@ K7vTestCase {
             width: 20
             height: 20
         }
+    }
+
+    SignalSpy {
+        id: colourChanges
+
+        signalName: "colorChanged"
     }
 
     function sameColour(pixel, expected, tolerance) {
@@ -332,6 +339,27 @@ K7vTestCase {
         verify(sameColour(lampColour(placed), "#000000"), describe(lampColour(placed)))
         wait(200)
         verify(sameColour(lampColour(placed), "#000000"), "stays dark")
+    }
+
+    // A fade over seconds moves in the steps of the shared fade clock, not at every frame: its colour
+    // changes no more often than the clock steps (a busy machine only makes fewer steps).
+    function test_heartbeatLongFadeSteps() {
+        const placed = place(heartbeatComponent, { offTime: 10000, onColor: "#00ff00" })
+        const lamp = findChild(placed.item, "lamp")
+        colourChanges.target = lamp
+        colourChanges.clear()
+        const started = Date.now()
+        placed.item.trigger = 1
+        tryVerify(() => colourChanges.count >= 4, 60000, "fading")
+        wait(1000)
+        const elapsed = Date.now() - started
+        // The pulse itself, then one change per step at most.
+        const most = 1 + Math.ceil(elapsed * FadeClock.stepsPerSecond / 1000) + 1
+        verify(colourChanges.count <= most, colourChanges.count + " colour changes in " + elapsed + " ms")
+        verify(lampColour(placed).g < 0.95 && lampColour(placed).g > 0.5, describe(lampColour(placed)))
+        placed.item.trigger = undefined
+        verify(sameColour(lampColour(placed), "#000000"), describe(lampColour(placed)))
+        colourChanges.target = null
     }
 
     // A change during a fade starts it over; the lamp then reaches the off colour no sooner than one

@@ -1,6 +1,7 @@
 #include "AppMain.h"
 #include "AppOptions.h"
 #include "LogCapture.h"
+#include "RendererChoice.h"
 #include "TessaphonOptions.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ private slots:
     void openGLImplementation();
     void rendererInterface_data();
     void rendererInterface();
+    void rendererChoice_data();
+    void rendererChoice();
 };
 
 void TestStartupOptions::openGLImplementation_data()
@@ -46,8 +49,8 @@ void TestStartupOptions::openGLImplementation_data()
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("absent") << QStringList() << int(Qt::AA_UseOpenGLES) << QString();
-    QTest::newRow("software in capitals") << QStringList{"--OPENGL=SOFTWARE"} << int(Qt::AA_UseSoftwareOpenGL)
-                                          << QString();
+    QTest::newRow("software in capitals")
+        << QStringList{"--OPENGL=SOFTWARE"} << int(Qt::AA_UseSoftwareOpenGL) << QString();
     QTest::newRow("desktop") << QStringList{"--opengl=desktop"} << int(Qt::AA_UseDesktopOpenGL) << QString();
     QTest::newRow("without a value") << QStringList{"--opengl"} << int(Qt::AA_UseOpenGLES)
                                      << "[WRN] Unknown OpenGL implementation value - true";
@@ -79,13 +82,10 @@ void TestStartupOptions::rendererInterface_data()
 
     const int unset = -1; // Qt's own choice
     QTest::newRow("absent") << QStringList() << unset << QString();
-    QTest::newRow("software") << QStringList{"--renderer=Software"} << int(QSGRendererInterface::Software)
-                              << QString();
-    QTest::newRow("vulkanrhi") << QStringList{"--renderer=vulkanrhi"} << int(QSGRendererInterface::Vulkan)
-                               << QString();
+    QTest::newRow("software") << QStringList{"--renderer=Software"} << int(QSGRendererInterface::Software) << QString();
+    QTest::newRow("vulkanrhi") << QStringList{"--renderer=vulkanrhi"} << int(QSGRendererInterface::Vulkan) << QString();
     QTest::newRow("opengl") << QStringList{"--renderer=opengl"} << int(QSGRendererInterface::OpenGL) << QString();
-    QTest::newRow("openglrhi") << QStringList{"--renderer=openglrhi"} << int(QSGRendererInterface::OpenGL)
-                               << QString();
+    QTest::newRow("openglrhi") << QStringList{"--renderer=openglrhi"} << int(QSGRendererInterface::OpenGL) << QString();
     QTest::newRow("direct3d11rhi") << QStringList{"--renderer=direct3d11rhi"} << unset
                                    << "[WRN] Unknown renderer interface value - direct3d11rhi";
     QTest::newRow("direct3d12") << QStringList{"--renderer=direct3d12"} << unset
@@ -114,6 +114,117 @@ void TestStartupOptions::rendererInterface()
     else
         QCOMPARE(int(QQuickWindow::graphicsApi()), api == -1 ? defaultApi : api);
     QCOMPARE(LogCapture::Count(QtWarningMsg, warning), warning.isEmpty() ? 0 : 1);
+}
+
+void TestStartupOptions::rendererChoice_data()
+{
+    QTest::addColumn<QString>("glRenderer");
+    QTest::addColumn<bool>("rasteriser");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("backendVariable");
+    QTest::addColumn<bool>("needsOpenGL");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("software");
+    QTest::addColumn<QString>("logLine");
+
+    using Choice = K7V::RendererChoice_t;
+    const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+    const QString softpipe = QStringLiteral("softpipe");
+    const QString swrast = QStringLiteral("Software Rasterizer");
+    // A GPU whose driver is built with LLVM: its string names LLVM but no software rasteriser.
+    const QString radeon = QStringLiteral("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)");
+    const QString intel = QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+    const QStringList none;
+    const QStringList opengl{"--renderer=opengl"};
+    const QStringList software{"--renderer=software"};
+    const QStringList unknown{"--renderer=metalrhi"};
+
+    const QString softwareLine = "[INF] Qt Quick renderer: software, since OpenGL is only the software rasteriser "
+                                 "\"%1\" (--renderer=opengl draws with it, drop shadows included)";
+    const QString hardwareLine = "[INF] Qt Quick renderer: Qt's default, on the OpenGL of \"%1\"";
+    const QString optionLine = "[INF] Qt Quick renderer: %1, as --renderer=%1 asks";
+    const QString environmentLine = "[INF] Qt Quick renderer: %1, as QT_QUICK_BACKEND=%1 asks";
+
+    for (const QString &rasteriser : {llvmpipe, softpipe, swrast, QStringLiteral("SWRAST"), QStringLiteral("LLVMPIPE")})
+    {
+        QTest::addRow("%s", qPrintable(rasteriser))
+            << rasteriser << true << none << QString() << true << int(Choice::SoftwareOpenGL) << true
+            << softwareLine.arg(rasteriser);
+        QTest::addRow("%s, --renderer=opengl", qPrintable(rasteriser))
+            << rasteriser << true << opengl << QString() << false << int(Choice::Option) << false
+            << optionLine.arg("opengl");
+        QTest::addRow("%s, QT_QUICK_BACKEND=rhi", qPrintable(rasteriser))
+            << rasteriser << true << none << "rhi" << false << int(Choice::Environment) << false
+            << environmentLine.arg("rhi");
+    }
+    QTest::newRow("llvmpipe, --renderer=software") << llvmpipe << true << software << QString() << false
+                                                   << int(Choice::Option) << false << optionLine.arg("software");
+    QTest::newRow("llvmpipe, QT_QUICK_BACKEND=software")
+        << llvmpipe << true << none << "software" << false << int(Choice::Environment) << false
+        << environmentLine.arg("software");
+    QTest::newRow("llvmpipe, both: the option first") << llvmpipe << true << opengl << "software" << false
+                                                      << int(Choice::Option) << false << optionLine.arg("opengl");
+    QTest::newRow("llvmpipe, QT_QUICK_BACKEND empty")
+        << llvmpipe << true << none << "" << true << int(Choice::SoftwareOpenGL) << true << softwareLine.arg(llvmpipe);
+    QTest::newRow("llvmpipe, an unknown --renderer decides nothing")
+        << llvmpipe << true << unknown << QString() << true << int(Choice::SoftwareOpenGL) << true
+        << softwareLine.arg(llvmpipe);
+    QTest::newRow("llvmpipe, --renderer without a value")
+        << llvmpipe << true << QStringList{"--renderer"} << QString() << true << int(Choice::SoftwareOpenGL) << true
+        << softwareLine.arg(llvmpipe);
+    for (const QString &gpu : {radeon, intel})
+    {
+        QTest::addRow("%s", qPrintable(gpu)) << gpu << false << none << QString() << true << int(Choice::HardwareOpenGL)
+                                             << false << hardwareLine.arg(gpu);
+        QTest::addRow("%s, --renderer=software", qPrintable(gpu))
+            << gpu << false << software << QString() << false << int(Choice::Option) << false
+            << optionLine.arg("software");
+        QTest::addRow("%s, QT_QUICK_BACKEND=software", qPrintable(gpu))
+            << gpu << false << none << "software" << false << int(Choice::Environment) << false
+            << environmentLine.arg("software");
+    }
+    QTest::newRow("no OpenGL") << QString() << false << none << QString() << true << int(Choice::NoOpenGL) << false
+                               << "[INF] Qt Quick renderer: Qt's default, since no OpenGL context could be made";
+    QTest::newRow("no OpenGL, --renderer=software") << QString() << false << software << QString() << false
+                                                    << int(Choice::Option) << false << optionLine.arg("software");
+}
+
+void TestStartupOptions::rendererChoice()
+{
+    QFETCH(QString, glRenderer);
+    QFETCH(bool, rasteriser);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, backendVariable);
+    QFETCH(bool, needsOpenGL);
+    QFETCH(int, reason);
+    QFETCH(bool, software);
+    QFETCH(QString, logLine);
+
+    K7V::AppOptions options;
+    Parse(options, arguments);
+    const QString option = options.GetValue(K7V::TessaphonOptions::Renderer::s_sOptionId);
+    QCOMPARE(K7V::RendererChoiceNeedsOpenGL(option, backendVariable), needsOpenGL);
+    const K7V::RendererChoice_t choice = K7V::ChooseRenderer(glRenderer, option, backendVariable);
+    QCOMPARE(int(choice.reason), reason);
+    QCOMPARE(choice.bSoftwareRenderer, software);
+    QCOMPARE(K7V::IsSoftwareRasteriser(glRenderer), rasteriser);
+
+    // What the start-up does with it: the software renderer only where the OpenGL decided, and one line.
+    QQuickWindow::setSceneGraphBackend(QString());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Unknown);
+    qputenv("QT_QUICK_BACKEND", backendVariable.toUtf8());
+    if (backendVariable.isNull())
+        qunsetenv("QT_QUICK_BACKEND");
+    if (!needsOpenGL)
+    {
+        K7V::OpenGLRendererReader reader;
+        K7V::startReadingOpenGLRenderer(options, reader);
+        const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
+        QCOMPARE(int(applied.reason), reason);
+        QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
+        QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
+    }
+    qunsetenv("QT_QUICK_BACKEND");
 }
 
 QTEST_APPLESS_MAIN(TestStartupOptions)

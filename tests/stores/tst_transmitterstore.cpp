@@ -62,6 +62,9 @@ private:
     }
 
 private slots:
+    // The tests read the rows right after the reports; reportsReachTheRowsInSteps sets a step itself.
+    void initTestCase() { TransmitterStore::SetRowUpdateStep(0); }
+
     void init()
     {
         m_fakes.Install();
@@ -465,6 +468,47 @@ private slots:
             {{{{"antennas", "A"}}, "rssi", 1}, {TxItem::sName, QVariantMap{{"value", "Solo"}}}});
         Drain();
         QCOMPARE(pTransmitters->get(row).value(TxItem::sName).toMap().value("value"), QVariant("Solo"));
+    }
+
+    // With a step, the reports of every device reach the rows together at its end, each row with the
+    // last value of every item; without one, each at once. The step's timer is left to run: only the
+    // order is checked, never how soon.
+    void reportsReachTheRowsInSteps()
+    {
+        delete m_pStore;
+        TransmitterStore::SetRowUpdateStep(5000);
+        m_pStore = new TransmitterStore(nullptr);
+        TransmitterStore::SetRowUpdateStep(0);
+        QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
+        QSListModel *pGateways = m_pStore->GetConnectedGatewayModel();
+        auto pFirst = Transmitters().Add(QStringLiteral("258"));
+        auto pSecond = Transmitters().Add(QStringLiteral("259"));
+        auto pGateway = Gateways().Add(QStringLiteral("4660"));
+        Drain();
+        QTRY_COMPARE(pTransmitters->count(), 2);
+        QTRY_COMPARE(pGateways->count(), 1);
+        const auto nameOf = [](QSListModel *pModel, const QString &szId, const QString &szItem) {
+            return pModel->get(pModel->indexOf(TransmitterStore::s_szModelUuid, szId))
+                .value(szItem)
+                .toMap()
+                .value("value");
+        };
+        QTRY_COMPARE(nameOf(pTransmitters, "258", TxItem::sName), pFirst->GetValue(TxItem::sName));
+
+        QSignalSpy rowChanges(pTransmitters, &QAbstractItemModel::dataChanged);
+        pFirst->SetValues({{TxItem::sName, QStringLiteral("Lead")}, {TxItem::sBatteryVoltage, 3700}});
+        pSecond->SetValue(TxItem::sName, QStringLiteral("Spare"));
+        pFirst->SetValue(TxItem::sName, QStringLiteral("Lead 2"));
+        pGateway->SetValue(GatewayItem::sName, QStringLiteral("Stage"));
+        Drain();
+        // Reported, not yet written: the step has not ended while no timer event was handled.
+        QCOMPARE(rowChanges.count(), 0);
+        QTRY_COMPARE(nameOf(pTransmitters, "258", TxItem::sName), QVariant("Lead 2"));
+        QCOMPARE(nameOf(pTransmitters, "258", TxItem::sBatteryVoltage).toInt(), 3700);
+        QCOMPARE(nameOf(pTransmitters, "259", TxItem::sName), QVariant("Spare"));
+        QCOMPARE(nameOf(pGateways, "4660", GatewayItem::sName), QVariant("Stage"));
+        // One change of each row.
+        QCOMPARE(rowChanges.count(), 2);
     }
 
     void payloadsAreRelayedBothWays()
