@@ -13,7 +13,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -156,7 +156,8 @@ int qMain(int argc, char **argv)
     setOpenGLImplementation();
     deliverFrameRequestsAtOnce();
 
-    QGuiApplication application(argc, argv);
+    // A widget application: the file dialogs are the toolkit's widget dialogs (or the desktop's own).
+    QApplication application(argc, argv);
     // A termination request ends the run as closing the application does: exit code 0, nothing saved.
     // Watched from here on; one that arrives before the event loop runs takes effect when it starts.
     TerminationSignalWatcher terminationWatcher;
@@ -196,5 +197,5 @@ int qMain(int argc, char **argv)
     engine.load(mainUrl);
 
     pAppStore->bind(AppActionCreator::GetInstance());
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }
