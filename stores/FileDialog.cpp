@@ -2,8 +2,12 @@
 
 #include "UtilsFile.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -25,16 +29,76 @@ public:
 
     QLineEdit *NameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
 
+    /// Lets Enter take the name as typed while the name field's completion list is open: the list
+    /// would otherwise close on it, or put its first entry in the field. With an entry of the list
+    /// chosen by the arrow keys, Enter completes the name with it, as the list does.
+    void WatchCompletions()
+    {
+        const QLineEdit *pName = NameEdit();
+        QAbstractItemView *pPopup = pName && pName->completer() ? pName->completer()->popup() : nullptr;
+        if (pPopup && pPopup != m_pWatchedPopup)
+        {
+            pPopup->installEventFilter(this);
+            m_pWatchedPopup = pPopup;
+        }
+    }
+
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override
+    {
+        if (pWatched != m_pWatchedPopup)
+            return QFileDialog::eventFilter(pWatched, pEvent);
+        if (pEvent->type() == QEvent::Show || pEvent->type() == QEvent::Hide)
+        {
+            m_bCompletionChosen = false;
+        }
+        else if (pEvent->type() == QEvent::KeyPress)
+        {
+            switch (static_cast<QKeyEvent *>(pEvent)->key())
+            {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                m_bCompletionChosen = true;
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (m_bCompletionChosen)
+                    break;
+                m_pWatchedPopup->hide();
+                accept();
+                return true;
+            default:
+                break;
+            }
+        }
+        return QFileDialog::eventFilter(pWatched, pEvent);
+    }
+
     void accept() override
     {
+        const QString sFolder = directory().absolutePath();
+        const QLineEdit *pName = NameEdit();
         if (acceptMode() != QFileDialog::AcceptSave)
         {
+            // A file named in the field is opened; anything else (a folder to enter, a name that
+            // is no file, a file picked from the list) is the toolkit's to handle.
+            const QString sTyped = pName ? pName->text() : QString();
+            if (!sTyped.isEmpty())
+            {
+                const QString sPath = QDir::cleanPath(QDir(sFolder).filePath(sTyped));
+                if (QFileInfo(sPath).isFile())
+                {
+                    m_sChosen = sPath;
+                    QDialog::accept();
+                    return;
+                }
+            }
             QFileDialog::accept();
             return;
         }
-        const QString sFolder = directory().absolutePath();
         QString sTyped;
-        if (const QLineEdit *pName = NameEdit())
+        if (pName)
         {
             sTyped = pName->text();
         }
@@ -50,10 +114,15 @@ public:
         QDialog::accept();
     }
 
+    /// Forgets the file of an earlier answer.
+    void Reset() { m_sChosen.clear(); }
+
     void done(int nResult) override
     {
         const QString sFolder = directory().absolutePath();
-        const QString sChosen = acceptMode() == QFileDialog::AcceptSave ? m_sChosen : selectedFiles().value(0);
+        const QString sChosen = m_sChosen.isEmpty() && acceptMode() != QFileDialog::AcceptSave
+                                    ? selectedFiles().value(0)
+                                    : m_sChosen;
         QFileDialog::done(nResult);
         if (nResult == QDialog::Accepted && !sChosen.isEmpty())
             m_pOwner->Accept(sChosen, sFolder);
@@ -64,6 +133,9 @@ public:
 private:
     FileDialog *m_pOwner;
     QString m_sChosen;
+    QPointer<QAbstractItemView> m_pWatchedPopup;
+    // An entry of the completion list was chosen with the arrow keys since the list opened.
+    bool m_bCompletionChosen = false;
 };
 
 namespace
@@ -181,6 +253,7 @@ void FileDialog::open()
     if (!m_pDialog)
         m_pDialog = new FileDialogWidget(this);
     FileDialogWidget *pDialog = m_pDialog;
+    pDialog->Reset();
     pDialog->setWindowTitle(m_title);
     pDialog->setAcceptMode(m_bSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     pDialog->setFileMode(m_bSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -198,6 +271,7 @@ void FileDialog::open()
     if (QWindow *pParent = AskingWindow(m_pParentWindow))
         pDialog->windowHandle()->setTransientParent(pParent);
     pDialog->show();
+    pDialog->WatchCompletions();
     pDialog->raise();
     pDialog->activateWindow();
     FocusName();

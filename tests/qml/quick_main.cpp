@@ -111,11 +111,24 @@ private:
         return nullptr;
     }
 
+    // Where the window system would deliver a key: to an open popup (the name field's completion
+    // list), else to the dialog's widget with the keyboard.
     static QWidget *Target()
     {
         QFileDialog *pDialog = Dialog();
         if (pDialog == nullptr)
             return nullptr;
+        // As on a desktop, the dialog that has just opened is the active window.
+        // (The offscreen platform activates no window by itself.)
+        if (!pDialog->isActiveWindow())
+        {
+            pDialog->activateWindow();
+            QTest::qWaitForWindowActive(pDialog);
+        }
+        if (!pDialog->isActiveWindow())
+            QApplication::setActiveWindow(pDialog);
+        if (QWidget *pPopup = QApplication::activePopupWidget())
+            return pPopup;
         return pDialog->focusWidget() ? pDialog->focusWidget() : pDialog;
     }
 };

@@ -145,6 +145,7 @@ TestCase {
         verify(dialog)
         waitForNameField(dialog)
         verify(widgetInput.type(homeFolder() + "/sessions/gala.tps"))
+        compare(dialog.box.nameField().text, homeFolder() + "/sessions/gala.tps")
         verify(widgetInput.key(Qt.Key_Return))
         tryCompare(host.applicationMiddleware, "loadFileDialog", null)
         const sent = lastRecorded(ActionTypes.LoadSession)
@@ -188,7 +189,7 @@ TestCase {
     // A save that fails says so in the window, and the session keeps its name and its unsaved mark.
     function test_failedSave_data() {
         return [
-            { tag: "folder that does not exist", folder: "gone", typed: "gala", file: "gone/gala.tps" },
+            { tag: "folder that does not exist", folder: "", typed: "gone/gala", file: "gone/gala.tps" },
             { tag: "folder that cannot be written", folder: "locked", typed: "gala", file: "locked/gala.tps" },
             { tag: "a name that is a folder", folder: "", typed: "sessions", file: "sessions" },
             { tag: "a name of spaces", folder: "sessions", typed: "   ", file: "sessions/   " }
@@ -290,7 +291,7 @@ TestCase {
         verify(TestDevices.relayHeartbeat("301", "1002", -50, {}))
         tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "301") >= 0, 60000)
         AppActions.StartTransmitterHeartbeatLogRequest("301", "")
-        typeAndSave(host.transmitterMiddleware.heartbeatLogFileDialog, "gone", "hb-log")
+        typeAndSave(host.transmitterMiddleware.heartbeatLogFileDialog, "", "gone/hb-log")
         const message = expectOneMessage(1000)
         compare(message.title.text, "The heartbeat log was not started")
         verify(message.message.text.indexOf(homeFolder() + "/gone/hb-log.csv") === 0, message.message.text)
