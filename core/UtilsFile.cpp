@@ -64,8 +64,8 @@ QString TypedFilePath(const QString &sTyped, const QString &sFolder, const QStri
         return sFolder.endsWith(QLatin1Char('/')) ? sFolder + sTyped : sFolder + QLatin1Char('/') + sTyped;
     const QString sPath = QDir::isAbsolutePath(sTyped) ? sTyped : QDir(sFolder).filePath(sTyped);
     // cleanPath would drop a trailing slash, which says the name is a folder's.
-    const QString sClean = sTyped.endsWith(QLatin1Char('/')) ? QDir::cleanPath(sPath) + QLatin1Char('/')
-                                                               : QDir::cleanPath(sPath);
+    const QString sClean =
+        sTyped.endsWith(QLatin1Char('/')) ? QDir::cleanPath(sPath) + QLatin1Char('/') : QDir::cleanPath(sPath);
     return WithDefaultSuffix(sClean, sSuffix);
 }
 

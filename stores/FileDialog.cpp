@@ -5,10 +5,10 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
-#include <QKeyEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVariantMap>
@@ -22,10 +22,7 @@ namespace K7V
 class FileDialogWidget : public QFileDialog
 {
 public:
-    explicit FileDialogWidget(FileDialog *pOwner)
-        : m_pOwner(pOwner)
-    {
-    }
+    explicit FileDialogWidget(FileDialog *pOwner) : m_pOwner(pOwner) {}
 
     QLineEdit *NameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
 
@@ -120,9 +117,8 @@ public:
     void done(int nResult) override
     {
         const QString sFolder = directory().absolutePath();
-        const QString sChosen = m_sChosen.isEmpty() && acceptMode() != QFileDialog::AcceptSave
-                                    ? selectedFiles().value(0)
-                                    : m_sChosen;
+        const QString sChosen =
+            m_sChosen.isEmpty() && acceptMode() != QFileDialog::AcceptSave ? selectedFiles().value(0) : m_sChosen;
         QFileDialog::done(nResult);
         if (nResult == QDialog::Accepted && !sChosen.isEmpty())
             m_pOwner->Accept(sChosen, sFolder);
@@ -157,10 +153,7 @@ QWindow *AskingWindow(QWindow *pFallback)
 }
 } // namespace
 
-FileDialog::FileDialog(QObject *pParent)
-    : QObject(pParent)
-{
-}
+FileDialog::FileDialog(QObject *pParent) : QObject(pParent) {}
 
 FileDialog::~FileDialog()
 {

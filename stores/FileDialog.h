@@ -6,8 +6,6 @@
 #include <QUrl>
 #include <QWindow>
 
-
-
 namespace K7V
 {
 class FileDialogWidget;

@@ -137,15 +137,21 @@ private slots:
         const QString sFolder = QStringLiteral("/home/op/my shows");
         QTest::newRow("relative") << sFolder << "gala" << sFolder + "/gala.tps";
         QTest::newRow("relative with a folder") << sFolder << "old/x" << sFolder + "/old/x.tps";
-        QTest::newRow("absolute") << sFolder << "/srv/shows/abs1" << "/srv/shows/abs1.tps";
-        QTest::newRow("in the root folder") << "/" << "big64" << "/big64.tps";
-        QTest::newRow("a folder under the root") << "/" << "proc/x" << "/proc/x.tps";
+        QTest::newRow("absolute") << sFolder << "/srv/shows/abs1"
+                                  << "/srv/shows/abs1.tps";
+        QTest::newRow("in the root folder") << "/"
+                                            << "big64"
+                                            << "/big64.tps";
+        QTest::newRow("a folder under the root") << "/"
+                                                 << "proc/x"
+                                                 << "/proc/x.tps";
         QTest::newRow("colon") << sFolder << "act1:intro" << sFolder + "/act1:intro.tps";
         QTest::newRow("looks like a URL") << sFolder << "file:x" << sFolder + "/file:x.tps";
         QTest::newRow("percent, hash and question mark") << sFolder << "100% #1?" << sFolder + "/100% #1?.tps";
         QTest::newRow("spaces around") << sFolder << " gala " << sFolder + "/ gala .tps";
         QTest::newRow("a tilde") << sFolder << "~x" << sFolder + "/~x.tps";
-        QTest::newRow("parent folder") << sFolder << "../gala" << "/home/op/gala.tps";
+        QTest::newRow("parent folder") << sFolder << "../gala"
+                                       << "/home/op/gala.tps";
         QTest::newRow("a name of spaces") << sFolder << "  " << sFolder + "/  ";
         QTest::newRow("nothing") << sFolder << "" << sFolder + "/";
     }
@@ -172,8 +178,8 @@ private slots:
         QTest::newRow("typed with a percent sign") << QUrl(sFolder + "/100%") << sFolder + "/100%.tps";
         QTest::newRow("typed with # and ?") << QUrl(sFolder + "/a?b#c") << sFolder + "/a?b#c.tps";
         QTest::newRow("typed with a colon") << QUrl(QStringLiteral("act1:intro")) << sFolder + "/act1:intro.tps";
-        QTest::newRow("a file URL with a colon") << QUrl::fromLocalFile(sFolder + "/act1:intro")
-                                                 << sFolder + "/act1:intro.tps";
+        QTest::newRow("a file URL with a colon")
+            << QUrl::fromLocalFile(sFolder + "/act1:intro") << sFolder + "/act1:intro.tps";
         QTest::newRow("another scheme") << QUrl(QStringLiteral("http://example.invalid/gala"))
                                         << "http://example.invalid/gala";
         QTest::newRow("nothing") << QUrl() << "";
