@@ -13,6 +13,7 @@ QtObject {
     property string title: ""
     property var nameFilters: []
     property bool saving: false
+    // Without the dot: "tps", "xlsx", "csv".
     property string suffix: ""
     property url currentFolder
     property url selectedFile

@@ -11,8 +11,6 @@ AppFileDialog {
     id: dialog
 
     property var mainWindow: null
-    // Without the dot: "tps", "xlsx", "csv".
-    property string suffix: ""
     // The replace question while it is open.
     property var replaceQuestion: null
 
