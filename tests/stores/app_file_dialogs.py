@@ -3,7 +3,7 @@
 window manager (tests/support/xharness.py), inside the network sandbox. Judged only by the files
 written, the window titles and the windows on screen.
 
-Usage: app_file_dialogs.py TESSAPHON [SCREENSHOT_DIR]
+Usage: app_file_dialogs.py TESSAPHON [--sim TESSAPHON_SIM] [SCREENSHOT_DIR]
 
 One start of the application, with a show of four channels loaded from a session named by its data
 file and the Show Configuration window open. Save As (Ctrl+Shift+S) with a name typed straight into
@@ -16,12 +16,16 @@ saves too. Open (Ctrl+O) takes a path typed and Enter. The Export of the Show Co
 opens a dialog transient for that window and in front of it, showing the folder "/": a name typed
 there names "/<name>.xlsx" (written and removed again where "/" is writable, as for root, else
 refused with the message) and never "/.xlsx"; an absolute path typed writes the workbook there, read
-back with openpyxl. With SCREENSHOT_DIR the save dialog with its typed name is kept as
+back with openpyxl. With the simulated installation (--sim), the heartbeat log of a live
+transmitter, asked for from its channel strip's menu once the session has a link ID: the name the
+dialog proposes is selected, so a name typed takes its place, and the log file is read back with
+Python's csv module. With SCREENSHOT_DIR the save dialog with its typed name is kept as
 dialog-save-typed.png there.
 
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
 xdotool or outside the sandbox.
 """
+import csv
 import json
 import os
 import re
@@ -45,6 +49,15 @@ SAVE_BUTTON_FROM_CORNER = (50, 58)
 SAVE_TITLE = "Save: Select Session File Name"
 OPEN_TITLE = "Load: Select Session File"
 EXPORT_TITLE = "Export: Select Export File Name"
+HEARTBEAT_TITLE = "4660 Heartbeat Log: Select File Name"
+# In the main window (frameless, 1300 × 850): the link ID panel's icon, its Random Link ID and
+# Accept buttons, and the menu button of the strip of channel "Ch 0" (transmitter 4660) with the
+# menu's second entry, "Log Heartbeats".
+LINK_ICON = (943, 91)
+RANDOM_LINK_ID = (1167, 100)
+ACCEPT_LINK_ID = (1240, 87)
+STRIP_MENU = (572, 146)
+LOG_HEARTBEATS = (656, 191)
 SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
 
 
@@ -148,9 +161,56 @@ class Run:
         self.checks.expect(self.app.running(), f"{what}: the application keeps running")
 
 
+def heartbeat_log(x, run, checks, logs):
+    """A heartbeat log of transmitter 4660 by a typed name, asked for from its strip's menu."""
+    main = run.main
+    x.activate(main)
+    image = x.grab(main)
+    left, top = LINK_ICON
+    yellow = [(r, g, b) for dx in range(-15, 16, 3) for dy in range(-15, 16, 3)
+              for r, g, b in [image.pixel(left + dx, top + dy)] if r > 180 and g > 150 and b < 100]
+    if yellow:
+        # The session has no link ID yet: a random one, accepted, secures the transmitters.
+        x.click(*RANDOM_LINK_ID)
+        time.sleep(1)
+        x.click(*ACCEPT_LINK_ID)
+
+    def ask():
+        # The menu's entry is enabled once the transmitter is heard and secured.
+        x.click(*STRIP_MENU)
+        time.sleep(1)
+        x.click(*LOG_HEARTBEATS)
+        dialog = x.wait_window(HEARTBEAT_TITLE, 5)
+        if dialog is None:
+            x.key("Escape")
+        return dialog
+
+    dialog = wait_until(ask, 120, 1)
+    if not checks.expect(dialog is not None, "Log Heartbeats in the strip's menu opens the heartbeat log dialog"):
+        return
+    checks.expect(x.transient_for(dialog) == main, "the heartbeat log dialog is transient for the main window")
+    # The proposed name ("4660 - <date>") is selected: what is typed takes its place.
+    x.type("hb1")
+    x.key("Return")
+    checks.expect(x.wait_gone(HEARTBEAT_TITLE, 60), "the heartbeat log dialog closes on Enter")
+    log = logs / "hb1.csv"
+    checks.expect(wait_until(log.is_file, 60), f"the heartbeat log is written as hb1.csv: {files_in(logs)}")
+    checks.expect(files_in(logs) == ["hb1.csv"], f"only hb1.csv: {files_in(logs)}")
+    rows = wait_until(lambda: (lambda r: r if len(r) > 1 else None)(
+        list(csv.reader(log.open(newline="", encoding="utf-8")))), 60) if log.is_file() else None
+    checks.expect(rows and rows[0][0] == "Time" and len(rows[1]) == len(rows[0]),
+                  f"Python's csv reads its header and a heartbeat: {rows[:2] if rows else rows}")
+
+
 def main():
-    binary = Path(sys.argv[1]).resolve()
-    shots = Path(sys.argv[2]) if len(sys.argv) > 2 else None
+    args = sys.argv[1:]
+    sim = None
+    if "--sim" in args:
+        index = args.index("--sim")
+        sim = Path(args[index + 1]).resolve()
+        del args[index:index + 2]
+    binary = Path(args[0]).resolve()
+    shots = Path(args[1]) if len(args) > 1 else None
     missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
     if missing:
         print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
@@ -162,7 +222,8 @@ def main():
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
         sessions, other, exports = home.path / "sessions", home.path / "other", home.path / "exports"
-        for folder in (sessions, other, exports, sessions / "stage"):
+        logs = home.path / "logs"
+        for folder in (sessions, other, exports, logs, sessions / "stage"):
             folder.mkdir()
         show = write_show(home)
         settings = home.after_first_run()
@@ -171,7 +232,14 @@ def main():
         settings["ChannelList"] = dict(zip(("x", "y", "width", "height"), CONFIG_WINDOW))
         settings["AppSettings"] = {"sessionSaveFolder": f"file://{sessions}", "sessionLoadFolder": f"file://{home.path}",
                                    "inventoryExportFolder": "file:///"}
+        settings["TransmitterSettings"] = {"heartbeatLogFolder": f"file://{logs}"}
         home.write_settings(settings)
+        simulator = None
+        if sim:
+            simulator = App(x, home, [sim])
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+                simulator.stop()
+                return 1
         app = App(x, home, [binary])
         run = Run(x, home, app, checks)
         try:
@@ -253,9 +321,13 @@ def main():
                     checks.expect({"Ch 0", "Ch 3"} <= set(sheets.get("channelInventory", [])),
                                   f"openpyxl reads the channels back: {list(sheets)}")
                     checks.expect(files_in(exports) == ["show.xlsx"], f"only show.xlsx: {files_in(exports)}")
+            if simulator:
+                heartbeat_log(x, run, checks, logs)
             checks.expect(app.running(), "the application is still running")
         finally:
             code = app.stop()
+            if simulator:
+                simulator.stop()
             checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
             if checks.failed:
                 print(app.log()[-6000:])
