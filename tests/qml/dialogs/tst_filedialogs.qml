@@ -8,9 +8,10 @@ import ".."
 
 // Steps of check_file_dialogs.py, one process each, sharing one home folder: the middlewares' own
 // file dialogs, driven as a user drives them. A name is typed into the dialog's name field, which
-// has the keyboard when the dialog opens, and Enter pressed (or Save clicked); the chain then passes
-// the action on to the real stores. The driver prepares
-// the folders and files between the steps and reads what the steps wrote (openpyxl for workbooks).
+// has the keyboard when the dialog opens, and Enter pressed (or Save clicked), through the runner's
+// `widgetInput` (the dialog is a widget window); the chain then passes the action on to the real
+// stores. The driver prepares the folders and files between the steps and reads what the steps
+// wrote (openpyxl for workbooks, csv for heartbeat logs).
 TestCase {
     id: testCase
 
