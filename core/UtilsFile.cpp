@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -37,42 +36,51 @@ std::optional<QString> LocalFilePath(const QString &sFileUrlOrPath, const QStrin
 
 QString WithDefaultSuffix(const QString &sPath, const QString &sSuffix)
 {
-    // What follows the last dot counts as a suffix only when it looks like one: "2026.12.13-2040"
-    // in a name made from a date, or "1.5" in a version, does not.
-    static const QRegularExpression s_suffixPattern(QStringLiteral("^[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*$"));
-    if (sSuffix.isEmpty() || s_suffixPattern.match(QFileInfo(sPath).suffix()).hasMatch())
+    if (sSuffix.isEmpty() || SaveNameRefusal(sPath))
+        return sPath;
+    const QString sDotSuffix = QLatin1Char('.') + sSuffix;
+    if (sPath.endsWith(sDotSuffix, Qt::CaseInsensitive))
         return sPath;
     // A name typed with a trailing dot gets the suffix after that dot.
-    return sPath.endsWith(QLatin1Char('.')) ? sPath + sSuffix : sPath + QLatin1Char('.') + sSuffix;
+    return sPath.endsWith(QLatin1Char('.')) ? sPath + sSuffix : sPath + sDotSuffix;
+}
+
+std::optional<QString> SaveNameRefusal(const QString &sPath)
+{
+    static const QString s_szNoName = QStringLiteral("The file name is empty.");
+    static const QString s_szFolder = QStringLiteral("This name belongs to a folder.");
+    const qsizetype nSlash = sPath.lastIndexOf(QLatin1Char('/'));
+    if (sPath.mid(nSlash + 1).trimmed().isEmpty())
+        return s_szNoName;
+    if (QFileInfo(sPath).isDir())
+        return s_szFolder;
+    return std::nullopt;
+}
+
+QString TypedFilePath(const QString &sTyped, const QString &sFolder, const QString &sSuffix)
+{
+    // A name empty once trimmed stays as it is typed, for the writer to refuse.
+    if (sTyped.trimmed().isEmpty())
+        return sFolder.endsWith(QLatin1Char('/')) ? sFolder + sTyped : sFolder + QLatin1Char('/') + sTyped;
+    const QString sPath = QDir::isAbsolutePath(sTyped) ? sTyped : QDir(sFolder).filePath(sTyped);
+    // cleanPath would drop a trailing slash, which says the name is a folder's.
+    const QString sClean =
+        sTyped.endsWith(QLatin1Char('/')) ? QDir::cleanPath(sPath) + QLatin1Char('/') : QDir::cleanPath(sPath);
+    return WithDefaultSuffix(sClean, sSuffix);
 }
 
 QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix)
 {
     if (chosen.isEmpty())
         return {};
-    QString sPath;
+    const QString sFolder = folder.isLocalFile() ? folder.toLocalFile() : folder.path(QUrl::FullyDecoded);
     if (chosen.isLocalFile())
-    {
-        sPath = chosen.toLocalFile();
-    }
-    else if (chosen.scheme().isEmpty())
-    {
-        // The dialog made the URL from the typed text, so a "?" or "#" in a name split it.
-        sPath = chosen.path(QUrl::FullyDecoded);
-        if (chosen.hasQuery())
-            sPath += QLatin1Char('?') + chosen.query(QUrl::FullyDecoded);
-        if (chosen.hasFragment())
-            sPath += QLatin1Char('#') + chosen.fragment(QUrl::FullyDecoded);
-        if (!QDir::isAbsolutePath(sPath))
-        {
-            const QString sFolder = folder.isLocalFile() ? folder.toLocalFile() : folder.path(QUrl::FullyDecoded);
-            sPath = QDir(sFolder).filePath(sPath);
-        }
-    }
-    else
-    {
+        return TypedFilePath(chosen.toLocalFile(), sFolder, suffix);
+    // A URL with a host and of another scheme names no local file: it comes back as its text.
+    if (!chosen.scheme().isEmpty() && chosen.toString().startsWith(chosen.scheme() + QStringLiteral("://")))
         return chosen.toString();
-    }
-    return WithDefaultSuffix(QDir::cleanPath(sPath), suffix);
+    // Typed text made into a URL: a "?" or "#" split it, and a ":" in a name made a scheme of what
+    // came before it. Every character of it belongs to the name.
+    return TypedFilePath(QUrl::fromPercentEncoding(chosen.toEncoded()), sFolder, suffix);
 }
 } // namespace K7V::Utils

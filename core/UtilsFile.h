@@ -17,16 +17,26 @@ namespace K7V::Utils
 /// scheme or a relative name.
 std::optional<QString> LocalFilePath(const QString &sFileUrlOrPath, const QString &sRefusal = QString());
 
-/// The path with "." and `sSuffix` (given without the dot) appended when its file name has no
-/// suffix: "gala" and "gala." become "gala.tps", while "gala.tps" and "gala.v2" stay as they are. A
-/// suffix is letters and digits with at least one letter after the last dot, so "show 1.5" and
-/// "1234 - 2026.12.13-2040" get the suffix too.
+/// The path with "." and `sSuffix` (given without the dot) appended unless it already ends with
+/// them, in any case: "gala", "gala." and "St.Paul" become "gala.tps", "gala.tps" and
+/// "St.Paul.tps", while "gala.tps" and "show.TPS" stay as they are. A path SaveNameRefusal refuses
+/// (an empty name, a folder) is returned unchanged.
 QString WithDefaultSuffix(const QString &sPath, const QString &sSuffix);
 
+/// Why no file can be written under `sPath`: its name (after the last "/") is empty once trimmed,
+/// or it names an existing folder. std::nullopt when neither holds. Touches the file system.
+std::optional<QString> SaveNameRefusal(const QString &sPath);
+
+/// The path a name typed into a file dialog names: an absolute name as it is, a relative one
+/// inside `sFolder` (a local path, "/" included), with redundant separators and "." and ".."
+/// parts removed and `sSuffix` added as WithDefaultSuffix adds it. Every character typed is kept,
+/// ":", "?", "#", "%" and spaces included; a name empty once trimmed is kept as typed.
+QString TypedFilePath(const QString &sTyped, const QString &sFolder, const QString &sSuffix);
+
 /// The file a file dialog names, as the path of a local file: `chosen` is the dialog's selected
-/// file (a "file:" URL, or for a typed name a URL without a scheme whose path may be relative),
-/// `folder` the folder the dialog shows. A relative name is taken inside `folder`, and `suffix` is
-/// added as WithDefaultSuffix adds it. A URL of any other scheme comes back as its text, for the
-/// receiver to refuse; an empty URL as empty text.
+/// file (a "file:" URL, or typed text made into a URL, which may be relative or look like another
+/// scheme: "act1:intro"), `folder` the folder the dialog shows. Resolved as TypedFilePath does. A
+/// URL with a host ("scheme://") and of another scheme comes back as its text, for the receiver to
+/// refuse; an empty URL as empty text.
 QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix);
 } // namespace K7V::Utils

@@ -15,7 +15,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -176,7 +176,8 @@ int qMain(int argc, char **argv)
     setOpenGLImplementation();
     deliverFrameRequestsAtOnce();
 
-    QGuiApplication application(argc, argv);
+    // A widget application: the file dialogs are the toolkit's widget dialogs (or the desktop's own).
+    QApplication application(argc, argv);
     // A termination request ends the run as closing the application does: exit code 0, nothing saved.
     // Watched from here on; one that arrives before the event loop runs takes effect when it starts.
     TerminationSignalWatcher terminationWatcher;
@@ -219,5 +220,5 @@ int qMain(int argc, char **argv)
     engine.load(mainUrl);
 
     pAppStore->bind(AppActionCreator::GetInstance());
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

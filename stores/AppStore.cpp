@@ -3,6 +3,7 @@
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
 #include "AppOptions.h"
+#include "FileDialog.h"
 #include "MapAttributeItem.h"
 #include "TessaphonOptions.h"
 #include "UtilsFile.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QLocale>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -242,10 +244,20 @@ QString AppStore::DialogFilePath(const QUrl &chosen, const QUrl &folder, const Q
     return Utils::DialogFilePath(chosen, folder, suffix);
 }
 
+QObject *AppStore::CreateFileDialog(QObject *pParent) const
+{
+    auto *pDialog = new FileDialog(pParent);
+    QQmlEngine::setObjectOwnership(pDialog, QQmlEngine::CppOwnership);
+    return pDialog;
+}
+
 bool AppStore::FileExists(const QString &fileUrlOrPath) const
 {
     const std::optional<QString> path = Utils::LocalFilePath(fileUrlOrPath);
-    return path && QFileInfo::exists(*path);
+    if (!path)
+        return false;
+    const QFileInfo info(*path);
+    return info.exists() && !info.isDir();
 }
 
 bool AppStore::IsAppUpdateAvailable() const
@@ -423,6 +435,12 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         {
             // The name becomes the session's only once the file holds it: a failed save keeps the
             // session it was, under its old name and still unsaved.
+            if (const std::optional<QString> refusal = Utils::SaveNameRefusal(*path))
+            {
+                qWarning().noquote().nospace() << *refusal << ": " << *path;
+                emit fileOperationFailed(SessionNotSavedText(), *path, *refusal);
+                return;
+            }
             const QString sessionPath = Utils::WithDefaultSuffix(*path, GetSessionFileExtension());
             if (SaveSession(sessionPath))
                 SetSessionFileName(sessionPath);

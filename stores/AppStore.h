@@ -89,7 +89,9 @@ public:
     Q_INVOKABLE bool HasActiveSessionFile() const;
     /// The file a file dialog names, for the actions: see Utils::DialogFilePath.
     Q_INVOKABLE QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix) const;
-    /// Whether the "file:" URL or absolute path names something that exists.
+    /// A new file dialog for the middlewares, owned by `pParent`.
+    Q_INVOKABLE QObject *CreateFileDialog(QObject *pParent) const;
+    /// Whether the "file:" URL or absolute path names something that exists and is no folder.
     Q_INVOKABLE bool FileExists(const QString &fileUrlOrPath) const;
 
     bool IsAppUpdateAvailable() const;
@@ -119,6 +121,8 @@ public:
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr);
 
+    /// The title of the message that tells a session save failed.
+    static QString SessionNotSavedText();
     /// False, telling the user through fileOperationFailed, when the file cannot be written.
     bool SaveSession(const QString &fileName);
     /// True when every store took its part. When a store refuses its part, what the others took

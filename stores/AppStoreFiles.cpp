@@ -141,6 +141,11 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
     return true;
 }
 
+QString AppStore::SessionNotSavedText()
+{
+    return s_szSessionNotSavedMsg;
+}
+
 bool AppStore::SaveSession(const QString &fileName)
 {
     if (fileName.isEmpty() || fileName == s_szSessionFileNameInvalid)

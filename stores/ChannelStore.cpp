@@ -904,6 +904,8 @@ void ChannelStore::OnDispatched(const QString &type, const QJSValue &message)
             return;
         if (type == Types::ImportInventory)
             ImportInventoryFromExcel(*path, *inventoryIds);
+        else if (const auto refusal = Utils::SaveNameRefusal(*path))
+            emit fileOperationFailed(Utils::ExportFailedText(), *path, *refusal);
         else
             ExportInventoryToExcel(Utils::WithDefaultSuffix(*path, Utils::WorkbookFileSuffix()), *inventoryIds);
     }

@@ -190,7 +190,9 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
             return;
         if (type == AppActionTypes::ImportInventory)
             ImportInventoryFromExcel(*sPath, *inventoryIds);
-        else
+        else if (const auto refusal = Utils::SaveNameRefusal(*sPath); refusal && IsSelected(*inventoryIds))
+            emit fileOperationFailed(Utils::ExportFailedText(), *sPath, *refusal);
+        else if (!refusal)
             ExportInventoryToExcel(Utils::WithDefaultSuffix(*sPath, Utils::WorkbookFileSuffix()), *inventoryIds);
     }
 }

@@ -317,6 +317,12 @@ void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message
         const auto path = Utils::LocalFilePath(*fileUrl, s_szLogNotLocalFile);
         if (!path)
             return;
+        if (const auto refusal = Utils::SaveNameRefusal(*path))
+        {
+            qWarning().noquote().nospace() << *refusal << ": " << *path;
+            emit fileOperationFailed(s_szLogNotStarted, *path, *refusal);
+            return;
+        }
         OnMivoTransmitterStartHeartBeatLogRequest(*deviceId,
                                                   Utils::WithDefaultSuffix(*path, s_szHeartbeatLogFileSuffix));
     }

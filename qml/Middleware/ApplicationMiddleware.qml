@@ -1,6 +1,5 @@
 import QtQml
 import QtQuick
-import QtQuick.Dialogs
 import Qt.labs.settings
 import Qt.labs.platform as Platform
 import QuickFlux 1.1
@@ -40,7 +39,7 @@ Middleware {
     // The folders the dialogs open in, each a file URL as text; kept across runs.
     readonly property AppSettingsGroup appSettings: AppSettingsGroup {}
     readonly property Component fileDialogComponent: Component {
-        FileDialog {}
+        AppFileDialog {}
     }
     readonly property Component saveFileDialogComponent: Component {
         SaveFileDialog {}
@@ -149,12 +148,12 @@ Middleware {
         processDispatchStack()
     }
 
-    function openFileDialog(title, nameFilter, fileMode, folder) {
+    // A dialog that asks for a file to open.
+    function openFileDialog(title, nameFilter, folder) {
         const dialog = fileDialogComponent.createObject(middleware)
         dialog.parentWindow = mainWindow
         dialog.title = title
         dialog.nameFilters = [nameFilter]
-        dialog.fileMode = fileMode
         dialog.currentFolder = folder
         return dialog
     }
@@ -209,7 +208,7 @@ Middleware {
     function sessionLoadFileDialog(fProcessStack) {
         if (Utils.isValueValid(loadFileDialog))
             return
-        const dialog = openFileDialog(qsTr("Load: Select Session File"), sessionFilter(), FileDialog.OpenFile,
+        const dialog = openFileDialog(qsTr("Load: Select Session File"), sessionFilter(),
                                       appSettings.sessionLoadFolder)
         dialog.accepted.connect(onLoadDialogAccepted)
         dialog.rejected.connect(() => middleware.closeDialog("loadFileDialog"))
@@ -236,7 +235,7 @@ Middleware {
         if (Utils.isValueValid(importFileDialog))
             return
         const dialog = openFileDialog(qsTr("Import: Select Import File Name"), qsTr("Excel Import Files (*.xlsx)"),
-                                      FileDialog.OpenFile, appSettings.inventoryImportFolder)
+                                      appSettings.inventoryImportFolder)
         dialog.accepted.connect(onImportDialogAccepted)
         dialog.rejected.connect(() => {
             middleware.clearDispatchStack()

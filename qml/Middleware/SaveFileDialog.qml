@@ -1,19 +1,16 @@
 import QtQuick
-import QtQuick.Dialogs
 import K7vShared
 
 // The file dialog of the middlewares that asks where to write: its accept button says "Save", and a
-// name typed without a suffix gets `suffix`. Its answer is `fileChosen` with the file as an absolute
-// path (a typed name is taken in the folder the dialog shows), after the user has agreed to replace
-// a file that exists; or `dropped` when the dialog or that question is turned down. The dialog
-// itself never asks about an existing file, since it would ask about the name without the suffix.
-// It shows in `mainWindow`, which also gives the question (createConfirmationPopup).
-FileDialog {
+// name typed gets `suffix` unless it ends with it. Its answer is `fileChosen` with the file as an
+// absolute path (a typed name is taken in the folder the dialog shows), after the user has agreed
+// to replace a file that exists; or `dropped` when the dialog or that question is turned down. The
+// dialog itself never asks about an existing file, since it would ask about the name without the
+// suffix. `mainWindow` gives the question (createConfirmationPopup).
+AppFileDialog {
     id: dialog
 
     property var mainWindow: null
-    // Without the dot: "tps", "xlsx", "csv".
-    property string suffix: ""
     // The replace question while it is open.
     property var replaceQuestion: null
 
@@ -46,11 +43,7 @@ FileDialog {
     }
 
     parentWindow: mainWindow
-    fileMode: FileDialog.SaveFile
-    acceptLabel: qsTr("Save")
-    defaultSuffix: suffix
-    // The toolkit's type descriptions lack the options and their enumeration.
-    options: FileDialog.DontConfirmOverwrite // qmllint disable
+    saving: true
 
     onAccepted: {
         const file = chosenFile()

@@ -1,6 +1,8 @@
 #include "LogCapture.h"
 #include "UtilsFile.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -52,7 +54,7 @@ private slots:
         QCOMPARE(LogCapture::Raw().size(), nWarnings);
     }
 
-    void defaultSuffixOnlyWhenTheNameHasNone_data()
+    void defaultSuffixUnlessTheNameEndsWithIt_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("result");
@@ -60,8 +62,18 @@ private slots:
                                    << "/f/gala.tps";
         QTest::newRow("the suffix") << "/f/gala.tps"
                                     << "/f/gala.tps";
+        QTest::newRow("the suffix in upper case") << "/f/show.TPS"
+                                                  << "/f/show.TPS";
+        QTest::newRow("the suffix in mixed case") << "/f/show.Tps"
+                                                  << "/f/show.Tps";
+        QTest::newRow("a dot in the name") << "/f/St.Paul"
+                                           << "/f/St.Paul.tps";
         QTest::newRow("another suffix") << "/f/gala.v2"
-                                        << "/f/gala.v2";
+                                        << "/f/gala.v2.tps";
+        QTest::newRow("the suffix inside the name") << "/f/gala.tps.bak"
+                                                    << "/f/gala.tps.bak.tps";
+        QTest::newRow("the suffix without its dot") << "/f/laps"
+                                                    << "/f/laps.tps";
         QTest::newRow("trailing dot") << "/f/gala."
                                       << "/f/gala.tps";
         QTest::newRow("dot in the folder only") << "/f.d/gala"
@@ -70,16 +82,86 @@ private slots:
                                         << "/f/gala 1.5.tps";
         QTest::newRow("date") << "/f/1234 - 2026.12.13-2040"
                               << "/f/1234 - 2026.12.13-2040.tps";
-        QTest::newRow("upper case suffix") << "/f/GALA.TPS"
-                                           << "/f/GALA.TPS";
+        QTest::newRow("colon") << "/f/act1:intro"
+                               << "/f/act1:intro.tps";
+        QTest::newRow("no name") << "/f/"
+                                 << "/f/";
+        QTest::newRow("a name of spaces") << "/f/   "
+                                          << "/f/   ";
     }
 
-    void defaultSuffixOnlyWhenTheNameHasNone()
+    void defaultSuffixUnlessTheNameEndsWithIt()
     {
         QFETCH(QString, path);
         QFETCH(QString, result);
         QCOMPARE(K7V::Utils::WithDefaultSuffix(path, QStringLiteral("tps")), result);
         QCOMPARE(K7V::Utils::WithDefaultSuffix(path, QString()), path);
+    }
+
+    void noSuffixOnAFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("show")));
+        const QString sFolder = folder.filePath(QStringLiteral("show"));
+        QCOMPARE(K7V::Utils::WithDefaultSuffix(sFolder, QStringLiteral("tps")), sFolder);
+        QCOMPARE(K7V::Utils::TypedFilePath(QStringLiteral("show"), folder.path(), QStringLiteral("tps")), sFolder);
+        QVERIFY(K7V::Utils::SaveNameRefusal(sFolder).has_value());
+    }
+
+    void saveNameRefusedWhenEmptyOrAFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a name") << "gala.tps" << false;
+        QTest::newRow("a name of spaces") << "   " << true;
+        QTest::newRow("no name") << "" << true;
+        QTest::newRow("a name with spaces around") << " gala " << false;
+        QTest::newRow("the folder") << "." << true;
+        QTest::newRow("a folder") << "show" << true;
+    }
+
+    void saveNameRefusedWhenEmptyOrAFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("show")));
+        QCOMPARE(K7V::Utils::SaveNameRefusal(folder.path() + QLatin1Char('/') + name).has_value(), refused);
+    }
+
+    void typedFilePathKeepsEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        const QString sFolder = QStringLiteral("/home/op/my shows");
+        QTest::newRow("relative") << sFolder << "gala" << sFolder + "/gala.tps";
+        QTest::newRow("relative with a folder") << sFolder << "old/x" << sFolder + "/old/x.tps";
+        QTest::newRow("absolute") << sFolder << "/srv/shows/abs1"
+                                  << "/srv/shows/abs1.tps";
+        QTest::newRow("in the root folder") << "/"
+                                            << "big64"
+                                            << "/big64.tps";
+        QTest::newRow("a folder under the root") << "/"
+                                                 << "proc/x"
+                                                 << "/proc/x.tps";
+        QTest::newRow("colon") << sFolder << "act1:intro" << sFolder + "/act1:intro.tps";
+        QTest::newRow("looks like a URL") << sFolder << "file:x" << sFolder + "/file:x.tps";
+        QTest::newRow("percent, hash and question mark") << sFolder << "100% #1?" << sFolder + "/100% #1?.tps";
+        QTest::newRow("spaces around") << sFolder << " gala " << sFolder + "/ gala .tps";
+        QTest::newRow("a tilde") << sFolder << "~x" << sFolder + "/~x.tps";
+        QTest::newRow("parent folder") << sFolder << "../gala"
+                                       << "/home/op/gala.tps";
+        QTest::newRow("a name of spaces") << sFolder << "  " << sFolder + "/  ";
+        QTest::newRow("nothing") << sFolder << "" << sFolder + "/";
+    }
+
+    void typedFilePathKeepsEveryCharacter()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QCOMPARE(K7V::Utils::TypedFilePath(typed, folder, QStringLiteral("tps")), result);
     }
 
     void dialogFilePathOfWhatTheDialogSelected_data()
@@ -90,9 +172,14 @@ private slots:
         QTest::newRow("picked from the list") << QUrl::fromLocalFile(sFolder + "/gala.tps") << sFolder + "/gala.tps";
         QTest::newRow("typed, absolute") << QUrl(sFolder + "/gala") << sFolder + "/gala.tps";
         QTest::newRow("typed, relative") << QUrl(QStringLiteral("gala")) << sFolder + "/gala.tps";
+        QTest::newRow("typed, relative with a folder") << QUrl(QStringLiteral("old/gala")) << sFolder + "/old/gala.tps";
         QTest::newRow("typed with the suffix") << QUrl(sFolder + "/gala.tps") << sFolder + "/gala.tps";
+        QTest::newRow("typed with a dot") << QUrl(QStringLiteral("St.Paul")) << sFolder + "/St.Paul.tps";
         QTest::newRow("typed with a percent sign") << QUrl(sFolder + "/100%") << sFolder + "/100%.tps";
         QTest::newRow("typed with # and ?") << QUrl(sFolder + "/a?b#c") << sFolder + "/a?b#c.tps";
+        QTest::newRow("typed with a colon") << QUrl(QStringLiteral("act1:intro")) << sFolder + "/act1:intro.tps";
+        QTest::newRow("a file URL with a colon")
+            << QUrl::fromLocalFile(sFolder + "/act1:intro") << sFolder + "/act1:intro.tps";
         QTest::newRow("another scheme") << QUrl(QStringLiteral("http://example.invalid/gala"))
                                         << "http://example.invalid/gala";
         QTest::newRow("nothing") << QUrl() << "";
@@ -104,6 +191,13 @@ private slots:
         QFETCH(QString, result);
         const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/op/my shows"));
         QCOMPARE(K7V::Utils::DialogFilePath(chosen, folder, QStringLiteral("tps")), result);
+    }
+
+    void dialogFilePathInTheRootFolder()
+    {
+        QCOMPARE(K7V::Utils::DialogFilePath(QUrl(QStringLiteral("big64")), QUrl(QStringLiteral("file:///")),
+                                            QStringLiteral("tps")),
+                 QStringLiteral("/big64.tps"));
     }
 };
 

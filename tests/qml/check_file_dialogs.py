@@ -37,7 +37,8 @@ def main():
 
         run_step(runner, qml_file, env, CASE, "test_saveAs")
         sessions = sorted(path.name for path in (home / "sessions").iterdir())
-        expect(sessions == ["gala.tps", "gala2.tps"], f"Save As wrote gala.tps and gala2.tps: {sessions}")
+        expected = ["St.Paul.tps", "act1:intro.tps", "clicked.tps", "gala.tps", "gala2.tps", "show.TPS"]
+        expect(sessions == expected, f"Save As wrote one file for each name typed, {expected}: {sessions}")
         content = json.loads((home / "sessions" / "gala.tps").read_text(encoding="utf-8"))
         expect(sorted(content) == ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore",
                                    "transmitterStore"], f"gala.tps holds the six stores: {sorted(content)}")
@@ -50,11 +51,15 @@ def main():
         locked.chmod(stat.S_IRUSR | stat.S_IXUSR)
         if os.access(locked, os.W_OK):
             print("SKIP: the read-only folder is writable for this user; its row of test_failedSave is left out")
-            run_step(runner, qml_file, env, CASE, "test_failedSave:folder that does not exist")
+            for tag in ("folder that does not exist", "a name that is a folder", "a name of spaces"):
+                run_step(runner, qml_file, env, CASE, f"test_failedSave:{tag}")
         else:
             run_step(runner, qml_file, env, CASE, "test_failedSave")
         locked.chmod(stat.S_IRWXU)
         expect(not (home / "gone").exists() and list(locked.iterdir()) == [], "the failed saves wrote nothing")
+        after = sorted(path.name for path in (home / "sessions").iterdir())
+        expect(after == expected and not (home / "sessions.tps").exists(),
+               f"nor did a name that is a folder or one of spaces: {after}")
 
         run_step(runner, qml_file, env, CASE, "test_export")
         show = sheets_of(dump, home / "exports" / "show.xlsx")

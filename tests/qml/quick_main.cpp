@@ -9,6 +9,8 @@
 // `TestDevices` attaches gateways behind the in-memory USB back end and relays transmitter
 // heartbeats through them (its controllers find nothing else). The context property `testMessages`
 // records the debug output between its begin() and end(), which a TestCase cannot catch itself.
+// The context property `widgetInput` presses keys and buttons in the file dialog on screen (a
+// widget window, which a TestCase's own key and mouse functions do not reach).
 // The context property `eventLoop` runs the application's kind of event loop for a while, for a
 // benchmark that times frames: a TestCase's wait() polls events and sleeps 10 ms between polls.
 
@@ -22,8 +24,11 @@
 #include "TessaphonOptions.h"
 #include "TestDevices.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -32,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQuickTest>
+#include <QtTest>
 
 #include <vector>
 
@@ -47,6 +53,83 @@ public:
         QEventLoop loop;
         QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+};
+
+class WidgetInput : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Types `text` as key presses to the widget of the file dialog on screen that has its keyboard;
+    /// false when no file dialog is on screen.
+    Q_INVOKABLE bool type(const QString &text) const
+    {
+        QWidget *pTarget = Target();
+        if (pTarget == nullptr)
+            return false;
+        QTest::keyClicks(pTarget, text);
+        return true;
+    }
+
+    /// Presses one key (a Qt.Key_… value) there.
+    Q_INVOKABLE bool key(int nKey) const
+    {
+        QWidget *pTarget = Target();
+        if (pTarget == nullptr)
+            return false;
+        QTest::keyClick(pTarget, Qt::Key(nKey));
+        return true;
+    }
+
+    /// Clicks the button of the file dialog on screen whose text, without its "&" marks, is `text`;
+    /// false when there is none or it is disabled.
+    Q_INVOKABLE bool clickButton(const QString &text) const
+    {
+        QFileDialog *pDialog = Dialog();
+        if (pDialog == nullptr)
+            return false;
+        for (QPushButton *pButton : pDialog->findChildren<QPushButton *>())
+        {
+            if (pButton->isVisible() && pButton->isEnabled() && pButton->text().remove(QLatin1Char('&')) == text)
+            {
+                QTest::mouseClick(pButton, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static QFileDialog *Dialog()
+    {
+        for (QWidget *pWidget : QApplication::topLevelWidgets())
+        {
+            if (auto *pDialog = qobject_cast<QFileDialog *>(pWidget); pDialog && pDialog->isVisible())
+                return pDialog;
+        }
+        return nullptr;
+    }
+
+    // Where the window system would deliver a key: to an open popup (the name field's completion
+    // list), else to the dialog's widget with the keyboard.
+    static QWidget *Target()
+    {
+        QFileDialog *pDialog = Dialog();
+        if (pDialog == nullptr)
+            return nullptr;
+        // As on a desktop, the dialog that has just opened is the active window.
+        // (The offscreen platform activates no window by itself.)
+        if (!pDialog->isActiveWindow())
+        {
+            pDialog->activateWindow();
+            QTest::qWaitForWindowActive(pDialog);
+        }
+        if (!pDialog->isActiveWindow())
+            QApplication::setActiveWindow(pDialog);
+        if (QWidget *pPopup = QApplication::activePopupWidget())
+            return pPopup;
+        return pDialog->focusWidget() ? pDialog->focusWidget() : pDialog;
     }
 };
 
@@ -125,6 +208,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testMessages"), &m_messageRecorder);
         engine->rootContext()->setContextProperty(QStringLiteral("TestDevices"), &m_testDevices);
         engine->rootContext()->setContextProperty(QStringLiteral("eventLoop"), &m_eventLoop);
+        engine->rootContext()->setContextProperty(QStringLiteral("widgetInput"), &m_widgetInput);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
         // Once the file's last test has run (its TestCase quits), the JavaScript heap is collected,
         // before the engine is torn down. Qt 6.4 keeps the weak-reference block of a destroyed
@@ -168,10 +252,18 @@ private:
     K7V::AppActionTypes m_actionTypes;
     DebugMessageRecorder m_messageRecorder;
     EventLoopRunner m_eventLoop;
+    WidgetInput m_widgetInput;
     QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tessaphon_qml, QmlSetup)
+// The runner makes a widget application, as the start-up does: the file dialogs are widgets.
+int main(int argc, char **argv)
+{
+    QTEST_SET_MAIN_SOURCE_PATH
+    QmlSetup setup;
+    QApplication application(argc, argv);
+    return quick_test_main_with_setup(argc, argv, "tessaphon_qml", nullptr, &setup);
+}
 
 #include "quick_main.moc"

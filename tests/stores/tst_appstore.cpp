@@ -140,6 +140,8 @@ private slots:
     void saveAsWritesOneCompactLineWithSortedKeys();
     void saveAsTakesWhatTheFileDialogsGive_data();
     void saveAsTakesWhatTheFileDialogsGive();
+    void saveAsRefusesAFolderOrNoName_data();
+    void saveAsRefusesAFolderOrNoName();
     void loadingAnEmptyObjectResetsEveryStore();
     void unreadableSessionChangesNothing_data();
     void unreadableSessionChangesNothing();
@@ -415,7 +417,13 @@ void TestAppStore::saveAsTakesWhatTheFileDialogsGive_data()
     QTest::newRow("typed name with a trailing dot") << "%1/gala."
                                                     << "gala.tps";
     QTest::newRow("typed name with another suffix") << "%1/gala.v2"
-                                                    << "gala.v2";
+                                                    << "gala.v2.tps";
+    QTest::newRow("typed name with a dot") << "%1/St.Paul"
+                                           << "St.Paul.tps";
+    QTest::newRow("typed name with the suffix in upper case") << "%1/show.TPS"
+                                                              << "show.TPS";
+    QTest::newRow("typed name with a colon") << "%1/act1:intro"
+                                             << "act1:intro.tps";
     QTest::newRow("file URL without a suffix") << "file://%1/picked"
                                                << "picked.tps";
     QTest::newRow("redundant separators") << "%1//sub/../gala"
@@ -426,6 +434,36 @@ void TestAppStore::saveAsTakesWhatTheFileDialogsGive_data()
                                    << "";
     QTest::newRow("empty text") << ""
                                 << "";
+}
+
+void TestAppStore::saveAsRefusesAFolderOrNoName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a folder") << "sub";
+    QTest::newRow("a name of spaces") << "   ";
+    QTest::newRow("no name") << "";
+}
+
+// The user is told, as of any other failed save, and nothing is written: no "sub.tps" beside the
+// folder, no file of spaces.
+void TestAppStore::saveAsRefusesAFolderOrNoName()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    fixture.standIns["groupStore"]->SetLevel(6);
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+    const QString path = dir.path() + QLatin1Char('/') + name;
+
+    emit fixture.creator.SaveAsSession(path);
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(failures.first().at(0).toString(), QStringLiteral("The session was not saved"));
+    QVERIFY(!failures.first().at(2).toString().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(fixture.store.IsSessionOutOfDate());
 }
 
 void TestAppStore::saveAsTakesWhatTheFileDialogsGive()

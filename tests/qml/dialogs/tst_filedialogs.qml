@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Qt.labs.platform as Platform
 import K7vShared
@@ -8,10 +7,12 @@ import "qrc:/Components"
 import ".."
 
 // Steps of check_file_dialogs.py, one process each, sharing one home folder: the middlewares' own
-// file dialogs, driven as a user drives them. A name is typed into the dialog's name field and its
-// accept button pressed; the chain then passes the action on to the real stores. The driver prepares
-// the folders and files between the steps and reads what the steps wrote (openpyxl for workbooks).
-TestCase {
+// file dialogs, driven as a user drives them. A name is typed into the dialog's name field, which
+// has the keyboard when the dialog opens, and Enter pressed (or Save clicked), through the runner's
+// `widgetInput` (the dialog is a widget window); the chain then passes the action on to the real
+// stores. The driver prepares the folders and files between the steps and reads what the steps
+// wrote (openpyxl for workbooks, csv for heartbeat logs).
+K7vTestCase {
     id: testCase
 
     property var host: null
@@ -52,59 +53,38 @@ TestCase {
         return "file://" + homeFolder() + (folder === "" ? "" : "/" + folder)
     }
 
-    // The item below `item` (visual children first) for which `test` holds.
-    function findItem(item, test) {
-        if (!item)
-            return null
-        if (test(item))
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = findItem(children[i], test)
-            if (found)
-                return found
-        }
-        return null
+    // The dialog on screen with its name field holding the keyboard and the name proposed there
+    // (none, or one without a suffix) selected in full; what the field shows.
+    function waitForNameField(dialog) {
+        tryVerify(() => dialog.box.visible, 30000, "the dialog is on screen")
+        tryVerify(() => dialog.box.nameField().focused === true, 30000, "the name field has the keyboard")
+        const field = dialog.box.nameField()
+        compare(field.selectedText, field.text)
+        return field
     }
 
-    // The dialog's name field and accept button, where the toolkit's dialog shows them.
-    function dialogControls() {
-        let field = null
-        tryVerify(() => {
-            field = findChild(host.overlay, "fileNameTextField")
-            return field !== null && field.visible
-        }, 30000, "the dialog shows its name field")
-        const buttonBox = findItem(host.overlay, item => item.standardButton !== undefined
-                                   && item.standardButtons !== undefined)
-        verify(buttonBox, "the dialog has its buttons")
-        let accept = null
-        for (let i = 0; i < buttonBox.count; ++i) {
-            const button = buttonBox.itemAt(i)
-            if (button.DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole)
-                accept = button
-        }
-        verify(accept, "the dialog has an accept button")
-        return { "field": field, "accept": accept }
-    }
-
-    // Types `name` into the dialog's name field, in place of what it held, and presses the accept
-    // button; checks that the button says "Save".
-    function typeAndSave(dialog, folder, name) {
+    // Types `name` into the dialog's name field as a person does, in place of what it held, and
+    // presses Enter; or with `clickSave`, clicks Save.
+    function typeAndSave(dialog, folder, name, clickSave) {
         dialog.currentFolder = folderUrl(folder)
-        const controls = dialogControls()
-        compare(controls.accept.text, "Save")
-        // The dialog opens with the keyboard in its file list; a click puts it into the name field.
-        waitForRendering(host.contentItem)
-        mouseClick(controls.field)
-        tryVerify(() => controls.field.activeFocus)
-        controls.field.selectAll()
-        for (const character of name)
-            keyClick(character)
-        compare(controls.field.text, name)
-        // The dialog takes the name when its editing is finished, as Enter does.
-        keyClick(Qt.Key_Return)
-        tryVerify(() => controls.accept.enabled, 30000, "the accept button is enabled by the typed name")
-        mouseClick(controls.accept)
+        waitForNameField(dialog)
+        verify(widgetInput.type(name))
+        compare(dialog.box.nameField().text, name)
+        if (clickSave)
+            verify(widgetInput.clickButton("Save"), "Save is enabled by the typed name")
+        else
+            verify(widgetInput.key(Qt.Key_Return))
+    }
+
+    // Exactly one message is on screen, and stays the only one while the events of `ms`
+    // milliseconds are handled.
+    function expectOneMessage(ms) {
+        tryVerify(() => messagePopups().length >= 1, 60000, "a message is shown")
+        for (let waited = 0; waited < ms; waited += 50) {
+            compare(messagePopups().length, 1)
+            wait(50)
+        }
+        return messagePopups()[0]
     }
 
     function lastRecorded(type) {
@@ -130,7 +110,11 @@ TestCase {
     function test_saveAs_data() {
         return [
             { tag: "typed without suffix", typed: "gala", file: "gala.tps" },
-            { tag: "typed with suffix", typed: "gala2.tps", file: "gala2.tps" }
+            { tag: "typed with suffix", typed: "gala2.tps", file: "gala2.tps" },
+            { tag: "a dot in the name", typed: "St.Paul", file: "St.Paul.tps" },
+            { tag: "the suffix in upper case", typed: "show.TPS", file: "show.TPS" },
+            { tag: "a colon in the name", typed: "act1:intro", file: "act1:intro.tps" },
+            { tag: "clicked Save", typed: "clicked", file: "clicked.tps", clickSave: true }
         ]
     }
 
@@ -139,7 +123,7 @@ TestCase {
         AppActions.SaveAsSession("")
         const dialog = host.applicationMiddleware.saveFileDialog
         verify(dialog)
-        typeAndSave(dialog, "sessions", data.typed)
+        typeAndSave(dialog, "sessions", data.typed, data.clickSave === true)
         tryCompare(host.applicationMiddleware, "saveFileDialog", null)
         const sent = lastRecorded(ActionTypes.SaveAsSession)
         verify(sent)
@@ -153,27 +137,17 @@ TestCase {
         compare(messagePopups().length, 0)
     }
 
-    // The session saved by test_saveAs opens again by its path, typed into the dialog's path field
-    // (Ctrl+L) as a path without a scheme.
+    // The session saved by test_saveAs opens again by its path, typed into the dialog's name field
+    // and Enter.
     function test_openByPath() {
         compare(Frequencies.model.count, 0)
         AppActions.LoadSession("")
         const dialog = host.applicationMiddleware.loadFileDialog
         verify(dialog)
-        dialog.currentFolder = folderUrl("sessions")
-        waitForRendering(host.contentItem)
-        keyClick("l", Qt.ControlModifier)
-        let pathField = null
-        tryVerify(() => {
-            pathField = findItem(host.overlay, item => String(item).startsWith("TextField")
-                                 && item.objectName !== "fileNameTextField" && item.visible)
-            return pathField !== null
-        }, 30000, "Ctrl+L shows the path field")
-        tryVerify(() => pathField.activeFocus)
-        pathField.selectAll()
-        for (const character of homeFolder() + "/sessions/gala.tps")
-            keyClick(character)
-        keyClick(Qt.Key_Return)
+        waitForNameField(dialog)
+        verify(widgetInput.type(homeFolder() + "/sessions/gala.tps"))
+        compare(dialog.box.nameField().text, homeFolder() + "/sessions/gala.tps")
+        verify(widgetInput.key(Qt.Key_Return))
         tryCompare(host.applicationMiddleware, "loadFileDialog", null)
         const sent = lastRecorded(ActionTypes.LoadSession)
         verify(sent)
@@ -216,28 +190,28 @@ TestCase {
     // A save that fails says so in the window, and the session keeps its name and its unsaved mark.
     function test_failedSave_data() {
         return [
-            { tag: "folder that does not exist", folder: "gone" },
-            { tag: "folder that cannot be written", folder: "locked" }
+            { tag: "folder that does not exist", folder: "", typed: "gone/gala", file: "gone/gala.tps" },
+            { tag: "folder that cannot be written", folder: "locked", typed: "gala", file: "locked/gala.tps" },
+            { tag: "a name that is a folder", folder: "", typed: "sessions", file: "sessions" },
+            { tag: "a name of spaces", folder: "sessions", typed: "   ", file: "sessions/   " }
         ]
     }
 
     function test_failedSave(data) {
         makeSessionOutOfDate()
         AppActions.SaveAsSession("")
-        typeAndSave(host.applicationMiddleware.saveFileDialog, data.folder, "gala")
+        typeAndSave(host.applicationMiddleware.saveFileDialog, data.folder, data.typed)
         tryCompare(host.applicationMiddleware, "saveFileDialog", null)
-        tryCompare(messagePopups(), "length", 1, 60000)
-        const message = messagePopups()[0]
+        const message = expectOneMessage(1000)
         compare(message.title.text, "The session was not saved")
         compare(message.title.textFormat, Text.PlainText)
         compare(message.message.textFormat, Text.PlainText)
-        verify(message.message.text.indexOf(homeFolder() + "/" + data.folder + "/gala.tps") === 0,
-               message.message.text)
+        verify(message.message.text.indexOf(homeFolder() + "/" + data.file + "\n") === 0, message.message.text)
         verify(AppStore.isSessionOutOfDate)
         compare(sessionFileName(), "")
         compare(host.getSessionName(), "Untitled")
         message.accept()
-        tryCompare(messagePopups(), "length", 0)
+        tryVerify(() => messagePopups().length === 0)
     }
 
     function addShow() {
@@ -282,8 +256,7 @@ TestCase {
         typeAndSave(dialog, "exports", "notes")
         tryVerify(() => Utils.isValueValid(dialog.replaceQuestion) && dialog.replaceQuestion.visible)
         dialog.replaceQuestion.accept()
-        tryCompare(messagePopups(), "length", 1, 60000)
-        const message = messagePopups()[0]
+        const message = expectOneMessage(1000)
         compare(message.title.text, "The spreadsheet was not exported")
         compare(message.message.text, homeFolder() + "/exports/notes.xlsx\n\n"
                 + "The file is not a workbook. It was left as it is.")
@@ -298,6 +271,9 @@ TestCase {
         AppActions.StartTransmitterHeartbeatLogRequest("300", "")
         const dialog = host.transmitterMiddleware.heartbeatLogFileDialog
         verify(dialog)
+        // The proposed name is selected, so what is typed takes its place.
+        const proposed = waitForNameField(dialog).text
+        verify(proposed.startsWith("300 - "), proposed)
         typeAndSave(dialog, "logs", "hb-log")
         tryCompare(host.transmitterMiddleware, "heartbeatLogFileDialog", null)
         const sent = lastRecorded(ActionTypes.StartTransmitterHeartbeatLogRequest)
@@ -316,9 +292,8 @@ TestCase {
         verify(TestDevices.relayHeartbeat("301", "1002", -50, {}))
         tryVerify(() => TransmitterStore.connectedTransmitters.indexOf("modelUuid", "301") >= 0, 60000)
         AppActions.StartTransmitterHeartbeatLogRequest("301", "")
-        typeAndSave(host.transmitterMiddleware.heartbeatLogFileDialog, "gone", "hb-log")
-        tryCompare(messagePopups(), "length", 1, 60000)
-        const message = messagePopups()[0]
+        typeAndSave(host.transmitterMiddleware.heartbeatLogFileDialog, "", "gone/hb-log")
+        const message = expectOneMessage(1000)
         compare(message.title.text, "The heartbeat log was not started")
         verify(message.message.text.indexOf(homeFolder() + "/gone/hb-log.csv") === 0, message.message.text)
         verify(TestDevices.removeGateway("1002"))

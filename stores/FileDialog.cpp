@@ -1,0 +1,321 @@
+#include "FileDialog.h"
+
+#include "UtilsFile.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWindow>
+
+namespace K7V
+{
+/// The toolkit's file dialog with the answer of a save dialog taken from the name field as typed.
+/// Its own acceptance would enter a folder named by the text and complete the name with a default
+/// suffix only when it has none, so "St.Paul" would stay without one.
+class FileDialogWidget : public QFileDialog
+{
+public:
+    explicit FileDialogWidget(FileDialog *pOwner) : m_pOwner(pOwner) {}
+
+    QLineEdit *NameEdit() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+
+    /// Lets Enter take the name as typed while the name field's completion list is open: the list
+    /// would otherwise close on it, or put its first entry in the field. With an entry of the list
+    /// chosen by the arrow keys, Enter completes the name with it, as the list does.
+    void WatchCompletions()
+    {
+        const QLineEdit *pName = NameEdit();
+        QAbstractItemView *pPopup = pName && pName->completer() ? pName->completer()->popup() : nullptr;
+        if (pPopup && pPopup != m_pWatchedPopup)
+        {
+            pPopup->installEventFilter(this);
+            m_pWatchedPopup = pPopup;
+        }
+    }
+
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override
+    {
+        if (pWatched != m_pWatchedPopup)
+            return QFileDialog::eventFilter(pWatched, pEvent);
+        if (pEvent->type() == QEvent::Show || pEvent->type() == QEvent::Hide)
+        {
+            m_bCompletionChosen = false;
+        }
+        else if (pEvent->type() == QEvent::KeyPress)
+        {
+            switch (static_cast<QKeyEvent *>(pEvent)->key())
+            {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                m_bCompletionChosen = true;
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (m_bCompletionChosen)
+                    break;
+                m_pWatchedPopup->hide();
+                accept();
+                return true;
+            default:
+                break;
+            }
+        }
+        return QFileDialog::eventFilter(pWatched, pEvent);
+    }
+
+    void accept() override
+    {
+        const QString sFolder = directory().absolutePath();
+        const QLineEdit *pName = NameEdit();
+        if (acceptMode() != QFileDialog::AcceptSave)
+        {
+            // A file named in the field is opened; anything else (a folder to enter, a name that
+            // is no file, a file picked from the list) is the toolkit's to handle.
+            const QString sTyped = pName ? pName->text() : QString();
+            if (!sTyped.isEmpty())
+            {
+                const QString sPath = QDir::cleanPath(QDir(sFolder).filePath(sTyped));
+                if (QFileInfo(sPath).isFile())
+                {
+                    m_sChosen = sPath;
+                    QDialog::accept();
+                    return;
+                }
+            }
+            QFileDialog::accept();
+            return;
+        }
+        QString sTyped;
+        if (pName)
+        {
+            sTyped = pName->text();
+        }
+        else
+        {
+            // The desktop's own dialog gives the file it shows.
+            const QStringList files = selectedFiles();
+            if (files.isEmpty())
+                return;
+            sTyped = files.first();
+        }
+        m_sChosen = Utils::TypedFilePath(sTyped, sFolder, m_pOwner->GetSuffix());
+        QDialog::accept();
+    }
+
+    /// Forgets the file of an earlier answer.
+    void Reset() { m_sChosen.clear(); }
+
+    void done(int nResult) override
+    {
+        const QString sFolder = directory().absolutePath();
+        const QString sChosen =
+            m_sChosen.isEmpty() && acceptMode() != QFileDialog::AcceptSave ? selectedFiles().value(0) : m_sChosen;
+        QFileDialog::done(nResult);
+        if (nResult == QDialog::Accepted && !sChosen.isEmpty())
+            m_pOwner->Accept(sChosen, sFolder);
+        else
+            m_pOwner->Reject();
+    }
+
+private:
+    FileDialog *m_pOwner;
+    QString m_sChosen;
+    QPointer<QAbstractItemView> m_pWatchedPopup;
+    // An entry of the completion list was chosen with the arrow keys since the list opened.
+    bool m_bCompletionChosen = false;
+};
+
+namespace
+{
+QString LocalFolder(const QUrl &folder)
+{
+    const QString sFolder = folder.isLocalFile() ? folder.toLocalFile() : folder.toString(QUrl::PreferLocalFile);
+    return QDir::isAbsolutePath(sFolder) ? sFolder : QDir::homePath();
+}
+
+// The window a dialog belongs to: the one that has the keyboard (the window whose button or key
+// asked for the dialog), or the one its question popup stands for; else `pFallback`.
+QWindow *AskingWindow(QWindow *pFallback)
+{
+    QWindow *pWindow = QGuiApplication::focusWindow();
+    while (pWindow != nullptr && (pWindow->type() & Qt::Dialog) == Qt::Dialog && pWindow->transientParent())
+        pWindow = pWindow->transientParent();
+    return pWindow != nullptr && pWindow->isVisible() ? pWindow : pFallback;
+}
+} // namespace
+
+FileDialog::FileDialog(QObject *pParent) : QObject(pParent) {}
+
+FileDialog::~FileDialog()
+{
+    delete m_pDialog;
+}
+
+void FileDialog::SetTitle(const QString &title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    if (m_pDialog)
+        m_pDialog->setWindowTitle(title);
+    emit titleChanged();
+}
+
+void FileDialog::SetNameFilters(const QStringList &nameFilters)
+{
+    if (m_nameFilters == nameFilters)
+        return;
+    m_nameFilters = nameFilters;
+    if (m_pDialog)
+        m_pDialog->setNameFilters(nameFilters);
+    emit nameFiltersChanged();
+}
+
+void FileDialog::SetSaving(bool bSaving)
+{
+    if (m_bSaving == bSaving)
+        return;
+    m_bSaving = bSaving;
+    emit savingChanged();
+}
+
+void FileDialog::SetSuffix(const QString &suffix)
+{
+    if (m_suffix == suffix)
+        return;
+    m_suffix = suffix;
+    emit suffixChanged();
+}
+
+QUrl FileDialog::GetCurrentFolder() const
+{
+    if (m_pDialog && m_pDialog->isVisible())
+        return QUrl::fromLocalFile(m_pDialog->directory().absolutePath());
+    return m_currentFolder;
+}
+
+void FileDialog::SetCurrentFolder(const QUrl &folder)
+{
+    if (m_currentFolder == folder)
+        return;
+    m_currentFolder = folder;
+    if (m_pDialog)
+        m_pDialog->setDirectory(LocalFolder(folder));
+    emit currentFolderChanged();
+}
+
+void FileDialog::SetSelectedFile(const QUrl &file)
+{
+    if (m_selectedFile == file)
+        return;
+    m_selectedFile = file;
+    emit selectedFileChanged();
+}
+
+void FileDialog::SetParentWindow(QWindow *pWindow)
+{
+    if (m_pParentWindow == pWindow)
+        return;
+    m_pParentWindow = pWindow;
+    emit parentWindowChanged();
+}
+
+bool FileDialog::IsVisible() const
+{
+    return m_pDialog && m_pDialog->isVisible();
+}
+
+QWindow *FileDialog::DialogWindow() const
+{
+    return IsVisible() ? m_pDialog->windowHandle() : nullptr;
+}
+
+void FileDialog::open()
+{
+    if (IsVisible())
+        return;
+    if (!m_pDialog)
+        m_pDialog = new FileDialogWidget(this);
+    FileDialogWidget *pDialog = m_pDialog;
+    pDialog->Reset();
+    pDialog->setWindowTitle(m_title);
+    pDialog->setAcceptMode(m_bSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    pDialog->setFileMode(m_bSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The middlewares ask about an existing file themselves, once the suffix is on the name.
+    pDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    pDialog->setNameFilters(m_nameFilters);
+    pDialog->setDirectory(LocalFolder(m_currentFolder));
+    if (m_bSaving)
+    {
+        const QString sProposed = m_selectedFile.isLocalFile() ? m_selectedFile.toLocalFile() : m_selectedFile.path();
+        pDialog->selectFile(sProposed.mid(sProposed.lastIndexOf(QLatin1Char('/')) + 1));
+    }
+    pDialog->setWindowModality(Qt::WindowModal);
+    pDialog->winId();
+    if (QWindow *pParent = AskingWindow(m_pParentWindow))
+        pDialog->windowHandle()->setTransientParent(pParent);
+    pDialog->show();
+    pDialog->WatchCompletions();
+    pDialog->raise();
+    pDialog->activateWindow();
+    FocusName();
+    // The dialog settles its own focus once it is shown.
+    QTimer::singleShot(0, pDialog, [this] { FocusName(); });
+    emit visibleChanged();
+}
+
+void FileDialog::close()
+{
+    if (!IsVisible())
+        return;
+    m_pDialog->hide();
+    emit visibleChanged();
+}
+
+QVariantMap FileDialog::nameField() const
+{
+    const QLineEdit *pName = m_pDialog ? m_pDialog->NameEdit() : nullptr;
+    if (!pName)
+        return {};
+    return {{QStringLiteral("text"), pName->text()},
+            {QStringLiteral("selectedText"), pName->selectedText()},
+            {QStringLiteral("focused"), m_pDialog->focusWidget() == pName}};
+}
+
+void FileDialog::FocusName()
+{
+    QLineEdit *pName = m_pDialog ? m_pDialog->NameEdit() : nullptr;
+    if (!pName || !m_pDialog->isVisible())
+        return;
+    pName->setFocus(Qt::OtherFocusReason);
+    // The base name is selected, so what is typed replaces it and the suffix stays.
+    const QString sText = pName->text();
+    qsizetype nBase = sText.length();
+    if (!m_suffix.isEmpty() && sText.endsWith(QLatin1Char('.') + m_suffix, Qt::CaseInsensitive))
+        nBase -= m_suffix.length() + 1;
+    pName->setSelection(0, int(nBase));
+}
+
+void FileDialog::Accept(const QString &sPath, const QString &sFolder)
+{
+    SetCurrentFolder(QUrl::fromLocalFile(sFolder));
+    SetSelectedFile(QUrl::fromLocalFile(sPath));
+    emit visibleChanged();
+    emit accepted();
+}
+
+void FileDialog::Reject()
+{
+    emit visibleChanged();
+    emit rejected();
+}
+} // namespace K7V

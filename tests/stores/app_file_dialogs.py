@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""The file dialogs of the release binary, driven by a person's keys on a virtual screen with a
+window manager (tests/support/xharness.py), inside the network sandbox. Judged only by the files
+written, the window titles and the windows on screen.
+
+Usage: app_file_dialogs.py TESSAPHON [--sim TESSAPHON_SIM] [SCREENSHOT_DIR]
+
+One start of the application, with a show of four channels loaded from a session named by its data
+file and the Show Configuration window open. Save As (Ctrl+Shift+S) with a name typed straight into
+the dialog and Enter, with nothing clicked nor selected first: "gala" writes gala.tps in the folder
+shown and the title names it; "St.Paul", "show.TPS" and "act1:intro" each write exactly one file,
+the suffix ".tps" added unless the name ends with it in any case; an absolute path into another
+folder is written there; a missing folder, or a name that is a folder, gives the failure message
+once, writes nothing and leaves the application running; a name typed and then a click on Save
+saves too. Open (Ctrl+O) takes a path typed and Enter. The Export of the Show Configuration window
+opens a dialog transient for that window and in front of it, showing the folder "/": a name typed
+there names "/<name>.xlsx" (written and removed again where "/" is writable, as for root, else
+refused with the message) and never "/.xlsx"; an absolute path typed writes the workbook there, read
+back with openpyxl. With the simulated installation (--sim), the heartbeat log of a live
+transmitter, asked for from its channel strip's menu once the session has a link ID: the name the
+dialog proposes is selected, so a name typed takes its place, and the log file is read back with
+Python's csv module. With SCREENSHOT_DIR the save dialog with its typed name is kept as
+dialog-save-typed.png there.
+
+Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
+xdotool or outside the sandbox.
+"""
+import csv
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+
+SKIP = 77
+MAIN_WINDOW = (0, 0, 1300, 850)
+CONFIG_WINDOW = (400, 300, 1250, 600)
+# The Export button of the Show Configuration window, from the top left of its client area.
+EXPORT_BUTTON = (189, 40)
+# The Save button of the widget file dialog, from the bottom right of its client area.
+SAVE_BUTTON_FROM_CORNER = (50, 58)
+SAVE_TITLE = "Save: Select Session File Name"
+OPEN_TITLE = "Load: Select Session File"
+EXPORT_TITLE = "Export: Select Export File Name"
+HEARTBEAT_TITLE = "4660 Heartbeat Log: Select File Name"
+# In the main window (frameless, 1300 × 850): the link ID panel's icon, its Random Link ID and
+# Accept buttons, and the menu button of the strip of channel "Ch 0" (transmitter 4660) with the
+# menu's second entry, "Log Heartbeats".
+LINK_ICON = (943, 91)
+RANDOM_LINK_ID = (1167, 100)
+ACCEPT_LINK_ID = (1240, 87)
+STRIP_MENU = (572, 146)
+LOG_HEARTBEATS = (656, 191)
+SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
+
+
+def leaf(kind, value_type, value):
+    return {"attributeType": kind, "valueType": value_type, "value": value}
+
+
+def channel(n):
+    uuid = "00000000-0000-4000-8000-%012d" % n
+    config = lambda value, value_type: leaf("config", value_type, value)  # noqa: E731
+    return uuid, {
+        "id": leaf("property", 4, uuid), "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4),
+        "slotIndex": config(n, 2), "frequency": config(0, 3), "group": config(0, 2), "rxId": config("", 4),
+        "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5), "settingsLock": config(True, 5),
+        "uiTabIndex": config(0, 2),
+    }
+
+
+def write_show(home):
+    """A session of four channels, named by the data file so that the start loads it."""
+    show = home.path / "shows" / "show.tps"
+    show.parent.mkdir()
+    session = {store: {} for store in SESSION_KEYS}
+    session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(4))
+    show.write_text(json.dumps(session), encoding="utf-8")
+    data_file = home.data / "K7V" / "Tessaphon" / "TPDataFile.tpd"
+    data_file.parent.mkdir(parents=True)
+    data_file.write_text(json.dumps({"appStore": {
+        "storeId": leaf("property", 4, "appStore"), "storeVersion": leaf("property", 1, 1),
+        "sessionFileName": leaf("config", 4, str(show))}}), encoding="utf-8")
+    return show
+
+
+def files_in(folder):
+    return sorted(path.name for path in folder.iterdir() if path.is_file())
+
+
+def workbook_sheets(path):
+    dump = Path(__file__).resolve().parents[1] / "support" / "dump_workbook.py"
+    result = subprocess.run(["/usr/bin/python3", str(dump), str(path)], capture_output=True, text=True)
+    if result.returncode != 0:
+        return {}
+    return {sheet["name"]: [cell["value"] for cell in sheet["cells"]] for sheet in json.loads(result.stdout)["sheets"]}
+
+
+class Run:
+    def __init__(self, x, home, app, checks):
+        self.x, self.home, self.app, self.checks = x, home, app, checks
+        self.main = None
+
+    def messages(self):
+        """The application's message windows on screen (frameless, named after the application)."""
+        return [wid for wid, title in self.x.windows()
+                if title == "Tessaphon" and self.x.mapped(wid) and self.x.geometry(wid)[2] > 50]
+
+    def open_dialog(self, keys, title, owner=None):
+        """Presses `keys` in `owner` (the main window) and waits for the dialog called `title`."""
+        self.x.activate(owner or self.main)
+        self.x.key(keys)
+        dialog = self.x.wait_window(title, 60)
+        self.checks.expect(dialog is not None, f"{keys} opens the dialog '{title}'")
+        return dialog
+
+    def save_as(self, typed, click=False, screenshot=None):
+        """Save As with `typed` typed into the dialog as it opens, then Enter (or a click on Save)."""
+        dialog = self.open_dialog("ctrl+shift+s", SAVE_TITLE)
+        if dialog is None:
+            return False
+        self.checks.expect(self.x.transient_for(dialog) == self.main,
+                           f"the Save As dialog is transient for the main window ({typed!r})")
+        self.x.type(typed)
+        if screenshot:
+            time.sleep(0.5)
+            self.x.screenshot(screenshot, dialog, frame=True)
+            print(f"screenshot: {screenshot}", flush=True)
+        if click:
+            x, y, width, height = self.x.geometry(dialog)
+            right, bottom = SAVE_BUTTON_FROM_CORNER
+            self.x.click(x + width - right, y + height - bottom)
+        else:
+            self.x.key("Return")
+        return self.checks.expect(self.x.wait_gone(SAVE_TITLE, 60), f"the dialog closes after {typed!r}")
+
+    def expect_saved(self, folder, before, name, what):
+        after = wait_until(lambda: files_in(folder) if name in files_in(folder) else None, 60) or files_in(folder)
+        self.checks.expect(after == sorted(before + [name]), f"{what} writes exactly {name}: {after}")
+        self.checks.expect(self.x.wait_window(name, 60) is not None, f"the title names {name}")
+        return after
+
+    def expect_refused(self, folders, what):
+        """One failure message stays on screen; nothing new in `folders`; Return takes the message away."""
+        before = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
+        shown = wait_until(lambda: self.messages(), 60)
+        self.checks.expect(shown and len(shown) == 1, f"{what}: the failure message is shown")
+        time.sleep(1)
+        self.checks.expect(len(self.messages()) == 1, f"{what}: the message is shown once")
+        self.x.key("Return")
+        self.checks.expect(wait_until(lambda: not self.messages(), 60), f"{what}: Return takes the message away")
+        after = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
+        self.checks.expect(after == before, f"{what}: nothing is written")
+        self.checks.expect(self.app.running(), f"{what}: the application keeps running")
+
+
+def heartbeat_log(x, run, checks, logs):
+    """A heartbeat log of transmitter 4660 by a typed name, asked for from its strip's menu."""
+    main = run.main
+    x.activate(main)
+    image = x.grab(main)
+    left, top = LINK_ICON
+    yellow = [(r, g, b) for dx in range(-15, 16, 3) for dy in range(-15, 16, 3)
+              for r, g, b in [image.pixel(left + dx, top + dy)] if r > 180 and g > 150 and b < 100]
+    if yellow:
+        # The session has no link ID yet: a random one, accepted, secures the transmitters.
+        x.click(*RANDOM_LINK_ID)
+        time.sleep(1)
+        x.click(*ACCEPT_LINK_ID)
+
+    def ask():
+        # The menu's entry is enabled once the transmitter is heard and secured.
+        x.click(*STRIP_MENU)
+        time.sleep(1)
+        x.click(*LOG_HEARTBEATS)
+        dialog = x.wait_window(HEARTBEAT_TITLE, 5)
+        if dialog is None:
+            x.key("Escape")
+        return dialog
+
+    dialog = wait_until(ask, 120, 1)
+    if not checks.expect(dialog is not None, "Log Heartbeats in the strip's menu opens the heartbeat log dialog"):
+        return
+    checks.expect(x.transient_for(dialog) == main, "the heartbeat log dialog is transient for the main window")
+    # The proposed name ("4660 - <date>") is selected: what is typed takes its place.
+    x.type("hb1")
+    x.key("Return")
+    checks.expect(x.wait_gone(HEARTBEAT_TITLE, 60), "the heartbeat log dialog closes on Enter")
+    log = logs / "hb1.csv"
+    checks.expect(wait_until(log.is_file, 60), f"the heartbeat log is written as hb1.csv: {files_in(logs)}")
+    checks.expect(files_in(logs) == ["hb1.csv"], f"only hb1.csv: {files_in(logs)}")
+    rows = wait_until(lambda: (lambda r: r if len(r) > 1 else None)(
+        list(csv.reader(log.open(newline="", encoding="utf-8")))), 60) if log.is_file() else None
+    checks.expect(rows and rows[0][0] == "Time" and len(rows[1]) == len(rows[0]),
+                  f"Python's csv reads its header and a heartbeat: {rows[:2] if rows else rows}")
+
+
+def main():
+    args = sys.argv[1:]
+    sim = None
+    if "--sim" in args:
+        index = args.index("--sim")
+        sim = Path(args[index + 1]).resolve()
+        del args[index:index + 2]
+    binary = Path(args[0]).resolve()
+    shots = Path(args[1]) if len(args) > 1 else None
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
+        return SKIP
+    names = {name for _, name in socket.if_nameindex()}
+    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
+        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+        return SKIP
+    checks = Checks()
+    with XDisplay(1920, 1080) as x, Home() as home:
+        sessions, other, exports = home.path / "sessions", home.path / "other", home.path / "exports"
+        logs = home.path / "logs"
+        for folder in (sessions, other, exports, logs, sessions / "stage"):
+            folder.mkdir()
+        show = write_show(home)
+        settings = home.after_first_run()
+        settings["windowStartupStates"]["channel"] = "true"
+        settings["MainWindow"] = dict(zip(("x", "y", "width", "height"), MAIN_WINDOW))
+        settings["ChannelList"] = dict(zip(("x", "y", "width", "height"), CONFIG_WINDOW))
+        settings["AppSettings"] = {"sessionSaveFolder": f"file://{sessions}", "sessionLoadFolder": f"file://{home.path}",
+                                   "inventoryExportFolder": "file:///"}
+        settings["TransmitterSettings"] = {"heartbeatLogFolder": f"file://{logs}"}
+        home.write_settings(settings)
+        simulator = None
+        if sim:
+            simulator = App(x, home, [sim])
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+                simulator.stop()
+                return 1
+        app = App(x, home, [binary])
+        run = Run(x, home, app, checks)
+        try:
+            run.main = x.wait_window("show.tps", 120)
+            config = x.wait_window("Show Configuration", 120)
+            if not checks.expect(run.main and config and x.drawn(run.main) and x.drawn(config),
+                                 "the main window shows show.tps and the Show Configuration window is open"):
+                return 1
+
+            # Names typed into the Save As dialog as it opens, and Enter.
+            run.save_as("gala", screenshot=shots / "dialog-save-typed.png" if shots else None)
+            saved = run.expect_saved(sessions, [], "gala.tps", "'gala' and Enter")
+            if (sessions / "gala.tps").is_file():
+                content = json.loads((sessions / "gala.tps").read_text(encoding="utf-8"))
+                checks.expect(sorted(content) == SESSION_KEYS and len(content["channelStore"]["channelInventory"]) == 4,
+                              "gala.tps holds the show")
+            for typed, name in (("St.Paul", "St.Paul.tps"), ("show.TPS", "show.TPS"), ("act1:intro", "act1:intro.tps")):
+                run.save_as(typed)
+                saved = run.expect_saved(sessions, saved, name, repr(typed))
+            run.save_as(str(other / "abs1"))
+            run.expect_saved(other, [], "abs1.tps", "an absolute path into another folder")
+            checks.expect(files_in(sessions) == saved, f"nothing more in the folder shown: {files_in(sessions)}")
+
+            # Refusals: a folder that is missing, a name that is a folder.
+            run.save_as("nosuch/x")
+            run.expect_refused([sessions, home.path], "a missing folder")
+            checks.expect(not (sessions / "nosuch").exists(), "no folder 'nosuch' is made")
+            run.save_as("stage")
+            run.expect_refused([sessions, sessions / "stage", home.path], "a name that is a folder")
+            checks.expect(x.window("abs1.tps") is not None, "the session keeps its name after the refusals")
+
+            # A typed name, then a click on Save.
+            run.save_as("clicked", click=True)
+            run.expect_saved(sessions, saved, "clicked.tps", "a typed name and a click on Save")
+
+            # Open by a path typed and Enter.
+            dialog = run.open_dialog("ctrl+o", OPEN_TITLE)
+            if dialog:
+                x.type(str(sessions / "gala.tps"))
+                x.key("Return")
+                checks.expect(x.wait_gone(OPEN_TITLE, 60), "the Open dialog closes on Enter")
+                checks.expect(x.wait_window("gala.tps", 60) is not None, "the typed path is opened: the title is gala.tps")
+
+            # The Export of the Show Configuration window.
+            # A name of this run's own, since "/" is shared with whatever else runs.
+            root_name = f"big{os.getpid()}"
+            for typed in (root_name, str(exports / "show")):
+                x.activate(config)
+                left, top, _, _ = x.geometry(config)
+                x.click(left + EXPORT_BUTTON[0], top + EXPORT_BUTTON[1])
+                dialog = x.wait_window(EXPORT_TITLE, 60)
+                if not checks.expect(dialog is not None, "Export in the Show Configuration window opens its dialog"):
+                    break
+                checks.expect(x.transient_for(dialog) == config,
+                              "the Export dialog is transient for the Show Configuration window")
+                stacking = x.stacking()
+                frame_of = {wid: index for index, wid in enumerate(stacking)}
+                checks.expect(x.active() == dialog, "the Export dialog has the keyboard")
+                checks.expect(all(wid in frame_of for wid in (dialog, config)) and frame_of[dialog] > frame_of[config],
+                              "the Export dialog is in front of the Show Configuration window")
+                x.type(typed)
+                x.key("Return")
+                checks.expect(x.wait_gone(EXPORT_TITLE, 60), f"the Export dialog closes after {typed!r}")
+                if typed == root_name:
+                    checks.expect(not Path("/.xlsx").exists(), "no file '/.xlsx'")
+                    written = Path(f"/{root_name}.xlsx")
+                    if os.access("/", os.W_OK):
+                        checks.expect(wait_until(written.is_file, 60), f"{typed!r} in '/' writes {written}")
+                        sheets = workbook_sheets(written)
+                        checks.expect("channelInventory" in sheets, f"{written} holds the channels: {list(sheets)}")
+                        written.unlink(missing_ok=True)
+                    else:
+                        run.expect_refused([home.path], f"{typed!r} in the unwritable '/'")
+                        checks.expect(not written.exists(), "nothing is written in '/'")
+                else:
+                    workbook = exports / "show.xlsx"
+                    checks.expect(wait_until(workbook.is_file, 60), "an absolute path typed writes exports/show.xlsx")
+                    sheets = workbook_sheets(workbook)
+                    checks.expect({"Ch 0", "Ch 3"} <= set(sheets.get("channelInventory", [])),
+                                  f"openpyxl reads the channels back: {list(sheets)}")
+                    checks.expect(files_in(exports) == ["show.xlsx"], f"only show.xlsx: {files_in(exports)}")
+            if simulator:
+                heartbeat_log(x, run, checks, logs)
+            checks.expect(app.running(), "the application is still running")
+        finally:
+            code = app.stop()
+            if simulator:
+                simulator.stop()
+            checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
+            if checks.failed:
+                print(app.log()[-6000:])
+    print("app_file_dialogs: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
