@@ -95,7 +95,7 @@ TestCase {
     // Text so large that no entry fits the window: the list is as wide as the window, each entry
     // keeps its end and tells the whole entry as its tool tip.
     function test_entriesTooWideForTheWindowKeepTheirEnd() {
-        const box = createTemporaryObject(boxComponent, testCase, { "width": 90, "height": 40, "font.pixelSize": 40 })
+        const box = createTemporaryObject(boxComponent, testCase, { "width": 90, "height": 40, "font.pixelSize": 80 })
         const list = openRows(box)
         compare(box.popup.width, testCase.width)
         const texts = rowTexts(list)
@@ -112,7 +112,7 @@ TestCase {
     // tip while the pointer rests on it.
     function test_shortenedBoxKeepsTheEnd() {
         const box = createTemporaryObject(boxComponent, testCase, { "width": 50, "height": 20, "font.pixelSize": 12,
-                                                                    "displayText": entries[2] })
+                                                                    "displayText": entries[2], "hoverEnabled": true })
         const shown = findChild(box, "shownText")
         compare(shown.text, entries[2])
         compare(shown.elide, Text.ElideLeft)

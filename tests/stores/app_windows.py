@@ -61,7 +61,7 @@ def main():
         with Home() as home:
             first_openings(display, home, checks, binary, shots)
         with Home() as home:
-            stored_positions(display, home, checks, binary)
+            stored_positions(display, home, checks, binary, shots)
     print("FAILED" if checks.failed else "ok")
     return 1 if checks.failed else 0
 
@@ -180,7 +180,7 @@ def first_openings(display, home, checks, binary, shots):
     checks.expect(app.stop() == 0, "the app ended with exit code 0")
 
 
-def stored_positions(display, home, checks, binary):
+def stored_positions(display, home, checks, binary, shots):
     """Positions stored by earlier runs whose frames would leave the screen, and a last session that is gone."""
     settings = home.after_first_run()
     settings.update({
@@ -203,12 +203,16 @@ def stored_positions(display, home, checks, binary):
     if main_window is None:
         app.stop()
         return
-    message = display.wait_window(re.compile(r"last session", re.I), 60)
+    # The message is a frameless window of the application's name, over the main window.
+    message = display.wait_window("Tessaphon", 60)
     checks.expect(message is not None, f"a message tells that the last session is gone: {display.titles()}")
     if message is not None:
-        display.activate(message)
-        display.key("Return")
-        display.wait_gone(re.compile(r"last session", re.I))
+        if shots:
+            display.screenshot(shots / "startup-session-gone.png", main_window, frame=True)
+        x, y, width, height = display.geometry(message)
+        display.click(x + width - 81, y + height - 31)
+        checks.expect(display.wait_gone("Tessaphon"), "OK closed the message")
+    checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
     for key, title in (("transmitters", "Connected Transmitters"), ("showConfig", "Show Configuration"),
                        ("receivers", "Connected Receivers")):
         wid = open_tool(display, main_window, key, title)
