@@ -366,7 +366,7 @@ Middleware {
     // Start-up problems are told once the main window is on screen.
     onMainWindowShownChanged: {
         if (mainWindowShown)
-            Qt.callLater(() => middleware.showStartUpFailure(AppStore.TakeStartUpFailure()))
+            Qt.callLater(() => middleware.showStartUpFailure(AppStore.TakeStartUpFailure())) // qmllint disable type
     }
 
     readonly property Connections mainWindowConnections: Connections {
