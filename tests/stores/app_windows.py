@@ -16,14 +16,18 @@ manager reports (_NET_FRAME_EXTENTS), never by what the application says of itse
 - no binding loop is reported.
 
 Usage: app_windows.py TESSAPHON [SCREENSHOT_DIR]
-With a folder, each tool window at its first opening goes there as window-<name>.png.
+With a folder, the pictures go there: each tool window at its first opening (window-<name>.png, a
+window that was not drawn is left out), the start-up message (startup-session-gone.png) and the
+group picker opened near the bottom edge of Show Configuration (group-picker-bottom.png).
 """
+import json
 import os
 import re
 import shutil
 import socket
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
@@ -66,6 +70,9 @@ def main():
             in_turn(display, home, checks, binary)
         with Home() as home:
             stored_positions(display, home, checks, binary, shots)
+        if shots:
+            with Home() as home:
+                group_picker_shot(display, home, checks, binary, shots)
     print("FAILED" if checks.failed else "ok")
     return 1 if checks.failed else 0
 
@@ -251,6 +258,47 @@ def stored_positions(display, home, checks, binary, shots):
         checks.expect(display.on_screen(frame), f"{title}: stored position brought back, frame {frame} on the screen")
     check_log(app, checks, "stored positions")
     checks.expect(app.stop() == 0, "the app ended with exit code 0")
+
+
+def group_picker_shot(display, home, checks, binary, shots):
+    """The picture of the group picker of Show Configuration's entry row, the row nearest the
+    window's bottom edge, opened with a click: a session of 20 channels fills the list."""
+    def config(value, value_type):
+        return {"attributeType": "config", "value": value, "valueType": value_type}
+
+    def channel(n):
+        uuid = "00000000-0000-4000-8000-%012d" % n
+        return uuid, {"id": {"attributeType": "property", "value": uuid, "valueType": 4},
+                      "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4), "slotIndex": config(n, 2),
+                      "frequency": config(0, 3), "group": config(n % 4, 2), "rxId": config("", 4),
+                      "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5),
+                      "settingsLock": config(True, 5), "uiTabIndex": config(0, 2)}
+
+    home.write_settings(home.after_first_run())
+    session = {store: {} for store in ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore",
+                                       "transmitterStore"]}
+    session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(20))
+    session_file = home.path / "show.tps"
+    session_file.write_text(json.dumps(session))
+    data = home.data / "K7V" / "Tessaphon"
+    data.mkdir(parents=True, exist_ok=True)
+    (data / "TPDataFile.tpd").write_text(json.dumps({"appStore": {
+        "storeId": {"attributeType": "property", "valueType": 4, "value": "appStore"},
+        "storeVersion": {"attributeType": "property", "valueType": 1, "value": 1},
+        "sessionFileName": {"attributeType": "config", "valueType": 4, "value": str(session_file)}}}))
+    app = App(display, home, [binary])
+    main_window = display.wait_window(re.compile(r"^show"))
+    if checks.expect(main_window is not None, "the main window opened the session"):
+        shown(display, main_window)
+        accept_link_id(display, main_window)
+        wid = open_tool(display, main_window, "showConfig", "Show Configuration")
+        if checks.expect(wid is not None and shown(display, wid), "Show Configuration opened and drawn"):
+            x, y, _, height = display.geometry(wid)
+            # The entry row's group box, 90 px above the window's bottom edge.
+            display.click(x + 865, y + height - 90)
+            time.sleep(1.5)
+            display.screenshot(shots / "group-picker-bottom.png", wid, frame=True)
+    app.stop()
 
 
 if __name__ == "__main__":

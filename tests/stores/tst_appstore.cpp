@@ -649,7 +649,8 @@ void TestAppStore::partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved()
     QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szWhat).toString(),
              "The last session was opened only in part");
     QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szFile).toString(), path);
-    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szReason).toString(), "Parts refused: NoteStore, groupStore");
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szReason).toString(),
+             "Parts refused: NoteStore, groupStore");
 
     // The file stays as it was: a plain save has no file to write.
     emit fixture.creator.SaveSession();
