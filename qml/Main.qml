@@ -230,7 +230,9 @@ K7vWindow {
             console.warn("Unable to open the window " + windowData.source + ": " + component.errorString())
             return
         }
-        const window = component.createObject(null)
+        // A new tool window opens over this one, leaving the title bars of those open in sight.
+        const open = windowRowNames().map(name => windows[name].window).filter(other => Utils.isValueValid(other))
+        const window = component.createObject(null, { "placementAnchor": rootWindow, "cascadeAfter": open })
         if (!Utils.isValueValid(window)) {
             console.warn("Unable to create the window " + windowData.source + ": " + component.errorString())
             return

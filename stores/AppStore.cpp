@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 #include "ChannelStore.h"
 #include "FrequencyStore.h"
@@ -46,12 +47,19 @@ const QString s_szLastSessionNotLoaded = QStringLiteral("Last session could not 
 const QString s_szLastSessionLoadedPartially =
     QStringLiteral("Last session loaded in part; the rest is open as an untitled, unsaved session");
 const QString s_szRefusedBy = QStringLiteral("refused by");
+const QString s_szLastSessionNotOpenedTitle = QStringLiteral("The last session could not be opened");
+const QString s_szLastSessionOpenedInPartTitle = QStringLiteral("The last session was opened only in part");
+const QString s_szRefusedByStores = QStringLiteral("Parts refused: %1");
 
 constexpr double s_dScaleFactorDefault = 1.4;
 constexpr double s_dScaleFactorMinDefault = 0.2;
 constexpr double s_dScaleFactorMaxDefault = 5.0;
 constexpr double s_dScaleFactorStepDefault = 0.2;
 } // namespace
+
+const QString AppStore::StartUpFailure::Item::szWhat = QStringLiteral("what");
+const QString AppStore::StartUpFailure::Item::szFile = QStringLiteral("file");
+const QString AppStore::StartUpFailure::Item::szReason = QStringLiteral("reason");
 
 AppStore *AppStore::GetInstance()
 {
@@ -260,6 +268,11 @@ bool AppStore::FileExists(const QString &fileUrlOrPath) const
     return info.exists() && !info.isDir();
 }
 
+QVariantMap AppStore::TakeStartUpFailure()
+{
+    return std::exchange(m_startUpFailure, QVariantMap());
+}
+
 bool AppStore::IsAppUpdateAvailable() const
 {
     return m_bIsAppUpdateAvailble;
@@ -288,15 +301,27 @@ void AppStore::InitializeApplication()
     NewSession();
     const QString lastSession = GetSessionFileName();
     QStringList refused;
-    if (!lastSession.isEmpty() && !LoadSession(lastSession, &refused))
+    QString reason;
+    m_startUpFailure.clear();
+    if (!lastSession.isEmpty() && !LoadSession(lastSession, &refused, &reason))
     {
         // A store that refused its part leaves what the others took: LoadSession has already made
         // that an untitled session marked unsaved. Otherwise nothing was read over the new session.
         if (refused.isEmpty())
+        {
             qWarning().noquote().nospace() << s_szLastSessionNotLoaded << ": " << lastSession;
+            m_startUpFailure.insert(StartUpFailure::Item::szWhat, s_szLastSessionNotOpenedTitle);
+        }
         else
+        {
             qWarning().noquote().nospace() << s_szLastSessionLoadedPartially << ": " << lastSession << ": "
                                            << s_szRefusedBy << " " << refused.join(QStringLiteral(", "));
+            m_startUpFailure.insert(StartUpFailure::Item::szWhat, s_szLastSessionOpenedInPartTitle);
+            reason = s_szRefusedByStores.arg(refused.join(QStringLiteral(", ")));
+        }
+        // The user is told once the window is there (the middleware takes it).
+        m_startUpFailure.insert(StartUpFailure::Item::szFile, lastSession);
+        m_startUpFailure.insert(StartUpFailure::Item::szReason, reason);
         SetSessionFileName(QStringLiteral(""));
     }
 

@@ -118,8 +118,9 @@ public:
     /// when the file has none). False, touching no hydrator, when the file cannot be read or is not
     /// a JSON object; an empty file touches nothing and counts as read. The ids of the hydrators
     /// that refused their part are added to `pRefused`.
+    /// Why a file could not be read goes to `psReason` (when given).
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
-                         QStringList *pRefused = nullptr);
+                         QStringList *pRefused = nullptr, QString *psReason = nullptr);
 
     /// The title of the message that tells a session save failed.
     static QString SessionNotSavedText();
@@ -129,7 +130,21 @@ public:
     /// stays, the session is marked out of date and no file stays active (so a plain save
     /// overwrites nothing); false then, and the ids of the refusing stores go to `pRefused` (when
     /// given). A file that cannot be read changes nothing and leaves `pRefused` as it was.
-    bool LoadSession(const QString &fileName, QStringList *pRefused = nullptr);
+    /// Why the file could not be read goes to `psReason` (when given).
+    bool LoadSession(const QString &fileName, QStringList *pRefused = nullptr, QString *psReason = nullptr);
+    /// What kept the last session from opening at start-up, for the user: "what", "file" and "reason"
+    /// (keys in StartUpFailure::Item), or an empty map when it opened. Handed out once.
+    Q_INVOKABLE QVariantMap TakeStartUpFailure();
+
+    struct StartUpFailure
+    {
+        struct Item
+        {
+            static const QString szWhat;
+            static const QString szFile;
+            static const QString szReason;
+        };
+    };
     /// Resets every domain store to its defaults and clears the out-of-date flag.
     void NewSession();
     bool SaveAppData();
@@ -189,5 +204,6 @@ private:
     QFutureWatcher<bool> m_updateCheckWatcher;
     bool m_bIsSessionOutOfDate = false;
     bool m_bTracking = false;
+    QVariantMap m_startUpFailure;
 };
 } // namespace K7V

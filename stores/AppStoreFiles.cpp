@@ -101,12 +101,14 @@ bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hy
 }
 
 bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
-                               QStringList *pRefused)
+                               QStringList *pRefused, QString *psReason)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
     {
-        qWarning().noquote().nospace() << s_szOpenFileFailedMsg << ": " << fileName;
+        qWarning().noquote().nospace() << s_szOpenFileFailedMsg << ": " << fileName << ": " << file.errorString();
+        if (psReason != nullptr)
+            *psReason = file.errorString();
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -122,12 +124,16 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
     if (error.error != QJsonParseError::NoError)
     {
         qWarning().noquote().nospace() << error.errorString() << ": " << fileName;
+        if (psReason != nullptr)
+            *psReason = error.errorString();
         return false;
     }
     // Anything but an object at the top holds no store and is as unreadable as a syntax error.
     if (!document.isObject())
     {
         qWarning().noquote().nospace() << s_szNotAnObjectMsg << ": " << fileName;
+        if (psReason != nullptr)
+            *psReason = s_szNotAnObjectMsg;
         return false;
     }
 
@@ -164,11 +170,11 @@ bool AppStore::SaveSession(const QString &fileName)
     return true;
 }
 
-bool AppStore::LoadSession(const QString &fileName, QStringList *pRefused)
+bool AppStore::LoadSession(const QString &fileName, QStringList *pRefused, QString *psReason)
 {
     qInfo().noquote().nospace() << s_szLoadingSessionFileMsg << ": " << fileName;
     QStringList refused;
-    if (!LoadToHydrators(fileName, m_sessionHydrators, &refused))
+    if (!LoadToHydrators(fileName, m_sessionHydrators, &refused, psReason))
         return false;
     if (pRefused != nullptr)
         *pRefused = refused;

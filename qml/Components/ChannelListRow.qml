@@ -204,7 +204,6 @@ FocusScope {
                 displayText: ReceiverChannels.getDisplayTextFromChannel(channelRow.model)
                 border.width: 1
                 font.pixelSize: 12
-                elide: Text.ElideMiddle
 
                 onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
                 onAccepted: validateItem(channelRow.channelId, inputText.text)

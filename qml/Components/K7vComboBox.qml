@@ -4,8 +4,9 @@ import K7vStyle
 
 // The application's drop-down: an optional command button at the left, a field that can be typed
 // into while the box is editable, a placeholder, and a pop-up list that takes the scale of the
-// nearest ancestor declaring `k7vComboBoxPopupFollowScale` and never runs past the window. The
-// pop-up follows scale and window height only while it is shown.
+// nearest ancestor declaring `k7vComboBoxPopupFollowScale` and never runs past the window: near the
+// bottom edge it opens above the box, and a list taller than the window scrolls. The pop-up follows
+// scale and window height only while it is shown.
 ComboBox {
     id: control
 
@@ -21,6 +22,12 @@ ComboBox {
     // (deferred), and reading it before the box is complete leaves one creation counted as
     // unfinished until the engine goes.
     readonly property bool popupVisible: listPopup.visible
+    // The room the pop-up list keeps from the window's top and bottom edges.
+    readonly property int popupMargin: 5
+    // The width of the pop-up list; a box may make its list wider than itself.
+    property real popupWidth: width
+    // Whether the box shows its text shortened.
+    readonly property bool textTruncated: shownText.truncated
 
     signal itemSelected(string selectedDisplayText)
 
@@ -134,7 +141,7 @@ ComboBox {
         required property var model
         required property int index
 
-        width: control.width
+        width: control.popupWidth
         height: control.height
         highlighted: control.highlightedIndex === index
         clip: true
@@ -174,8 +181,14 @@ ComboBox {
 
         objectName: "listPopup"
         y: control.height - 1
-        width: control.width
+        width: control.popupWidth
         height: rowList !== null ? rowList.implicitHeight : 0
+        // Kept inside the window: a list that does not fit below the box opens above it, and one
+        // taller than the window is shortened and scrolls.
+        topMargin: control.popupMargin
+        bottomMargin: control.popupMargin
+        leftMargin: 0
+        rightMargin: 0
         padding: 0
         transformOrigin: Item.TopLeft
 
@@ -186,7 +199,7 @@ ComboBox {
                 listPopup.scale = Qt.binding(() => ancestor.scale)
             const list = listPopup.rowList
             list.implicitHeight = Qt.binding(
-                () => Math.min((control.Window.height - 10) / listPopup.scale, list.contentHeight))
+                () => Math.min((control.Window.height - 2 * control.popupMargin) / listPopup.scale, list.contentHeight))
         }
         // A closed pop-up keeps its last scale and height and follows nothing.
         onAboutToHide: {

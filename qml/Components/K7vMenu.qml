@@ -10,6 +10,9 @@ Menu {
     // Corner radius of the panel.
     property real radius: 5
 
+    // Kept inside its window: near an edge the menu moves in (upwards at the bottom).
+    margins: 0
+
     background: Rectangle {
         implicitWidth: 200
         implicitHeight: 40

@@ -4,15 +4,29 @@ import Qt.labs.settings
 import K7vStyle
 
 // The base of the main window and of every tool window. It reopens with the size and position it
-// had when it was last destroyed, kept in its own settings group (`settingsCategory`); a position
-// that lies on no present screen is replaced by 0, 0. A window that keeps the default group never
-// writes anything.
+// had when it was last destroyed, kept in its own settings group (`settingsCategory`). A window
+// without a stored position on a present screen opens with its whole frame on the screen: centred
+// over `placementAnchor` (the main window for tool windows, else its screen), below and to the
+// right of the windows in `cascadeAfter`. A stored position whose frame would leave the screen is
+// moved back onto the screen nearest to it. A window that keeps the default group never writes
+// anything.
 ApplicationWindow {
     id: window
 
     property alias settingsCategory: windowSettings.category
     property int defaultWidth: 640
     property int defaultHeight: 270
+    // The window a new window opens over; null opens it in the middle of its screen.
+    property var placementAnchor: null
+    // Open windows that a new window must leave the title bars of in sight.
+    property var cascadeAfter: []
+    // Room kept for the frame the window manager adds around the client area (title bar at the
+    // top). On X11 the real frame is known only once the window is mapped, after it was placed;
+    // these cover the usual themes. Platforms that draw no frames need none.
+    property var frameReserve: Qt.platform.pluginName === "offscreen"
+                                        || Qt.platform.pluginName === "minimal"
+                                        ? ({ "left": 0, "right": 0, "top": 0, "bottom": 0 })
+                                        : ({ "left": 6, "right": 6, "top": 32, "bottom": 6 })
 
     // Whether the point (logical coordinates) lies on one of the screens present now, edges
     // included.
@@ -27,24 +41,119 @@ ApplicationWindow {
         return false
     }
 
+    // The present screen nearest to the box {x, y, width, height}: the one it overlaps most, or
+    // the one closest to its centre when it overlaps none. Null when there is no screen.
+    function nearestScreen(box) {
+        const screens = Qt.application.screens // qmllint disable type
+        let best = null
+        let bestOverlap = 0
+        let bestDistance = Infinity
+        for (let i = 0; i < screens.length; ++i) {
+            const screen = screens[i]
+            const area = { "x": screen.virtualX, "y": screen.virtualY, "width": screen.width,
+                           "height": screen.height }
+            const overlapX = Math.min(box.x + box.width, area.x + area.width) - Math.max(box.x, area.x)
+            const overlapY = Math.min(box.y + box.height, area.y + area.height) - Math.max(box.y, area.y)
+            const overlap = overlapX > 0 && overlapY > 0 ? overlapX * overlapY : 0
+            const centreX = box.x + box.width / 2
+            const centreY = box.y + box.height / 2
+            const dx = Math.max(area.x - centreX, 0, centreX - (area.x + area.width))
+            const dy = Math.max(area.y - centreY, 0, centreY - (area.y + area.height))
+            const distance = Math.hypot(dx, dy)
+            if (overlap > bestOverlap || (bestOverlap === 0 && overlap === 0 && distance < bestDistance)) {
+                best = area
+                bestOverlap = overlap
+                bestDistance = distance
+            }
+        }
+        return best
+    }
+
+    // The start of a frame of `size` moved along one axis into [low, high]. A frame larger than the
+    // screen keeps its start edge (where the title and the window's controls are) on the screen.
+    function fitAxis(start, size, low, high) {
+        if (start >= low && start + size <= high)
+            return start
+        if (size > high - low)
+            return start >= low && start < high ? start : low
+        return Math.min(Math.max(start, low), high - size)
+    }
+
+    // The frame around a client area of the window's size at client position (x, y).
+    function frameAt(x, y) {
+        const reserve = window.frameReserve
+        return { "x": x - reserve.left, "y": y - reserve.top,
+                 "width": window.width + reserve.left + reserve.right,
+                 "height": window.height + reserve.top + reserve.bottom }
+    }
+
+    // The client position whose frame lies on the screen nearest to it, as close to (x, y) as it can.
+    function placeOnScreen(x, y) {
+        const frame = frameAt(x, y)
+        const screen = nearestScreen(frame)
+        if (screen === null)
+            return { "x": x, "y": y }
+        return { "x": fitAxis(frame.x, frame.width, screen.x, screen.x + screen.width) + frameReserve.left,
+                 "y": fitAxis(frame.y, frame.height, screen.y, screen.y + screen.height) + frameReserve.top }
+    }
+
+    // The area a new window is centred over: the anchor window's client area, or the window's screen.
+    function placementArea() {
+        const anchor = window.placementAnchor
+        if (anchor !== null && anchor !== undefined && anchor.visible)
+            return { "x": anchor.x, "y": anchor.y, "width": anchor.width, "height": anchor.height }
+        const screen = window.screen
+        return { "x": screen.virtualX, "y": screen.virtualY, "width": screen.width, "height": screen.height }
+    }
+
+    // Where a window without a stored position opens: centred over the placement area, then below
+    // and right of every window in `cascadeAfter` by one title bar, so that their title bars stay in
+    // sight; finally moved onto the screen.
+    function defaultPosition() {
+        const area = placementArea()
+        const reserve = window.frameReserve
+        const step = Math.max(reserve.top, 24)
+        let x = area.x + (area.width - window.width) / 2
+        let y = area.y + (area.height - window.height + reserve.top - reserve.bottom) / 2
+        for (const other of window.cascadeAfter) {
+            if (other === null || other === undefined || other === window || !other.visible)
+                continue
+            x = Math.max(x, other.x + step)
+            y = Math.max(y, other.y + step)
+        }
+        return placeOnScreen(Math.round(x), Math.round(y))
+    }
+
+    // A default size no larger than the screen it opens on allows; never below the minimum.
+    function defaultSize() {
+        const reserve = window.frameReserve
+        const screen = nearestScreen(placementArea())
+        let width = window.defaultWidth
+        let height = window.defaultHeight
+        if (screen !== null) {
+            width = Math.min(width, screen.width - reserve.left - reserve.right)
+            height = Math.min(height, screen.height - reserve.top - reserve.bottom)
+        }
+        return { "width": Math.max(width, window.minimumWidth), "height": Math.max(height, window.minimumHeight) }
+    }
+
     title: qsTr("K7V Window")
     color: Style.colors.backgroudColor
 
     Component.onCompleted: {
-        const storedX = windowSettings.storedInt("x", 0)
-        const storedY = windowSettings.storedInt("y", 0)
-        if (contains(storedX, storedY)) {
-            window.x = storedX
-            window.y = storedY
-        } else {
-            window.x = 0
-            window.y = 0
-        }
         // A stored size below one pixel would open an invisible window.
-        const storedWidth = windowSettings.storedInt("width", window.defaultWidth)
-        const storedHeight = windowSettings.storedInt("height", window.defaultHeight)
-        window.width = storedWidth >= 1 ? storedWidth : window.defaultWidth
-        window.height = storedHeight >= 1 ? storedHeight : window.defaultHeight
+        const storedWidth = windowSettings.storedInt("width", 0)
+        const storedHeight = windowSettings.storedInt("height", 0)
+        const size = defaultSize()
+        window.width = Math.max(storedWidth >= 1 ? storedWidth : size.width, window.minimumWidth)
+        window.height = Math.max(storedHeight >= 1 ? storedHeight : size.height, window.minimumHeight)
+
+        const storedX = windowSettings.storedInt("x", NaN)
+        const storedY = windowSettings.storedInt("y", NaN)
+        const stored = !Number.isNaN(storedX) && !Number.isNaN(storedY) && contains(storedX, storedY)
+        const position = stored ? placeOnScreen(storedX, storedY) : defaultPosition()
+        window.x = position.x
+        window.y = position.y
     }
 
     Component.onDestruction: {

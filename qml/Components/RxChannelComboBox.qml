@@ -8,11 +8,32 @@ import ".."
 // changes nothing itself: the host hands the chosen or typed text to validateItem, which makes it
 // the channel's "rxId" and "rxChannelNumber". The identify button beside the text follows
 // `liveData`, the live object of the channel's receiver channel (null where the host has none).
+// Receivers of one model differ at the end of their ids, so a text that must be shortened keeps its
+// end; the list is as wide as its widest entry (within the window), and a shortened text gives the
+// whole entry as its tool tip.
 K7vComboBox {
     id: control
 
     property RxChannelLiveData liveData: null
     readonly property bool hasLiveData: liveData !== null && liveData !== undefined
+    // The width a row needs to show the widest entry whole, measured when the list opens.
+    property real widestEntryWidth: 0
+    // The whole text while the box shows it shortened, else nothing.
+    readonly property string toolTipText: textTruncated ? displayText : ""
+
+    // The text of each list entry, measured in the box's font, and beside it what a row needs
+    // besides: the identify button, the status column and their margins. Measured once per opening,
+    // not bound: the button's and the indicator's sizes follow the box's.
+    function measureEntries() {
+        let widest = 0
+        const rows = control.model
+        for (let row = 0; rows && row < control.count; ++row) {
+            const text = ReceiverChannels.getDisplayText(rows.get(row))
+            widest = Math.max(widest, entryMetrics.advanceWidth(text))
+        }
+        const rowChrome = 3 * Style.smallMargin + commandButton.implicitWidth + control.indicator.width
+        widestEntryWidth = Math.ceil(widest + rowChrome)
+    }
 
     // A text that splits in two at ":" becomes the channel's receiver channel and ends the editing;
     // any other keeps the picker editing the typed text.
@@ -24,6 +45,8 @@ K7vComboBox {
     }
 
     model: ReceiverChannels.model
+    elide: Text.ElideLeft
+    popupWidth: Math.max(width, Math.min(widestEntryWidth, control.Window.width))
     horizontalAlignment: Text.AlignHCenter
     editable: activeFocus
     border.width: activeFocus ? 1 : 0
@@ -44,6 +67,18 @@ K7vComboBox {
     commandButton.hoverColor: Style.colors.highlightColor
     commandButton.toolTip: qsTr("Identify me (flash front pannel LEDs)")
 
+    ToolTip.text: control.toolTipText
+    ToolTip.visible: control.hovered && control.toolTipText !== "" && !control.popupVisible
+    ToolTip.delay: Style.tooltip.delay
+
+    Component.onCompleted: popup.aboutToShow.connect(measureEntries)
+
+    FontMetrics {
+        id: entryMetrics
+
+        font: control.font
+    }
+
     Connections {
         target: control.commandButton
 
@@ -59,14 +94,20 @@ K7vComboBox {
         required property var model
         required property int index
         readonly property string displayText: ReceiverChannels.getDisplayText(model)
+        // The whole entry while the row shows it shortened, else nothing.
+        readonly property string toolTipText: receiverChannelText.truncated ? displayText : ""
 
-        width: control.width
+        width: control.popupWidth
         height: control.height
         highlighted: control.highlightedIndex === index
         clip: true
         padding: 0
         background: null
         contentItem: rowFrame
+        hoverEnabled: true
+        ToolTip.text: row.toolTipText
+        ToolTip.visible: row.hovered && row.toolTipText !== ""
+        ToolTip.delay: Style.tooltip.delay
 
         onClicked: {
             control.popup.close()

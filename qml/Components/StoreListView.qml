@@ -52,6 +52,12 @@ Item {
         proxyModel.setDefaultSorters(sorters)
     }
 
+    // The height that shows the header and `rows` whole rows without scrolling.
+    function heightForRows(rows) {
+        return headerHeight + borderMargins.top + borderMargins.bottom + listMargins.top + listMargins.bottom
+                + rows * delegateHeight + Math.max(0, rows - 1) * spacing
+    }
+
     K7vSortFilterProxyModel {
         id: ownProxyModel
 

@@ -12,7 +12,8 @@ import ".."
 // answered. A close of the main window becomes CloseApplication. One question at a time: while the
 // save prompt or a file dialog is open, further session and file actions are dropped. The actions get
 // the chosen files as absolute paths, with the suffix of their kind on a name typed without one. A
-// session save, an export or a heartbeat log that fails is shown in a message in the main window.
+// session save, an export or a heartbeat log that fails is shown in a message in the main window, and
+// so is a last session that could not be opened at start-up.
 Middleware {
     id: middleware
 
@@ -46,6 +47,7 @@ Middleware {
     }
     // The failure messages on screen, by their text: the same failure is shown once at a time.
     property var failureMessages: ({})
+    readonly property bool mainWindowShown: mainWindow !== null && mainWindow.visible
 
     component AppSettingsGroup: Settings {
         readonly property string homeFolder: String(Platform.StandardPaths.writableLocation(
@@ -345,9 +347,25 @@ Middleware {
         popup.requestActivate()
     }
 
+    // The last session that did not open at start-up (the map AppStore.TakeStartUpFailure hands
+    // out: "what", "file", "reason"), in the same message as a failed save; nothing for an empty map.
+    function showStartUpFailure(failure) {
+        if (!Utils.isValueValid(failure) || !Utils.isValueValid(failure.what))
+            return
+        const reason = Utils.isValueValid(failure.reason) ? String(failure.reason) : ""
+        showFileFailure(String(failure.what), String(failure.file),
+                        (reason !== "" ? reason + "\n\n" : "") + qsTr("An untitled session is open."))
+    }
+
     function startAppUpdate() {
         if (AppStore.StartAppUpdate())
             mainWindow.close()
+    }
+
+    // Start-up problems are told once the main window is on screen.
+    onMainWindowShownChanged: {
+        if (mainWindowShown)
+            Qt.callLater(() => middleware.showStartUpFailure(AppStore.TakeStartUpFailure())) // qmllint disable type
     }
 
     readonly property Connections mainWindowConnections: Connections {

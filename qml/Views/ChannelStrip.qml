@@ -605,7 +605,6 @@ Item {
                                 anchors.fill: parent
                                 liveData: channelStrip.rxChannelLiveData
                                 displayText: ReceiverChannels.getDisplayTextFromLiveData(channelStrip.channelLiveData)
-                                elide: Text.ElideMiddle
 
                                 onAccepted: validateItem(channelStrip.channelId, inputText.text)
                                 onItemSelected: (selectedDisplayText) => validateItem(channelStrip.channelId,

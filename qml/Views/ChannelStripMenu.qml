@@ -16,14 +16,19 @@ K7vMenu {
     required property UiModelLiveData channelLiveData
     // The transmitter id of a channel that names none.
     readonly property string szUnknownId: ""
-    // The menu's own holder of the transmitter's row, which the vault shares with the strip's.
+    // The channel's transmitter id, read from the channel itself.
+    readonly property string txId: {
+        const attributes = stripMenu.channelLiveData.deviceAttributes
+        const id = Utils.isValueValid(attributes) ? Shared.Attributes.getValue(attributes[Channels.txIdKey])
+                                                  : undefined
+        return Utils.isValueValid(id) ? String(id) : stripMenu.szUnknownId
+    }
+    // The menu's own holder of the transmitter's row, which the vault shares with the strip's. The
+    // bindings below read the id above, never the holder's uuid: a uuid set while another binding
+    // is being evaluated checks the row out at once, and that binding would find what it reads
+    // changed under it.
     readonly property TxLiveData txLiveData: TxLiveData {
-        uuid: {
-            const attributes = stripMenu.channelLiveData.deviceAttributes
-            const txId = Utils.isValueValid(attributes) ? Shared.Attributes.getValue(attributes[Channels.txIdKey])
-                                                        : undefined
-            return Utils.isValueValid(txId) ? String(txId) : stripMenu.szUnknownId
-        }
+        uuid: stripMenu.txId
     }
     readonly property string key: Devices.tx.heartbeatLogEnabledKey
     readonly property var attribute: Utils.isValueValid(txLiveData.deviceAttributes)
@@ -32,7 +37,7 @@ K7vMenu {
     readonly property bool heartbeatLogEnabled: Shared.Attributes.getValue(attribute, false) === true
     // A log is started only for a transmitter that could be commanded now; a running one can always
     // be stopped.
-    readonly property bool canStartHeartbeatLog: txLiveData.uuid !== szUnknownId && txLiveData.inRange
+    readonly property bool canStartHeartbeatLog: txId !== szUnknownId && txLiveData.inRange
                                                  && !Shared.Attributes.isRequestPending(attribute)
                                                  && txLiveData.isAuthorized
 

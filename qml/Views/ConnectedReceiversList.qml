@@ -20,6 +20,8 @@ K7vWindow {
     title: qsTr("Connected Receivers")
     minimumWidth: Math.max(900, searchablePage.minimumWidth)
     minimumHeight: 300
+    // Several receivers in sight when the window first opens.
+    defaultHeight: searchablePage.header.height + searchablePage.footer.height + listView.heightForRows(6)
 
     SearchablePage {
         id: searchablePage

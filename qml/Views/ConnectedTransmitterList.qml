@@ -89,6 +89,8 @@ K7vWindow {
     title: qsTr("Connected Transmitters")
     minimumWidth: Math.max(1400, searchablePage.minimumWidth)
     minimumHeight: 300
+    // Ten transmitters in sight when the window first opens.
+    defaultHeight: searchablePage.header.height + searchablePage.footer.height + listView.heightForRows(10)
 
     onClosing: clearSelection()
 

@@ -45,6 +45,7 @@ def main():
         expect(settings_files(home) == [path], "no other settings file")
 
         run_step(runner, qml_file, env, "WindowSettings", "test_contains")
+        run_step(runner, qml_file, env, "WindowSettings", "test_placement")
 
 
 if __name__ == "__main__":

@@ -291,6 +291,35 @@ K7vTestCase {
         compare(heartbeatEntry(reopened).enabled, false)
     }
 
+    // A menu opened while the transmitter's heartbeat log runs offers to stop it, and no binding
+    // of the menu loops on the way.
+    function test_openedWhileLogging() {
+        failOnWarning(/Binding loop detected/)
+        relay("631", {})
+        const channel = createChannel("631")
+        AppActions.StartTransmitterHeartbeatLogRequest("631", logFolderUrl + "/running.csv")
+        startSpy.clear()
+        tryVerify(() => {
+            const live = Transmitters.model
+            for (let row = 0; row < live.count; ++row) {
+                const entry = live.get(row)
+                if (entry.modelUuid === "631")
+                    return Attributes.getValue(entry[Devices.tx.heartbeatLogEnabledKey]) === true
+            }
+            return false
+        }, 30000)
+        for (let round = 0; round < 3; ++round) {
+            const menu = openStripMenu(channel)
+            const entry = heartbeatEntry(menu)
+            compare(entry.text, "Stop Logging")
+            compare(entry.enabled, true)
+            relay("631", {})
+            menu.close()
+            tryCompare(testCase, "openMenu", null)
+        }
+        AppActions.StopTransmitterHeartbeatLogRequest("631")
+    }
+
     function test_removeFromScene() {
         const channel = createChannel("")
         const uuid = channel.uuid

@@ -126,6 +126,27 @@ K7vTestCase {
         ListElement { label: "Beta"; amount: 2 }
     }
 
+    // Near the window's bottom edge the list opens above the box; a list taller than the window
+    // is shortened to it and scrolls. Either way it stays inside the window.
+    function test_popupStaysInsideTheWindow_data() {
+        return [
+            { tag: "near the bottom", y: 250, rows: ["None", "Group 1", "Group 2", "Group 3", "Group 4", "Group 5"],
+              above: true },
+            { tag: "near the top", y: 10, rows: ["One", "Two", "Three"], above: false },
+            { tag: "taller than the window", y: 150, rows: manyRows(), above: false }
+        ]
+    }
+
+    function test_popupStaysInsideTheWindow(data) {
+        const box = createTemporaryObject(boxComponent, testCase, { "x": 200, "y": data.y, "model": data.rows })
+        openPopup(box)
+        const top = box.popup.contentItem.mapToItem(null, 0, 0).y
+        const bottom = top + box.popup.height
+        verify(top >= 0 && bottom <= testCase.height, `list from ${top} to ${bottom}`)
+        compare(bottom <= box.y + 1, data.above, `list from ${top} to ${bottom}, box at ${box.y}`)
+        closePopup(box)
+    }
+
     function test_rowText_data() {
         return [
             { tag: "array", model: ["One", "Two", "Three"], textRole: "", texts: ["One", "Two", "Three"] },

@@ -89,6 +89,46 @@ K7vTestCase {
         }
     }
 
+    // A last session that did not open at start-up is told in the message a failed save uses: what
+    // happened, the file, why, and that an untitled session is open. Nothing is told when it opened.
+    function test_startUpFailure_data() {
+        return [
+            { tag: "gone", failure: { "what": "The last session could not be opened", "file": "/shows/gala.tps",
+                                      "reason": "No such file or directory" },
+              message: "/shows/gala.tps\n\nNo such file or directory\n\nAn untitled session is open." },
+            { tag: "without a reason", failure: { "what": "The last session could not be opened",
+                                                  "file": "/shows/<b>gala</b>.tps", "reason": "" },
+              message: "/shows/<b>gala</b>.tps\n\nAn untitled session is open." },
+            { tag: "opened", failure: {} }
+        ]
+    }
+
+    function test_startUpFailure(data) {
+        host.applicationMiddleware.showStartUpFailure(data.failure)
+        if (data.message === undefined) {
+            wait(50)
+            compare(host.popups.length, 0)
+            return
+        }
+        const popup = waitForPopup(1)
+        compare(popup.title.text, data.failure.what)
+        compare(popup.title.textFormat, Text.PlainText)
+        compare(popup.message.text, data.message)
+        compare(popup.message.textFormat, Text.PlainText)
+        compare(popup.acceptButtonText, "OK")
+        popup.accept()
+        tryVerify(() => !Utils.isValueValid(host.popups[0]) || !host.popups[0].visible)
+    }
+
+    // The host's window is shown: what start-up left to tell has been taken (the test run opened
+    // no last session, so there was nothing), and is handed out only once.
+    function test_startUpFailureIsTakenOnce() {
+        tryVerify(() => host.applicationMiddleware.mainWindowShown)
+        wait(50)
+        compare(host.popups.length, 0)
+        compare(Object.keys(AppStore.TakeStartUpFailure()).length, 0)
+    }
+
     function test_newSession_data() {
         return [
             { tag: "up to date", outOfDate: false, answer: "", file: "", types: ["NewSession"] },

@@ -2,7 +2,7 @@
 """Smoke test of the real tessaphon binary: offscreen, temporary XDG folders, inside the network
 sandbox. A first start creates the data folders, the data file and a log file named after the start;
 a start whose data file names a session written here loads it, renders a frame and ends with exit
-code 0 on SIGTERM, leaving both files as they were and no sanitizer report. The session's named,
+code 0 on SIGTERM, leaving both files as they were, no sanitizer report and no binding loop. The session's named,
 coloured group and its note reach the live objects QML is given, as the live-data log reports."""
 import datetime
 import json
@@ -23,6 +23,8 @@ if not names <= {'lo', 'veth0', 'veth1'} or 'veth0' not in names:
     sys.exit(SKIP)
 
 UNFINISHED_CREATIONS = b'items in the process of being created at engine destruction'
+# A binding that changes what it reads while it is evaluated: the engine breaks the loop and warns.
+BINDING_LOOP = 'Binding loop detected'
 SANITIZER_REPORT = re.compile(rb'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer')
 
 
@@ -123,10 +125,18 @@ def check_clean_exit(code, stderr, what):
         fail('objects still being created at exit (%s)' % what, stderr)
 
 
+def check_no_binding_loop(stderr, text, what):
+    output = stderr.decode(errors='replace') + '\n' + text
+    loops = [line for line in output.split('\n') if BINDING_LOOP in line]
+    if loops:
+        fail('binding loop (%s)' % what, '\n'.join(loops).encode())
+
+
 with tempfile.TemporaryDirectory() as home:
     # First start: the folders, an empty data file and a log file named after the start time.
     code, stderr, text, log_path, started = run_until_first_frame(home)
     check_clean_exit(code, stderr, 'first start')
+    check_no_binding_loop(stderr, text, 'first start')
     app_folder = os.path.join(home, 'data', 'K7V', 'Tessaphon')
     data_file = os.path.join(app_folder, 'TPDataFile.tpd')
     if not os.path.isfile(data_file):
@@ -166,6 +176,7 @@ with tempfile.TemporaryDirectory() as home:
 
     code, stderr, text, log_path, started = run_until_first_frame(home)
     check_clean_exit(code, stderr, 'session start')
+    check_no_binding_loop(stderr, text, 'session start')
     if 'Loading session file: ' + session_file not in text:
         fail('the session was not loaded', text.encode())
     if UNFINISHED_CREATIONS.decode() in text:

@@ -148,6 +148,8 @@ private slots:
     void refusedStorePartLoadsPartially();
     void unreadableLastSessionAtStartLeavesANewSession();
     void partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved();
+    void lastSessionThatDidNotOpenIsToldOnce_data();
+    void lastSessionThatDidNotOpenIsToldOnce();
     void saveToAMissingFolderKeepsTheFlag_data();
     void saveToAMissingFolderKeepsTheFlag();
     void newSessionActionClearsTheActiveFile();
@@ -189,6 +191,7 @@ void TestAppStore::firstStartCreatesTheDataFileAndStartsANewSession()
     QVERIFY(QFile::exists(dataFile));
     QCOMPARE(ReadAll(dataFile), QByteArray());
     QCOMPARE(LogCapture::Count(QtInfoMsg, "File is empty: " + dataFile), 1);
+    QVERIFY(fixture.store.TakeStartUpFailure().isEmpty());
     // A new session: every store at its defaults, nothing open, nothing out of date.
     QCOMPARE(fixture.standIns["channelStore"]->Level(), 3);
     QCOMPARE(fixture.store.GetSessionFileName(), QString());
@@ -601,6 +604,51 @@ void TestAppStore::unreadableLastSessionAtStartLeavesANewSession()
     QCOMPARE(LogCapture::Count(QtWarningMsg, "Last session could not be loaded; a new session is open: " + path), 1);
 }
 
+void TestAppStore::lastSessionThatDidNotOpenIsToldOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    QJsonParseError error;
+    QJsonDocument::fromJson("{\"channelStore\":", &error);
+    QTest::newRow("missing") << "gone.tps" << QByteArray() << "No such file or directory";
+    QTest::newRow("broken") << "broken.tps" << QByteArray("{\"channelStore\":") << error.errorString();
+    QTest::newRow("not an object") << "list.tps" << QByteArray("[1, 2]") << "File does not hold a JSON object";
+    QTest::newRow("opened") << "fine.tps" << QByteArray("{}") << QString();
+}
+
+// What kept the last session from opening waits for the window to take it, once; a session that
+// opened leaves nothing to tell.
+void TestAppStore::lastSessionThatDidNotOpenIsToldOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = m_work.filePath(name);
+    if (!content.isEmpty())
+        WriteAll(path, content);
+    {
+        AppStore previousRun;
+        previousRun.SetSessionFileName(path);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    const QVariantMap failure = fixture.store.TakeStartUpFailure();
+    if (reason.isEmpty())
+    {
+        QVERIFY(failure.isEmpty());
+        QVERIFY(fixture.store.HasActiveSessionFile());
+        return;
+    }
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szWhat).toString(), "The last session could not be opened");
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szFile).toString(), path);
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szReason).toString(), reason);
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(fixture.store.TakeStartUpFailure().isEmpty());
+}
+
 void TestAppStore::partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved()
 {
     // A file whose group and note parts name newer stores than these.
@@ -635,6 +683,12 @@ void TestAppStore::partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved()
                             ": refused by NoteStore, groupStore";
     QVERIFY2(LogCapture::Count(QtWarningMsg, warning) == 1, qPrintable(LogCapture::Dump()));
     QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Last session could not be loaded"), 0);
+    const QVariantMap failure = fixture.store.TakeStartUpFailure();
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szWhat).toString(),
+             "The last session was opened only in part");
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szFile).toString(), path);
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szReason).toString(),
+             "Parts refused: NoteStore, groupStore");
 
     // The file stays as it was: a plain save has no file to write.
     emit fixture.creator.SaveSession();

@@ -19,6 +19,14 @@ K7vTestCase {
         K7vWindow {}
     }
 
+    // Where a window of that size without a stored position opens: the middle of the screen (the
+    // offscreen platform draws no frames).
+    function centred(width, height) {
+        const screen = Qt.application.screens[0] // qmllint disable type
+        return [screen.virtualX + Math.round((screen.width - width) / 2),
+                screen.virtualY + Math.round((screen.height - height) / 2)]
+    }
+
     function destroyWindow(window) {
         window.destroy()
         wait(50)
@@ -29,8 +37,7 @@ K7vTestCase {
         const window = windowComponent.createObject(null, { settingsCategory: "TestWin" })
         compare(window.width, 640)
         compare(window.height, 270)
-        compare(window.x, 0)
-        compare(window.y, 0)
+        compare([window.x, window.y], centred(640, 270))
         window.show()
         window.width = 500
         window.height = 300
@@ -41,11 +48,11 @@ K7vTestCase {
         destroyWindow(window)
     }
 
-    // The group holds 410 × 220 at 5000, 5000, a place on no screen.
+    // The group holds 410 × 220 at 5000, 5000, a place on no screen: the window opens as one without
+    // a stored position.
     function test_offscreenPositionFallsBack() {
         const window = windowComponent.createObject(null, { settingsCategory: "TestWin" })
-        compare(window.x, 0)
-        compare(window.y, 0)
+        compare([window.x, window.y], centred(410, 220))
         compare(window.width, 410)
         compare(window.height, 220)
         destroyWindow(window)
@@ -68,12 +75,55 @@ K7vTestCase {
         compare(window.settingsCategory, "defaultWindowSettings")
         compare(window.width, 640)
         compare(window.height, 270)
-        compare(window.x, 0)
-        compare(window.y, 0)
+        compare([window.x, window.y], centred(640, 270))
         compare(window.title, "K7V Window")
         window.show()
         window.width = 333
         window.x = 44
+        destroyWindow(window)
+    }
+
+    // Where a window opens with a frame of 10 px at the sides and the bottom and 30 px at the top,
+    // on the first screen: a stored client position whose frame leaves the screen is moved back
+    // onto it, a window without one is centred over its anchor and cascades below the windows
+    // named, by one title bar.
+    function test_placement_data() {
+        const screen = Qt.application.screens[0] // qmllint disable type
+        const left = screen.virtualX
+        const top = screen.virtualY
+        const right = left + screen.width
+        const bottom = top + screen.height
+        const anchor = { "x": left + 100, "y": top + 100, "width": 400, "height": 300, "visible": true }
+        return [
+            { tag: "stored, frame on the screen", stored: [left + 50, top + 60], expected: [left + 50, top + 60] },
+            { tag: "stored at the top left corner", stored: [left, top], expected: [left + 10, top + 30] },
+            { tag: "stored near the bottom right", stored: [right - 20, bottom - 20],
+              expected: [right - 10 - 200, bottom - 10 - 100] },
+            { tag: "centred over the anchor", anchor: anchor, expected: [left + 200, top + 210] },
+            { tag: "cascaded below an open window", anchor: anchor,
+              others: [{ "x": left + 200, "y": top + 210, "visible": true }], expected: [left + 230, top + 240] },
+            { tag: "a hidden window is not cascaded from", anchor: anchor,
+              others: [{ "x": left + 200, "y": top + 210, "visible": false }], expected: [left + 200, top + 210] },
+            { tag: "cascade stops at the screen's edge", anchor: anchor,
+              others: [{ "x": right - 50, "y": bottom - 50, "visible": true }],
+              expected: [right - 10 - 200, bottom - 10 - 100] }
+        ]
+    }
+
+    function test_placement(data) {
+        const window = windowComponent.createObject(null, { "width": 200, "height": 100 })
+        window.frameReserve = { "left": 10, "right": 10, "top": 30, "bottom": 10 }
+        window.width = 200
+        window.height = 100
+        let position
+        if (data.stored !== undefined) {
+            position = window.placeOnScreen(data.stored[0], data.stored[1])
+        } else {
+            window.placementAnchor = data.anchor
+            window.cascadeAfter = data.others || []
+            position = window.defaultPosition()
+        }
+        compare([position.x, position.y], data.expected)
         destroyWindow(window)
     }
 

@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""The tool windows as a person meets them, on the release binary under Xvfb with openbox (the window
+manager adds the frames and title bars), inside the network sandbox. Judged by the frames the window
+manager reports (_NET_FRAME_EXTENTS), never by what the application says of itself:
+
+- in a fresh home folder, Connected Transmitters, Show Configuration, Group Commands and Connected
+  Receivers, each opened from the side bar and closed again, open with the whole frame, title bar
+  included, on the screen;
+- in another fresh home folder, opened in turn, each leaves the title bars of those opened before
+  it in sight;
+- Connected Transmitters opens tall enough for ten rows;
+- stored positions whose frames leave the screen (the old default 0, 0 with the title bar above the
+  screen, a corner that pushes the window past the bottom right, a place on no screen) are brought
+  back onto it;
+- a last session that is gone is told in a message window at start-up;
+- no binding loop is reported.
+
+Usage: app_windows.py TESSAPHON [SCREENSHOT_DIR]
+With a folder, the pictures go there: each tool window at its first opening (window-<name>.png, a
+window that was not drawn is left out), the start-up message (startup-session-gone.png) and the
+group picker opened near the bottom edge of Show Configuration (group-picker-bottom.png).
+"""
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+
+SKIP = 77
+SCREEN = (1920, 1080)
+# The side bar's buttons, from the main window's client area's top left corner: the top bar (52)
+# and its gap (8), then the column of buttons.
+SIDE_BAR_X = 36
+BUTTONS = {"transmitters": 212, "receivers": 262, "showConfig": 341, "groupCommands": 512}
+TOOLS = [
+    ("transmitters", "Connected Transmitters"),
+    ("showConfig", "Show Configuration"),
+    ("groupCommands", "Group Commands"),
+    ("receivers", "Connected Receivers"),
+]
+# Ten rows of the transmitter list: the page's title band (80) and button band (30 + 2 × 10), the
+# list's header (50), its bottom margin and inner margins (3 × 10), ten rows of 40 with 4 between.
+TEN_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 10 * 40 + 9 * 4
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    shots = Path(sys.argv[2]) if len(sys.argv) > 2 else None
+    names = {name for _, name in socket.if_nameindex()}
+    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
+        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+        return SKIP
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
+        return SKIP
+
+    checks = Checks()
+    with XDisplay(*SCREEN) as display:
+        with Home() as home:
+            first_openings(display, home, checks, binary, shots)
+        with Home() as home:
+            in_turn(display, home, checks, binary)
+        with Home() as home:
+            stored_positions(display, home, checks, binary, shots)
+        if shots:
+            with Home() as home:
+                group_picker_shot(display, home, checks, binary, shots)
+    print("FAILED" if checks.failed else "ok")
+    return 1 if checks.failed else 0
+
+
+def frame_of(display, wid):
+    """The window's frame once the window manager has put its decorations on."""
+    wait_until(lambda: display.frame_extents(wid) is not None)
+    return display.frame(wid)
+
+
+def shown(display, wid, seconds=60):
+    """Waits until the window's client area on the screen shows more than one colour (its scene is
+    drawn); read from the whole screen, as a person sees it."""
+    def varied():
+        try:
+            x, y, width, height = display.geometry(wid)
+            image = display.grab()
+        except subprocess.CalledProcessError:
+            return False
+        left, top = max(0, x), max(0, y)
+        right, bottom = min(image.width, x + width), min(image.height, y + height)
+        first = image.pixel(left + 2, top + 2)
+        return any(image.pixel(px, py) != first for px in range(left + 5, right, 37) for py in range(top + 5, bottom, 29))
+    return wait_until(varied, seconds, 0.3)
+
+
+def covers(outer, inner):
+    ox, oy, ow, oh = outer
+    ix, iy, iw, ih = inner
+    return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+def title_bar(display, wid):
+    """The band above the client area that the window manager draws: (x, y, width, height)."""
+    x, y, width, _ = display.frame(wid)
+    top = (display.frame_extents(wid) or (0, 0, 0, 0))[2]
+    return (x, y, width, top)
+
+
+def start(display, home, checks, binary):
+    app = App(display, home, [binary])
+    main_window = display.wait_window(re.compile(r"^Untitled"))
+    checks.expect(main_window is not None, "the main window opened")
+    if main_window is None:
+        print(app.log()[-4000:])
+        return app, None
+    shown(display, main_window)
+    return app, main_window
+
+
+def accept_link_id(display, main_window):
+    """A new session asks for its link ID first (a popup at the main window's top right): Random Link
+    ID, then Accept."""
+    x, y, width, _ = display.geometry(main_window)
+    display.activate(main_window)
+    display.click(x + width - 132, y + 99)
+    display.click(x + width - 61, y + 87)
+    # The link ID marks the session changed.
+    return display.wait_window(re.compile(r"^Untitled\*"), 30)
+
+
+def open_tool(display, main_window, key, title):
+    x, y, _, _ = display.geometry(main_window)
+    display.activate(main_window)
+    display.click(x + SIDE_BAR_X, y + BUTTONS[key])
+    return display.wait_window(title)
+
+
+def close(display, wid, title):
+    """Closes the window as a person does, with the window manager's close key once it has the focus."""
+    for _ in range(3):
+        display.activate(wid)
+        wait_until(lambda: display.active() == wid, 10)
+        display.key("alt+F4")
+        if display.wait_gone(title, 15):
+            return True
+    return False
+
+
+def check_log(app, checks, what):
+    loops = [line for line in app.log().splitlines() if "Binding loop detected" in line]
+    checks.expect(not loops, f"no binding loop ({what}){': ' + loops[0] if loops else ''}")
+
+
+def first_openings(display, home, checks, binary, shots):
+    """Each tool window alone, at its first opening, then all of them opened in turn."""
+    home.write_settings(home.after_first_run())
+    app, main_window = start(display, home, checks, binary)
+    if main_window is None:
+        app.stop()
+        return
+    checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
+    for key, title in TOOLS:
+        wid = open_tool(display, main_window, key, title)
+        if not checks.expect(wid is not None, f"{title} opened from the side bar"):
+            continue
+        frame = frame_of(display, wid)
+        checks.expect(display.on_screen(frame), f"{title}: frame {frame} on the {SCREEN[0]}×{SCREEN[1]} screen")
+        checks.expect(display.frame_extents(wid)[2] > 0, f"{title}: the window manager gave it a title bar")
+        # Xvfb with openbox leaves a window that opens entirely over another one of ours undrawn
+        # (earlier builds too, with a stored position inside the main window); the frame is what
+        # is judged here, and only a drawn window is pictured.
+        drawn = shown(display, wid, 20)
+        if not drawn:
+            print(f"NOTE: {title} is not drawn (it opened entirely over the main window)")
+        if key == "transmitters":
+            height = display.geometry(wid)[3]
+            checks.expect(height >= TEN_ROWS_HEIGHT,
+                          f"{title} is {height} px high, room for ten rows ({TEN_ROWS_HEIGHT} px)")
+        if shots and drawn:
+            shots.mkdir(parents=True, exist_ok=True)
+            display.screenshot(shots / f"window-{key}.png", wid, frame=True)
+        checks.expect(close(display, wid, title), f"{title} closed")
+
+    check_log(app, checks, "first openings")
+    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+
+
+def in_turn(display, home, checks, binary):
+    """All tool windows opened in turn in a fresh home folder: each leaves the title bars of those
+    opened before it in sight."""
+    home.write_settings(home.after_first_run())
+    app, main_window = start(display, home, checks, binary)
+    if main_window is None:
+        app.stop()
+        return
+    checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
+    opened = []
+    for key, title in TOOLS:
+        wid = open_tool(display, main_window, key, title)
+        if not checks.expect(wid is not None, f"{title} opened from the side bar"):
+            continue
+        frame = frame_of(display, wid)
+        checks.expect(display.on_screen(frame), f"{title}: frame {frame} on the screen")
+        for previous_title, previous in opened:
+            checks.expect(frame != display.frame(previous), f"{title} is not on top of {previous_title}")
+            checks.expect(not covers(frame, title_bar(display, previous)),
+                          f"{title} leaves the title bar of {previous_title} in sight")
+        opened.append((title, wid))
+    check_log(app, checks, "in turn")
+    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+
+
+def stored_positions(display, home, checks, binary, shots):
+    """Positions stored by earlier runs whose frames would leave the screen, and a last session that is gone."""
+    settings = home.after_first_run()
+    settings.update({
+        # The old default: the client area at 0, 0 puts the title bar above the screen.
+        "TransmitterList": {"x": 0, "y": 0, "width": 1400, "height": 700},
+        # A corner that pushes the frame past the bottom right edge.
+        "ChannelList": {"x": 1500, "y": 900, "width": 1250, "height": 600},
+        # A place on a screen that is no longer there.
+        "ConnectedReceiver": {"x": -3000, "y": 4000, "width": 900, "height": 400},
+    })
+    home.write_settings(settings)
+    gone = home.path / "gone" / "show.tps"
+    data = home.data / "K7V" / "Tessaphon"
+    data.mkdir(parents=True, exist_ok=True)
+    (data / "TPDataFile.tpd").write_text(
+        '{"appStore":{"sessionFileName":{"attributeType":"config","value":"%s","valueType":4},'
+        '"storeId":{"attributeType":"property","value":"appStore","valueType":4},'
+        '"storeVersion":{"attributeType":"property","value":1,"valueType":1}}}' % gone)
+    app, main_window = start(display, home, checks, binary)
+    if main_window is None:
+        app.stop()
+        return
+    # The message is a frameless window of the application's name, over the main window.
+    message = display.wait_window("Tessaphon", 60)
+    checks.expect(message is not None, f"a message tells that the last session is gone: {display.titles()}")
+    if message is not None:
+        if shots:
+            display.screenshot(shots / "startup-session-gone.png", main_window, frame=True)
+        x, y, width, height = display.geometry(message)
+        display.click(x + width - 81, y + height - 31)
+        checks.expect(display.wait_gone("Tessaphon"), "OK closed the message")
+    checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
+    for key, title in (("transmitters", "Connected Transmitters"), ("showConfig", "Show Configuration"),
+                       ("receivers", "Connected Receivers")):
+        wid = open_tool(display, main_window, key, title)
+        if not checks.expect(wid is not None, f"{title} opened from the side bar"):
+            continue
+        frame = frame_of(display, wid)
+        checks.expect(display.on_screen(frame), f"{title}: stored position brought back, frame {frame} on the screen")
+    check_log(app, checks, "stored positions")
+    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+
+
+def group_picker_shot(display, home, checks, binary, shots):
+    """The picture of the group picker of Show Configuration's entry row, the row nearest the
+    window's bottom edge, opened with a click: a session of 20 channels fills the list."""
+    def config(value, value_type):
+        return {"attributeType": "config", "value": value, "valueType": value_type}
+
+    def channel(n):
+        uuid = "00000000-0000-4000-8000-%012d" % n
+        return uuid, {"id": {"attributeType": "property", "value": uuid, "valueType": 4},
+                      "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4), "slotIndex": config(n, 2),
+                      "frequency": config(0, 3), "group": config(n % 4, 2), "rxId": config("", 4),
+                      "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5),
+                      "settingsLock": config(True, 5), "uiTabIndex": config(0, 2)}
+
+    home.write_settings(home.after_first_run())
+    session = {store: {} for store in ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore",
+                                       "transmitterStore"]}
+    session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(20))
+    session_file = home.path / "show.tps"
+    session_file.write_text(json.dumps(session))
+    data = home.data / "K7V" / "Tessaphon"
+    data.mkdir(parents=True, exist_ok=True)
+    (data / "TPDataFile.tpd").write_text(json.dumps({"appStore": {
+        "storeId": {"attributeType": "property", "valueType": 4, "value": "appStore"},
+        "storeVersion": {"attributeType": "property", "valueType": 1, "value": 1},
+        "sessionFileName": {"attributeType": "config", "valueType": 4, "value": str(session_file)}}}))
+    app = App(display, home, [binary])
+    main_window = display.wait_window(re.compile(r"^show"))
+    if checks.expect(main_window is not None, "the main window opened the session"):
+        shown(display, main_window)
+        accept_link_id(display, main_window)
+        wid = open_tool(display, main_window, "showConfig", "Show Configuration")
+        if checks.expect(wid is not None and shown(display, wid), "Show Configuration opened and drawn"):
+            x, y, _, height = display.geometry(wid)
+            # The entry row's group box, 90 px above the window's bottom edge.
+            display.click(x + 865, y + height - 90)
+            time.sleep(1.5)
+            display.screenshot(shots / "group-picker-bottom.png", wid, frame=True)
+    app.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
