@@ -165,21 +165,27 @@ def heartbeat_log(x, run, checks, logs):
     """A heartbeat log of transmitter 4660 by a typed name, asked for from its strip's menu."""
     main = run.main
     x.activate(main)
+    # Where the window manager put the main window's client area: the spots are measured from it.
+    origin_x, origin_y = x.geometry(main)[:2]
+
+    def click(spot):
+        x.click(origin_x + spot[0], origin_y + spot[1])
+
     image = x.grab(main)
     left, top = LINK_ICON
     yellow = [(r, g, b) for dx in range(-15, 16, 3) for dy in range(-15, 16, 3)
               for r, g, b in [image.pixel(left + dx, top + dy)] if r > 180 and g > 150 and b < 100]
     if yellow:
         # The session has no link ID yet: a random one, accepted, secures the transmitters.
-        x.click(*RANDOM_LINK_ID)
+        click(RANDOM_LINK_ID)
         time.sleep(1)
-        x.click(*ACCEPT_LINK_ID)
+        click(ACCEPT_LINK_ID)
 
     def ask():
         # The menu's entry is enabled once the transmitter is heard and secured.
-        x.click(*STRIP_MENU)
+        click(STRIP_MENU)
         time.sleep(1)
-        x.click(*LOG_HEARTBEATS)
+        click(LOG_HEARTBEATS)
         dialog = x.wait_window(HEARTBEAT_TITLE, 5)
         if dialog is None:
             x.key("Escape")
