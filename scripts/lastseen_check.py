@@ -21,7 +21,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
-from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, colour_runs, wait_until  # noqa: E402
 
 TITLE = "Connected Transmitters"
 WINDOW = (0, 0, 1400, 700)
@@ -45,20 +45,8 @@ def settings(home):
 
 
 def row_spans(image, x, top, bottom):
-    """The runs of the row colour down the column x between top and bottom, as (first, last) pairs."""
-    spans = []
-    start = None
-    for y in range(top, bottom):
-        inside = image.pixel(x, y) == ROW_COLOUR
-        if inside and start is None:
-            start = y
-        elif not inside and start is not None:
-            if y - start >= 20:
-                spans.append((start, y - 1))
-            start = None
-    if start is not None and bottom - start >= 5:
-        spans.append((start, bottom - 1))
-    return spans
+    """The list's rows down the column x between top and bottom, a row cut by the list's edge included."""
+    return colour_runs(image, x, top, bottom, ROW_COLOUR, last_min_length=5)
 
 
 def handle_rows(image, x, top, bottom):

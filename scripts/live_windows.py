@@ -21,7 +21,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
-from xharness import XwdImage, app_version  # noqa: E402
+from xharness import XwdImage, app_version, colour_runs  # noqa: E402
 
 ROW_COLOUR = (0x26, 0x26, 0x26)
 GLYPH_ENABLED = (0xFF, 0xFF, 0xFF)
@@ -72,17 +72,7 @@ def grab(wid):
 
 def row_spans(image, x, top):
     """The runs of the row colour down the column x below `top`, as (first, last) pairs."""
-    spans = []
-    start = None
-    for y in range(top, image.height):
-        inside = image.pixel(x, y) == ROW_COLOUR
-        if inside and start is None:
-            start = y
-        elif not inside and start is not None:
-            if y - start >= 20:
-                spans.append((start, y - 1))
-            start = None
-    return spans
+    return colour_runs(image, x, top, image.height, ROW_COLOUR)
 
 
 def live_rows(image, spans):

@@ -104,6 +104,25 @@ def write_png(path, width, height, rows):
                            + chunk(b"IEND", b""))
 
 
+def colour_runs(image, x, top, bottom, colour, min_length=20, last_min_length=None):
+    """The runs of `colour` down the column x from `top` to `bottom`, as (first, last) pairs: the rows
+    of a list drawn in one row colour. A run that reaches `bottom` counts from `last_min_length` rows
+    (a row cut by the list's edge); without it, not at all."""
+    runs = []
+    start = None
+    for y in range(top, bottom):
+        inside = image.pixel(x, y) == colour
+        if inside and start is None:
+            start = y
+        elif not inside and start is not None:
+            if y - start >= min_length:
+                runs.append((start, y - 1))
+            start = None
+    if start is not None and last_min_length is not None and bottom - start >= last_min_length:
+        runs.append((start, bottom - 1))
+    return runs
+
+
 class XDisplay:
     """A virtual screen of width × height with openbox on it (`wm=False` leaves the window manager out).
 
