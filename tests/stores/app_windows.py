@@ -157,14 +157,23 @@ def check_log(app, checks, what):
     checks.expect(not loops, f"no binding loop ({what}){': ' + loops[0] if loops else ''}")
 
 
-def first_openings(display, home, checks, binary, shots):
-    """Each tool window alone, at its first opening, then all of them opened in turn."""
+def start_fresh(display, home, checks, binary):
+    """The app in a home folder after its first run, with a new session given a link ID; the main
+    window is None (and the app ended) when it did not come up."""
     home.write_settings(home.after_first_run())
     app, main_window = start(display, home, checks, binary)
     if main_window is None:
         app.stop()
-        return
+        return app, None
     checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
+    return app, main_window
+
+
+def first_openings(display, home, checks, binary, shots):
+    """Each tool window alone, at its first opening, then all of them opened in turn."""
+    app, main_window = start_fresh(display, home, checks, binary)
+    if main_window is None:
+        return
     for key, title in TOOLS:
         wid = open_tool(display, main_window, key, title)
         if not checks.expect(wid is not None, f"{title} opened from the side bar"):
@@ -194,12 +203,9 @@ def first_openings(display, home, checks, binary, shots):
 def in_turn(display, home, checks, binary):
     """All tool windows opened in turn in a fresh home folder: each leaves the title bars of those
     opened before it in sight."""
-    home.write_settings(home.after_first_run())
-    app, main_window = start(display, home, checks, binary)
+    app, main_window = start_fresh(display, home, checks, binary)
     if main_window is None:
-        app.stop()
         return
-    checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
     opened = []
     for key, title in TOOLS:
         wid = open_tool(display, main_window, key, title)
