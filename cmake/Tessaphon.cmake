@@ -94,22 +94,23 @@ if(TESS_SANITIZE)
 endif()
 
 # The sanitizer test configuration links a lot: one executable per test, each with the libraries it
-# uses. There the product libraries are shared (one copy of each instead of one per executable) and
-# the fastest linker present does the linking. The release build and the fuzz build keep static
-# libraries and the default linker.
+# uses. There the product libraries are shared (one copy of each instead of one per executable). The
+# release build and the fuzz build keep static libraries. Every configuration links with the fastest
+# linker present: GNU ld took about a minute for each Qt Quick executable of the release
+# configuration on a loaded two-core machine, mold a few seconds.
 if(TESS_SANITIZE AND NOT TESS_FUZZ)
-    set(tess_fast_link_default ON)
+    set(tess_shared_default ON)
 else()
-    set(tess_fast_link_default OFF)
+    set(tess_shared_default OFF)
 endif()
-option(TESS_SHARED_LIBS "Build the product libraries as shared libraries" ${tess_fast_link_default})
-set(TESS_LINKER "" CACHE STRING "Linker for the test configuration: mold, lld or bfd (empty: the fastest installed)")
+option(TESS_SHARED_LIBS "Build the product libraries as shared libraries" ${tess_shared_default})
+set(TESS_LINKER "" CACHE STRING "Linker: mold, lld or bfd (empty: the fastest installed)")
 if(TESS_SHARED_LIBS)
     set(TESS_LIBRARY_TYPE SHARED)
 else()
     set(TESS_LIBRARY_TYPE STATIC)
 endif()
-if(tess_fast_link_default AND NOT TESS_LINKER)
+if(NOT TESS_LINKER)
     find_program(TESS_MOLD ld.mold)
     find_program(TESS_LLD ld.lld)
     if(TESS_MOLD)
