@@ -15,6 +15,11 @@
 namespace
 {
 const QString s_key = QStringLiteral("id");
+// Random pairs per check: each pair of up to 30 rows moves, keeps, drops and adds rows at once, so a
+// few thousand cover every mix many times over (a move taken from the wrong row failed the first
+// check at its third pair and the repeated-key check at about its thousandth); under the sanitizers
+// a pair costs about 2 ms.
+constexpr int s_randomPairs = 4000;
 
 QVariantMap Row(const QVariant &key, int v = 0)
 {
@@ -228,7 +233,7 @@ void TestQSDiffRunner::randomPairsPatchIntoTheirTarget()
             rows.append(Row(QString::number(pool.at(i)), int(random.bounded(3))));
         return rows;
     };
-    for (int pair = 0; pair < 20000; ++pair)
+    for (int pair = 0; pair < s_randomPairs; ++pair)
     {
         const QVariantList from = randomRows();
         const QVariantList to = randomRows();
@@ -260,7 +265,7 @@ void TestQSDiffRunner::repeatedKeysWarnAndStillTurnTheList()
         }
         return rows;
     };
-    for (int pair = 0; pair < 20000; ++pair)
+    for (int pair = 0; pair < s_randomPairs; ++pair)
     {
         const QVariantList from = randomRows();
         const QVariantList to = randomRows();
