@@ -44,10 +44,7 @@ function(tess_use_fast_moc)
     foreach(dir ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
         list(APPEND patterns "\"-I${dir}\"")
     endforeach()
-    list(JOIN patterns "|" TESS_MOC_SKIPPED_INCLUDES)
-    if(NOT patterns)
-        set(TESS_MOC_SKIPPED_INCLUDES "\"\"")
-    endif()
+    list(JOIN patterns ", " TESS_MOC_SKIPPED_INCLUDES)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/moc.in ${PROJECT_BINARY_DIR}/tess-moc @ONLY
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                     WORLD_READ WORLD_EXECUTE)
