@@ -149,6 +149,9 @@ def _libx11():
         lib.XGetImage.restype = ctypes.POINTER(_XImageStruct)
         lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_ulong)]
         lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImageStruct)]
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
         lib._error_handler = handler_type(lambda display, event: _x_errors.append(event) or 0)
@@ -172,7 +175,24 @@ def read_image(display_name, wid=None):
         if not lib.XGetGeometry(display, drawable, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
                                 ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth)):
             raise GrabError(wid or "root")
-        pointer = lib.XGetImage(display, drawable, 0, 0, width.value, height.value, ~0 & 0xFFFFFFFFFFFFFFFF, 2)
+        left, top, right, bottom = 0, 0, width.value, height.value
+        if wid:
+            # The server reads only what lies on the screen: the part of the window off it is left out,
+            # as xwd does.
+            screen = lib.XDefaultRootWindow(display)
+            screen_width, screen_height = ctypes.c_uint(), ctypes.c_uint()
+            lib.XGetGeometry(display, screen, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                             ctypes.byref(screen_width), ctypes.byref(screen_height), ctypes.byref(border),
+                             ctypes.byref(depth))
+            child = ctypes.c_ulong()
+            lib.XTranslateCoordinates(display, drawable, screen, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                      ctypes.byref(child))
+            left, top = max(0, -x.value), max(0, -y.value)
+            right = min(right, screen_width.value - x.value)
+            bottom = min(bottom, screen_height.value - y.value)
+            if right <= left or bottom <= top:
+                raise GrabError(wid)
+        pointer = lib.XGetImage(display, drawable, left, top, right - left, bottom - top, ~0 & 0xFFFFFFFFFFFFFFFF, 2)
         lib.XSync(display, 0)
         if not pointer or _x_errors:
             raise GrabError(wid or "root")
@@ -373,7 +393,8 @@ class XDisplay:
     # Pictures ------------------------------------------------------------------------------------
 
     def grab(self, wid=None):
-        """The window's picture (the client area), or the whole screen; `GrabError` when it cannot be read."""
+        """The window's picture (the client area, as far as it lies on the screen), or the whole screen;
+        `GrabError` when it cannot be read."""
         return read_image(self.display, wid)
 
     def screenshot(self, path, wid=None, frame=False):
