@@ -97,9 +97,9 @@ class XwdImage:
 class XImage(XwdImage):
     """A ZPixmap image read by one XGetImage request of libX11 (the same pixel access as `XwdImage`).
 
-    The screen is read as the X server holds it. `xwd -root` is not: where windows of more than one visual
-    are on the screen it puts the picture together window by window, and a window lying wholly over another
-    one of the same program then read black there although the screen showed it drawn."""
+    The screen is read as the X server holds it. `xwd -root` puts its picture together window by window:
+    a window lying wholly over another one of the same program read black there, though one XGetImage of
+    the root (and ImageMagick's `import`) showed it drawn, with the software renderer and OpenGL alike."""
 
     def __init__(self, width, height, bytes_per_line, bits_per_pixel, byte_order, masks, data):
         if bits_per_pixel not in (24, 32):
