@@ -1,6 +1,8 @@
 #include "QQmlSortFilterProxyModel.h"
 
 #include "OrderChange.h"
+#include "RoleFilter.h"
+#include "RoleSorter.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -920,7 +922,41 @@ void QQmlSortFilterProxyModel::onSourceDataChanged(const QModelIndex &topLeft, c
         emit dataChanged(index(shown.at(i), topLeft.column()), index(shown.at(last), bottomRight.column()), roles);
         i = last;
     }
-    sourceRowsChanged(changed);
+    // A live value that no sorter or filter reads (a transmitter's signal in a list sorted by its id)
+    // leaves every row where it is.
+    if (orderOrFilterReads(roles))
+        sourceRowsChanged(changed);
+}
+
+bool QQmlSortFilterProxyModel::orderOrFilterReads(const QList<int> &roles) const
+{
+    if (roles.isEmpty())
+        return true;
+    const auto reads = [this, &roles](int role) {
+        return role < 0 || m_proxyRoleMap.contains(role) || roles.contains(role);
+    };
+    if ((m_filterValue.isValid() || !m_filterExpression.pattern().isEmpty()) && reads(m_filterRole))
+        return true;
+    if (m_sortColumn >= 0)
+    {
+        if (!m_sortRoleName.isEmpty() && reads(m_sortRole))
+            return true;
+        for (const Sorter *sorter : sorters())
+        {
+            if (!sorter->enabled())
+                continue;
+            const auto *roleSorter = qobject_cast<const RoleSorter *>(sorter);
+            if (roleSorter == nullptr || reads(roleForName(roleSorter->roleName())))
+                return true;
+        }
+    }
+    for (const Filter *filter : filters())
+    {
+        const auto *roleFilter = qobject_cast<const RoleFilter *>(filter);
+        if (roleFilter == nullptr || reads(roleForName(roleFilter->roleName())))
+            return true;
+    }
+    return false;
 }
 
 void QQmlSortFilterProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, int last)

@@ -224,6 +224,10 @@ private:
     void showRows(const QList<int> &after);
     /// After the source changed rows: re-filter and re-sort now, later, or not at all.
     void sourceRowsChanged(const QList<int> &changed);
+    /// Whether a change of these source roles can move a row or show or hide it: false only when every
+    /// sorter and filter in use reads named source roles, none of them among these (a proxy role, an
+    /// expression or an unnamed role may read any).
+    bool orderOrFilterReads(const QList<int> &roles) const;
     /// The proxy row of each source row, -1 for the rows not shown; made again when stale.
     const QList<int> &proxyRows() const;
 

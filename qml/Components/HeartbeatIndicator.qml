@@ -3,8 +3,12 @@ import K7vStyle
 import K7vShared
 
 // A round lamp that flashes to `onColor` whenever `trigger` changes and fades back to `offColor`
-// over `offTime` ms; a change to an absent value switches it off at once. A fade of a second and
-// more moves in the steps of the shared fade clock, a shorter one as an ordinary animation.
+// over `offTime` ms; a change to an absent value switches it off at once. The flash is a disc of
+// `onColor` over the lamp whose opacity falls from whole to clear, which mixes the two colours as a
+// linear colour fade does. A fade of a second and more moves in the steps of the shared fade clock,
+// a shorter one as an ordinary animation. A step sets one number per lamp and makes no object:
+// hundreds of lamps step together, and colour values made at every step would keep the script
+// engine's collector busy over the whole scene.
 Item {
     id: indicator
 
@@ -25,35 +29,28 @@ Item {
     Rectangle {
         id: lamp
 
-        // While a stepped fade runs: when it started (ms since the epoch) and how far it has come.
+        // While a stepped fade runs; when it started (ms since the epoch).
         property bool stepping: false
         property real fadeStarted: 0
-        property real fadeProgress: 0
 
         // Restarts the fade from `onColor`, also in the middle of a running one.
         function pulse() {
+            fade.stop()
+            flash.opacity = 1
             if (indicator.offTime >= FadeClock.shortestSteppedMs) {
-                fade.stop()
                 fadeStarted = Date.now()
-                fadeProgress = 0
                 stepping = true
                 FadeClock.run(indicator.offTime)
-                color = Qt.binding(() => FadeClock.mix(indicator.onColor, indicator.offColor, lamp.fadeProgress))
             } else {
                 stepping = false
-                fade.restart()
+                fade.start()
             }
         }
 
         function off() {
             fade.stop()
             stepping = false
-            rest()
-        }
-
-        // At rest the lamp follows `offColor` again.
-        function rest() {
-            color = Qt.binding(() => indicator.offColor)
+            flash.opacity = 0
         }
 
         objectName: "lamp"
@@ -63,17 +60,26 @@ Item {
         radius: height / 2
         color: indicator.offColor
 
-        ColorAnimation {
+        Rectangle {
+            id: flash
+
+            objectName: "flash"
+            anchors.fill: parent
+            radius: lamp.radius
+            color: indicator.onColor
+            opacity: 0
+            visible: opacity > 0
+        }
+
+        NumberAnimation {
             id: fade
 
-            target: lamp
-            property: "color"
-            from: indicator.onColor
-            to: indicator.offColor
+            target: flash
+            property: "opacity"
+            from: 1
+            to: 0
             duration: indicator.offTime
             easing.type: Easing.Linear
-
-            onFinished: lamp.rest()
         }
 
         Connections {
@@ -81,12 +87,10 @@ Item {
 
             function onNowChanged() {
                 const progress = (FadeClock.now - lamp.fadeStarted) / indicator.offTime
-                if (progress >= 1) {
-                    lamp.stepping = false
-                    lamp.rest()
-                } else {
-                    lamp.fadeProgress = Math.max(progress, 0)
-                }
+                if (progress >= 1)
+                    lamp.off()
+                else
+                    flash.opacity = 1 - Math.max(progress, 0)
             }
         }
     }

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void proxyRolesTakeNumbersAboveTheSourceRoles();
     void invalidPatternShowsNoRowQuietly_data();
     void invalidPatternShowsNoRowQuietly();
+    void changesOfRolesNoneReadsLeaveTheOrder_data();
+    void changesOfRolesNoneReadsLeaveTheOrder();
 };
 
 void TestQQmlSortFilterProxyModel::testerStaysQuietThroughEdits_data()
@@ -505,6 +507,71 @@ void TestQQmlSortFilterProxyModel::invalidPatternShowsNoRowQuietly()
     Settle();
     QCOMPARE(proxy.count(), count);
     QCOMPARE(TestSupport::LogCapture::RawTexts(), QStringList{});
+}
+
+// A change of a role that no sorter or filter reads (a live value in a list sorted by name) sorts
+// nothing; a change of a role one of them reads, or one a proxy role may read, is sorted or filtered.
+void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder_data()
+{
+    QTest::addColumn<QString>("changedRole");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("byJoinedRole");
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("frequency, read by none")
+        << "frequency" << QVariant(1) << false << false << QStringList({"a", "b", "c"});
+    QTest::newRow("name, read by the sorter")
+        << "name" << QVariant("D") << false << true << QStringList({"b", "c", "a"});
+    QTest::newRow("active, read by the filter")
+        << "active" << QVariant(false) << false << false << QStringList({"b", "c"});
+    QTest::newRow("frequency, sorted by a proxy role")
+        << "frequency" << QVariant(1) << true << true << QStringList({"a", "b", "c"});
+}
+
+void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder()
+{
+    QFETCH(QString, changedRole);
+    QFETCH(QVariant, value);
+    QFETCH(bool, byJoinedRole);
+    QFETCH(bool, sorted);
+    QFETCH(QStringList, order);
+
+    QSListModel source;
+    source.append(Row("a", "A", true, 30));
+    source.append(Row("b", "B", true, 20));
+    source.append(Row("c", "C", true, 10));
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(&source);
+    JoinRole joined;
+    joined.setName("joined");
+    joined.setRoleNames({"name"});
+    ValueFilter active;
+    active.setRoleName("active");
+    active.setSubKey("value");
+    active.setValue(true);
+    CountingSorter byName;
+    byName.setRoleName(byJoinedRole ? "joined" : "name");
+    if (!byJoinedRole)
+        byName.setSubKey("value");
+    proxy.appendProxyRole(&joined);
+    proxy.appendFilter(&active);
+    proxy.appendSorter(&byName);
+    proxy.componentComplete();
+    Settle();
+    QCOMPARE(Uuids(proxy), QStringList({"a", "b", "c"}));
+    ViewLog log(proxy);
+    QSignalSpy changes(&proxy, &QAbstractItemModel::dataChanged);
+
+    byName.comparisons = 0;
+    source.setProperty(0, changedRole, Attribute(value));
+    Settle();
+    QCOMPARE(byName.comparisons > 0, sorted);
+    QCOMPARE(Uuids(proxy), order);
+    QCOMPARE(log.shown, order);
+    // The row's views hear of the change whatever it does to the order.
+    QVERIFY(!changes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQQmlSortFilterProxyModel)

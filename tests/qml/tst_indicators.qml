@@ -56,10 +56,11 @@ K7vTestCase {
         }
     }
 
+    // The lamp's flash: its opacity is how far the lamp shows the on colour.
     SignalSpy {
-        id: colourChanges
+        id: flashChanges
 
-        signalName: "colorChanged"
+        signalName: "opacityChanged"
     }
 
     function sameColour(pixel, expected, tolerance) {
@@ -345,21 +346,20 @@ K7vTestCase {
     // changes no more often than the clock steps (a busy machine only makes fewer steps).
     function test_heartbeatLongFadeSteps() {
         const placed = place(heartbeatComponent, { offTime: 10000, onColor: "#00ff00" })
-        const lamp = findChild(placed.item, "lamp")
-        colourChanges.target = lamp
-        colourChanges.clear()
+        flashChanges.target = findChild(placed.item, "flash")
+        flashChanges.clear()
         const started = Date.now()
         placed.item.trigger = 1
-        tryVerify(() => colourChanges.count >= 4, 60000, "fading")
+        tryVerify(() => flashChanges.count >= 4, 60000, "fading")
         wait(1000)
         const elapsed = Date.now() - started
         // The pulse itself, then one change per step at most.
         const most = 1 + Math.ceil(elapsed * FadeClock.stepsPerSecond / 1000) + 1
-        verify(colourChanges.count <= most, colourChanges.count + " colour changes in " + elapsed + " ms")
+        verify(flashChanges.count <= most, flashChanges.count + " colour changes in " + elapsed + " ms")
         verify(lampColour(placed).g < 0.95 && lampColour(placed).g > 0.5, describe(lampColour(placed)))
         placed.item.trigger = undefined
         verify(sameColour(lampColour(placed), "#000000"), describe(lampColour(placed)))
-        colourChanges.target = null
+        flashChanges.target = null
     }
 
     // A change during a fade starts it over; the lamp then reaches the off colour no sooner than one

@@ -169,7 +169,8 @@ K7vTestCase {
         compare(rowTexts(lobbyWest), ["-", "-"])
         tryCompare(rowPulses, "count", 1)
         verify(Utils.isValueValid(rowLamp(lobbyEast).trigger))
-        verify(!Qt.colorEqual(findChild(rowLamp(lobbyEast), "lamp").color, "#000000"))
+        // Lit: the flash of the on colour shows over the lamp.
+        verify(findChild(rowLamp(lobbyEast), "flash").opacity > 0)
         compare(rowLamp(stage).trigger, undefined)
         // The first counter only fills the header lamp's empty cache.
         compare(headerLamp().trigger, undefined)

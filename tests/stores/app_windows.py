@@ -1,24 +1,26 @@
 #!/usr/bin/python3
 """The tool windows as a person meets them, on the release binary under Xvfb with openbox (the window
 manager adds the frames and title bars), inside the network sandbox. Judged by the frames the window
-manager reports (_NET_FRAME_EXTENTS), never by what the application says of itself:
+manager reports (_NET_FRAME_EXTENTS) and the screen's pixels, never by what the application says of
+itself:
 
 - in a fresh home folder, Connected Transmitters, Show Configuration, Group Commands and Connected
-  Receivers, each opened from the side bar and closed again, open with the whole frame, title bar
-  included, on the screen;
-- in another fresh home folder, opened in turn, each leaves the title bars of those opened before
-  it in sight;
+  Receivers, opened in turn from the side bar, each at its first opening: the whole frame, title bar
+  included, on the screen, the window drawn, the title bars of those opened before it left in sight;
+  then each closed with the window manager's close key;
 - Connected Transmitters opens tall enough for ten rows;
 - stored positions whose frames leave the screen (the old default 0, 0 with the title bar above the
   screen, a corner that pushes the window past the bottom right, a place on no screen) are brought
-  back onto it;
+  back onto it, and the windows are drawn there;
 - a last session that is gone is told in a message window at start-up;
 - no binding loop is reported.
 
+Two starts of the application: one in a fresh home folder, one with stored positions.
+
 Usage: app_windows.py TESSAPHON [SCREENSHOT_DIR]
-With a folder, the pictures go there: each tool window at its first opening (window-<name>.png, a
-window that was not drawn is left out), the start-up message (startup-session-gone.png) and the
-group picker opened near the bottom edge of Show Configuration (group-picker-bottom.png).
+With a folder, the pictures go there: each tool window at its first opening (window-<name>.png), the
+start-up message (startup-session-gone.png) and the group picker opened near the bottom edge of Show
+Configuration (group-picker-bottom.png, a third start).
 """
 import json
 import os
@@ -27,7 +29,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
@@ -67,8 +68,6 @@ def main():
         with Home() as home:
             first_openings(display, home, checks, binary, shots)
         with Home() as home:
-            in_turn(display, home, checks, binary)
-        with Home() as home:
             stored_positions(display, home, checks, binary, shots)
         if shots:
             with Home() as home:
@@ -83,9 +82,11 @@ def frame_of(display, wid):
     return display.frame(wid)
 
 
-def shown(display, wid, seconds=60):
+def shown(display, wid, before=None, seconds=60):
     """Waits until the window's client area on the screen shows more than one colour (its scene is
-    drawn); read from the whole screen, as a person sees it."""
+    drawn); read from the whole screen, as a person sees it. With `before`, a picture of the screen
+    taken before the window opened, the area must also have changed from it at a tenth of the points
+    read at least: a window left undrawn over another one shows that one's pixels."""
     def varied():
         try:
             x, y, width, height = display.geometry(wid)
@@ -94,9 +95,29 @@ def shown(display, wid, seconds=60):
             return False
         left, top = max(0, x), max(0, y)
         right, bottom = min(image.width, x + width), min(image.height, y + height)
+        points = [(px, py) for px in range(left + 5, right, 37) for py in range(top + 5, bottom, 29)]
         first = image.pixel(left + 2, top + 2)
-        return any(image.pixel(px, py) != first for px in range(left + 5, right, 37) for py in range(top + 5, bottom, 29))
+        if not any(image.pixel(px, py) != first for px, py in points):
+            return False
+        if before is None:
+            return True
+        changed = sum(image.pixel(px, py) != before.pixel(px, py) for px, py in points)
+        return changed * 10 >= len(points)
     return wait_until(varied, seconds, 0.3)
+
+
+def settled(display, wid, before, seconds=30):
+    """Waits until the window's picture has changed from `before` and then stays the same between two
+    readings (a popup has opened and its opening animation is over)."""
+    unchanged = before.crop(0, 0, before.width, before.height)
+    previous = [None]
+
+    def still():
+        rows = display.grab(wid).crop(0, 0, before.width, before.height)
+        done = rows == previous[0] and rows != unchanged
+        previous[0] = rows
+        return done
+    return wait_until(still, seconds, 0.3)
 
 
 def covers(outer, inner):
@@ -119,7 +140,7 @@ def start(display, home, checks, binary):
     if main_window is None:
         print(app.log()[-4000:])
         return app, None
-    shown(display, main_window)
+    checks.expect(shown(display, main_window), "the main window is drawn on the screen")
     return app, main_window
 
 
@@ -170,55 +191,36 @@ def start_fresh(display, home, checks, binary):
 
 
 def first_openings(display, home, checks, binary, shots):
-    """Each tool window alone, at its first opening, then all of them opened in turn."""
+    """The tool windows opened in turn in a fresh home folder, each at its first opening: on the screen,
+    drawn, leaving the title bars of those opened before it in sight; then closed."""
     app, main_window = start_fresh(display, home, checks, binary)
     if main_window is None:
         return
+    opened = []
     for key, title in TOOLS:
+        before = display.grab()
         wid = open_tool(display, main_window, key, title)
         if not checks.expect(wid is not None, f"{title} opened from the side bar"):
             continue
         frame = frame_of(display, wid)
         checks.expect(display.on_screen(frame), f"{title}: frame {frame} on the {SCREEN[0]}×{SCREEN[1]} screen")
         checks.expect(display.frame_extents(wid)[2] > 0, f"{title}: the window manager gave it a title bar")
-        # Xvfb with openbox leaves a window that opens entirely over another one of ours undrawn
-        # (earlier builds too, with a stored position inside the main window); the frame is what
-        # is judged here, and only a drawn window is pictured.
-        drawn = shown(display, wid, 20)
-        if not drawn:
-            print(f"NOTE: {title} is not drawn (it opened entirely over the main window)")
+        drawn = checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
         if key == "transmitters":
             height = display.geometry(wid)[3]
             checks.expect(height >= TEN_ROWS_HEIGHT,
                           f"{title} is {height} px high, room for ten rows ({TEN_ROWS_HEIGHT} px)")
-        if shots and drawn:
-            shots.mkdir(parents=True, exist_ok=True)
-            display.screenshot(shots / f"window-{key}.png", wid, frame=True)
-        checks.expect(close(display, wid, title), f"{title} closed")
-
-    check_log(app, checks, "first openings")
-    checks.expect(app.stop() == 0, "the app ended with exit code 0")
-
-
-def in_turn(display, home, checks, binary):
-    """All tool windows opened in turn in a fresh home folder: each leaves the title bars of those
-    opened before it in sight."""
-    app, main_window = start_fresh(display, home, checks, binary)
-    if main_window is None:
-        return
-    opened = []
-    for key, title in TOOLS:
-        wid = open_tool(display, main_window, key, title)
-        if not checks.expect(wid is not None, f"{title} opened from the side bar"):
-            continue
-        frame = frame_of(display, wid)
-        checks.expect(display.on_screen(frame), f"{title}: frame {frame} on the screen")
         for previous_title, previous in opened:
             checks.expect(frame != display.frame(previous), f"{title} is not on top of {previous_title}")
             checks.expect(not covers(frame, title_bar(display, previous)),
                           f"{title} leaves the title bar of {previous_title} in sight")
+        if shots and drawn:
+            shots.mkdir(parents=True, exist_ok=True)
+            display.screenshot(shots / f"window-{key}.png", wid, frame=True)
         opened.append((title, wid))
-    check_log(app, checks, "in turn")
+    for title, wid in reversed(opened):
+        checks.expect(close(display, wid, title), f"{title} closed")
+    check_log(app, checks, "first openings")
     checks.expect(app.stop() == 0, "the app ended with exit code 0")
 
 
@@ -257,11 +259,13 @@ def stored_positions(display, home, checks, binary, shots):
     checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
     for key, title in (("transmitters", "Connected Transmitters"), ("showConfig", "Show Configuration"),
                        ("receivers", "Connected Receivers")):
+        before = display.grab()
         wid = open_tool(display, main_window, key, title)
         if not checks.expect(wid is not None, f"{title} opened from the side bar"):
             continue
         frame = frame_of(display, wid)
         checks.expect(display.on_screen(frame), f"{title}: stored position brought back, frame {frame} on the screen")
+        checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
     check_log(app, checks, "stored positions")
     checks.expect(app.stop() == 0, "the app ended with exit code 0")
 
@@ -301,8 +305,9 @@ def group_picker_shot(display, home, checks, binary, shots):
         if checks.expect(wid is not None and shown(display, wid), "Show Configuration opened and drawn"):
             x, y, _, height = display.geometry(wid)
             # The entry row's group box, 90 px above the window's bottom edge.
+            closed = display.grab(wid)
             display.click(x + 865, y + height - 90)
-            time.sleep(1.5)
+            checks.expect(settled(display, wid, closed), "the group picker opened")
             display.screenshot(shots / "group-picker-bottom.png", wid, frame=True)
     app.stop()
 

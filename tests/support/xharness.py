@@ -16,6 +16,8 @@ its script calls `scripts/netns-run` first. Nothing here opens a socket of its o
         ...
         assert app.stop() == 0
 """
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -90,6 +92,119 @@ class XwdImage:
     def write_png(self, path, box=None):
         left, top, width, height = box or (0, 0, self.width, self.height)
         write_png(path, width, height, self.crop(left, top, width, height))
+
+
+class XImage(XwdImage):
+    """A ZPixmap image read by one XGetImage request of libX11 (the same pixel access as `XwdImage`).
+
+    The screen is read as the X server holds it. `xwd -root` puts its picture together window by window:
+    a window lying wholly over another one of the same program read black there, though one XGetImage of
+    the root (and ImageMagick's `import`) showed it drawn, with the software renderer and OpenGL alike."""
+
+    def __init__(self, width, height, bytes_per_line, bits_per_pixel, byte_order, masks, data):
+        if bits_per_pixel not in (24, 32):
+            raise ValueError(f"unsupported image of {bits_per_pixel} bits per pixel")
+        self.width, self.height, self.bytes_per_line = width, height, bytes_per_line
+        self.data = data
+        self.offset = 0
+        self.step = bits_per_pixel // 8
+        self.order = "little" if byte_order == 0 else "big"
+        self.shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+
+
+class GrabError(subprocess.CalledProcessError):
+    """A picture that could not be read (the window is gone or unmapped, the display closed)."""
+
+    def __init__(self, what):
+        super().__init__(1, ["XGetImage", what])
+
+
+class _XImageStruct(ctypes.Structure):
+    # The leading fields of Xlib's XImage, as far as they are read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+_xlib = None
+_x_errors = []
+
+
+def _libx11():
+    """libX11 through ctypes, with an error handler that records X errors instead of ending the process."""
+    global _xlib
+    if _xlib is None:
+        name = ctypes.util.find_library("X11") or "libX11.so.6"
+        lib = ctypes.CDLL(name)
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        lib.XGetImage.restype = ctypes.POINTER(_XImageStruct)
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_ulong)]
+        lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImageStruct)]
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        lib._error_handler = handler_type(lambda display, event: _x_errors.append(event) or 0)
+        lib.XSetErrorHandler.argtypes = [handler_type]
+        lib.XSetErrorHandler(lib._error_handler)
+        _xlib = lib
+    return _xlib
+
+
+def read_image(display_name, wid=None):
+    """The whole of window `wid` (a hex id string), or of the screen, as an `XImage`."""
+    lib = _libx11()
+    display = lib.XOpenDisplay(display_name.encode())
+    if not display:
+        raise GrabError(display_name)
+    try:
+        del _x_errors[:]
+        drawable = int(wid, 16) if wid else lib.XDefaultRootWindow(display)
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not lib.XGetGeometry(display, drawable, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth)):
+            raise GrabError(wid or "root")
+        left, top, right, bottom = 0, 0, width.value, height.value
+        if wid:
+            # The server reads only what lies on the screen: the part of the window off it is left out,
+            # as xwd does.
+            screen = lib.XDefaultRootWindow(display)
+            screen_width, screen_height = ctypes.c_uint(), ctypes.c_uint()
+            lib.XGetGeometry(display, screen, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                             ctypes.byref(screen_width), ctypes.byref(screen_height), ctypes.byref(border),
+                             ctypes.byref(depth))
+            child = ctypes.c_ulong()
+            lib.XTranslateCoordinates(display, drawable, screen, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                      ctypes.byref(child))
+            left, top = max(0, -x.value), max(0, -y.value)
+            right = min(right, screen_width.value - x.value)
+            bottom = min(bottom, screen_height.value - y.value)
+            if right <= left or bottom <= top:
+                raise GrabError(wid)
+        pointer = lib.XGetImage(display, drawable, left, top, right - left, bottom - top, ~0 & 0xFFFFFFFFFFFFFFFF, 2)
+        lib.XSync(display, 0)
+        if not pointer or _x_errors:
+            raise GrabError(wid or "root")
+        try:
+            image = pointer.contents
+            data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
+            return XImage(image.width, image.height, image.bytes_per_line, image.bits_per_pixel, image.byte_order,
+                          (image.red_mask, image.green_mask, image.blue_mask), data)
+        finally:
+            lib.XDestroyImage(pointer)
+    finally:
+        lib.XCloseDisplay(display)
 
 
 def write_png(path, width, height, rows):
@@ -278,33 +393,20 @@ class XDisplay:
     # Pictures ------------------------------------------------------------------------------------
 
     def grab(self, wid=None):
-        """The window's picture (the client area), or the whole screen."""
-        target = ["-id", wid] if wid else ["-root"]
-        return XwdImage(subprocess.run(["xwd", "-silent", *target], env=self.env, capture_output=True,
-                                       check=True).stdout)
+        """The window's picture (the client area, as far as it lies on the screen), or the whole screen;
+        `GrabError` when it cannot be read."""
+        return read_image(self.display, wid)
 
     def screenshot(self, path, wid=None, frame=False):
-        """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it.
-
-        A window drawn by OpenGL reads black in a grab of the root window on Xvfb, so a framed picture is
-        the root's frame with the window's own grab laid over its client area."""
+        """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it:
+        the screen's pixels inside its frame."""
         if not (wid and frame):
             self.grab(wid).write_png(path)
             return
         fx, fy, fw, fh = self.frame(wid)
         left, top = max(0, fx), max(0, fy)
         box = (left, top, min(self.width, fx + fw) - left, min(self.height, fy + fh) - top)
-        rows = self.grab().crop(*box)
-        cx, cy, cw, ch = self.geometry(wid)
-        client = self.grab(wid)
-        for y in range(max(cy, top), min(cy + ch, top + box[3])):
-            x0, x1 = max(cx, left), min(cx + cw, left + box[2])
-            if x1 <= x0:
-                break
-            row = rows[y - top]
-            inner = client.crop(x0 - cx, y - cy, x1 - x0, 1)[0]
-            rows[y - top] = row[:(x0 - left) * 3] + inner + row[(x1 - left) * 3:]
-        write_png(path, box[2], box[3], rows)
+        self.grab().write_png(path, box)
 
     def drawn(self, wid, seconds=WAIT_S):
         """Waits until the window shows more than one colour (its scene is loaded and drawn)."""

@@ -39,13 +39,4 @@ QtObject {
             stepTimer.start()
         }
     }
-
-    // The colour a linear fade from `from` to `to` shows at `progress` (0 to 1), as a colour
-    // animation computes it.
-    function mix(from, to, progress) {
-        const a = Qt.color(from)
-        const b = Qt.color(to)
-        const p = Math.min(Math.max(progress, 0), 1)
-        return Qt.rgba(a.r + (b.r - a.r) * p, a.g + (b.g - a.g) * p, a.b + (b.b - a.b) * p, a.a + (b.a - a.a) * p)
-    }
 }
