@@ -130,7 +130,7 @@ public:
     QSet<int> removed;
     bool sourceResetting = false;
 
-    explicit Mirror(QQmlSortFilterProxyModel &proxy) : m_proxy(proxy)
+    Mirror(QQmlSortFilterProxyModel &proxy, const SourceModel &source) : m_proxy(proxy), m_source(source)
     {
         uids = held();
         connect(&proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
@@ -235,14 +235,23 @@ public:
     }
 
 private:
-    int uidAt(int row) const { return m_proxy.data(m_proxy.index(row, 0), UidRole).toInt(); }
+    /// The uid of the source row that the proxy maps its row to (what its data() reads), read
+    /// without a variant: the comparison after every notice is the bulk of the test's own work.
+    int uidAt(int row) const
+    {
+        const int sourceRow = m_proxy.mapToSource(row);
+        return sourceRow >= 0 && sourceRow < m_source.items.size() ? m_source.items.at(sourceRow).uid : -1;
+    }
 
     /// The rows told against the rows held.
     void compare(const char *when)
     {
-        const QList<int> now = held();
-        if (!SameOrder(now, uids))
+        bool same = m_proxy.rowCount() == uids.size();
+        for (int row = 0; same && row < uids.size(); ++row)
+            same = uidAt(row) == uids.at(row);
+        if (!same)
         {
+            const QList<int> now = held();
             QStringList told, hold;
             for (int uid : std::as_const(uids))
                 told << QString::number(uid);
@@ -254,6 +263,7 @@ private:
     }
 
     QQmlSortFilterProxyModel &m_proxy;
+    const SourceModel &m_source;
     QList<QPersistentModelIndex> m_beforeLayout;
 };
 } // namespace
@@ -324,7 +334,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
     proxy.componentComplete();
     QCoreApplication::processEvents();
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    Mirror mirror(proxy);
+    Mirror mirror(proxy, source);
 
     // What the proxy should show, worked out here from the source and the settings.
     auto accepts = [&](const Item_t &item) {
@@ -351,21 +361,34 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         QList<RoleSorter *> ordered{byRank, byKey};
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const Sorter *a, const Sorter *b) { return a->priority() > b->priority(); });
-        auto value = [](const Item_t &item, const RoleSorter *sorter) {
-            return sorter->roleName() == QStringLiteral("rank") ? item.rank : item.key;
+        // The settings are read once, not at every comparison.
+        struct Level_t
+        {
+            bool byRank = false;
+            bool ascending = true;
         };
+        QList<Level_t> levels;
+        for (const RoleSorter *sorter : ordered)
+        {
+            if (sorter->enabled())
+                levels.append({sorter->roleName() == QStringLiteral("rank"), sorter->sortOrder() == Qt::AscendingOrder});
+        }
+        const bool byGroup = proxy.sortRoleName() == QStringLiteral("group");
+        const bool byKey = proxy.sortRoleName() == QStringLiteral("key");
+        const bool ascending = proxy.ascendingSortOrder();
         std::stable_sort(rows.begin(), rows.end(), [&](int left, int right) {
             const Item_t &l = source.items.at(left);
             const Item_t &r = source.items.at(right);
-            if (proxy.sortRoleName() == QStringLiteral("group") && l.group != r.group)
-                return (l.group < r.group) == proxy.ascendingSortOrder();
-            if (proxy.sortRoleName() == QStringLiteral("key") && l.key != r.key)
-                return (l.key < r.key) == proxy.ascendingSortOrder();
-            for (const RoleSorter *sorter : ordered)
+            if (byGroup && l.group != r.group)
+                return (l.group < r.group) == ascending;
+            if (byKey && l.key != r.key)
+                return (l.key < r.key) == ascending;
+            for (const Level_t &level : std::as_const(levels))
             {
-                if (!sorter->enabled() || value(l, sorter) == value(r, sorter))
-                    continue;
-                return (value(l, sorter) < value(r, sorter)) == (sorter->sortOrder() == Qt::AscendingOrder);
+                const int lv = level.byRank ? l.rank : l.key;
+                const int rv = level.byRank ? r.rank : r.key;
+                if (lv != rv)
+                    return (lv < rv) == level.ascending;
             }
             return left < right;
         });

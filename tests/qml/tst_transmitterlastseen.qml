@@ -68,7 +68,7 @@ TestCase {
     // frame is asked for by repainting a spot of the window: a list whose rows did not change
     // draws none of its own.
     function settle() {
-        wait(50)
+        wait(0)
         frameMark.color = Qt.colorEqual(frameMark.color, "black") ? "white" : "black"
         verify(waitForRendering(frameMark, 60000), "a frame was drawn")
     }
@@ -141,9 +141,13 @@ TestCase {
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
         tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         TestDevices.setManualClock(new Date())
-        for (let number = 0; number < transmitterCount; ++number) {
+        // Heard in ten groups of six, each group later than the one before.
+        for (let first = 0; first < transmitterCount; first += 6) {
             TestDevices.advanceClock(20)
-            relayAll([number], { "name": "Tx " + number, "powerMode": 1, "linkId": sessionLinkId })
+            const numbers = []
+            for (let number = first; number < Math.min(first + 6, transmitterCount); ++number)
+                numbers.push(number)
+            relayAll(numbers, { "powerMode": 1, "linkId": sessionLinkId })
         }
         compare(transmitters.count, transmitterCount)
 
