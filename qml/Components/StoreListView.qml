@@ -53,10 +53,10 @@ Item {
     }
 
     // Notes where the view stands in its list before the first change of its rows in a pass; the
-    // place is put back once the view has taken the pass in. While a person scrolls, the person
-    // decides where the view stands.
+    // place is put back once the view has taken the pass in. While a person scrolls (the view or
+    // its scroll bar), the person decides where the view stands.
     function keepPlace() {
-        if (keptPlace.pending || listView.moving)
+        if (keptPlace.pending || listView.moving || scrollBar.pressed)
             return
         keptPlace.pending = true
         keptPlace.place = listView.contentY - listView.originY
@@ -65,7 +65,7 @@ Item {
 
     function restorePlace() {
         keptPlace.pending = false
-        if (listView.moving)
+        if (listView.moving || scrollBar.pressed)
             return
         listView.forceLayout()
         const end = Math.max(0, listView.contentHeight - listView.height)
