@@ -135,22 +135,23 @@ public:
         uids = held();
         connect(&proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
             expect(m_proxy.rowCount() == uids.size(), "rowsAboutToBeInserted: the count moved before the notice");
-            expect(first >= 0 && first <= uids.size(), QStringLiteral("insertion at %1 of %2").arg(first).arg(uids.size()));
+            expect(first >= 0 && first <= uids.size(),
+                   QStringLiteral("insertion at %1 of %2").arg(first).arg(uids.size()));
         });
         connect(&proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
             for (int row = first; row <= last; ++row)
                 uids.insert(row, uidAt(row));
             compare("rowsInserted");
         });
-        connect(&proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    expect(m_proxy.rowCount() == uids.size(), "rowsAboutToBeRemoved: the count moved before the notice");
-                    expect(first >= 0 && last < uids.size(),
-                           QStringLiteral("removal of %1 .. %2 of %3").arg(first).arg(last).arg(uids.size()));
-                    compare("rowsAboutToBeRemoved");
-                    for (int row = first; row <= last && row < uids.size(); ++row)
-                        removed.insert(uids.at(row));
-                });
+        connect(
+            &proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+                expect(m_proxy.rowCount() == uids.size(), "rowsAboutToBeRemoved: the count moved before the notice");
+                expect(first >= 0 && last < uids.size(),
+                       QStringLiteral("removal of %1 .. %2 of %3").arg(first).arg(last).arg(uids.size()));
+                compare("rowsAboutToBeRemoved");
+                for (int row = first; row <= last && row < uids.size(); ++row)
+                    removed.insert(uids.at(row));
+            });
         connect(&proxy, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
             if (first >= 0 && last < uids.size())
                 uids.remove(first, last - first + 1);
@@ -344,8 +345,9 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             return false;
         if (rankRange->enabled())
         {
-            const bool inside = (!rankRange->minimumValue().isValid() || item.rank >= rankRange->minimumValue().toInt()) &&
-                                (!rankRange->maximumValue().isValid() || item.rank <= rankRange->maximumValue().toInt());
+            const bool inside =
+                (!rankRange->minimumValue().isValid() || item.rank >= rankRange->minimumValue().toInt()) &&
+                (!rankRange->maximumValue().isValid() || item.rank <= rankRange->maximumValue().toInt());
             if (inside == rankRange->inverted())
                 return false;
         }
@@ -371,7 +373,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         for (const RoleSorter *sorter : ordered)
         {
             if (sorter->enabled())
-                levels.append({sorter->roleName() == QStringLiteral("rank"), sorter->sortOrder() == Qt::AscendingOrder});
+                levels.append(
+                    {sorter->roleName() == QStringLiteral("rank"), sorter->sortOrder() == Qt::AscendingOrder});
         }
         const bool byGroup = proxy.sortRoleName() == QStringLiteral("group");
         const bool byKey = proxy.sortRoleName() == QStringLiteral("key");
@@ -400,7 +403,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
 
     auto check = [&](int round, const QString &when) {
         if (!mirror.failure.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1, round %2, %3: %4").arg(seed).arg(round).arg(when, mirror.failure)));
+            QFAIL(
+                qPrintable(QStringLiteral("seed %1, round %2, %3: %4").arg(seed).arg(round).arg(when, mirror.failure)));
     };
 
     QVERIFY(SameOrder(mirror.uids, expected()));
@@ -419,8 +423,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             const int rows = int(source.items.size());
             switch (random.bounded(12))
             {
-            case 0:
-            {
+            case 0: {
                 if (rows >= 80)
                     break;
                 const int count = 1 + int(random.bounded(std::min(3, 80 - rows)));
@@ -429,8 +432,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("insert %1 at %2").arg(count).arg(at);
                 break;
             }
-            case 1:
-            {
+            case 1: {
                 if (rows <= 40)
                     break;
                 const int count = 1 + int(random.bounded(std::min(3, rows - 40)));
@@ -439,8 +441,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("remove %1 at %2").arg(count).arg(first);
                 break;
             }
-            case 2:
-            {
+            case 2: {
                 const int count = 1 + int(random.bounded(3));
                 const int first = int(random.bounded(rows - count + 1));
                 int destination = int(random.bounded(rows + 1));
@@ -453,16 +454,14 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 break;
             }
             case 3:
-            case 4:
-            {
+            case 4: {
                 const int first = int(random.bounded(rows));
                 const int last = std::min(rows - 1, first + int(random.bounded(4)));
                 source.changeItems(first, last, {RankRole}, [&](Item_t &item) { item.rank = int(random.bounded(20)); });
                 done << QStringLiteral("ranks of %1 .. %2").arg(first).arg(last);
                 break;
             }
-            case 5:
-            {
+            case 5: {
                 const int row = int(random.bounded(rows));
                 source.changeItems(row, row, {ShownRole, KeyRole}, [&](Item_t &item) {
                     item.shown = !item.shown;
@@ -471,8 +470,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("shown and key of %1").arg(row);
                 break;
             }
-            case 6:
-            {
+            case 6: {
                 if (random.bounded(20) != 0)
                     break;
                 mirror.sourceResetting = true;
@@ -481,8 +479,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("reset");
                 break;
             }
-            case 7:
-            {
+            case 7: {
                 RoleSorter *sorter = random.bounded(2) ? byRank : byKey;
                 switch (random.bounded(3))
                 {
@@ -500,8 +497,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("sorter %1").arg(sorter->roleName());
                 break;
             }
-            case 8:
-            {
+            case 8: {
                 switch (random.bounded(4))
                 {
                 case 0:
@@ -522,15 +518,14 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("filter");
                 break;
             }
-            case 9:
-            {
+            case 9: {
                 switch (random.bounded(3))
                 {
                 case 0:
                     // A name that names no role would change nothing until the next re-sort: the
                     // sort role goes between two that exist.
                     proxy.setSortRoleName(proxy.sortRoleName() == QStringLiteral("group") ? QStringLiteral("key")
-                                                                                         : QStringLiteral("group"));
+                                                                                          : QStringLiteral("group"));
                     break;
                 case 1:
                     proxy.setAscendingSortOrder(!proxy.ascendingSortOrder());
@@ -543,19 +538,18 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("roles");
                 break;
             }
-            case 10:
-            {
+            case 10: {
                 // Settle in the middle of a round: part of the changes are applied, part queued.
                 QCoreApplication::processEvents();
                 done << QStringLiteral("settle");
                 break;
             }
-            default:
-            {
+            default: {
                 for (int i = 0; i < 3; ++i)
                 {
                     const int row = int(random.bounded(rows));
-                    source.changeItems(row, row, {RankRole}, [&](Item_t &item) { item.rank = int(random.bounded(20)); });
+                    source.changeItems(row, row, {RankRole},
+                                       [&](Item_t &item) { item.rank = int(random.bounded(20)); });
                 }
                 done << QStringLiteral("three single ranks");
                 break;
