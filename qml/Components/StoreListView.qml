@@ -52,6 +52,28 @@ Item {
         proxyModel.setDefaultSorters(sorters)
     }
 
+    // Notes where the view stands in its list before the first change of its rows in a pass; the
+    // place is put back once the view has taken the pass in. While a person scrolls (the view or
+    // its scroll bar), the person decides where the view stands.
+    function keepPlace() {
+        if (keptPlace.pending || listView.moving || scrollBar.pressed)
+            return
+        keptPlace.pending = true
+        keptPlace.place = listView.contentY - listView.originY
+        Qt.callLater(restorePlace) // qmllint disable
+    }
+
+    function restorePlace() {
+        keptPlace.pending = false
+        if (listView.moving || scrollBar.pressed)
+            return
+        listView.forceLayout()
+        const end = Math.max(0, listView.contentHeight - listView.height)
+        const contentY = listView.originY + Math.min(keptPlace.place, end)
+        if (listView.contentY !== contentY)
+            listView.contentY = contentY
+    }
+
     // The height that shows the header and `rows` whole rows without scrolling.
     function heightForRows(rows) {
         return headerHeight + borderMargins.top + borderMargins.bottom + listMargins.top + listMargins.bottom
@@ -67,6 +89,39 @@ Item {
         sourceModel: storeListView.filterable ? storeListView.model : emptyModel
         dynamicSortFilter: storeListView.dynamicSortFilter
         delayed: storeListView.delayed
+    }
+
+    // A list view holds on to the rows it shows while its model changes. A pass of the delayed
+    // proxy that moves every row in view elsewhere (a re-sort by the time each transmitter was
+    // heard, when all the rows in view are heard at once) leaves it nothing to hold on to: it lays
+    // its rows out from the list's first row again, a jump to the top. So the view keeps its place
+    // in the list itself, across every change of the rows.
+    QtObject {
+        id: keptPlace
+
+        property bool pending: false
+        property real place: 0
+    }
+
+    Connections {
+        target: listView.model
+        ignoreUnknownSignals: true
+
+        function onRowsAboutToBeInserted() {
+            storeListView.keepPlace()
+        }
+
+        function onRowsAboutToBeRemoved() {
+            storeListView.keepPlace()
+        }
+
+        function onRowsAboutToBeMoved() {
+            storeListView.keepPlace()
+        }
+
+        function onLayoutAboutToBeChanged() {
+            storeListView.keepPlace()
+        }
     }
 
     Rectangle {

@@ -126,6 +126,8 @@ private Q_SLOTS:
     void invalidPatternShowsNoRowQuietly();
     void changesOfRolesNoneReadsLeaveTheOrder_data();
     void changesOfRolesNoneReadsLeaveTheOrder();
+    void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex_data();
+    void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex();
 };
 
 void TestQQmlSortFilterProxyModel::testerStaysQuietThroughEdits_data()
@@ -572,6 +574,75 @@ void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder()
     QCOMPARE(log.shown, order);
     // The row's views hear of the change whatever it does to the order.
     QVERIFY(!changes.isEmpty());
+}
+
+void TestQQmlSortFilterProxyModel::costlyReorderIsOneLayoutChangeThatKeepsEveryIndex_data()
+{
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<bool>("rowEnters");
+    QTest::newRow("direct") << false << false;
+    QTest::newRow("delayed") << true << false;
+    QTest::newRow("delayed, a row enters in the same pass") << true << true;
+}
+
+void TestQQmlSortFilterProxyModel::costlyReorderIsOneLayoutChangeThatKeepsEveryIndex()
+{
+    QFETCH(bool, delayed);
+    QFETCH(bool, rowEnters);
+    // 300 rows with ten persistent indexes each: reversed, one move per row would cost far more
+    // than one walk over the indexes, so the proxy tells one layout change.
+    const int rows = 300;
+    QSListModel source;
+    for (int row = 0; row < rows; ++row)
+        source.append(Row(QString::number(row), QString::number(row), true, row));
+    source.append(Row("x", "x", false, rows));
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setDelayed(delayed);
+    proxy.setSourceModel(&source);
+    ValueFilter active;
+    active.setRoleName("active");
+    active.setSubKey("value");
+    active.setValue(true);
+    RoleSorter byFrequency;
+    byFrequency.setRoleName("frequency");
+    byFrequency.setSubKey("value");
+    proxy.appendFilter(&active);
+    proxy.appendSorter(&byFrequency);
+    proxy.componentComplete();
+    Settle();
+    QCOMPARE(proxy.count(), rows);
+
+    QList<QPair<QPersistentModelIndex, QString>> held;
+    for (int copy = 0; copy < 10; ++copy)
+    {
+        for (int row = 0; row < rows; ++row)
+            held.append({QPersistentModelIndex(proxy.index(row, 0)), QString::number(row)});
+    }
+    ViewLog viewLog(proxy);
+    QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutChanged);
+
+    byFrequency.setSortOrder(Qt::DescendingOrder);
+    if (rowEnters)
+        source.setProperty(rows, "active", Attribute(true));
+    Settle();
+
+    QStringList expected;
+    if (rowEnters)
+        expected << "x";
+    for (int row = rows - 1; row >= 0; --row)
+        expected << QString::number(row);
+    QCOMPARE(Uuids(proxy), expected);
+    QCOMPARE(viewLog.count("layout"), 1);
+    QCOMPARE(viewLog.count("mov"), 0);
+    QCOMPARE(viewLog.count("ins"), rowEnters ? 1 : 0);
+    QCOMPARE(layouts.size(), 1);
+    QCOMPARE(layouts.at(0).at(1).value<QAbstractItemModel::LayoutChangeHint>(), QAbstractItemModel::VerticalSortHint);
+    for (const auto &[index, uuid] : std::as_const(held))
+    {
+        QVERIFY2(index.isValid(), qPrintable(uuid));
+        QCOMPARE(index.data(source.roleNames().key("modelUuid")).toString(), uuid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestQQmlSortFilterProxyModel)

@@ -130,27 +130,28 @@ public:
     QSet<int> removed;
     bool sourceResetting = false;
 
-    explicit Mirror(QQmlSortFilterProxyModel &proxy) : m_proxy(proxy)
+    Mirror(QQmlSortFilterProxyModel &proxy, const SourceModel &source) : m_proxy(proxy), m_source(source)
     {
         uids = held();
         connect(&proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
             expect(m_proxy.rowCount() == uids.size(), "rowsAboutToBeInserted: the count moved before the notice");
-            expect(first >= 0 && first <= uids.size(), QStringLiteral("insertion at %1 of %2").arg(first).arg(uids.size()));
+            expect(first >= 0 && first <= uids.size(),
+                   QStringLiteral("insertion at %1 of %2").arg(first).arg(uids.size()));
         });
         connect(&proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
             for (int row = first; row <= last; ++row)
                 uids.insert(row, uidAt(row));
             compare("rowsInserted");
         });
-        connect(&proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                [this](const QModelIndex &, int first, int last) {
-                    expect(m_proxy.rowCount() == uids.size(), "rowsAboutToBeRemoved: the count moved before the notice");
-                    expect(first >= 0 && last < uids.size(),
-                           QStringLiteral("removal of %1 .. %2 of %3").arg(first).arg(last).arg(uids.size()));
-                    compare("rowsAboutToBeRemoved");
-                    for (int row = first; row <= last && row < uids.size(); ++row)
-                        removed.insert(uids.at(row));
-                });
+        connect(
+            &proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+                expect(m_proxy.rowCount() == uids.size(), "rowsAboutToBeRemoved: the count moved before the notice");
+                expect(first >= 0 && last < uids.size(),
+                       QStringLiteral("removal of %1 .. %2 of %3").arg(first).arg(last).arg(uids.size()));
+                compare("rowsAboutToBeRemoved");
+                for (int row = first; row <= last && row < uids.size(); ++row)
+                    removed.insert(uids.at(row));
+            });
         connect(&proxy, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
             if (first >= 0 && last < uids.size())
                 uids.remove(first, last - first + 1);
@@ -235,14 +236,23 @@ public:
     }
 
 private:
-    int uidAt(int row) const { return m_proxy.data(m_proxy.index(row, 0), UidRole).toInt(); }
+    /// The uid of the source row that the proxy maps its row to (what its data() reads), read
+    /// without a variant: the comparison after every notice is the bulk of the test's own work.
+    int uidAt(int row) const
+    {
+        const int sourceRow = m_proxy.mapToSource(row);
+        return sourceRow >= 0 && sourceRow < m_source.items.size() ? m_source.items.at(sourceRow).uid : -1;
+    }
 
     /// The rows told against the rows held.
     void compare(const char *when)
     {
-        const QList<int> now = held();
-        if (!SameOrder(now, uids))
+        bool same = m_proxy.rowCount() == uids.size();
+        for (int row = 0; same && row < uids.size(); ++row)
+            same = uidAt(row) == uids.at(row);
+        if (!same)
         {
+            const QList<int> now = held();
             QStringList told, hold;
             for (int uid : std::as_const(uids))
                 told << QString::number(uid);
@@ -254,6 +264,7 @@ private:
     }
 
     QQmlSortFilterProxyModel &m_proxy;
+    const SourceModel &m_source;
     QList<QPersistentModelIndex> m_beforeLayout;
 };
 } // namespace
@@ -324,7 +335,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
     proxy.componentComplete();
     QCoreApplication::processEvents();
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    Mirror mirror(proxy);
+    Mirror mirror(proxy, source);
 
     // What the proxy should show, worked out here from the source and the settings.
     auto accepts = [&](const Item_t &item) {
@@ -334,8 +345,9 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             return false;
         if (rankRange->enabled())
         {
-            const bool inside = (!rankRange->minimumValue().isValid() || item.rank >= rankRange->minimumValue().toInt()) &&
-                                (!rankRange->maximumValue().isValid() || item.rank <= rankRange->maximumValue().toInt());
+            const bool inside =
+                (!rankRange->minimumValue().isValid() || item.rank >= rankRange->minimumValue().toInt()) &&
+                (!rankRange->maximumValue().isValid() || item.rank <= rankRange->maximumValue().toInt());
             if (inside == rankRange->inverted())
                 return false;
         }
@@ -351,21 +363,35 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         QList<RoleSorter *> ordered{byRank, byKey};
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const Sorter *a, const Sorter *b) { return a->priority() > b->priority(); });
-        auto value = [](const Item_t &item, const RoleSorter *sorter) {
-            return sorter->roleName() == QStringLiteral("rank") ? item.rank : item.key;
+        // The settings are read once, not at every comparison.
+        struct Level_t
+        {
+            bool byRank = false;
+            bool ascending = true;
         };
+        QList<Level_t> levels;
+        for (const RoleSorter *sorter : ordered)
+        {
+            if (sorter->enabled())
+                levels.append(
+                    {sorter->roleName() == QStringLiteral("rank"), sorter->sortOrder() == Qt::AscendingOrder});
+        }
+        const bool byGroup = proxy.sortRoleName() == QStringLiteral("group");
+        const bool byKey = proxy.sortRoleName() == QStringLiteral("key");
+        const bool ascending = proxy.ascendingSortOrder();
         std::stable_sort(rows.begin(), rows.end(), [&](int left, int right) {
             const Item_t &l = source.items.at(left);
             const Item_t &r = source.items.at(right);
-            if (proxy.sortRoleName() == QStringLiteral("group") && l.group != r.group)
-                return (l.group < r.group) == proxy.ascendingSortOrder();
-            if (proxy.sortRoleName() == QStringLiteral("key") && l.key != r.key)
-                return (l.key < r.key) == proxy.ascendingSortOrder();
-            for (const RoleSorter *sorter : ordered)
+            if (byGroup && l.group != r.group)
+                return (l.group < r.group) == ascending;
+            if (byKey && l.key != r.key)
+                return (l.key < r.key) == ascending;
+            for (const Level_t &level : std::as_const(levels))
             {
-                if (!sorter->enabled() || value(l, sorter) == value(r, sorter))
-                    continue;
-                return (value(l, sorter) < value(r, sorter)) == (sorter->sortOrder() == Qt::AscendingOrder);
+                const int lv = level.byRank ? l.rank : l.key;
+                const int rv = level.byRank ? r.rank : r.key;
+                if (lv != rv)
+                    return (lv < rv) == level.ascending;
             }
             return left < right;
         });
@@ -377,7 +403,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
 
     auto check = [&](int round, const QString &when) {
         if (!mirror.failure.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1, round %2, %3: %4").arg(seed).arg(round).arg(when, mirror.failure)));
+            QFAIL(
+                qPrintable(QStringLiteral("seed %1, round %2, %3: %4").arg(seed).arg(round).arg(when, mirror.failure)));
     };
 
     QVERIFY(SameOrder(mirror.uids, expected()));
@@ -396,8 +423,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             const int rows = int(source.items.size());
             switch (random.bounded(12))
             {
-            case 0:
-            {
+            case 0: {
                 if (rows >= 80)
                     break;
                 const int count = 1 + int(random.bounded(std::min(3, 80 - rows)));
@@ -406,8 +432,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("insert %1 at %2").arg(count).arg(at);
                 break;
             }
-            case 1:
-            {
+            case 1: {
                 if (rows <= 40)
                     break;
                 const int count = 1 + int(random.bounded(std::min(3, rows - 40)));
@@ -416,8 +441,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("remove %1 at %2").arg(count).arg(first);
                 break;
             }
-            case 2:
-            {
+            case 2: {
                 const int count = 1 + int(random.bounded(3));
                 const int first = int(random.bounded(rows - count + 1));
                 int destination = int(random.bounded(rows + 1));
@@ -430,16 +454,14 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 break;
             }
             case 3:
-            case 4:
-            {
+            case 4: {
                 const int first = int(random.bounded(rows));
                 const int last = std::min(rows - 1, first + int(random.bounded(4)));
                 source.changeItems(first, last, {RankRole}, [&](Item_t &item) { item.rank = int(random.bounded(20)); });
                 done << QStringLiteral("ranks of %1 .. %2").arg(first).arg(last);
                 break;
             }
-            case 5:
-            {
+            case 5: {
                 const int row = int(random.bounded(rows));
                 source.changeItems(row, row, {ShownRole, KeyRole}, [&](Item_t &item) {
                     item.shown = !item.shown;
@@ -448,8 +470,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("shown and key of %1").arg(row);
                 break;
             }
-            case 6:
-            {
+            case 6: {
                 if (random.bounded(20) != 0)
                     break;
                 mirror.sourceResetting = true;
@@ -458,8 +479,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("reset");
                 break;
             }
-            case 7:
-            {
+            case 7: {
                 RoleSorter *sorter = random.bounded(2) ? byRank : byKey;
                 switch (random.bounded(3))
                 {
@@ -477,8 +497,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("sorter %1").arg(sorter->roleName());
                 break;
             }
-            case 8:
-            {
+            case 8: {
                 switch (random.bounded(4))
                 {
                 case 0:
@@ -499,15 +518,14 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("filter");
                 break;
             }
-            case 9:
-            {
+            case 9: {
                 switch (random.bounded(3))
                 {
                 case 0:
                     // A name that names no role would change nothing until the next re-sort: the
                     // sort role goes between two that exist.
                     proxy.setSortRoleName(proxy.sortRoleName() == QStringLiteral("group") ? QStringLiteral("key")
-                                                                                         : QStringLiteral("group"));
+                                                                                          : QStringLiteral("group"));
                     break;
                 case 1:
                     proxy.setAscendingSortOrder(!proxy.ascendingSortOrder());
@@ -520,19 +538,18 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("roles");
                 break;
             }
-            case 10:
-            {
+            case 10: {
                 // Settle in the middle of a round: part of the changes are applied, part queued.
                 QCoreApplication::processEvents();
                 done << QStringLiteral("settle");
                 break;
             }
-            default:
-            {
+            default: {
                 for (int i = 0; i < 3; ++i)
                 {
                     const int row = int(random.bounded(rows));
-                    source.changeItems(row, row, {RankRole}, [&](Item_t &item) { item.rank = int(random.bounded(20)); });
+                    source.changeItems(row, row, {RankRole},
+                                       [&](Item_t &item) { item.rank = int(random.bounded(20)); });
                 }
                 done << QStringLiteral("three single ranks");
                 break;

@@ -23,6 +23,16 @@ K7vTestCase {
     width: 800
     height: 600
 
+    // A spot of the window that the test repaints, so that a frame is drawn whatever the grid does.
+    Rectangle {
+        id: frameMark
+
+        width: 2
+        height: 2
+        z: 1
+        color: "black"
+    }
+
     QtObject {
         id: mainWindow
 
@@ -51,10 +61,13 @@ K7vTestCase {
         return String(600 + number)
     }
 
-    // Lets the delayed proxy apply what the store did, and the grid lay out.
+    // Lets the delayed proxy apply what the store did, and the grid lay out and draw a frame. The
+    // frame is asked for by repainting a spot of the window: a grid whose strips did not change
+    // draws none of its own.
     function settle() {
         wait(50)
-        waitForRendering(grid)
+        frameMark.color = Qt.colorEqual(frameMark.color, "black") ? "white" : "black"
+        verify(waitForRendering(grid, 60000), "a frame was drawn")
     }
 
     function stripsInView() {

@@ -18,6 +18,16 @@ K7vTestCase {
     width: 400
     height: 400
 
+    // A spot of the window that the test repaints, so that a frame is drawn whatever the list does.
+    Rectangle {
+        id: frameMark
+
+        width: 2
+        height: 2
+        z: 1
+        color: "black"
+    }
+
     Component {
         id: sourceComponent
 
@@ -102,11 +112,14 @@ K7vTestCase {
         return { "contentY": view.contentY, "items": shown }
     }
 
-    // Lets the delayed proxy apply what the source did, and the view lay out.
+    // Lets the delayed proxy apply what the source did, and the view lay out and draw a frame. The
+    // frame is asked for by repainting a spot of the window: a list whose rows did not change
+    // draws none of its own.
     function settle(view) {
         wait(0)
         wait(0)
-        waitForRendering(view)
+        frameMark.color = Qt.colorEqual(frameMark.color, "black") ? "white" : "black"
+        verify(waitForRendering(view, 60000), "a frame was drawn")
     }
 
     // Every row of `before` other than `gone` is still there, with the same delegate object, which

@@ -6,9 +6,10 @@ import "qrc:/"
 import "qrc:/Components"
 
 // The connected transmitters window with 60 live transmitters, sorted by Last Seen and scrolled to
-// its end with the mouse wheel, through passes of heartbeats of a few transmitters and of 30 or more back to back: after
-// each pass the rows still cover the view, each shows a transmitter of its own, the one its row
-// holds, the count holds and the view stays where it was. Sorted by Device ID, the same holds.
+// its end with the mouse wheel, through passes of heartbeats of a few transmitters, of 30 or more
+// back to back, and of every transmitter in view at once: after each pass the rows still cover the
+// view, each shows a transmitter of its own, the one its row holds, the count holds and the view
+// stays where it was. Sorted by Device ID, the same holds.
 TestCase {
     id: testCase
 
@@ -18,6 +19,8 @@ TestCase {
     readonly property int passes: 20
     readonly property var transmitters: TransmitterStore.connectedTransmitters
     property var window: null
+    // A spot of the window that the test repaints, so that a frame is drawn whatever the list does.
+    property var frameMark: null
     property int heartbeats: 0
 
     name: "TransmitterLastSeen"
@@ -61,10 +64,23 @@ TestCase {
         return header
     }
 
-    // Lets the delayed proxy apply what the store did, and the view lay out.
+    // Lets the delayed proxy apply what the store did, and the view lay out and draw a frame. The
+    // frame is asked for by repainting a spot of the window: a list whose rows did not change
+    // draws none of its own.
     function settle() {
-        wait(50)
-        waitForRendering(listOf().view)
+        wait(0)
+        frameMark.color = Qt.colorEqual(frameMark.color, "black") ? "white" : "black"
+        verify(waitForRendering(frameMark, 60000), "a frame was drawn")
+    }
+
+    // The transmitter numbers of the rows in view and the rows after them.
+    function numbersFromViewOn() {
+        const view = listOf().view
+        const proxy = view.model
+        const numbers = []
+        for (let row = view.indexAt(10, view.contentY + 1); row < proxy.count; ++row)
+            numbers.push(Number(Attributes.getValue(proxy.get(row)[Devices.tx.deviceIdKey])) - 700)
+        return numbers
     }
 
     // Clicks the header until it sorts ascending (active) or is off.
@@ -125,9 +141,13 @@ TestCase {
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
         tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         TestDevices.setManualClock(new Date())
-        for (let number = 0; number < transmitterCount; ++number) {
+        // Heard in ten groups of six, each group later than the one before.
+        for (let first = 0; first < transmitterCount; first += 6) {
             TestDevices.advanceClock(20)
-            relayAll([number], { "name": "Tx " + number, "powerMode": 1, "linkId": sessionLinkId })
+            const numbers = []
+            for (let number = first; number < Math.min(first + 6, transmitterCount); ++number)
+                numbers.push(number)
+            relayAll(numbers, { "powerMode": 1, "linkId": sessionLinkId })
         }
         compare(transmitters.count, transmitterCount)
 
@@ -140,6 +160,8 @@ TestCase {
         window.requestActivate()
         tryCompare(window, "active", true)
         tryCompare(listOf().view, "count", transmitterCount)
+        frameMark = Qt.createQmlObject("import QtQuick; Rectangle { width: 2; height: 2; color: \"black\" }",
+                                       window.contentItem)
     }
 
     function cleanupTestCase() {
@@ -179,9 +201,11 @@ TestCase {
             return seed % bound
         }
         for (let pass = 0; pass < passes; ++pass) {
-            // Every third pass a burst of 30 to 40 transmitters, else two or three.
-            const count = pass % 3 === 0 ? 30 + next(11) : 2 + next(2)
-            const numbers = []
+            // Every third pass a burst of 30 to 40 transmitters; now and then every transmitter in
+            // view (each of its rows goes elsewhere at once); else two or three.
+            const allInView = pass % 5 === 2
+            const numbers = allInView ? numbersFromViewOn() : []
+            const count = allInView ? numbers.length : pass % 3 === 0 ? 30 + next(11) : 2 + next(2)
             while (numbers.length < count) {
                 const number = next(transmitterCount)
                 if (numbers.indexOf(number) < 0)

@@ -17,6 +17,8 @@ K7vTestCase {
     readonly property int transmitterCount: 45
     readonly property var transmitters: TransmitterStore.connectedTransmitters
     property var window: null
+    // A spot of the window that the test repaints, so that a frame is drawn whatever the list does.
+    property var frameMark: null
 
     name: "TransmitterListPlace"
     when: windowShown
@@ -54,10 +56,13 @@ K7vTestCase {
         return findChild(window.contentItem, "searchablePage").contentItem.children[0]
     }
 
-    // Lets the delayed proxy apply what the store did, and the view lay out.
+    // Lets the delayed proxy apply what the store did, and the view lay out and draw a frame. The
+    // frame is asked for by repainting a spot of the window: a list whose rows did not change
+    // draws none of its own.
     function settle() {
         wait(50)
-        waitForRendering(listOf().view)
+        frameMark.color = Qt.colorEqual(frameMark.color, "black") ? "white" : "black"
+        verify(waitForRendering(frameMark, 60000), "a frame was drawn")
     }
 
     // The scroll position and the row of each transmitter in view.
@@ -108,6 +113,8 @@ K7vTestCase {
         window.requestActivate()
         tryCompare(window, "active", true)
         tryCompare(listOf().view, "count", transmitterCount)
+        frameMark = Qt.createQmlObject("import QtQuick; Rectangle { width: 2; height: 2; color: \"black\" }",
+                                       window.contentItem)
     }
 
     function cleanupTestCase() {
