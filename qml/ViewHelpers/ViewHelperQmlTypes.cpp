@@ -6,25 +6,19 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
-#include <mutex>
-
 namespace K7V
 {
 void registerViewHelperQmlTypes()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qmlRegisterType<LiveValue>("K7vViewHelpers", 1, 0, "LiveValue");
-        qmlRegisterType<PendingRequest>("K7vViewHelpers", 1, 0, "PendingRequest");
-    });
+    // A function-local static is initialised once, by whichever thread calls first.
+    [[maybe_unused]] static const bool bRegistered = [] {
+        const char *const uri = "K7vViewHelpers";
+        qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");
+        qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
+        return true;
+    }();
 }
 
-namespace
-{
 // Hands the registration to the application object, which runs it while it is being constructed.
-const bool s_bRegistered = [] {
-    qAddPreRoutine(&registerViewHelperQmlTypes);
-    return true;
-}();
-} // namespace
+Q_COREAPP_STARTUP_FUNCTION(registerViewHelperQmlTypes)
 } // namespace K7V
