@@ -352,7 +352,7 @@ function(tess_add_quick_runner name)
     target_link_libraries(${name} PRIVATE tess_stores tess_simulation Qt6::Gui Qt6::Widgets Qt6::Qml Qt6::Quick
                                           Qt6::QuickControls2 Qt6::QuickTest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/tests/mivo)
-    tess_link_whole(${name} tess_flux tess_listmodels tess_qml)
+    tess_link_whole(${name} tess_flux tess_listmodels tess_qml tess_qml_meters tess_qml_viewhelpers)
     if(TARGET tess_sortfilter)
         tess_link_whole(${name} tess_sortfilter)
     endif()

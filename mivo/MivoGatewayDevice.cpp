@@ -564,6 +564,53 @@ void GatewayDevice::AppendIncomingData(const QByteArray &bytes)
     ParseIncomingData();
 }
 
+void GatewayDevice::AttachConnector(Connector &connector)
+{
+    connector.setParent(this);
+    connect(&connector, &Connector::IncomingData, this, &GatewayDevice::OnIncomingData);
+    connect(&connector, &Connector::Disconnected, this, &GatewayDevice::OnDisconnected);
+}
+
+void GatewayDevice::DetachConnector(Connector &connector)
+{
+    connector.disconnect(this);
+    connector.setParent(nullptr);
+}
+
+bool GatewayDevice::InitOverConnector(Connector &connector)
+{
+    if (!connector.Init())
+    {
+        connector.Close();
+        return false;
+    }
+    return GatewayDevice::Init();
+}
+
+void GatewayDevice::CloseConnector(Connector &connector)
+{
+    connector.disconnect();
+    connector.Close();
+}
+
+void GatewayDevice::WriteToConnector(const Connector &connector, const QByteArray &packet, const QString &sFailure)
+{
+    if (!connector.Write(packet))
+        Utils::LogWarning({sFailure, GetId()});
+}
+
+void GatewayDevice::ReadFromConnector(const Connector &connector, const QString &sFailure)
+{
+    const auto lock = IncomingBufferLock();
+    QByteArray bytes;
+    if (!connector.Read(bytes))
+    {
+        Utils::LogWarning({sFailure, GetId()});
+        return;
+    }
+    AppendIncomingData(bytes);
+}
+
 bool GatewayDevice::Probe(OperationMode_e eProbingMode, const std::function<QByteArray()> &buildProbe,
                           WaitFunction_t wait)
 {

@@ -150,6 +150,23 @@ protected:
     /// Appends received bytes to the incoming buffer and parses them, under the buffer lock.
     void AppendIncomingData(const QByteArray &bytes);
 
+    // The link plumbing of the link subclasses, each over the connector it holds (its own copy).
+    /// Makes the device the connector's QObject parent, so that the connector moves threads with it
+    /// (the subclass's shared pointer still owns it), and routes the connector's received data and
+    /// disconnection to this device. Called by the subclass's constructor.
+    void AttachConnector(Connector &connector);
+    /// Undoes AttachConnector; called by the subclass's destructor before it lets the connector go.
+    void DetachConnector(Connector &connector);
+    /// Opens the link, then runs this class's Init; a link that does not open is closed again.
+    bool InitOverConnector(Connector &connector);
+    /// Cuts every connection of the connector's signals, then closes the link.
+    static void CloseConnector(Connector &connector);
+    /// Writes one packet; `sFailure` is logged with the device id when the connector refuses it.
+    void WriteToConnector(const Connector &connector, const QByteArray &packet, const QString &sFailure);
+    /// Reads what the connector has received into the incoming buffer and parses it, all under the
+    /// buffer lock; `sFailure` is logged with the device id when the read fails.
+    void ReadFromConnector(const Connector &connector, const QString &sFailure);
+
     GatewayDevicePayload::OperationMode_e m_eOperationMode = GatewayDevicePayload::Unknown;
     GatewayDevicePayload::BootloaderMode::AckCode_e m_eAckCode =
         static_cast<GatewayDevicePayload::BootloaderMode::AckCode_e>('X');

@@ -54,34 +54,24 @@ TcpGatewayDevice::TcpGatewayDevice(QSharedPointer<TcpSocketConnector> pConnector
     : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<TcpSocketConnector>::create(pConnector.staticCast<K7V::Connector>()))
 {
-    // A child so that it moves threads with the device; the shared pointer owns it.
-    m_pConnector->setParent(this);
-    connect(m_pConnector.data(), &Connector::IncomingData, this, &TcpGatewayDevice::OnIncomingData);
-    connect(m_pConnector.data(), &Connector::Disconnected, this, &TcpGatewayDevice::OnDisconnected);
+    AttachConnector(*m_pConnector);
     m_bTerminalModeLink = false;
 }
 
 TcpGatewayDevice::~TcpGatewayDevice()
 {
-    m_pConnector->disconnect(this);
-    m_pConnector->setParent(nullptr);
+    DetachConnector(*m_pConnector);
     m_pConnector.reset();
 }
 
 bool TcpGatewayDevice::Init()
 {
-    if (!m_pConnector->Init())
-    {
-        m_pConnector->Close();
-        return false;
-    }
-    return GatewayDevice::Init();
+    return InitOverConnector(*m_pConnector);
 }
 
 void TcpGatewayDevice::Close()
 {
-    m_pConnector->disconnect();
-    m_pConnector->Close();
+    CloseConnector(*m_pConnector);
 }
 
 bool TcpGatewayDevice::IsConnected()
@@ -114,20 +104,12 @@ Connector::Ptr_t TcpGatewayDevice::GetConnector() const
 
 void TcpGatewayDevice::WritePacket(const QByteArray &packet)
 {
-    if (!m_pConnector->Write(packet))
-        Utils::LogWarning({s_sFailedToWrite, GetId()});
+    WriteToConnector(*m_pConnector, packet, s_sFailedToWrite);
 }
 
 void TcpGatewayDevice::OnIncomingData()
 {
-    const auto lock = IncomingBufferLock();
-    QByteArray bytes;
-    if (!m_pConnector->Read(bytes))
-    {
-        Utils::LogWarning({s_sFailedToRead, GetId()});
-        return;
-    }
-    AppendIncomingData(bytes);
+    ReadFromConnector(*m_pConnector, s_sFailedToRead);
 }
 
 void TcpGatewayDevice::LoadAttributesFromConnector()

@@ -24,34 +24,24 @@ UsbGatewayDevice::UsbGatewayDevice(QSharedPointer<UsbConnector> pConnector)
     : GatewayDevice(pConnector ? pConnector->GetId() : QString()),
       m_pConnector(QSharedPointer<UsbConnector>::create(pConnector.staticCast<K7V::Connector>()))
 {
-    // A child so that it moves threads with the device; the shared pointer owns it.
-    m_pConnector->setParent(this);
-    connect(m_pConnector.data(), &Connector::IncomingData, this, &UsbGatewayDevice::OnIncomingData);
-    connect(m_pConnector.data(), &Connector::Disconnected, this, &UsbGatewayDevice::OnDisconnected);
+    AttachConnector(*m_pConnector);
     m_bTerminalModeLink = true;
 }
 
 UsbGatewayDevice::~UsbGatewayDevice()
 {
-    m_pConnector->disconnect(this);
-    m_pConnector->setParent(nullptr);
+    DetachConnector(*m_pConnector);
     m_pConnector.reset();
 }
 
 bool UsbGatewayDevice::Init()
 {
-    if (!m_pConnector->Init())
-    {
-        m_pConnector->Close();
-        return false;
-    }
-    return GatewayDevice::Init();
+    return InitOverConnector(*m_pConnector);
 }
 
 void UsbGatewayDevice::Close()
 {
-    m_pConnector->disconnect();
-    m_pConnector->Close();
+    CloseConnector(*m_pConnector);
 }
 
 bool UsbGatewayDevice::IsConnected()
@@ -87,21 +77,13 @@ void UsbGatewayDevice::SetOperationModeBaudRate()
 void UsbGatewayDevice::WritePacket(const QByteArray &packet)
 {
     SetOperationModeBaudRate();
-    if (!m_pConnector->Write(packet))
-        Utils::LogWarning({s_sFailedToWrite, GetId()});
+    WriteToConnector(*m_pConnector, packet, s_sFailedToWrite);
 }
 
 void UsbGatewayDevice::OnIncomingData()
 {
     SetOperationModeBaudRate();
-    const auto lock = IncomingBufferLock();
-    QByteArray bytes;
-    if (!m_pConnector->Read(bytes))
-    {
-        Utils::LogWarning({s_sFailedToRead, GetId()});
-        return;
-    }
-    AppendIncomingData(bytes);
+    ReadFromConnector(*m_pConnector, s_sFailedToRead);
 }
 
 void UsbGatewayDevice::LoadAttributesFromConnector()

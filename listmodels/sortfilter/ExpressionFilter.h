@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Filter.h"
+#include "RowExpression.h"
 
 #include <QQmlScriptString>
-
-class QQmlContext;
-class QQmlExpression;
 
 namespace qqsfpm
 {
@@ -20,7 +18,7 @@ class ExpressionFilter : public Filter
 public:
     using Filter::Filter;
 
-    const QQmlScriptString &expression() const { return m_scriptString; }
+    const QQmlScriptString &expression() const { return m_expression.script(); }
     void setExpression(const QQmlScriptString &scriptString);
 
     void proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel) override;
@@ -32,11 +30,6 @@ protected:
     bool filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const override;
 
 private:
-    void updateContext(const QQmlSortFilterProxyModel &proxyModel);
-    void updateExpression();
-
-    QQmlScriptString m_scriptString;
-    QQmlExpression *m_expression = nullptr;
-    QQmlContext *m_context = nullptr;
+    RowExpression m_expression{this, [this] { invalidate(); }};
 };
 } // namespace qqsfpm

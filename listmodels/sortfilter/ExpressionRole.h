@@ -1,11 +1,9 @@
 #pragma once
 
+#include "RowExpression.h"
 #include "SingleRole.h"
 
 #include <QQmlScriptString>
-
-class QQmlContext;
-class QQmlExpression;
 
 namespace qqsfpm
 {
@@ -18,7 +16,7 @@ class ExpressionRole : public SingleRole
 public:
     using SingleRole::SingleRole;
 
-    const QQmlScriptString &expression() const { return m_scriptString; }
+    const QQmlScriptString &expression() const { return m_expression.script(); }
     void setExpression(const QQmlScriptString &scriptString);
 
     void proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel) override;
@@ -28,11 +26,7 @@ Q_SIGNALS:
 
 private:
     QVariant data(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) override;
-    void updateContext(const QQmlSortFilterProxyModel &proxyModel);
-    void updateExpression();
 
-    QQmlScriptString m_scriptString;
-    QQmlExpression *m_expression = nullptr;
-    QQmlContext *m_context = nullptr;
+    RowExpression m_expression{this, [this] { invalidate(); }};
 };
 } // namespace qqsfpm

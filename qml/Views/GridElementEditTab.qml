@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import K7vMeters
+import K7vViewHelpers
 import K7vStyle
 import K7vShared
 import "../Components"

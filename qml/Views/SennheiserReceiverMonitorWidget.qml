@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import K7vStyle
-import K7vMeters
+import K7vViewHelpers
 import "../Components"
 import ".."
 

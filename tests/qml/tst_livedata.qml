@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/"
 import "qrc:/Components"
-import K7vMeters
+import K7vViewHelpers
 
 // Live row objects over the real stores' vaults: rows enter, change and leave through the stores'
 // own list models, and requests are read as the dispatcher hands them on.

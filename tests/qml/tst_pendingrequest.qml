@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import K7vMeters
+import K7vViewHelpers
 
 // A request a view holds back: sent by send() or as it is destroyed, each argument as the type the
 // method takes, once; a method that does not fit is refused with a warning. Sent as it is destroyed,

@@ -3,9 +3,7 @@
 #include "BarRow.h"
 #include "LedColumn.h"
 #include "LevelBar.h"
-#include "LiveValue.h"
 #include "MeterAxis.h"
-#include "PendingRequest.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -22,8 +20,6 @@ void registerMeterQmlTypes()
         qmlRegisterType<BarRow>("K7vMeters", 1, 0, "BarRow");
         qmlRegisterType<LevelBar>("K7vMeters", 1, 0, "LevelBar");
         qmlRegisterType<MeterAxis>("K7vMeters", 1, 0, "MeterAxis");
-        qmlRegisterType<LiveValue>("K7vMeters", 1, 0, "LiveValue");
-        qmlRegisterType<PendingRequest>("K7vMeters", 1, 0, "PendingRequest");
     });
 }
 
