@@ -123,10 +123,10 @@ private:
         if (!pDialog->isActiveWindow())
         {
             pDialog->activateWindow();
-            QTest::qWaitForWindowActive(pDialog);
+            // Where the platform does not activate it in time, the dialog is made active below.
+            if (!QTest::qWaitForWindowActive(pDialog))
+                QApplication::setActiveWindow(pDialog);
         }
-        if (!pDialog->isActiveWindow())
-            QApplication::setActiveWindow(pDialog);
         if (QWidget *pPopup = QApplication::activePopupWidget())
             return pPopup;
         return pDialog->focusWidget() ? pDialog->focusWidget() : pDialog;
