@@ -187,8 +187,10 @@ void TestTcpGatewayDevice::initSwitchesATerminalModeGatewayBackOverTcp()
     FakeTcpGateway gateway([](GatewayScript &script, int) { script.mode = GatewayScript::Terminal; });
     TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QVERIFY(device.Init());
+    // The fake gateway reads when this thread runs its events: the last line of the switch may not
+    // have been read when Init returns.
+    QTRY_COMPARE(gateway.Script(0).Lines(), QList<QByteArray>({"$RR 13\r", "$RW 13,0\r"}));
     QCOMPARE(gateway.Script(0).mode, GatewayScript::Application);
-    QCOMPARE(gateway.Script(0).Lines(), QList<QByteArray>({"$RR 13\r", "$RW 13,0\r"}));
     QCOMPARE(device.GetId(), QStringLiteral("1234"));
     device.Close();
 }
