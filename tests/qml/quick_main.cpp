@@ -123,10 +123,11 @@ private:
         if (!pDialog->isActiveWindow())
         {
             pDialog->activateWindow();
-            // Where the platform does not activate it in time, the dialog is made active below.
-            if (!QTest::qWaitForWindowActive(pDialog))
-                QApplication::setActiveWindow(pDialog);
+            // Whether or not the platform activates it in time, the check below makes it active.
+            (void)QTest::qWaitForWindowActive(pDialog);
         }
+        if (!pDialog->isActiveWindow())
+            QApplication::setActiveWindow(pDialog);
         if (QWidget *pPopup = QApplication::activePopupWidget())
             return pPopup;
         return pDialog->focusWidget() ? pDialog->focusWidget() : pDialog;
