@@ -55,7 +55,7 @@ REOPEN_WINDOWS = {
 CLICK_POINTS = {
     "SIDE_TX": (36, 233),
     "SIDE_CONFIG": (36, 359),
-    "STRIP_SIGNAL_BARS": (195, 382),
+    "STRIP_SIGNAL_BARS": (205, 396),
 }
 
 
@@ -135,7 +135,12 @@ def main():
             try:
                 main_window = x.wait_window(re.compile(r"^live\.tps"), 120)
                 if args.reopen:
-                    x.drawn(main_window)
+                    try:
+                        x.drawn(main_window)
+                    except subprocess.CalledProcessError:
+                        # The window was replaced while it was grabbed, as below for the list.
+                        main_window = x.wait_window(re.compile(r"^live\.tps"), 120)
+                        x.drawn(main_window)
                     wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home)))
                                >= args.transmitters, 120, 0.5)
                     time.sleep(5)
@@ -180,9 +185,11 @@ def main():
 
 def stop(app):
     """Ends the app with SIGTERM and says how long it took to exit (it is killed after 120 s)."""
+    running = app.running()
     started = time.monotonic()
     exit_code = app.stop()
-    print(f"soak: the app exited {time.monotonic() - started:.1f} s after SIGTERM", flush=True)
+    if running:
+        print(f"soak: the app exited {time.monotonic() - started:.1f} s after SIGTERM", flush=True)
     return exit_code
 
 
