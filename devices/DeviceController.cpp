@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -208,10 +209,18 @@ void DeviceController::OnDeviceInitialized(Device::Ptr_t pDevice)
     m_pDeviceMap->insert(sDeviceId, pDevice);
     if (pDevice->GetFamily() != GenericDevice::Attributes::Item::Family::sGenericDevice)
     {
-        connect(pDevice.data(), &Device::AttributesUpdated, this, &DeviceController::AttributesUpdated,
-                Qt::QueuedConnection);
-        connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &DeviceController::DevicePayloadAvailable,
-                Qt::QueuedConnection);
+        if (m_bReportsMerged)
+            connect(pDevice.data(), &Device::AttributesUpdated, this, &DeviceController::TakeReport,
+                    Qt::DirectConnection);
+        else
+            connect(pDevice.data(), &Device::AttributesUpdated, this, &DeviceController::AttributesUpdated,
+                    Qt::QueuedConnection);
+        if (m_payloadMergeKey)
+            connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &DeviceController::TakePayload,
+                    Qt::DirectConnection);
+        else
+            connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &DeviceController::DevicePayloadAvailable,
+                    Qt::QueuedConnection);
         connect(pDevice.data(), &Device::Disconnected, this, &DeviceController::RemoveKnownDevice,
                 Qt::QueuedConnection);
         emit DeviceAdded(pDevice->GetFamily(), sDeviceId);
@@ -322,6 +331,8 @@ void DeviceController::RemoveDevice(const QString &sDeviceId, bool bForce)
     m_pDeviceMap->remove(sDeviceId);
     for (const QString &sConnectorId : m_heldBackConnectorIds.take(sDeviceId))
         m_pPendingConnectorIds->removeOne(sConnectorId);
+    // Its last report goes before the news that it is gone.
+    DeliverMergedReport(sDeviceId);
     emit DeviceRemoved(GetFamily(), sDeviceId);
     Utils::LogDebug({s_sKnownDeviceRemoved, sFamily, pDevice->GetConnectorProtocol(), sDeviceId});
 }
@@ -379,6 +390,116 @@ void DeviceController::PrepareToQuit()
 DeviceController::DeviceMapLock_t DeviceController::GetDeviceMapLock()
 {
     return DeviceMapLock_t::create(&m_DeviceMapMutex);
+}
+
+void DeviceController::SetReportsMerged(bool bMerged)
+{
+    m_bReportsMerged = bMerged;
+}
+
+void DeviceController::TakeReport(const QString &sFamily, const QString &sDeviceId,
+                                  const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    // A device lives on the controller's thread; one that reports from another is handed on as the
+    // queued connection would.
+    if (QThread::currentThread() != thread())
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, sFamily, sDeviceId, subItemMapViewList] { TakeReport(sFamily, sDeviceId, subItemMapViewList); },
+            Qt::QueuedConnection);
+        return;
+    }
+    const auto it = m_mergedReports.find(sDeviceId);
+    if (it == m_mergedReports.end())
+    {
+        // The first waiting report of any device posts the one delivery for all of them.
+        if (!m_bMergedDeliveryPosted)
+        {
+            m_bMergedDeliveryPosted = true;
+            QMetaObject::invokeMethod(this, &DeviceController::DeliverMergedReports, Qt::QueuedConnection);
+        }
+        m_mergedReports.insert(sDeviceId, {sFamily, subItemMapViewList});
+        m_mergedReportIds.append(sDeviceId);
+        return;
+    }
+    // Each view carries an item's whole state (a leaf's sub-item map, a list as it stands), so the
+    // later view of an item replaces the earlier one. A report may name an item twice (its value and
+    // its limits written apart); listeners apply views in order, so the last one is replaced.
+    AttributeItem::ItemViewList_t &merged = it->items;
+    for (const AttributeItem::ItemView_t &view : subItemMapViewList)
+    {
+        const auto found =
+            std::find_if(merged.rbegin(), merged.rend(), [&view](const AttributeItem::ItemView_t &entry) {
+                return entry.sItem == view.sItem && entry.nestedItems == view.nestedItems;
+            });
+        if (found != merged.rend())
+            found->value = view.value;
+        else
+            merged.append(view);
+    }
+}
+
+void DeviceController::DeliverMergedReports()
+{
+    // Taken out first: a listener's reaction may start the next round of reports.
+    m_bMergedDeliveryPosted = false;
+    const QStringList deviceIds = std::exchange(m_mergedReportIds, {});
+    QHash<QString, MergedReport_t> reports = std::exchange(m_mergedReports, {});
+    for (const QString &sDeviceId : deviceIds)
+    {
+        const MergedReport_t report = reports.take(sDeviceId);
+        emit AttributesUpdated(report.sFamily, sDeviceId, report.items);
+    }
+}
+
+void DeviceController::DeliverMergedReport(const QString &sDeviceId)
+{
+    const auto it = m_mergedReports.find(sDeviceId);
+    if (it == m_mergedReports.end())
+        return;
+    const MergedReport_t report = *it;
+    m_mergedReports.erase(it);
+    m_mergedReportIds.removeOne(sDeviceId);
+    emit AttributesUpdated(report.sFamily, sDeviceId, report.items);
+}
+
+void DeviceController::SetPayloadsMerged(PayloadMergeKey_t mergeKey)
+{
+    m_payloadMergeKey = mergeKey;
+}
+
+void DeviceController::TakePayload(DevicePayload::Ptr_t pPayload)
+{
+    if (QThread::currentThread() != thread())
+    {
+        QMetaObject::invokeMethod(
+            this, [this, pPayload] { TakePayload(pPayload); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_waitingPayloads.isEmpty())
+        QMetaObject::invokeMethod(this, &DeviceController::DeliverWaitingPayloads, Qt::QueuedConnection);
+    const QString sKey = pPayload && m_payloadMergeKey ? m_payloadMergeKey(*pPayload) : QString();
+    if (!sKey.isEmpty())
+    {
+        const auto it = m_waitingPayloadIndex.constFind(sKey);
+        if (it != m_waitingPayloadIndex.cend())
+        {
+            m_waitingPayloads[*it] = pPayload;
+            return;
+        }
+        m_waitingPayloadIndex.insert(sKey, m_waitingPayloads.size());
+    }
+    m_waitingPayloads.append(pPayload);
+}
+
+void DeviceController::DeliverWaitingPayloads()
+{
+    // Taken out first: a payload handed on may lead to the next one.
+    const QList<DevicePayload::Ptr_t> payloads = std::exchange(m_waitingPayloads, {});
+    m_waitingPayloadIndex.clear();
+    for (const DevicePayload::Ptr_t &pPayload : payloads)
+        emit DevicePayloadAvailable(pPayload);
 }
 
 void DeviceController::WaitForDeviceCreation()

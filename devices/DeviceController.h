@@ -7,6 +7,7 @@
 #include "DevicePayload.h"
 #include "ExternalDevicePayload.h"
 
+#include <QHash>
 #include <QMap>
 #include <QMutexLocker>
 #include <QObject>
@@ -125,8 +126,33 @@ Q_SIGNALS:
 protected:
     /// Drops the creations still queued on the pool and waits for those running.
     void WaitForDeviceCreation();
+    /// Turns on merged reports: a device's reports that arrive while an earlier one still waits for
+    /// the controller's event loop join that one (each item keeps its latest view, in the order the
+    /// items were first reported), so one report per device waits at most, however long the thread
+    /// is held up. For families whose reports are state, such as a transmitter's heartbeats.
+    /// Called in the family's constructor.
+    void SetReportsMerged(bool bMerged);
+    /// What makes two payloads of the family's devices one: a non-empty key. Payloads that wait for
+    /// the controller's event loop under the same key are merged (the later one takes the earlier
+    /// one's place); those with an empty key are all handed on, in order. For payloads that only
+    /// carry state, such as a transmitter's heartbeat relayed by a gateway. Called in the family's
+    /// constructor; without it every payload is handed on by a queued call of its own.
+    using PayloadMergeKey_t = QString (*)(const DevicePayload &payload);
+    void SetPayloadsMerged(PayloadMergeKey_t mergeKey);
 
 private:
+    /// A device's report, merged or handed on in a posted call (see SetReportsMerged).
+    void TakeReport(const QString &sFamily, const QString &sDeviceId,
+                    const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    /// Emits every merged report, devices in the order their first waiting report came.
+    void DeliverMergedReports();
+    /// Emits the merged report of one device now, if one waits: its last before it is removed.
+    void DeliverMergedReport(const QString &sDeviceId);
+    /// A device's payload, merged or kept in line for DeliverWaitingPayloads (see SetPayloadsMerged).
+    void TakePayload(K7V::DevicePayload::Ptr_t pPayload);
+    /// Emits every waiting payload, in the order they first came.
+    void DeliverWaitingPayloads();
+
     /// Entered when a device is inserted or removed; the other accesses run on the controller's
     /// thread without it.
     QRecursiveMutex m_DeviceMapMutex;
@@ -136,6 +162,21 @@ private:
     /// pending (known) while the live device is there.
     QMap<QString, QStringList> m_heldBackConnectorIds;
     QThreadPool m_ThreadPool;
+
+    bool m_bReportsMerged = false;
+    struct MergedReport_t
+    {
+        QString sFamily;
+        AttributeItem::ItemViewList_t items;
+    };
+    /// Reports waiting for DeliverMergedReports, by device id, and the ids in arrival order.
+    QHash<QString, MergedReport_t> m_mergedReports;
+    QStringList m_mergedReportIds;
+    bool m_bMergedDeliveryPosted = false;
+    PayloadMergeKey_t m_payloadMergeKey = nullptr;
+    /// Payloads waiting for DeliverWaitingPayloads, and where each merge key's payload stands.
+    QList<DevicePayload::Ptr_t> m_waitingPayloads;
+    QHash<QString, qsizetype> m_waitingPayloadIndex;
 
     static bool s_fMetaTypesInitialized;
 };

@@ -1,8 +1,10 @@
 #include "MivoGatewayController.h"
 
 #include "GenericDevice.h"
+#include "MivoDevicePayload.h"
 #include "MivoGatewayDevice.h"
 #include "TcpGatewayDevice.h"
+#include "TransmitterPacketParser.h"
 #include "UdpConnector.h"
 #include "UsbGatewayDevice.h"
 #include "Utils.h"
@@ -11,12 +13,26 @@ namespace
 {
 const QString s_sUnknownConnectorType = QStringLiteral("Unknown connector type at MIVO Gateway device creation");
 const QString s_sGenericUsbDeviceInitialized = QStringLiteral("Generic USB device initialized");
+
+// A heartbeat that one gateway relays for one transmitter replaces the one it relayed before, if
+// that one still waits: the transmitter takes only the newest, and the gateway's RSSI as it is now.
+// Any other frame keeps its own place.
+QString RelayMergeKey(const K7V::DevicePayload &payload)
+{
+    if (payload.nKind != K7V::Mivo::DevicePayload::TransmitterReply ||
+        !K7V::Mivo::TransmitterPacketParser::IsHeartbeatRelay(payload.data))
+        return QString();
+    return payload.sSourceId + QLatin1Char('/') + payload.sPeerId;
+}
 } // namespace
 
 namespace K7V::Mivo
 {
 GatewayController::GatewayController() : m_usbScanner(this), m_udpScanner(this)
 {
+    // Hundreds of transmitters heard by many gateways: when the thread falls behind, the relays
+    // waiting for it stay one per gateway and transmitter.
+    SetPayloadsMerged(&RelayMergeKey);
     connect(&m_usbScanner, &Scanner::ConnectorFound, this, &GatewayController::OnConnectorFound, Qt::QueuedConnection);
     connect(&m_udpScanner, &Scanner::ConnectorFound, this, &GatewayController::OnConnectorFound, Qt::QueuedConnection);
     // Only the network scanner's ticks validate, and they validate every gateway, USB ones too.

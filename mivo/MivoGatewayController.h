@@ -14,7 +14,9 @@ namespace K7V::Mivo
 /// and on USB (the FTDI converters attached), turns each find into a family connector, creates the
 /// network or USB gateway device for it on the pool, and keeps a silent placeholder for USB
 /// converters that are not gateways so that they are not tried again. Every tick of the UDP
-/// scanner validates all devices, USB gateways included. Lives on the GUI thread.
+/// scanner validates all devices, USB gateways included. A heartbeat a gateway relays replaces the
+/// one it relayed for the same transmitter while that one still waits for the GUI thread. Lives on
+/// the GUI thread.
 class GatewayController : public K7V::GatewayController
 {
     Q_OBJECT

@@ -56,6 +56,9 @@ const QString TransmitterController::Item::sStopBroadcast = QStringLiteral("stop
 
 TransmitterController::TransmitterController()
 {
+    // A heartbeat's report is the transmitter's state: when the thread falls behind, the newest of
+    // its values is what the stores need, not every report in between.
+    SetReportsMerged(true);
     connect(this, &DeviceController::DeviceRemoved, this,
             [this](const QString &, const QString &sDeviceId) { m_deviceIds.remove(sDeviceId); });
 }

@@ -12,6 +12,9 @@ namespace K7V::Mivo
 /// transmitter address the controller does not know. Requests for a transmitter group or for all
 /// transmitters touch no device; the controller turns them into payloads for the gateways itself.
 ///
+/// Its devices' reports are merged while they wait for the GUI thread: one per transmitter, each
+/// item at its latest value.
+///
 /// Lives on the GUI thread; every operation but CreateDevice runs there. CreateDevice runs on the
 /// controller's pool and only builds the device.
 class TransmitterController : public K7V::TransmitterController

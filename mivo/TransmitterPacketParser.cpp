@@ -153,6 +153,28 @@ bool TransmitterPacketParser::ParseGatewayRelayPayload(const DevicePayload::Ptr_
     return ParseGatewayRelayPayload(pPayload->data, pPayload->sSourceId, gatewayId, rssi, frame);
 }
 
+bool TransmitterPacketParser::IsHeartbeatRelay(const QByteArray &relayData)
+{
+    // The frame starts after the lead and RSSI bytes; its command is the header's last two bytes
+    // (plain, big-endian) or its last byte (secured).
+    constexpr qsizetype nFrameOffset = 2;
+    if (relayData.size() < nRelayOverhead + Frame::nMinimumFrameSize)
+        return false;
+    const char *frame = relayData.constData() + nFrameOffset;
+    const auto command = quint8(frame[Frame::nHeaderSize - 1]);
+    if (command != quint8(CommandId_e::Heartbeat))
+        return false;
+    switch (quint8(frame[0]))
+    {
+    case Frame::nPlainFrameType:
+        return frame[Frame::nHeaderSize - 2] == 0;
+    case Frame::nSecuredFrameType:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TransmitterPacketParser::ParseHeartbeatPayload(const QByteArray &payload, Heartbeat_t &heartbeat,
                                                     const QString &deviceId)
 {

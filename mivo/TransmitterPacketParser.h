@@ -37,6 +37,10 @@ public:
     static bool ParseGatewayRelayPayload(const DevicePayload::Ptr_t &pPayload, QString &gatewayId, qint8 &rssi,
                                          QByteArray &frame);
 
+    /// True when a gateway's relay (lead byte, RSSI, frame, two trailing bytes) carries a plain or
+    /// secured heartbeat frame, by its header alone: the frame's checksum is not checked.
+    static bool IsHeartbeatRelay(const QByteArray &relayData);
+
     /// Decodes a heartbeat payload in the record of its product (byte 0): 85 bytes for product 1,
     /// 84 for products 3, 4 and 98. A payload shorter than its record is refused; bytes beyond the
     /// record are ignored. `deviceId` only names the transmitter in the log lines.

@@ -6,7 +6,7 @@ A virtual 1920x1080 screen with openbox (the shared X harness), the simulated in
 session holds C channels on the first C transmitters, its main window filling the screen, and the
 Connected Transmitters window open and scrolled to the middle of its list. Every sample period the
 resident memory and the cores used by both processes (and by the app's GUI thread, which takes every
-device report: when it is busy all the time, reports queue up and the queue is what grows) are written
+device report: when it is busy all the time, reports wait for it, merged one per transmitter) are written
 to a CSV file. At the end the app
 is ended with SIGTERM, as at log-out, and a table of the samples, the memory growth per hour over the
 second half, the warnings in the app's log, the devices found and lost, and the exit code are printed.
@@ -55,7 +55,7 @@ REOPEN_WINDOWS = {
 CLICK_POINTS = {
     "SIDE_TX": (36, 233),
     "SIDE_CONFIG": (36, 359),
-    "STRIP_SIGNAL_BARS": (195, 382),
+    "STRIP_SIGNAL_BARS": (205, 396),
 }
 
 
@@ -135,13 +135,18 @@ def main():
             try:
                 main_window = x.wait_window(re.compile(r"^live\.tps"), 120)
                 if args.reopen:
-                    x.drawn(main_window)
+                    try:
+                        x.drawn(main_window)
+                    except subprocess.CalledProcessError:
+                        # The window was replaced while it was grabbed, as below for the list.
+                        main_window = x.wait_window(re.compile(r"^live\.tps"), 120)
+                        x.drawn(main_window)
                     wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home)))
                                >= args.transmitters, 120, 0.5)
                     time.sleep(5)
                     results = reopen(x, args, app, home, csv_path)
                     run_log = log_text(home) + app.log()
-                    exit_code = app.stop()
+                    exit_code = stop(app)
                     return reopen_report(args, results, run_log, exit_code, csv_path)
                 list_window = x.wait_window("Connected Transmitters", 120)
                 if not main_window or not list_window:
@@ -170,12 +175,22 @@ def main():
                 # What was found and lost during the run, before the app removes every device as it ends.
                 run_log = log_text(home) + app.log()
             finally:
-                exit_code = app.stop()
+                exit_code = stop(app)
             report(args, samples, run_log, exit_code, csv_path)
             return 0 if exit_code == 0 else 1
     finally:
         simulator.terminate()
         simulator.wait()
+
+
+def stop(app):
+    """Ends the app with SIGTERM and says how long it took to exit (it is killed after 120 s)."""
+    running = app.running()
+    started = time.monotonic()
+    exit_code = app.stop()
+    if running:
+        print(f"soak: the app exited {time.monotonic() - started:.1f} s after SIGTERM", flush=True)
+    return exit_code
 
 
 def rss_kb(pid):
@@ -347,8 +362,8 @@ def report(args, samples, log, exit_code, csv_path):
         print(f"mean cores: app {sum(s['app_cores'] for s in samples) / len(samples):.2f} (GUI thread {gui:.2f}), "
               f"sim {sum(s['sim_cores'] for s in samples) / len(samples):.2f}")
         if gui > 0.9:
-            print("WARNING: the GUI thread was busy all the time: device reports queue up faster than it takes them, "
-                  "and the queue grows the RSS (a machine this loaded cannot tell a leak)")
+            print("WARNING: the GUI thread was busy all the time: device reports wait for it (merged, one per "
+                  "transmitter), so the app shows them late; a machine this loaded measures the load, not a show")
     warnings = [line for line in log.splitlines()
                 if "[WRN]" in line or "[ERR]" in line or re.search(r"\b(QML|qml)\b.*(Warning|TypeError|Binding loop)", line)]
     print(f"warnings in the log: {len(warnings)}")

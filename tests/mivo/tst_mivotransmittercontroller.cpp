@@ -3,6 +3,9 @@
 #include "MivoTransmitterController.h"
 #include "MivoTransmitterDevice.h"
 
+#include <algorithm>
+
+#include <QMap>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,6 +38,32 @@ void MakeKnown(TransmitterController &controller, quint16 source, bool bSecured 
         Relay("1001", sId, HeartbeatFrame(source, SampleHeartbeat(1), linkId, bSecured)));
     QTRY_COMPARE(added.count(), 1);
     QCOMPARE(added.at(0).at(1).toString(), sId);
+}
+
+/// Counts the posted calls an object is handed (queued signals, posted invokeMethod).
+class PostedCallCounter : public QObject
+{
+public:
+    explicit PostedCallCounter(QObject &watched) : m_watched(watched) { watched.installEventFilter(this); }
+    ~PostedCallCounter() override { m_watched.removeEventFilter(this); }
+
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (pObject == &m_watched && pEvent->type() == QEvent::MetaCall)
+            ++nCalls;
+        return false;
+    }
+
+    int nCalls = 0;
+
+private:
+    QObject &m_watched;
+};
+
+/// The value a report gives an item, null when it does not name it.
+QVariant ReportedValue(const ItemViewList_t &report, const QString &sItem)
+{
+    return ItemView_t::GetValue(report, sItem).toMap().value(QStringLiteral("value"));
 }
 } // namespace
 
@@ -261,6 +290,117 @@ private Q_SLOTS:
         // The device of 300 gets it as well (it books the gateway's RSSI).
         QTRY_COMPARE(controller.GetAttributes("300")->GetValue("heartbeatCounter").toUInt(), 9u);
         QCOMPARE(added.count(), 0);
+    }
+
+    void reportsWaitingForTheThreadAreMergedPerTransmitter_data()
+    {
+        QTest::addColumn<int>("transmitters");
+        QTest::addColumn<int>("heartbeats");
+        QTest::newRow("one transmitter, 400 heartbeats") << 1 << 400;
+        QTest::newRow("40 transmitters, 25 heartbeats each, from three gateways") << 40 << 25;
+    }
+
+    void reportsWaitingForTheThreadAreMergedPerTransmitter()
+    {
+        QFETCH(int, transmitters);
+        QFETCH(int, heartbeats);
+        TransmitterController controller;
+        QList<quint16> sources;
+        for (int i = 0; i < transmitters; ++i)
+        {
+            sources << quint16(300 + i);
+            MakeKnown(controller, sources.last());
+        }
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+
+        // A listener on the thread, as the stores are: every report reaches it as a posted call.
+        QObject listener;
+        QList<std::pair<QString, ItemViewList_t>> taken;
+        connect(
+            &controller, &K7V::DeviceController::AttributesUpdated, &listener,
+            [&taken](const QString &, const QString &sId, const ItemViewList_t &report) {
+                taken.append({sId, report});
+            },
+            Qt::QueuedConnection);
+        PostedCallCounter controllerCalls(controller);
+        PostedCallCounter listenerCalls(listener);
+
+        // The thread is held busy: every heartbeat arrives before any report could be taken.
+        for (int n = 0; n < heartbeats; ++n)
+        {
+            const quint16 counter = quint16(10 + n);
+            for (quint16 source : std::as_const(sources))
+                controller.RequestSendDevicePayload(Relay(QString::number(1001 + n % 3), QString::number(source),
+                                                          HeartbeatFrame(source, SampleHeartbeat(counter, n % 2)),
+                                                          qint8(-40 - n % 20)));
+        }
+        QVERIFY(taken.isEmpty());
+
+        // What the listener holds once every report is taken: each item as its last view gives it.
+        QMap<QString, QMap<QString, QVariant>> shown;
+        const auto fold = [&taken, &shown] {
+            for (const auto &[sId, report] : std::as_const(taken))
+                for (const auto &view : report)
+                    if (view.nestedItems.isEmpty())
+                        shown[sId][view.sItem] = view.value.toMap().value(QStringLiteral("value"));
+        };
+        const auto lastCounter = uint(10 + heartbeats - 1);
+        const auto allLatest = [&] {
+            shown.clear();
+            fold();
+            return shown.size() == transmitters && std::all_of(shown.cbegin(), shown.cend(), [&](const auto &items) {
+                       return items.value("heartbeatCounter").toUInt() == lastCounter;
+                   });
+        };
+        QTRY_VERIFY(allLatest());
+        QTest::qWait(100);
+
+        // However many heartbeats came, the controller was handed a delivery or two (the
+        // heartbeats' reports, then the RSSI summaries its devices relay from their trees) and the
+        // listener one report per transmitter and delivery, never one per heartbeat.
+        QVERIFY2(controllerCalls.nCalls <= 3, qPrintable(QString::number(controllerCalls.nCalls)));
+        QVERIFY2(listenerCalls.nCalls <= 3 * transmitters, qPrintable(QString::number(listenerCalls.nCalls)));
+        QCOMPARE(listenerCalls.nCalls, int(taken.size()));
+
+        shown.clear();
+        fold();
+        const auto lastMute = uint((heartbeats - 1) % 2);
+        for (quint16 source : std::as_const(sources))
+        {
+            const QString sId = QString::number(source);
+            const auto pTree = controller.GetAttributes(sId);
+            const auto &items = shown[sId];
+            // The latest heartbeat's state, as the transmitter's tree holds it.
+            QCOMPARE(items.value("heartbeatCounter").toUInt(), lastCounter);
+            QCOMPARE(pTree->GetValue("heartbeatCounter").toUInt(), lastCounter);
+            QCOMPARE(items.value("muteMode").toUInt(), lastMute);
+            QCOMPARE(pTree->GetValue("muteMode").toUInt(), lastMute);
+            QCOMPARE(items.value("inMivoRange").toBool(), true);
+            QCOMPARE(items.value("maxRssi"), pTree->GetValue("maxRssi"));
+            QCOMPARE(items.value("maxRssiGatewayId"), pTree->GetValue("maxRssiGatewayId"));
+        }
+    }
+
+    void waitingReportGoesBeforeTheTransmitterIsRemoved()
+    {
+        TransmitterController controller;
+        QStringList events;
+        connect(&controller, &K7V::DeviceController::DeviceAdded, &controller,
+                [&events](const QString &, const QString &sId) { events << "added " + sId; });
+        connect(
+            &controller, &K7V::DeviceController::AttributesUpdated, &controller,
+            [&events](const QString &, const QString &sId, const ItemViewList_t &report) {
+                events << QStringLiteral("report %1 %2").arg(sId, ReportedValue(report, "heartbeatCounter").toString());
+            });
+        connect(&controller, &K7V::DeviceController::DeviceRemoved, &controller,
+                [&events](const QString &, const QString &sId) { events << "removed " + sId; });
+        MakeKnown(controller, 258);
+        controller.RequestSendDevicePayload(Relay("1001", "258", HeartbeatFrame(258, SampleHeartbeat(5))));
+        controller.RequestSendDevicePayload(Relay("1001", "258", HeartbeatFrame(258, SampleHeartbeat(6))));
+        controller.RemoveDevice("258", false);
+        QTest::qWait(50);
+        QCOMPARE(events, (QStringList{"added 258", "report 258 6", "removed 258"}));
     }
 
     void singleRequestReachesTheDeviceAsItsFrame_data() { AddPlainAndSecuredRows(); }

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -61,6 +62,9 @@ public:
         m_pSocket->write(
             K7V::Mivo::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, ++m_wTransaction, rssi));
     }
+
+    /// Hands everything written so far to the kernel, without the event loop.
+    bool Flush() { return m_pSocket->waitForBytesWritten(30000) || m_pSocket->bytesToWrite() == 0; }
 
     /// The application packets received after the start-up exchange.
     QList<GatewayScript::Received_t> PacketsSince(int nFrom) const { return m_script.ApplicationPackets().mid(nFrom); }
@@ -193,6 +197,37 @@ private Q_SLOTS:
         QTRY_COMPARE(pTree->GetValue("heartbeatCounter").toUInt(), 9u);
         QCOMPARE(added.count(), 1);
         QCOMPARE(relay.transmitters.GetDeviceIds(), QStringList{s_sTransmitterId});
+    }
+
+    void heartbeatsWaitingForTheThreadReachTheTransmitterAsTheNewestOne()
+    {
+        Relay_t relay;
+        QVERIFY(relay.Start());
+        QTRY_VERIFY(relay.gateway.IsConnected());
+        QSignalSpy added(&relay.transmitters, &K7V::DeviceController::DeviceAdded);
+        relay.gateway.Relay(HeartbeatFrame(s_wTransmitter, SampleHeartbeat(1)));
+        QTRY_COMPARE(added.count(), 1);
+        relay.gateway.Relay(HeartbeatFrame(s_wTransmitter, SampleHeartbeat(2)));
+        const auto pTree = relay.transmitters.GetAttributes(s_sTransmitterId);
+        QTRY_COMPARE(pTree->GetValue("heartbeatCounter").toUInt(), 2u);
+
+        QSignalSpy relayed(&relay.gateways, &K7V::DeviceController::DevicePayloadAvailable);
+        QSignalSpy updated(&relay.transmitters, &K7V::DeviceController::AttributesUpdated);
+        // 300 heartbeats reach the host while its thread is held busy.
+        constexpr quint16 nLast = 301;
+        for (quint16 counter = 2; counter <= nLast; ++counter)
+            relay.gateway.Relay(HeartbeatFrame(s_wTransmitter, SampleHeartbeat(counter, counter % 2)),
+                                qint8(-40 - counter % 30));
+        QVERIFY(relay.gateway.Flush());
+        QThread::msleep(300);
+
+        QTRY_COMPARE(pTree->GetValue("heartbeatCounter").toUInt(), uint(nLast));
+        QTest::qWait(100);
+        // Read in one go, they wait as one relay and reach the store as one report.
+        QVERIFY2(relayed.count() <= 3, qPrintable(QString::number(relayed.count())));
+        QVERIFY2(updated.count() <= 3, qPrintable(QString::number(updated.count())));
+        QCOMPARE(pTree->GetValue("muteMode").toUInt(), uint(nLast % 2));
+        QCOMPARE(pTree->GetValue("maxRssi").toInt(), -40 - nLast % 30);
     }
 
     void muteForOneTransmitterReachesTheGateway_data() { AddPlainAndSecuredRows(); }

@@ -338,6 +338,33 @@ private Q_SLOTS:
         QVERIFY(!out.Parse(frame));
         QCOMPARE(LogCapture::Raw().last().text, QStringLiteral("\"[DBG] Invalid frame packet size\""));
     }
+
+    void heartbeatRelayIsToldByItsHeader_data()
+    {
+        QTest::addColumn<QByteArray>("relay");
+        QTest::addColumn<bool>("heartbeat");
+        const auto relay = [](const QByteArray &frame) { return Hex("01 C0") + frame + Hex("00 00"); };
+        const auto frame = [](CommandId_e command, bool secured) {
+            return TransmitterPacketBuilder::BuildFramePacket(command, QByteArray(84, '\x01'), 258, 0, 77, 0x2468,
+                                                              secured);
+        };
+        QTest::newRow("plain heartbeat") << relay(frame(CommandId_e::Heartbeat, false)) << true;
+        QTest::newRow("secured heartbeat") << relay(frame(CommandId_e::Heartbeat, true)) << true;
+        QTest::newRow("plain mute") << relay(frame(CommandId_e::MuteModeSet, false)) << false;
+        QTest::newRow("secured link id") << relay(frame(CommandId_e::LinkIdSet, true)) << false;
+        QTest::newRow("plain command 0x0146") << relay(Hex("02 0E 10 02 0102 0000 04D2 0146 FFFF")) << false;
+        QTest::newRow("opaque type 6 with 0x46 in place")
+            << relay(Hex("06 00 10 02 0102 0000 04D2 0046 AABB FFFF")) << false;
+        QTest::newRow("header cut short") << relay(Hex("02 0E 10 02 0102 0000 04D2 00")) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void heartbeatRelayIsToldByItsHeader()
+    {
+        QFETCH(QByteArray, relay);
+        QFETCH(bool, heartbeat);
+        QCOMPARE(TransmitterPacketParser::IsHeartbeatRelay(relay), heartbeat);
+    }
 };
 
 QTEST_GUILESS_MAIN(TransmitterPacketParserTest)
