@@ -46,6 +46,29 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
+/// A proxy over `source` that shows its active rows sorted by frequency, in delayed or direct mode;
+/// the filter and sorter live as long as this.
+struct ActiveByFrequency
+{
+    ValueFilter active;
+    RoleSorter byFrequency;
+
+    ActiveByFrequency(QQmlSortFilterProxyModel &proxy, QSListModel &source, bool delayed)
+    {
+        proxy.setDelayed(delayed);
+        proxy.setSourceModel(&source);
+        active.setRoleName("active");
+        active.setSubKey("value");
+        active.setValue(true);
+        byFrequency.setRoleName("frequency");
+        byFrequency.setSubKey("value");
+        proxy.appendFilter(&active);
+        proxy.appendSorter(&byFrequency);
+        proxy.componentComplete();
+        Settle();
+    }
+};
+
 /// A role sorter that counts the comparisons it is asked for.
 class CountingSorter : public RoleSorter
 {
@@ -370,19 +393,7 @@ void TestQQmlSortFilterProxyModel::changesReachTheViewsAsRowChanges()
     source.append(Row("x", "x", false, 6));
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    proxy.setDelayed(delayed);
-    proxy.setSourceModel(&source);
-    ValueFilter active;
-    active.setRoleName("active");
-    active.setSubKey("value");
-    active.setValue(true);
-    RoleSorter byFrequency;
-    byFrequency.setRoleName("frequency");
-    byFrequency.setSubKey("value");
-    proxy.appendFilter(&active);
-    proxy.appendSorter(&byFrequency);
-    proxy.componentComplete();
-    Settle();
+    ActiveByFrequency shown(proxy, source, delayed);
     QCOMPARE(Uuids(proxy), QStringList({"a", "b", "c", "d", "e"}));
     QPersistentModelIndex first(proxy.index(0, 0));
     ViewLog viewLog(proxy);
@@ -598,19 +609,7 @@ void TestQQmlSortFilterProxyModel::costlyReorderIsOneLayoutChangeThatKeepsEveryI
     source.append(Row("x", "x", false, rows));
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    proxy.setDelayed(delayed);
-    proxy.setSourceModel(&source);
-    ValueFilter active;
-    active.setRoleName("active");
-    active.setSubKey("value");
-    active.setValue(true);
-    RoleSorter byFrequency;
-    byFrequency.setRoleName("frequency");
-    byFrequency.setSubKey("value");
-    proxy.appendFilter(&active);
-    proxy.appendSorter(&byFrequency);
-    proxy.componentComplete();
-    Settle();
+    ActiveByFrequency shown(proxy, source, delayed);
     QCOMPARE(proxy.count(), rows);
 
     QList<QPair<QPersistentModelIndex, QString>> held;
@@ -622,7 +621,7 @@ void TestQQmlSortFilterProxyModel::costlyReorderIsOneLayoutChangeThatKeepsEveryI
     ViewLog viewLog(proxy);
     QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutChanged);
 
-    byFrequency.setSortOrder(Qt::DescendingOrder);
+    shown.byFrequency.setSortOrder(Qt::DescendingOrder);
     if (rowEnters)
         source.setProperty(rows, "active", Attribute(true));
     Settle();
