@@ -306,6 +306,10 @@ Item {
 
         width: parent.width
         topPadding: 2
+        // Nothing of the strip's body is drawn outside it but the shadows, so without them it clips:
+        // the pointer's hover, which Qt Quick delivers again at every frame while the pointer rests
+        // over the grid, then walks only the strip it is over instead of every control of every strip.
+        clip: !channelStrip.shadowsDrawn
 
         Rectangle {
             id: contentBase
