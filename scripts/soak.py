@@ -163,7 +163,15 @@ def main():
                 wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home)))
                            >= args.transmitters, 120, 0.5)
                 time.sleep(2)
-                scroll_to_middle(x, list_window)
+                for attempt in range(3):
+                    try:
+                        scroll_to_middle(x, list_window)
+                        break
+                    except subprocess.CalledProcessError:
+                        # Replaced since it was found, as above.
+                        if attempt == 2:
+                            raise
+                        list_window = x.wait_window("Connected Transmitters", 120)
                 if args.screenshots:
                     Path(args.screenshots).mkdir(parents=True, exist_ok=True)
                     x.screenshot(str(Path(args.screenshots) / "soak-start.png"))
