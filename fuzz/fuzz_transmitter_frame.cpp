@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Check(relayed.size() == input.size() - 4);
         CheckFrame(relayed);
     }
+    // The gateway controller reads a relay's frame header to merge heartbeats before anything parses it.
+    TransmitterPacketParser::IsHeartbeatRelay(input);
     CheckFrame(input);
     CheckHeartbeatRoundTrip(input);
     return 0;
