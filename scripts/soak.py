@@ -23,7 +23,6 @@ Usage: soak.py APP SIMULATOR [--minutes N] [--gateways G] [--transmitters T] [--
 """
 import argparse
 import csv
-import os
 import re
 import subprocess
 import sys
@@ -45,8 +44,10 @@ SCROLL_BAR_X_FROM_RIGHT = 27
 SCROLL_BAR_TOP = 140
 SCROLL_BAR_BOTTOM_FROM_BOTTOM = 75
 # What opens each window, in the main window's client area (which fills the screen), and its title.
+MAIN_TITLE = re.compile(r"^live\.tps")
+LIST_TITLE = "Connected Transmitters"
 REOPEN_WINDOWS = {
-    "transmitters": ("Connected Transmitters", "SIDE_TX"),
+    "transmitters": (LIST_TITLE, "SIDE_TX"),
     "configuration": ("Show Configuration", "SIDE_CONFIG"),
     "rssi": (re.compile(r"^(\d+: |TX: unknown)"), "STRIP_SIGNAL_BARS"),
 }
@@ -133,45 +134,25 @@ def main():
             app = App(x, home, app_args)
             exit_code = None
             try:
-                main_window = x.wait_window(re.compile(r"^live\.tps"), 120)
+                main_window = x.wait_window(MAIN_TITLE, 120)
                 if args.reopen:
-                    try:
-                        x.drawn(main_window)
-                    except subprocess.CalledProcessError:
-                        # The window was replaced while it was grabbed, as below for the list.
-                        main_window = x.wait_window(re.compile(r"^live\.tps"), 120)
-                        x.drawn(main_window)
-                    wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home)))
-                               >= args.transmitters, 120, 0.5)
+                    on_window(x, MAIN_TITLE, main_window, x.drawn)
+                    wait_for_transmitters(home, args.transmitters)
                     time.sleep(5)
                     results = reopen(x, args, app, home, csv_path)
                     run_log = log_text(home) + app.log()
                     exit_code = stop(app)
                     return reopen_report(args, results, run_log, exit_code, csv_path)
-                list_window = x.wait_window("Connected Transmitters", 120)
+                list_window = x.wait_window(LIST_TITLE, 120)
                 if not main_window or not list_window:
                     print(f"soak: the windows did not open; windows: {x.windows()}\n{app.log()[-3000:]}",
                           file=sys.stderr)
                     return 1
-                try:
-                    x.drawn(list_window)
-                except subprocess.CalledProcessError:
-                    # The window was replaced while it was grabbed (xwd fails on a window that is gone).
-                    list_window = x.wait_window("Connected Transmitters", 120)
-                    x.drawn(list_window)
+                list_window = on_window(x, LIST_TITLE, list_window, x.drawn)
                 # Scrolled once the list holds the installation (the scroll bar's handle is then small).
-                wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home)))
-                           >= args.transmitters, 120, 0.5)
+                wait_for_transmitters(home, args.transmitters)
                 time.sleep(2)
-                for attempt in range(3):
-                    try:
-                        scroll_to_middle(x, list_window)
-                        break
-                    except subprocess.CalledProcessError:
-                        # Replaced since it was found, as above.
-                        if attempt == 2:
-                            raise
-                        list_window = x.wait_window("Connected Transmitters", 120)
+                list_window = on_window(x, LIST_TITLE, list_window, lambda wid: scroll_to_middle(x, wid))
                 if args.screenshots:
                     Path(args.screenshots).mkdir(parents=True, exist_ok=True)
                     x.screenshot(str(Path(args.screenshots) / "soak-start.png"))
@@ -189,6 +170,25 @@ def main():
     finally:
         simulator.terminate()
         simulator.wait()
+
+
+def on_window(x, title, wid, action, attempts=3):
+    """Runs action(wid) on the window with the title; when the window was replaced since it was found
+    (an X call on the old one fails), finds it again and runs it once more. Returns the window's id."""
+    for attempt in range(attempts):
+        try:
+            action(wid)
+            return wid
+        except subprocess.CalledProcessError:
+            if attempt == attempts - 1:
+                raise
+            wid = x.wait_window(title, 120)
+    return wid
+
+
+def wait_for_transmitters(home, count):
+    """Waits until the log tells that `count` transmitters were found."""
+    wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home))) >= count, 120, 0.5)
 
 
 def stop(app):
