@@ -218,7 +218,12 @@ public slots:
         // collector happened to run after a window went. Only what nothing refers to any more is
         // collected, as a longer run would collect it anyway; an object that C++ leaks is not the
         // heap's and is still reported.
-        connect(engine, &QQmlEngine::quit, engine, [engine] { engine->collectGarbage(); });
+        // Objects the last test destroyed are deleted first (destroy() defers it), so that their
+        // wrappers are garbage by then too.
+        connect(engine, &QQmlEngine::quit, engine, [engine] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            engine->collectGarbage();
+        });
     }
 
     // After the last test file: the software renderer frees the textures it made from images
