@@ -168,6 +168,9 @@ Item {
             anchors.bottomMargin: storeListView.listMargins.bottom
             boundsBehavior: Flickable.StopAtBounds
             spacing: storeListView.spacing
+            // Rows are built only as they come into view, never ahead of it in the background: a row
+            // still being built when its window closes would outlive the window, with all it holds.
+            cacheBuffer: 0
             clip: true
             model: storeListView.filterable ? storeListView.proxyModel : storeListView.model
             footerPositioning: ListView.OverlayFooter
