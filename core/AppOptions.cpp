@@ -25,15 +25,23 @@ void AppOptions::Parse(int argc, char **argv, const QStringList &optionIds)
     if (argc < 1 || argv == nullptr)
         return;
 
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (argv[i] != nullptr)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    Parse(arguments, optionIds);
+}
+
+void AppOptions::Parse(const QStringList &arguments, const QStringList &optionIds)
+{
     QStringList lowerCaseIds;
     for (const QString &id : optionIds)
         lowerCaseIds.append(id.toLower());
 
-    for (int i = 0; i < argc; ++i)
+    for (const QString &argument : arguments)
     {
-        if (argv[i] == nullptr)
-            continue;
-        const QString argument = QString::fromLocal8Bit(argv[i]);
         const qsizetype assignment = argument.indexOf(s_sArgumentAssignmentOperator);
         // Option ids hold no "=", so an argument starts with an id exactly when its name does.
         const QString name = (assignment < 0 ? argument : argument.left(assignment)).toLower();

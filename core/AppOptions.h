@@ -26,6 +26,9 @@ public:
     /// lower-cased, every other value is kept as given. A later argument replaces an earlier one.
     void Parse(int argc, char **argv, const QStringList &optionIds);
 
+    /// As above, over arguments already decoded.
+    void Parse(const QStringList &arguments, const QStringList &optionIds);
+
     /// The value's text ("true" for a flag) of the option stored under exactly `name`; a null text
     /// when the option was not given.
     QString GetValue(const QString &name) const;

@@ -2,6 +2,7 @@
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
+#include "AppCommandLine.h"
 #include "AppOptions.h"
 #include "AppStore.h"
 #include "LoggerHub.h"
@@ -23,6 +24,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace
 {
@@ -172,7 +175,19 @@ int qMain(int argc, char **argv)
 {
     using namespace K7V;
 
-    AppOptions::GetInstance()->Parse(argc, argv, TessaphonOptions::s_OptionIds);
+    // --help, --version and a mistyped option end here, before anything connects to a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLineOutcome_t commandLine =
+        AppCommandLine::Read(arguments, AppStore::GetAppName(), AppStore::GetVersionStringFull());
+    if (commandLine.eAction == CommandLineOutcome_t::PrintAndExit)
+    {
+        std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
+    AppOptions::GetInstance()->Parse(commandLine.options, TessaphonOptions::s_OptionIds);
     setOpenGLImplementation();
     deliverFrameRequestsAtOnce();
 

@@ -50,7 +50,8 @@ void selectControlsStyle();
 void setUpQmlEngine(QQmlEngine &engine, AppActionTypes &actionTypes);
 } // namespace K7V
 
-/// The program: reads the command line, creates the application, the log, the QML engine and the
+/// The program: reads the command line (--help, --version and a usage error print and return at
+/// once: 0, 0 and 2), creates the application, the log, the QML engine and the
 /// stores, loads the main window and runs the event loop. Returns the process exit code: the event
 /// loop's, or -1 when the main window cannot be loaded.
 int qMain(int argc, char **argv);
