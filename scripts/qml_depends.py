@@ -43,37 +43,34 @@ def imports_and_own_modules(source_dir):
     return imports, own
 
 
-def package_of(path):
-    result = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True)
-    if result.returncode != 0:
-        return None
-    # "qml6-module-qtquick:amd64: /usr/lib/…/qmldir"; a file that diversions name has more lines.
+def packages_of(paths):
+    """{path: package} for the paths that an installed package ships, from one `dpkg -S` call."""
+    result = subprocess.run(["dpkg", "-S", *paths], capture_output=True, text=True)
+    owners = {}
+    # "qml6-module-qtquick:amd64: /usr/lib/…/qmldir"; a diverted file has a "diversion by" line too.
     for line in result.stdout.splitlines():
         owner, _, owned = line.rpartition(": ")
-        if owned == path and not owner.startswith("diversion"):
-            return owner.split(",")[0].strip().split(":")[0]
-    return None
+        if owned in paths and not owner.startswith("diversion"):
+            owners[owned] = owner.split(",")[0].strip().split(":")[0]
+    return owners
 
 
 def depends(source_dir, qml_dir, plugin_dir):
     """The sorted package names, or an error text."""
     imports, own = imports_and_own_modules(source_dir)
-    packages = set()
+    wanted = {}
     for module in sorted(imports - own):
         qmldir = os.path.join(qml_dir, *module.split("."), "qmldir")
         if not os.path.isfile(qmldir):
             return None, f"import {module}: not one of our modules and not installed ({qmldir})"
-        package = package_of(os.path.realpath(qmldir)) or package_of(qmldir)
-        if package is None:
-            return None, f"import {module}: no package ships {qmldir}"
-        packages.add(package)
+        wanted[f"import {module}"] = os.path.realpath(qmldir)
     for plugin in PLATFORM_PLUGINS:
-        path = os.path.join(plugin_dir, plugin)
-        package = package_of(os.path.realpath(path)) or package_of(path)
-        if package is None:
-            return None, f"no package ships the platform plugin {path}"
-        packages.add(package)
-    return sorted(packages), None
+        wanted[f"platform plugin {plugin}"] = os.path.realpath(os.path.join(plugin_dir, plugin))
+    owners = packages_of(sorted(set(wanted.values())))
+    for what, path in wanted.items():
+        if path not in owners:
+            return None, f"{what}: no installed package ships {path}"
+    return sorted(set(owners.values())), None
 
 
 def main():

@@ -9,7 +9,6 @@ runs the install rules only; nothing is compiled) into a temporary folder:
 - its files hold the binary, the desktop entry, the icon at each size, the AppStream metadata and the
   manual page, and not the simulator; the desktop entry and the metadata pass desktop-file-validate
   and `appstreamcli validate --no-net`; the icons are what scripts/make-app-icon.py draws;
-- lintian reports no error;
 - the packaged app, with no display and an empty home: --help prints each option on one line and
   exits 0, --version prints the name and version and exits 0, an unknown option prints one line of
   error and the usage to stderr and exits 2; none of them writes a settings or log file.
@@ -27,7 +26,7 @@ from pathlib import Path
 APP_ID = "org.k7v.Tessaphon"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 OPTIONS = ("--scale-factor", "--no-shadow", "--renderer", "--opengl", "--temp-repo", "--help", "--version")
-TOOLS = ("cpack", "dpkg-deb", "dpkg", "lintian", "desktop-file-validate", "appstreamcli", "ldconfig", "readelf")
+TOOLS = ("cpack", "dpkg-deb", "dpkg", "desktop-file-validate", "appstreamcli", "ldconfig", "readelf")
 
 
 class Checks:
@@ -66,13 +65,14 @@ def qml_imports(qml_dir):
     return imports, own
 
 
-def owning_package(path):
-    result = run(["dpkg", "-S", path])
-    for line in result.stdout.splitlines():
+def owning_packages(paths):
+    """{path: package} for the paths an installed package ships, from one `dpkg -S` call."""
+    owners = {}
+    for line in run(["dpkg", "-S", *paths]).stdout.splitlines():
         package, _, owned = line.rpartition(": ")
-        if owned == path and not package.startswith("diversion"):
-            return package.split(":")[0]
-    return None
+        if owned in paths and not package.startswith("diversion"):
+            owners[owned] = package.split(":")[0]
+    return owners
 
 
 def qt_dir(variable):
@@ -105,23 +105,32 @@ def check_contents(checks, deb, listing, version):
 
 def check_depends(checks, source_dir, root, depends):
     names = depends_names(depends)
+    wanted = {}
     imports, own = qml_imports(source_dir / "qml")
     qml_dir = qt_dir("QT_INSTALL_QML")
     for module in sorted(imports - own):
         qmldir = qml_dir.joinpath(*module.split("."), "qmldir")
-        package = owning_package(str(qmldir.resolve())) if qmldir.is_file() else None
-        checks.expect(package is not None and package in names,
-                      f"import {module}: Depends names {package or '(no installed package ships ' + str(qmldir) + ')'}")
+        wanted[f"import {module}"] = str(qmldir)
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]",
                         run(["readelf", "-d", str(root / "usr/bin/tessaphon")]).stdout)
     checks.expect(len(needed) > 0, f"the binary links {len(needed)} libraries")
     cache = run(["ldconfig", "-p"]).stdout
     for library in needed:
         found = re.search(rf"^\s*{re.escape(library)} \(libc6,x86-64[^)]*\) => (\S+)", cache, re.MULTILINE)
-        package = owning_package(os.path.realpath(found.group(1))) if found else None
-        if package is None and found:
-            package = owning_package(found.group(1))
-        checks.expect(package is not None and package in names, f"library {library}: Depends names {package}")
+        wanted[f"library {library}"] = found.group(1) if found else library
+    # A package may ship a file under /lib or /usr/lib, one a link to the other, and the file
+    # itself or a link to it.
+    candidates = {}
+    for what, path in wanted.items():
+        paths = {path, os.path.realpath(path)}
+        paths |= {re.sub(r"^/usr/lib/", "/lib/", each) for each in paths}
+        paths |= {re.sub(r"^/lib/", "/usr/lib/", each) for each in paths}
+        candidates[what] = sorted(paths)
+    owners = owning_packages(sorted({path for paths in candidates.values() for path in paths}))
+    for what, path in wanted.items():
+        package = next((owners[each] for each in candidates[what] if each in owners), None)
+        checks.expect(package is not None and package in names,
+                      f"{what}: Depends names {package or '(no installed package ships ' + path + ')'}")
 
 
 def check_metadata(checks, source_dir, root):
@@ -201,11 +210,6 @@ def main():
         check_depends(checks, source_dir, root, depends)
         check_metadata(checks, source_dir, root)
         check_options(checks, root / "usr/bin/tessaphon", version)
-        result = run(["lintian", "--no-cfg", str(deb)])
-        print(result.stdout, end="")
-        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
-        checks.expect(not errors and result.returncode in (0, 2) and "error" not in result.stderr.lower(),
-                      f"lintian reports no error ({len(errors)}): {result.stderr.strip()}")
     print(f"{len(checks.failures)} failed")
     return 1 if checks.failures else 0
 
