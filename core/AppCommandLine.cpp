@@ -37,7 +37,7 @@ struct ToolkitOption_t
 };
 
 // The toolkit's own options, which the application object reads and removes: written with one dash
-// or two, a value either after "=" or as the next argument.
+// or two, a value as the next argument (or after "=", for the few the toolkit reads that way).
 const std::array<ToolkitOption_t, 22> s_toolkitOptions{{
     {"platform", true},       {"platformpluginpath", true},
     {"platformtheme", true},  {"plugin", true},
