@@ -121,17 +121,29 @@ public:
         return -1;
     }
 
-    /// Those sent from `from` (one copy of each request goes out per interface), from `start` on.
-    QList<QByteArray> ReceivedFrom(const QString &from, qsizetype start = 0)
+    /// What reached the receiver from `start` up to `end` (exclusive; -1: up to now), from any sender.
+    QList<QByteArray> ReceivedBetween(qsizetype start, qsizetype end = -1)
     {
         QList<QByteArray> bytes;
         const QList<Datagram_t> all = Received();
+        const qsizetype last = end < 0 ? all.size() : qMin(end, all.size());
+        for (qsizetype n = start; n < last; ++n)
+            bytes.append(all.at(n).bytes);
+        return bytes;
+    }
+
+    /// The addresses that the datagrams from `start` on came from, each once, sorted.
+    QStringList SendersFrom(qsizetype start = 0)
+    {
+        QStringList senders;
+        const QList<Datagram_t> all = Received();
         for (qsizetype n = start; n < all.size(); ++n)
         {
-            if (all.at(n).from == from)
-                bytes.append(all.at(n).bytes);
+            if (!senders.contains(all.at(n).from))
+                senders.append(all.at(n).from);
         }
-        return bytes;
+        senders.sort();
+        return senders;
     }
 
 private:

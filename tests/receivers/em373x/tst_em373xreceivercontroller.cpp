@@ -18,7 +18,6 @@ namespace
 {
 const QString s_sFamily = QStringLiteral("em373xReceiver");
 const QString s_sReceiverId = QStringLiteral("0a1b2c3d4e5f");
-const QString s_sPeer = QStringLiteral("192.168.0.2");
 constexpr unsigned int s_nPeriodMs = 200;
 constexpr qsizetype s_nHeader = 31;
 
@@ -152,12 +151,11 @@ private Q_SLOTS:
         QCOMPARE(pTree->GetSubItemValue(Channel("1"), "frequency", "valueMin").toUInt(), 470000u);
         QCOMPARE(pTree->GetSubItemValue(Channel("1"), "frequency", "valueMax").toUInt(), 560000u);
 
-        // Every request carries the requester id; each went out once per interface.
-        const QList<QByteArray> fromVeth0 = peer.ReceivedFrom("192.168.0.1");
-        const QList<QByteArray> fromVeth1 = peer.ReceivedFrom(s_sPeer);
-        QVERIFY(!fromVeth1.isEmpty());
-        QVERIFY(qAbs(fromVeth0.size() - fromVeth1.size()) <= 4);
-        QCOMPARE(fromVeth1.first(), Request(364, "01061206", {{315, Hex("01")}}));
+        // Every request carries the requester id; all went out through the one interface on the
+        // receiver's network, though both of the sandbox's are.
+        QVERIFY(!peer.ReceivedBetween(0).isEmpty());
+        QCOMPARE(peer.ReceivedBetween(0).first(), Request(364, "01061206", {{315, Hex("01")}}));
+        QCOMPARE(peer.SendersFrom(0).size(), 1);
         // Answers kept coming while it loaded; it was announced once.
         QCOMPARE(m_pAdded->count(), 1);
         QCOMPARE(m_pRemoved->count(), 0);
@@ -179,9 +177,11 @@ private Q_SLOTS:
         const QList<QByteArray> expected{
             ConfigSet("01061206", {{297, Hex("4D4943313F3F")}, {308, Hex("06")}, {323, Hex("01")}, {329, Hex("01")}}),
             ConfigSet("06061206", {{309, Hex("07")}, {330, Hex("01")}})};
-        QTRY_COMPARE(peer.ReceivedFrom(s_sPeer, start).size(), 2);
-        QCOMPARE(peer.ReceivedFrom(s_sPeer, start), expected);
-        QTRY_COMPARE(peer.ReceivedFrom("192.168.0.1", start), expected);
+        // One request, one datagram: everything that came before a marker sent after them.
+        QTRY_COMPARE(peer.ReceivedBetween(start).size(), 2);
+        const qsizetype end = peer.Mark();
+        QVERIFY(end > start);
+        QCOMPARE(peer.ReceivedBetween(start, end - 1), expected);
 
         const auto pTree = m_pController->GetAttributes(s_sReceiverId);
         QTRY_COMPARE(pTree->GetValue(Channel("1"), "channelName").toString(), QStringLiteral("MIC1"));
@@ -255,13 +255,14 @@ private Q_SLOTS:
         if (expected.isEmpty())
         {
             QTest::qWait(500);
-            QVERIFY(peer.ReceivedFrom(s_sPeer, start).isEmpty());
+            QVERIFY(peer.ReceivedBetween(start).isEmpty());
             QVERIFY(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] Invalid Sennheiser EM373x") == 1);
             return;
         }
-        QTRY_COMPARE(peer.ReceivedFrom(s_sPeer, start).size(), expected.size());
-        QTest::qWait(100);
-        QCOMPARE(peer.ReceivedFrom(s_sPeer, start), expected);
+        QTRY_COMPARE(peer.ReceivedBetween(start).size(), expected.size());
+        const qsizetype end = peer.Mark();
+        QVERIFY(end > start);
+        QCOMPARE(peer.ReceivedBetween(start, end - 1), expected);
         if (!settled.isEmpty())
             QTRY_COMPARE(m_pController->GetAttributes(s_sReceiverId)->GetValue(path, key).toString(), settled);
     }
@@ -297,14 +298,11 @@ private Q_SLOTS:
         // load cannot have asked more often than that in the time it took; asking at every poll
         // would have asked some sixty times before the answer.
         const qint64 nSpanMs = clock.elapsed();
-        for (const QString &from : {QStringLiteral("192.168.0.1"), s_sPeer})
-        {
-            const QList<QByteArray> received = peer.ReceivedFrom(from);
-            const auto queries = std::count_if(received.cbegin(), received.cend(),
-                                               [](const QByteArray &bytes) { return bytes.startsWith(Hex("873A1ECA")); });
-            QVERIFY2(queries >= 1 && queries <= nSpanMs / 190 + 1,
-                     qPrintable(QStringLiteral("%1 in %2 ms").arg(queries).arg(nSpanMs)));
-        }
+        const QList<QByteArray> received = peer.ReceivedBetween(0);
+        const auto queries = std::count_if(received.cbegin(), received.cend(),
+                                           [](const QByteArray &bytes) { return bytes.startsWith(Hex("873A1ECA")); });
+        QVERIFY2(queries >= 1 && queries <= nSpanMs / 190 + 1,
+                 qPrintable(QStringLiteral("%1 in %2 ms").arg(queries).arg(nSpanMs)));
     }
 
     void receiverWithoutVersionIsNeverAdded()
@@ -313,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(Discover(peer, {"--no-version"}));
         // Tried again on later answers: more than one load's queries.
         const auto loads = [&peer] {
-            const QList<QByteArray> received = peer.ReceivedFrom(s_sPeer);
+            const QList<QByteArray> received = peer.ReceivedBetween(0);
             return std::count_if(received.cbegin(), received.cend(), [](const QByteArray &bytes) {
                 return bytes.startsWith(Hex("01061206")) && bytes.at(s_nHeader + 315) == 1;
             });
