@@ -11,6 +11,10 @@ UiModelLiveData {
     readonly property string defaultChannel: ""
     property string unitUuid: defaultUnitUuid
     property string channel: defaultChannel
+    // The receiver's row for the channel is there. It goes with its receiver, and every value with
+    // it; a channel that names a receiver channel not heard shows it as offline.
+    readonly property bool isHeard: Utils.isValueValid(deviceAttributes)
+                                    && deviceAttributes[Devices.rx.channel.activeKey] !== undefined
     readonly property bool isActive: {
         const active = Utils.isValueValid(deviceAttributes)
                 ? Shared.Attributes.getValue(deviceAttributes[Devices.rx.channel.activeKey]) : undefined

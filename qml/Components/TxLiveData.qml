@@ -41,6 +41,10 @@ UiModelLiveData {
     readonly property var availableLowFreqRolloffModes: valueOf(keys.lowFreqRolloffAvailable)
 
     readonly property bool inRange: flagOf(keys.inMivoRange)
+    // The transmitter has a row: it was heard in this run, and its last values stay in the row.
+    readonly property bool isKnown: isValid(deviceAttributes) && deviceAttributes[keys.family] !== undefined
+    // A transmitter is named but not heard now: what is shown of it is not current.
+    readonly property bool isOffline: uuid !== defaultUuid && !inRange
     // False for firmware that cannot link.
     readonly property bool isSecured: flagOf(keys.isSecured)
     readonly property bool isLinked: {

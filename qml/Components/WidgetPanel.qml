@@ -4,6 +4,8 @@ import K7vStyle
 // A rounded panel with a header strip and one hosted widget, loaded by URL with initial properties.
 // The header's items come from `headerContent`; a thin shadow lies under the header's bottom edge.
 // A host with many panels may leave the shadow unbuilt (`headerShadowBuilt`) where it is not drawn.
+// While the panel's device is not heard (`offline`) the widget is disabled and covered (OfflineCover);
+// the header stays, so that another device can be chosen.
 Rectangle {
     id: widgetPanel
 
@@ -15,6 +17,9 @@ Rectangle {
     property alias source: widgetLoader.source
     // Whether the header's shadow exists at all; its visibility follows the style either way.
     property bool headerShadowBuilt: true
+    property bool offline: false
+    // Whether the widget still shows the device's last values while it is offline.
+    property bool offlineValuesKnown: false
 
     // Loads the widget file at `source`, created with the initial property values of `properties`
     // (the widgets' required properties). The current widget is always destroyed first, even when the
@@ -86,6 +91,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: header.bottom
         anchors.topMargin: widgetPanel.widgetMargin
+        enabled: !widgetPanel.offline
         sourceComponent: noWidget
         // A loader keeps the size of its last item when it loses it: with no widget file loaded (an
         // empty source, or one that failed to load) it holds an empty item, so the widget area is 0
@@ -94,6 +100,16 @@ Rectangle {
             if (status === Loader.Null || status === Loader.Error)
                 sourceComponent = noWidget
         }
+    }
+
+    OfflineCover {
+        x: widgetPanel.border.width
+        y: header.y + header.height
+        width: widgetPanel.width - 2 * widgetPanel.border.width
+        height: widgetPanel.height - y - widgetPanel.border.width
+        radius: widgetPanel.radius
+        offline: widgetPanel.offline
+        valuesKnown: widgetPanel.offlineValuesKnown
     }
 
     Component {

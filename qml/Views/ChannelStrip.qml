@@ -57,6 +57,8 @@ Item {
     readonly property var rxChannelNumber: channelValue(Channels.rxChannelNumberKey)
     readonly property var txFamily: Attributes.getValue(txLiveData.deviceAttributes[Devices.familyKey])
     readonly property var rxFamily: rxUnitLiveData.valueOf(Devices.familyKey)
+    // The channel names a receiver that is not heard (its link goes with it): its panel shows offline.
+    readonly property bool rxOffline: isValid(rxId) && rxId !== "" && !rxChannelLiveData.isHeard
     // The family each panel's views are chosen for while its device is not heard; null until one is.
     property var txLastValidFamily: null
     property var rxLastValidFamily: null
@@ -545,6 +547,8 @@ Item {
 
                         objectName: "txPanel"
                         headerShadowBuilt: channelStrip.shadowsDrawn
+                        offline: channelStrip.txLiveData.isOffline
+                        offlineValuesKnown: channelStrip.txLiveData.isKnown
                         width: parent.width
                         radius: 3
                         border.width: 1
@@ -587,6 +591,7 @@ Item {
 
                         objectName: "rxPanel"
                         headerShadowBuilt: channelStrip.shadowsDrawn
+                        offline: channelStrip.rxOffline
                         visible: channelStrip.rxPanelShown
                         width: parent.width
                         radius: 3

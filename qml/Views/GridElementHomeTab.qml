@@ -23,6 +23,12 @@ Item {
     // A height, not a corner radius.
     property int gatewayPanelRadius: 38
     readonly property bool hasRxChannel: Utils.isValueValid(rxChannelLiveData)
+    // What is shown of a device that is not heard is covered as offline.
+    readonly property bool rxOffline: {
+        const rxId = Attributes.getValue(channelLiveData.deviceAttributes[Channels.rxIdKey])
+        return Utils.isValueValid(rxId) && rxId !== "" && !(hasRxChannel && rxChannelLiveData.isHeard === true)
+    }
+    readonly property bool txOffline: txLiveData.isOffline
     readonly property bool rxIsActive: {
         const active = rxValue(Devices.rx.channel.activeKey)
         return Utils.isValueValid(active) ? Boolean(active) : false
@@ -74,6 +80,13 @@ Item {
         width: homeTab.width - 6
         radius: 5
         color: Style.colors.textPrimaryBackgroundColor
+    }
+
+    // Covers one device's values in a panel while that device is not heard.
+    component Cover: OfflineCover {
+        anchors.fill: parent
+        radius: 3
+        pixelSize: 8
     }
 
     component Label: Text {
@@ -145,6 +158,15 @@ Item {
                         return Utils.isValueValid(quality) ? quality : 0
                     }
                 }
+
+                Cover {
+                    objectName: "qualityOfflineCover"
+                    anchors.fill: undefined
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 12
+                    offline: homeTab.rxOffline
+                }
             }
         }
 
@@ -207,6 +229,12 @@ Item {
                     onClicked: homeTab.txLiveData.setConfigRequest(
                                    key, isUhfOn ? Devices.tx.powerModes.standby.mode : Devices.tx.powerModes.on.mode)
                 }
+
+                Cover {
+                    objectName: "powerOfflineCover"
+                    offline: homeTab.txOffline
+                    valuesKnown: homeTab.txLiveData.isKnown
+                }
             }
 
             AxientRxFrontPanelRfMeter {
@@ -224,6 +252,11 @@ Item {
                 rssiLedBitmapAntenna2: homeTab.antennaBitmap(1)
                 rssiLedBitmapAntenna3: homeTab.antennaBitmap(2)
                 rssiLedBitmapAntenna4: homeTab.antennaBitmap(3)
+
+                Cover {
+                    objectName: "rfOfflineCover"
+                    offline: homeTab.rxOffline
+                }
             }
         }
 
@@ -275,6 +308,12 @@ Item {
                     onClicked: homeTab.txLiveData.setConfigRequest(
                                    key, isAudioLive ? Devices.tx.muteModes.mute.mode : Devices.tx.muteModes.live.mode)
                 }
+
+                Cover {
+                    objectName: "audioSwitchOfflineCover"
+                    offline: homeTab.txOffline
+                    valuesKnown: homeTab.txLiveData.isKnown
+                }
             }
 
             Item {
@@ -289,6 +328,11 @@ Item {
                         const bitmap = homeTab.rxValue(Devices.rx.channel.audioLedBitmapKey)
                         return homeTab.rxIsActive && Utils.isValueValid(bitmap) ? bitmap : 0
                     }
+                }
+
+                Cover {
+                    objectName: "audioOfflineCover"
+                    offline: homeTab.rxOffline
                 }
             }
         }

@@ -26,6 +26,12 @@ Item {
         const active = rxValue(Devices.rx.channel.activeKey)
         return Utils.isValueValid(active) ? Boolean(active) : false
     }
+    // The channel names a receiver that is not heard: what is shown of it is covered as offline.
+    readonly property bool rxOffline: {
+        const rxId = Attributes.getValue(channelLiveData.deviceAttributes[Channels.rxIdKey])
+        return Utils.isValueValid(rxId) && rxId !== ""
+                && !(Utils.isValueValid(rxChannelLiveData) && rxChannelLiveData.isHeard)
+    }
     property font bodyFont: Qt.font({ "family": Style.headingFont, "pixelSize": 9, "bold": false })
     property font headerFont: Qt.font({ "family": Style.headingFont, "pixelSize": 12, "bold": false })
     // The link state of the transmitter: "unlinked", "linked" (to the session's link ID) or "mismatch".
@@ -348,6 +354,14 @@ Item {
                         onAccepted: (acceptedText) => {
                             if (Utils.isValueValid(infoTab.rxChannelLiveData))
                                 infoTab.rxChannelLiveData.setConfigRequest(Devices.rx.channel.nameKey, acceptedText)
+                        }
+
+                        OfflineCover {
+                            objectName: "channelNameOfflineCover"
+                            anchors.fill: parent
+                            radius: 3
+                            pixelSize: 8
+                            offline: infoTab.rxOffline
                         }
                     }
                 }

@@ -27,6 +27,12 @@ Item {
         const active = Attributes.getValue(rxAttribute(Devices.rx.channel.activeKey))
         return Utils.isValueValid(active) ? Boolean(active) : false
     }
+    // The channel names a receiver that is not heard: what is shown of it is covered as offline.
+    readonly property bool rxOffline: {
+        const rxId = Attributes.getValue(channelLiveData.deviceAttributes[Channels.rxIdKey])
+        return Utils.isValueValid(rxId) && rxId !== ""
+                && !(Utils.isValueValid(rxChannelLiveData) && rxChannelLiveData.isHeard)
+    }
     property int offsetGainHolderHeight: 91
     property int frequencyHolderHeight: 50
     property int powerHolderHeight: 50
@@ -179,6 +185,14 @@ Item {
                     liveData: settingsTab.rxChannelLiveData
                     key: Devices.rx.channel.audioGainKey
                     allowed: !settingsTab.localLock && settingsTab.rxIsActive
+
+                    OfflineCover {
+                        objectName: "rxGainOfflineCover"
+                        anchors.fill: parent
+                        radius: 3
+                        pixelSize: 9
+                        offline: settingsTab.rxOffline
+                    }
                 }
 
                 Item {

@@ -412,6 +412,56 @@ K7vTestCase {
         AppActions.GroupConfigSetRequest("3", {}, Groups.nameKey, "")
     }
 
+    // A receiver that goes: its panel is covered as offline, opaque, since its values went with it,
+    // and takes no input; the settings tab shows no gain at its minimum. Back, the cover goes.
+    function test_receiverGoneShowsOffline() {
+        const channel = addChannel({ "rxId": "EM-GONE", "rxChannelNumber": "1" })
+        setTab(channel, 1)
+        verify(TestDevices.addReceiver("em373xReceiver", "u-em-gone", "EM-GONE", 2))
+        addedReceivers.push(["em373xReceiver", "u-em-gone"])
+        const strip = createStrip(channel)
+        tryCompare(strip, "rxUuid", "u-em-gone", 30000)
+        const cover = findChild(panel(strip, "rx"), "offlineCover")
+        verify(cover)
+        tryCompare(strip, "rxOffline", false)
+        compare(cover.visible, false)
+        compare(viewName(strip, "rx"), "SennheiserReceiverSettingsWidget")
+        verify(findChild(panel(strip, "rx"), "widgetLoader").enabled)
+
+        verify(TestDevices.removeReceiver("em373xReceiver", "u-em-gone"))
+        tryCompare(strip, "rxOffline", true, 30000)
+        compare(cover.visible, true)
+        compare(cover.valuesKnown, false)
+        compare(cover.color.a, 1)
+        compare(findChild(cover, "offlineText").text, "OFFLINE")
+        compare(findChild(panel(strip, "rx"), "widgetLoader").enabled, false)
+        // The cover lies over the whole widget area below the header.
+        const loader = findChild(panel(strip, "rx"), "widgetLoader")
+        verify(cover.y <= loader.y && cover.y + cover.height >= loader.y + loader.height)
+
+        verify(TestDevices.addReceiver("em373xReceiver", "u-em-gone", "EM-GONE", 2))
+        tryCompare(strip, "rxOffline", false, 30000)
+        compare(cover.visible, false)
+    }
+
+    // A transmitter out of range keeps its last values, greyed under the cover; one never heard has
+    // none to show.
+    function test_transmitterNotHeardShowsOffline() {
+        const channel = addChannel({ "txId": "s-30" })
+        const strip = createStrip(channel)
+        const cover = findChild(panel(strip, "tx"), "offlineCover")
+        verify(cover)
+        tryCompare(cover, "visible", true)
+        compare(cover.valuesKnown, false)
+        addTxRow("s-30", { [Devices.familyKey]: "mivoTransmitter", "inMivoRange": true })
+        tryCompare(cover, "visible", false)
+        setTxRow("s-30", { "inMivoRange": false })
+        compare(cover.visible, true)
+        compare(cover.valuesKnown, true)
+        verify(cover.color.a < 1)
+        compare(findChild(panel(strip, "tx"), "widgetLoader").enabled, false)
+    }
+
     function test_panelBodies() {
         const channel = addChannel({ "txId": "s-20", "rxId": "B1", "rxChannelNumber": "2" })
         addTxRow("s-20", { [Devices.familyKey]: "mivoTransmitter", "inMivoRange": true })

@@ -128,6 +128,41 @@ K7vTestCase {
         compare([audioMeter.levelBarInput, qualityMeter.enabled], [0, false])
     }
 
+    // A receiver that goes takes its channel's row with it: every tab covers what it showed of the
+    // receiver as offline, whole, and uncovers it when the row is back.
+    function test_receiverGoneIsCoveredAsOffline_data() {
+        return [
+            { tag: "home", tab: 0, covers: ["qualityOfflineCover", "rfOfflineCover", "audioOfflineCover"] },
+            { tag: "settings", tab: 1, covers: ["rxGainOfflineCover"] },
+            { tag: "info", tab: 2, covers: ["channelNameOfflineCover"] }
+        ]
+    }
+
+    function test_receiverGoneIsCoveredAsOffline(data) {
+        const view = openTab(data.tab, {}, { "values": { "name": rx("VOX") } }, { "rxId": "EM-1" }).view
+        const covers = data.covers.map(name => fixture.find(view, name))
+        compare(covers.map(cover => cover.visible), covers.map(() => false))
+        const row = ReceiverStore.channelModel.indexOf("modelUuid", fixture.rxRowId)
+        verify(row >= 0)
+        ReceiverStore.channelModel.remove(row, 1)
+        compare(covers.map(cover => cover.visible), covers.map(() => true))
+        compare(covers.map(cover => cover.color.a), covers.map(() => 1))
+        ReceiverStore.channelModel.append({ "modelUuid": fixture.rxRowId, "id": rx(fixture.rxChannel, "property"),
+                                            "deviceUuid": rx(fixture.rxUnit, "property"),
+                                            "family": rx("axientReceiver", "property"), "active": rx(true) })
+        compare(covers.map(cover => cover.visible), covers.map(() => false))
+    }
+
+    // A transmitter out of range keeps its last switches, greyed under the cover.
+    function test_transmitterOutOfRangeIsCoveredAsOffline() {
+        const opened = openTab(0, { "powerMode": 1, "muteMode": 0 })
+        const covers = ["powerOfflineCover", "audioSwitchOfflineCover"].map(name => fixture.find(opened.view, name))
+        compare(covers.map(cover => cover.visible), [false, false])
+        fixture.updateTransmitter(opened.txId, { "inMivoRange": false })
+        compare(covers.map(cover => cover.visible), [true, true])
+        compare(covers.map(cover => cover.valuesKnown), [true, true])
+    }
+
     function test_chargeBolt_data() {
         return [
             { tag: "failed, in range", tx: { "chargeState": 3 }, colour: "#DD3131" },

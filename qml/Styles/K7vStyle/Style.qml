@@ -105,6 +105,10 @@ QtObject {
         property string chartAxisColor: "#707070"
         property string tabButtonColor: "#606060"
         property string placeHolderTextColor: "#888888"
+        // Over the values of a device that is not heard: whole where none is left, see-through
+        // where its last values stay.
+        property string offlineCoverColor: "#252525"
+        property string offlineCoverSeeThroughColor: "#B0252525"
     }
 
     readonly property string noShadowOptionId: "--no-shadow"
