@@ -279,6 +279,10 @@ Item {
             compare(shadow.verticalOffset, data.offset)
             compare(shadow.blur, data.blur)
             verify(Qt.colorEqual(shadow.color, Style.colors.shadowColor))
+            // The software renderer these tests draw with cannot run the effect: it is never made.
+            compare(shadow.drawn, false)
+            compare(shadow.children.length, 1)
+            compare(shadow.children[0].item, null)
         }
     }
 }
