@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -34,6 +35,7 @@ const QString s_szUnknownRenderer = QStringLiteral("Unknown renderer interface v
 const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.general=true");
 const char s_szUpdateIdleTimeVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
 const char s_szQuickBackendVariable[] = "QT_QUICK_BACKEND";
+const char s_szRhiBackendVariable[] = "QSG_RHI_BACKEND";
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
@@ -101,7 +103,8 @@ void setRendererInterface()
 void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader)
 {
     if (RendererChoiceNeedsOpenGL(options.GetValue(TessaphonOptions::Renderer::s_sOptionId),
-                                  qEnvironmentVariable(s_szQuickBackendVariable)))
+                                  qEnvironmentVariable(s_szQuickBackendVariable),
+                                  qEnvironmentVariable(s_szRhiBackendVariable)))
         reader.Start();
 }
 
@@ -109,13 +112,14 @@ RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader 
 {
     const QString option = options.GetValue(TessaphonOptions::Renderer::s_sOptionId);
     const QString backend = qEnvironmentVariable(s_szQuickBackendVariable);
-    const bool bReadOpenGL = RendererChoiceNeedsOpenGL(option, backend);
+    const QString rhiBackend = qEnvironmentVariable(s_szRhiBackendVariable);
+    const bool bReadOpenGL = RendererChoiceNeedsOpenGL(option, backend, rhiBackend);
     // What the start-up waits for the reading, which runs beside it.
     QElapsedTimer waited;
     waited.start();
     const QString glRenderer = bReadOpenGL ? reader.Result() : QString();
     const qint64 waitedMs = waited.elapsed();
-    const RendererChoice_t choice = ChooseRenderer(glRenderer, option, backend);
+    const RendererChoice_t choice = ChooseRenderer(glRenderer, option, backend, rhiBackend);
     if (choice.bSoftwareRenderer)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (bReadOpenGL)
@@ -123,6 +127,16 @@ RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader 
     else
         Utils::LogInfo({choice.szLogLine});
     return choice;
+}
+
+int printOpenGLRenderer(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    const QString renderer = ReadOpenGLRenderer();
+    if (renderer.isNull())
+        return 1;
+    std::fputs(qPrintable(renderer + QLatin1Char('\n')), stdout);
+    return 0;
 }
 
 void deliverFrameRequestsAtOnce()
@@ -189,6 +203,8 @@ int qMain(int argc, char **argv)
     }
     AppOptions::GetInstance()->Parse(commandLine.options, TessaphonOptions::s_OptionIds);
     setOpenGLImplementation();
+    if (qEnvironmentVariableIsSet(g_szReadOpenGLRendererVariable))
+        return printOpenGLRenderer(argc, argv);
     deliverFrameRequestsAtOnce();
 
     // A widget application: the file dialogs are the toolkit's widget dialogs (or the desktop's own).

@@ -19,15 +19,20 @@ void setOpenGLImplementation();
 void setRendererInterface(const AppOptions &options);
 void setRendererInterface();
 
-/// Starts reading the OpenGL renderer when neither "--renderer" nor QT_QUICK_BACKEND names a back
-/// end, so that chooseRenderer() can tell. After the application object exists.
+/// Starts reading the OpenGL renderer when neither "--renderer", QT_QUICK_BACKEND nor QSG_RHI_BACKEND
+/// names a back end, so that chooseRenderer() can tell. After the application object exists.
 void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader);
 
-/// Where neither "--renderer" nor QT_QUICK_BACKEND names a back end, selects Qt Quick's software
+/// Where neither "--renderer", QT_QUICK_BACKEND nor QSG_RHI_BACKEND names a back end, selects Qt Quick's software
 /// renderer when the OpenGL the reader found is only a software rasteriser, and logs which renderer
 /// draws and why. After setRendererInterface() and the log handler, before the first window is
 /// created.
 RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader &reader);
+
+/// The reading process of OpenGLRendererReader: prints the GL_RENDERER string on standard output and
+/// returns 0, or returns 1 when no OpenGL context could be made. Creates its own GUI application
+/// object; after setOpenGLImplementation().
+int printOpenGLRenderer(int argc, char **argv);
 
 /// Lets a window draw as soon as it asks for a frame. Qt otherwise holds each frame request back
 /// for 5 ms; with the software back end, which draws on the GUI thread without waiting for the

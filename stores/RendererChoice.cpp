@@ -2,11 +2,14 @@
 
 #include "TessaphonOptions.h"
 
+#include "UtilsLogging.h"
+
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace
 {
@@ -15,7 +18,11 @@ namespace
 const QRegularExpression s_softwareRasteriser(QStringLiteral("\\b(llvmpipe|softpipe|swrast)\\b|software rasteri[sz]er"),
                                               QRegularExpression::CaseInsensitiveOption);
 const QString s_szBackendVariable = QStringLiteral("QT_QUICK_BACKEND");
+const QString s_szRhiBackendVariable = QStringLiteral("QSG_RHI_BACKEND");
 const QString s_szRendererOption = QStringLiteral("--renderer");
+const QString s_szReadingFailed = QStringLiteral("The OpenGL renderer could not be read");
+// Only a hang takes this long: a software rasteriser's first context takes well under a second.
+constexpr int s_nReadingLimitMs = 30000;
 } // namespace
 
 namespace K7V
@@ -42,13 +49,15 @@ bool IsSoftwareRasteriser(const QString &szGlRenderer)
     return s_softwareRasteriser.match(szGlRenderer).hasMatch();
 }
 
-bool RendererChoiceNeedsOpenGL(const QString &szRendererOption, const QString &szBackendVariable)
+bool RendererChoiceNeedsOpenGL(const QString &szRendererOption, const QString &szBackendVariable,
+                               const QString &szRhiBackendVariable)
 {
-    return !GraphicsApiOfRendererValue(szRendererOption).has_value() && szBackendVariable.isEmpty();
+    return !GraphicsApiOfRendererValue(szRendererOption).has_value() && szBackendVariable.isEmpty() &&
+           szRhiBackendVariable.isEmpty();
 }
 
 RendererChoice_t ChooseRenderer(const QString &szGlRenderer, const QString &szRendererOption,
-                                const QString &szBackendVariable)
+                                const QString &szBackendVariable, const QString &szRhiBackendVariable)
 {
     RendererChoice_t choice;
     if (GraphicsApiOfRendererValue(szRendererOption).has_value())
@@ -62,6 +71,12 @@ RendererChoice_t ChooseRenderer(const QString &szGlRenderer, const QString &szRe
         choice.reason = RendererChoice_t::Environment;
         choice.szLogLine =
             QStringLiteral("Qt Quick renderer: %1, as %2=%1 asks").arg(szBackendVariable, s_szBackendVariable);
+    }
+    else if (!szRhiBackendVariable.isEmpty())
+    {
+        choice.reason = RendererChoice_t::Environment;
+        choice.szLogLine =
+            QStringLiteral("Qt Quick renderer: %1, as %2=%1 asks").arg(szRhiBackendVariable, s_szRhiBackendVariable);
     }
     else if (szGlRenderer.isEmpty())
     {
@@ -84,6 +99,25 @@ RendererChoice_t ChooseRenderer(const QString &szGlRenderer, const QString &szRe
     return choice;
 }
 
+const char *const g_szReadOpenGLRendererVariable = "TESS_READ_OPENGL_RENDERER";
+
+QString ReadOpenGLRenderer()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    if (!surface.isValid())
+        return {};
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return {};
+    QString szRenderer;
+    const auto *pName = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+    if (pName != nullptr)
+        szRenderer = QString::fromLatin1(pName);
+    context.doneCurrent();
+    return szRenderer;
+}
+
 OpenGLRendererReader::OpenGLRendererReader() = default;
 
 OpenGLRendererReader::~OpenGLRendererReader()
@@ -93,34 +127,31 @@ OpenGLRendererReader::~OpenGLRendererReader()
 
 void OpenGLRendererReader::Start()
 {
-    if (m_pThread)
+    if (m_pProcess)
         return;
-    // An offscreen surface is made on the GUI thread; a context of another thread may use it.
-    m_pSurface = std::make_unique<QOffscreenSurface>();
-    m_pSurface->create();
-    QOffscreenSurface *pSurface = m_pSurface.get();
-    m_pThread.reset(QThread::create([this, pSurface] {
-        if (!pSurface->isValid())
-            return;
-        QOpenGLContext context;
-        if (!context.create() || !context.makeCurrent(pSurface))
-            return;
-        const auto *pName = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
-        if (pName != nullptr)
-            m_szRenderer = QString::fromLatin1(pName);
-        context.doneCurrent();
-    }));
-    m_pThread->start();
+    m_pProcess = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(g_szReadOpenGLRendererVariable), QStringLiteral("1"));
+    m_pProcess->setProcessEnvironment(environment);
+    // What the platform says while it looks for an OpenGL is said again by the application itself.
+    m_pProcess->setStandardErrorFile(QProcess::nullDevice());
+    m_pProcess->start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
 }
 
 QString OpenGLRendererReader::Result()
 {
-    if (m_pThread)
+    if (!m_pProcess)
+        return m_szRenderer;
+    const std::unique_ptr<QProcess> pProcess = std::move(m_pProcess);
+    if (!pProcess->waitForFinished(s_nReadingLimitMs))
     {
-        m_pThread->wait();
-        m_pThread.reset();
-        m_pSurface.reset();
+        Utils::LogWarning({s_szReadingFailed, pProcess->errorString()});
+        pProcess->kill();
+        pProcess->waitForFinished(s_nReadingLimitMs);
+        return m_szRenderer;
     }
+    if (pProcess->exitStatus() == QProcess::NormalExit && pProcess->exitCode() == 0)
+        m_szRenderer = QString::fromLatin1(pProcess->readAllStandardOutput()).trimmed();
     return m_szRenderer;
 }
 } // namespace K7V

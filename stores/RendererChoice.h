@@ -6,8 +6,7 @@
 #include <memory>
 #include <optional>
 
-class QOffscreenSurface;
-class QThread;
+class QProcess;
 
 namespace K7V
 {
@@ -22,7 +21,7 @@ struct RendererChoice_t
     {
         /// The "--renderer" option names a back end: it is used as named.
         Option,
-        /// QT_QUICK_BACKEND names a back end: Qt uses it.
+        /// QT_QUICK_BACKEND or QSG_RHI_BACKEND names a back end: Qt uses it.
         Environment,
         /// The OpenGL found is a software rasteriser: Qt Quick's software renderer draws.
         SoftwareOpenGL,
@@ -49,18 +48,33 @@ bool IsSoftwareRasteriser(const QString &szGlRenderer);
 
 /// True when the application must know the OpenGL renderer to choose, that is when neither the
 /// option nor the environment decides.
-bool RendererChoiceNeedsOpenGL(const QString &szRendererOption, const QString &szBackendVariable);
+bool RendererChoiceNeedsOpenGL(const QString &szRendererOption, const QString &szBackendVariable,
+                               const QString &szRhiBackendVariable);
 
 /// The choice from the GL_RENDERER string (null when none was read), the "--renderer" value (null when
-/// absent; a value the application does not offer decides nothing) and QT_QUICK_BACKEND (null or empty
-/// when unset). The option comes first, then the environment, then the OpenGL found.
+/// absent; a value the application does not offer decides nothing), QT_QUICK_BACKEND and
+/// QSG_RHI_BACKEND (each null or empty when unset). The option comes first, then QT_QUICK_BACKEND
+/// (which picks the scene graph's back end), then QSG_RHI_BACKEND (the graphics API of its default
+/// back end), then the OpenGL found.
 RendererChoice_t ChooseRenderer(const QString &szGlRenderer, const QString &szRendererOption,
-                                const QString &szBackendVariable);
+                                const QString &szBackendVariable, const QString &szRhiBackendVariable);
 
-/// Reads the GL_RENDERER string of the OpenGL the platform offers through a temporary context on an
-/// offscreen surface, on a thread of its own: making a context of a software rasteriser takes some
-/// hundreds of milliseconds, which the start-up spends meanwhile. Start() and Result() on the GUI
-/// thread, after the application object exists and before the first window is created.
+/// The GL_RENDERER string of the OpenGL the platform offers, read through a temporary context on an
+/// offscreen surface on the calling thread; a null string when no context could be made. Needs the
+/// GUI application object. Whatever the OpenGL implementation sets up for a first context (a
+/// software rasteriser starts a thread per core and a shader cache) stays with the process.
+QString ReadOpenGLRenderer();
+
+/// The environment variable that makes the program print ReadOpenGLRenderer() on its standard output
+/// and end, instead of running (see OpenGLRendererReader).
+extern const char *const g_szReadOpenGLRendererVariable;
+
+/// Reads the GL_RENDERER string in a process of its own: the program itself, started again with the
+/// same arguments and g_szReadOpenGLRendererVariable set. A first OpenGL context leaves its
+/// implementation's threads, memory and shader cache in the process that made it, which the
+/// application, when it then draws with the software renderer, never uses. Making the context takes
+/// some hundreds of milliseconds for a software rasteriser, which the start-up spends meanwhile.
+/// Start() and Result() on the GUI thread, after the application object exists.
 class OpenGLRendererReader
 {
 public:
@@ -70,13 +84,12 @@ public:
     OpenGLRendererReader &operator=(const OpenGLRendererReader &) = delete;
 
     void Start();
-    /// Waits for the reading: the string, or a null string when no context could be made or the
-    /// reading was never started.
+    /// Waits for the reading: the string, or a null string when no context could be made, the
+    /// reading failed or was never started.
     QString Result();
 
 private:
-    std::unique_ptr<QOffscreenSurface> m_pSurface;
-    std::unique_ptr<QThread> m_pThread;
+    std::unique_ptr<QProcess> m_pProcess;
     QString m_szRenderer;
 };
 } // namespace K7V

@@ -40,6 +40,8 @@ private slots:
     void rendererInterface();
     void rendererChoice_data();
     void rendererChoice();
+    void rendererChoiceHonoursRhiBackend_data();
+    void rendererChoiceHonoursRhiBackend();
 };
 
 void TestStartupOptions::openGLImplementation_data()
@@ -203,8 +205,8 @@ void TestStartupOptions::rendererChoice()
     K7V::AppOptions options;
     Parse(options, arguments);
     const QString option = options.GetValue(K7V::TessaphonOptions::Renderer::s_sOptionId);
-    QCOMPARE(K7V::RendererChoiceNeedsOpenGL(option, backendVariable), needsOpenGL);
-    const K7V::RendererChoice_t choice = K7V::ChooseRenderer(glRenderer, option, backendVariable);
+    QCOMPARE(K7V::RendererChoiceNeedsOpenGL(option, backendVariable, QString()), needsOpenGL);
+    const K7V::RendererChoice_t choice = K7V::ChooseRenderer(glRenderer, option, backendVariable, QString());
     QCOMPARE(int(choice.reason), reason);
     QCOMPARE(choice.bSoftwareRenderer, software);
     QCOMPARE(K7V::IsSoftwareRasteriser(glRenderer), rasteriser);
@@ -215,6 +217,7 @@ void TestStartupOptions::rendererChoice()
     qputenv("QT_QUICK_BACKEND", backendVariable.toUtf8());
     if (backendVariable.isNull())
         qunsetenv("QT_QUICK_BACKEND");
+    qunsetenv("QSG_RHI_BACKEND");
     if (!needsOpenGL)
     {
         K7V::OpenGLRendererReader reader;
@@ -225,6 +228,67 @@ void TestStartupOptions::rendererChoice()
         QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
     }
     qunsetenv("QT_QUICK_BACKEND");
+}
+
+// A person who names Qt Quick's graphics API in QSG_RHI_BACKEND gets it, on a software rasteriser
+// too; QT_QUICK_BACKEND, which picks the scene graph's back end, and the option come before it.
+void TestStartupOptions::rendererChoiceHonoursRhiBackend_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("backendVariable");
+    QTest::addColumn<QString>("rhiBackend");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("software");
+    QTest::addColumn<QString>("logLine");
+
+    using Choice = K7V::RendererChoice_t;
+    const QString rhiLine = "[INF] Qt Quick renderer: %1, as QSG_RHI_BACKEND=%1 asks";
+    QTest::newRow("opengl") << QStringList() << QString() << "opengl" << int(Choice::Environment) << false
+                            << rhiLine.arg("opengl");
+    QTest::newRow("vulkan") << QStringList() << QString() << "vulkan" << int(Choice::Environment) << false
+                            << rhiLine.arg("vulkan");
+    QTest::newRow("the option first") << QStringList{"--renderer=software"} << QString() << "opengl"
+                                      << int(Choice::Option) << false
+                                      << "[INF] Qt Quick renderer: software, as --renderer=software asks";
+    QTest::newRow("QT_QUICK_BACKEND first") << QStringList() << "software" << "opengl" << int(Choice::Environment)
+                                            << false
+                                            << "[INF] Qt Quick renderer: software, as QT_QUICK_BACKEND=software asks";
+}
+
+void TestStartupOptions::rendererChoiceHonoursRhiBackend()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, backendVariable);
+    QFETCH(QString, rhiBackend);
+    QFETCH(int, reason);
+    QFETCH(bool, software);
+    QFETCH(QString, logLine);
+
+    const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+    K7V::AppOptions options;
+    Parse(options, arguments);
+    const QString option = options.GetValue(K7V::TessaphonOptions::Renderer::s_sOptionId);
+    QVERIFY(!K7V::RendererChoiceNeedsOpenGL(option, backendVariable, rhiBackend));
+    const K7V::RendererChoice_t choice = K7V::ChooseRenderer(llvmpipe, option, backendVariable, rhiBackend);
+    QCOMPARE(int(choice.reason), reason);
+    QCOMPARE(choice.bSoftwareRenderer, software);
+
+    // The start-up reads no OpenGL and leaves the graphics API to Qt.
+    QQuickWindow::setSceneGraphBackend(QString());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Unknown);
+    if (backendVariable.isNull())
+        qunsetenv("QT_QUICK_BACKEND");
+    else
+        qputenv("QT_QUICK_BACKEND", backendVariable.toUtf8());
+    qputenv("QSG_RHI_BACKEND", rhiBackend.toUtf8());
+    K7V::OpenGLRendererReader reader;
+    K7V::startReadingOpenGLRenderer(options, reader);
+    const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
+    QCOMPARE(int(applied.reason), reason);
+    QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
+    QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
+    qunsetenv("QT_QUICK_BACKEND");
+    qunsetenv("QSG_RHI_BACKEND");
 }
 
 QTEST_APPLESS_MAIN(TestStartupOptions)
