@@ -37,7 +37,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, wait_until  # noqa: E402
 
 SKIP = 77
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -335,6 +335,7 @@ def main():
             if simulator:
                 simulator.stop()
             checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
+            expect_no_qml_faults(checks, app.log() + app.log_files(), "the whole run")
             if checks.failed:
                 print(app.log()[-6000:])
     print("app_file_dialogs: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)

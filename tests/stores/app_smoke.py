@@ -3,7 +3,8 @@
 sandbox. A first start creates the data folders, the data file and a log file named after the start;
 a start whose data file names a session written here loads it, renders a frame and ends with exit
 code 0 on SIGTERM, leaving both files as they were, no sanitizer report and no binding loop. The session's named,
-coloured group and its note reach the live objects QML is given, as the live-data log reports."""
+coloured group and its note reach the live objects QML is given, as the live-data log reports. Neither
+run reports a QML warning ("qrc:" file locations), a binding loop or objects still being created."""
 import datetime
 import json
 import os
@@ -14,6 +15,10 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'support'))
+from xharness import qml_faults  # noqa: E402
 
 SKIP = 77
 binary = os.path.abspath(sys.argv[1])
@@ -23,8 +28,6 @@ if not names <= {'lo', 'veth0', 'veth1'} or 'veth0' not in names:
     sys.exit(SKIP)
 
 UNFINISHED_CREATIONS = b'items in the process of being created at engine destruction'
-# A binding that changes what it reads while it is evaluated: the engine breaks the loop and warns.
-BINDING_LOOP = 'Binding loop detected'
 SANITIZER_REPORT = re.compile(rb'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer')
 
 
@@ -126,10 +129,10 @@ def check_clean_exit(code, stderr, what):
 
 
 def check_no_binding_loop(stderr, text, what):
-    output = stderr.decode(errors='replace') + '\n' + text
-    loops = [line for line in output.split('\n') if BINDING_LOOP in line]
-    if loops:
-        fail('binding loop (%s)' % what, '\n'.join(loops).encode())
+    """No QML warning, binding loop or unfinished creation, at start, in use or at quit."""
+    faults = qml_faults(stderr.decode(errors='replace') + '\n' + text)
+    if faults:
+        fail('QML warning, binding loop or unfinished creation (%s)' % what, '\n'.join(faults).encode())
 
 
 with tempfile.TemporaryDirectory() as home:

@@ -13,7 +13,9 @@ itself:
   screen, a corner that pushes the window past the bottom right, a place on no screen) are brought
   back onto it, and the windows are drawn there;
 - a last session that is gone is told in a message window at start-up;
-- no binding loop is reported.
+- no binding loop, QML warning or unfinished creation is reported, at start, in use or at quit;
+- where the app chose the software renderer because OpenGL is only a software rasteriser (as under
+  Xvfb), nothing of OpenGL starts in it: no rasteriser thread, no shader cache, no OpenGL scene graph.
 
 Two starts of the application: one in a fresh home folder, one with stored positions.
 
@@ -32,7 +34,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, wait_until  # noqa: E402
 
 SKIP = 77
 SCREEN = (1920, 1080)
@@ -173,6 +175,30 @@ def close(display, wid, title):
     return False
 
 
+def stop(app, checks, what):
+    """Ends the app; its output and log files, quit included, hold no fault of the QML layer."""
+    code = app.stop()
+    expect_no_qml_faults(checks, app.log() + app.log_files(), what)
+    return code
+
+
+def check_no_opengl(app, home, checks):
+    """Nothing of OpenGL in an app that draws with the software renderer since OpenGL here is only a
+    software rasteriser: no thread of the rasteriser, no shader cache written, no OpenGL scene graph."""
+    text = app.log() + app.log_files()
+    if "Qt Quick renderer: software, since OpenGL is only the software rasteriser" not in text:
+        print("skipped: the software renderer was not chosen for a software rasteriser here")
+        return
+    task = Path(f"/proc/{app.process.pid}/task")
+    names = [(thread / "comm").read_text().strip() for thread in task.iterdir() if (thread / "comm").exists()]
+    rasteriser = sorted(name for name in names if name.startswith("llvmpipe"))
+    checks.expect(not rasteriser, f"the software renderer runs no rasteriser thread: {rasteriser}")
+    caches = sorted(str(path.relative_to(home.path)) for path in home.path.rglob("*")
+                    if path.name == "mesa_shader_cache" or path.suffix == ".qsb")
+    checks.expect(not caches, f"the software renderer writes no shader cache: {caches[:3]}")
+    checks.expect("Using QRhi" not in text, "the software renderer starts no OpenGL scene graph")
+
+
 def check_log(app, checks, what):
     loops = [line for line in app.log().splitlines() if "Binding loop detected" in line]
     checks.expect(not loops, f"no binding loop ({what}){': ' + loops[0] if loops else ''}")
@@ -218,10 +244,11 @@ def first_openings(display, home, checks, binary, shots):
             shots.mkdir(parents=True, exist_ok=True)
             display.screenshot(shots / f"window-{key}.png", wid, frame=True)
         opened.append((title, wid))
+    check_no_opengl(app, home, checks)
     for title, wid in reversed(opened):
         checks.expect(close(display, wid, title), f"{title} closed")
     check_log(app, checks, "first openings")
-    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+    checks.expect(stop(app, checks, "first openings") == 0, "the app ended with exit code 0")
 
 
 def stored_positions(display, home, checks, binary, shots):
@@ -267,7 +294,7 @@ def stored_positions(display, home, checks, binary, shots):
         checks.expect(display.on_screen(frame), f"{title}: stored position brought back, frame {frame} on the screen")
         checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
     check_log(app, checks, "stored positions")
-    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+    checks.expect(stop(app, checks, "stored positions") == 0, "the app ended with exit code 0")
 
 
 def group_picker_shot(display, home, checks, binary, shots):
@@ -309,7 +336,7 @@ def group_picker_shot(display, home, checks, binary, shots):
             display.click(x + 865, y + height - 90)
             checks.expect(settled(display, wid, closed), "the group picker opened")
             display.screenshot(shots / "group-picker-bottom.png", wid, frame=True)
-    app.stop()
+    stop(app, checks, "group picker")
 
 
 if __name__ == "__main__":

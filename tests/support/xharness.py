@@ -51,6 +51,24 @@ def wait_until(condition, seconds=WAIT_S, interval=0.1):
         time.sleep(interval)
 
 
+# Lines of an application's output or log file that no run may hold: a warning from a QML file (its
+# "qrc:/File.qml:LINE" location), a binding loop, or objects still being created when the engine went.
+_QML_FAULT = re.compile(r"qrc:/\S*\.qml:\d+|Binding loop detected|still being created"
+                        r"|items in the process of being created")
+
+
+def qml_faults(text):
+    """The lines of `text` (an application's output or log file) that report a fault of its QML layer."""
+    return [line for line in text.splitlines() if _QML_FAULT.search(line)]
+
+
+def expect_no_qml_faults(checks, text, what):
+    """Fails `checks` when `text` reports a fault of the QML layer (see `qml_faults`), naming the first."""
+    faults = qml_faults(text)
+    return checks.expect(not faults, f"no QML warning, binding loop or unfinished creation ({what})"
+                                     f"{': ' + faults[0] if faults else ''}")
+
+
 def _run(args, env, check=True):
     return subprocess.run(args, env=env, capture_output=True, text=True, check=check).stdout
 
@@ -461,6 +479,7 @@ class App:
 
     def __init__(self, display, home, args, extra_env=None):
         self.log_path = home.path / f"run-{Path(args[0]).name}-{time.monotonic_ns()}.log"
+        self.home_data = home.data
         self._log = open(self.log_path, "w")
         env = dict(display.env, **home.env, **(extra_env or {}))
         self.process = subprocess.Popen([str(a) for a in args], env=env, stdout=self._log,
@@ -468,6 +487,12 @@ class App:
 
     def log(self):
         return self.log_path.read_text(errors="replace")
+
+    def log_files(self):
+        """The text of every log file the application wrote in its home folder's data folder."""
+        folder = self.home_data / "K7V" / "Tessaphon" / "Logs"
+        return "".join(path.read_text(errors="replace") for path in sorted(folder.glob("*.log"))) \
+            if folder.is_dir() else ""
 
     def running(self):
         return self.process.poll() is None
