@@ -1,5 +1,6 @@
 // The sorter types of the QML module "SortFilterProxyModel" 0.2.
 
+#include "AgeSorter.h"
 #include "ExpressionSorter.h"
 #include "FilterSorter.h"
 #include "RoleSorter.h"
@@ -22,6 +23,7 @@ void registerSorterTypes()
     qmlRegisterUncreatableType<Sorter>(uri, 0, 2, "Sorter", QStringLiteral("Sorter is an abstract class"));
     qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");
     qmlRegisterType<StringSorter>(uri, 0, 2, "StringSorter");
+    qmlRegisterType<AgeSorter>(uri, 0, 2, "AgeSorter");
     qmlRegisterType<FilterSorter>(uri, 0, 2, "FilterSorter");
     qmlRegisterType<ExpressionSorter>(uri, 0, 2, "ExpressionSorter");
     qmlRegisterUncreatableType<SorterContainerAttached>(

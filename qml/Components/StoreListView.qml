@@ -44,6 +44,10 @@ Item {
                                                         : listView.width
     property bool delayed: true
     property bool dynamicSortFilter: true
+    // True while a person moves the list: drags or flicks it, turns the wheel over it (the view
+    // glides to each step) or holds its scroll bar. The rows keep their order meanwhile; they take
+    // the order of their values again once the person lets go.
+    readonly property bool scrolling: listView.moving || scrollBar.pressed
     property alias filters: ownProxyModel.filters
     property K7vSortFilterProxyModel proxyModel: ownProxyModel
     property K7vSortOrderTracker sortOrderTracker: K7vSortOrderTracker {}
@@ -56,7 +60,7 @@ Item {
     // place is put back once the view has taken the pass in. While a person scrolls (the view or
     // its scroll bar), the person decides where the view stands.
     function keepPlace() {
-        if (keptPlace.pending || listView.moving || scrollBar.pressed)
+        if (keptPlace.pending || scrolling)
             return
         keptPlace.pending = true
         keptPlace.place = listView.contentY - listView.originY
@@ -65,13 +69,20 @@ Item {
 
     function restorePlace() {
         keptPlace.pending = false
-        if (listView.moving || scrollBar.pressed)
+        if (scrolling)
             return
         listView.forceLayout()
         const end = Math.max(0, listView.contentHeight - listView.height)
         const contentY = listView.originY + Math.min(keptPlace.place, end)
         if (listView.contentY !== contentY)
             listView.contentY = contentY
+    }
+
+    // The model as an object whose signals can be followed; none for a model that is a JavaScript
+    // value (an array of records, a count of rows).
+    function modelObject(model) {
+        return model !== null && typeof model === "object" && !Array.isArray(model) && model.objectName !== undefined
+                ? model : null
     }
 
     // The height that shows the header and `rows` whole rows without scrolling.
@@ -87,7 +98,7 @@ Item {
         property ListModel emptyModel: ListModel {}
 
         sourceModel: storeListView.filterable ? storeListView.model : emptyModel
-        dynamicSortFilter: storeListView.dynamicSortFilter
+        dynamicSortFilter: storeListView.dynamicSortFilter && !storeListView.scrolling
         delayed: storeListView.delayed
     }
 
@@ -104,7 +115,7 @@ Item {
     }
 
     Connections {
-        target: listView.model
+        target: storeListView.modelObject(listView.model)
         ignoreUnknownSignals: true
 
         function onRowsAboutToBeInserted() {

@@ -32,6 +32,10 @@ K7vWindow {
     readonly property string firmwareHeader: qsTr("Firmware")
     readonly property string lastSeenHeader: qsTr("Last Seen")
     readonly property font listContentFont: Qt.font({ family: Style.paragraphFont, pixelSize: 18, bold: false })
+    // The present (milliseconds since the epoch) that the Last Seen column shows its ages against,
+    // and the one the list is sorted by; the second stands still while the person scrolls.
+    property real now: Date.now()
+    property real sortedNow: Date.now()
 
     // Raises the store's change of one row's flag, then adds the id to the ordered selection or
     // takes it out, whatever the new value: the list and the flags change together.
@@ -222,17 +226,17 @@ K7vWindow {
                 }
 
                 // How long before `now` (milliseconds since the epoch; the present by default) the
-                // last heartbeat came, in whole minutes, hours or days.
+                // last heartbeat came, in whole minutes, hours or days: the step the list sorts by.
                 function lastSeenCalc(now) {
-                    if (!Utils.isValueValid(txLastSeen))
+                    const heard = Utils.isValueValid(txLastSeen) ? new Date(txLastSeen).getTime() : undefined
+                    const minutes = lastSeenSorter.stepOf(heard, now === undefined ? Date.now() : now)
+                    if (minutes < 0)
                         return transmitterWindow.unknownValueDefault
-                    const age = (now === undefined ? Date.now() : now) - new Date(txLastSeen).getTime()
-                    const minutes = Math.floor(age / 60000)
-                    const hours = Math.floor(minutes / 60)
-                    const days = Math.floor(hours / 24)
-                    if (days > 0)
+                    const days = minutes / (24 * 60)
+                    const hours = minutes / 60
+                    if (days >= 1)
                         return days === 1 ? qsTr("1 day") : days + qsTr(" days")
-                    if (hours > 0)
+                    if (hours >= 1)
                         return hours === 1 ? qsTr("1 hour") : hours + qsTr(" hours")
                     if (minutes > 0)
                         return minutes === 1 ? qsTr("1 min") : minutes + qsTr(" mins")
@@ -243,40 +247,6 @@ K7vWindow {
                 height: listView.delegateHeight
                 radius: listView.delegateCornerRadius
                 color: Style.colors.secondaryBackgroundColor
-
-                // A heartbeat has just come: no need to work the age out. A delegate that the list
-                // has given another row works it out for that row.
-                onTxLastSeenChanged: {
-                    if (lastSeenTimer.shownRowId !== deviceId) {
-                        lastSeenTimer.restart()
-                        lastSeenTimer.showAge()
-                        return
-                    }
-                    lastSeenText.text = qsTr("<1 min")
-                    lastSeenTimer.restart()
-                }
-                onDeviceIdChanged: {
-                    lastSeenTimer.restart()
-                    lastSeenTimer.showAge()
-                }
-
-                Timer {
-                    id: lastSeenTimer
-
-                    // The transmitter whose age the cell shows; none until the first firing.
-                    property string shownRowId: ""
-
-                    function showAge() {
-                        shownRowId = listDelegate.deviceId
-                        lastSeenText.text = listDelegate.lastSeenCalc()
-                    }
-
-                    interval: 60000
-                    repeat: true
-                    running: true
-                    triggeredOnStart: true
-                    onTriggered: showAge()
-                }
 
                 Row {
                     anchors.fill: parent
@@ -447,7 +417,7 @@ K7vWindow {
                         leftPadding: 2
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
-                        text: transmitterWindow.unknownValueDefault
+                        text: listDelegate.lastSeenCalc(transmitterWindow.now)
                         textFormat: Text.PlainText
                         font: transmitterWindow.listContentFont
                         color: Style.colors.textColor
@@ -500,15 +470,28 @@ K7vWindow {
                 numericMode: false
             }
 
-            // Sorts opposite to its header: ascending shows the most recently heard first.
-            RoleSorter {
+            // By the age the column shows ("<1 min", "2 mins"): ascending shows the most recently
+            // heard first. Transmitters of the same age stay in the order of the next sorter.
+            AgeSorter {
                 id: lastSeenSorter
 
                 roleName: Devices.tx.lastHeartbeatKey
                 subKey: Attributes.valueSubKey
                 enabled: true
-                sortOrder: lastSeenSortHeader.sortOrder === Qt.AscendingOrder ? Qt.DescendingOrder
-                                                                               : Qt.AscendingOrder
+                now: transmitterWindow.sortedNow
+                sortOrder: lastSeenSortHeader.sortOrder
+            }
+
+            // The ages move on once a second; the order follows them while the person does not scroll.
+            Timer {
+                interval: 1000
+                repeat: true
+                running: transmitterWindow.visible
+                onTriggered: {
+                    transmitterWindow.now = Date.now()
+                    if (!listView.scrolling)
+                        transmitterWindow.sortedNow = transmitterWindow.now
+                }
             }
 
             StringSorter {

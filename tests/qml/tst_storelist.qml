@@ -77,6 +77,65 @@ Item {
         }
     }
 
+    // Forty rows sorted by a live value, then by id: a list whose rows a re-sort moves.
+    Component {
+        id: liveListComponent
+
+        StoreListView {
+            property alias rows: liveRows
+
+            width: 400
+            height: 300
+            delegate: Rectangle {
+                required property int rowId
+
+                objectName: "row" + rowId
+                width: ListView.view.width
+                height: 40
+            }
+
+            ListModel {
+                id: liveRows
+
+                Component.onCompleted: {
+                    for (let i = 0; i < 40; ++i)
+                        append({ rowId: i, level: i })
+                }
+            }
+
+            RoleSorter {
+                id: byLevel
+
+                roleName: "level"
+            }
+
+            RoleSorter {
+                id: byId
+
+                roleName: "rowId"
+            }
+
+            model: liveRows
+            Component.onCompleted: setDefaultSorters([byLevel, byId])
+        }
+    }
+
+    // A list whose model is an array of records, as the quick start window's.
+    Component {
+        id: arrayListComponent
+
+        StoreListView {
+            width: 400
+            height: 300
+            filterable: false
+            model: [{ "label": "one" }, { "label": "two" }]
+            delegate: Rectangle {
+                width: ListView.view.width
+                height: 40
+            }
+        }
+    }
+
     Component {
         id: plainPageComponent
 
@@ -310,6 +369,82 @@ Item {
             tryCompare(footer, "height", 30 + 2 * Style.mediumMargin)
             compare(page.footerHeight, footer.height)
             compare(findChild(page, "footerContent").y, 0)
+        }
+
+        function rowIds(model) {
+            const ids = []
+            for (let i = 0; i < model.count; ++i)
+                ids.push(model.get(i).rowId)
+            return ids
+        }
+
+        // Gives every row the opposite level: sorted by level, the list turns over.
+        function turnOver(rows) {
+            for (let i = 0; i < rows.count; ++i)
+                rows.setProperty(i, "level", -rows.get(i).level)
+        }
+
+        function test_scrollingHoldsTheOrder_data() {
+            return [
+                { tag: "wheel", by: "wheel" },
+                { tag: "drag", by: "drag" },
+                { tag: "scroll bar held", by: "bar" }
+            ]
+        }
+
+        // While a person scrolls, the rows keep their order, whatever their values do; once the
+        // person lets go, they take the order of their values, and the view stays where the person
+        // left it in the list.
+        function test_scrollingHoldsTheOrder(data) {
+            const list = createTemporaryObject(liveListComponent, scene)
+            const view = findChild(list, "listView")
+            const proxy = list.proxyModel
+            tryCompare(view, "count", 40)
+            const order = rowIds(proxy)
+            compare(order[0], 0)
+            view.contentY = view.originY + 200
+            wait(0)
+            const bar = findChild(list, "scrollBar")
+            const handle = findChild(bar, "scrollBarHandle")
+            if (data.by === "wheel") {
+                mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+                verify(view.moving, "a notch of the wheel moves the view")
+            } else if (data.by === "drag") {
+                mousePress(view, view.width / 2, view.height - 20)
+                for (let step = 1; step <= 5; ++step)
+                    mouseMove(view, view.width / 2, view.height - 20 - step * 20)
+                tryCompare(view, "moving", true)
+            } else {
+                mousePress(bar, bar.width / 2, handle.y + 5)
+                tryCompare(bar, "pressed", true)
+            }
+            verify(list.scrolling)
+            turnOver(list.rows)
+            let checks = 0
+            for (let pass = 0; pass < 20 && list.scrolling; ++pass, ++checks) {
+                compare(rowIds(proxy), order, "the rows keep their order while the person scrolls")
+                wait(10)
+            }
+            verify(checks > 0)
+            if (data.by === "drag")
+                mouseRelease(view, view.width / 2, view.height - 120)
+            else if (data.by === "bar")
+                mouseRelease(bar, bar.width / 2, handle.y + 5)
+            tryCompare(list, "scrolling", false)
+            const place = view.contentY - view.originY
+            tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the person lets go")
+            wait(50)
+            compare(view.contentY - view.originY, place, "the view stays where the person left it")
+            // Sorted afresh and at rest, a change of values moves rows at once again.
+            turnOver(list.rows)
+            tryVerify(() => rowIds(proxy)[0] === 0)
+        }
+
+        function test_arrayModelListsWithoutWarnings() {
+            failOnWarning(/.*/)
+            const list = createTemporaryObject(arrayListComponent, scene)
+            tryCompare(list, "count", 2)
+            waitForRendering(list)
         }
 
         function test_filterParameterBars_data() {

@@ -1,0 +1,221 @@
+#!/usr/bin/python3
+"""The mouse wheel over a live sorted list, on the release binary under Xvfb with openbox, with the
+simulated installation (4 gateways, 64 transmitters), inside the network sandbox. Judged by the screen's
+pixels only: where the rows of Connected Transmitters stand and where its scroll bar's handle is.
+
+- Unsorted, from the top of the list, each wheel notch down moves the view by the same step: the step a
+  notch takes.
+- Sorted by Last Seen (a click on its header), twenty notches down from the top move the view down at
+  every notch, each by that step within 20 %, and twenty notches up bring it back to within one row of
+  the top.
+- The app's log holds no QML warning.
+
+The view's place is read from two things on the screen: the rows' phase (where the first whole row of
+the list starts, exact to a pixel, but the same for every 44 px of scrolling) and the scroll bar's
+handle (coarse, a pixel of it is some 6 px of list, but never a row off). The handle picks the row, the
+phase the pixel.
+
+Usage: app_list_scroll.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR]
+"""
+import re
+import shutil
+import socket
+import statistics
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import App, Checks, Home, XDisplay, colour_runs, wait_until  # noqa: E402
+
+SKIP = 77
+TITLE = "Connected Transmitters"
+WINDOW = (0, 0, 1400, 700)
+ROW_COLOUR = (0x26, 0x26, 0x26)
+# The list at that window size (client coordinates): the Last Seen header, the top of the list's
+# rows, the band below them, a column inside every row, the scroll bar's column.
+HEADER_Y = 105
+LAST_SEEN_X = 1150
+LIST_TOP = 138
+LIST_BOTTOM_MARGIN = 72
+ROW_COLUMN_X = 200
+SCROLL_BAR_X = 1374
+# A row and the gap below it.
+ROW_PITCH = 44
+ROW_HEIGHT = 40
+NOTCHES = 20
+TOLERANCE = 0.2
+
+
+class View:
+    """The list's rows and scroll handle in one picture of the window."""
+
+    def __init__(self, image):
+        bottom = image.height - LIST_BOTTOM_MARGIN
+        self.spans = colour_runs(image, ROW_COLUMN_X, LIST_TOP, bottom, ROW_COLOUR, min_length=ROW_HEIGHT - 2)
+        # The first row drawn whole: its top is not the list's edge.
+        whole = [span for span in self.spans if span[0] > LIST_TOP + 1]
+        self.row_top = whole[0][0] if whole else None
+        handle = [y for y in range(LIST_TOP, bottom)
+                  if image.pixel(SCROLL_BAR_X, y)[2] > 120
+                  and image.pixel(SCROLL_BAR_X, y)[2] > image.pixel(SCROLL_BAR_X, y)[0] + 60]
+        self.handle = (handle[0], handle[-1]) if handle else None
+
+    def key(self):
+        return (self.row_top, self.handle)
+
+
+class Place:
+    """Turns pictures into the view's distance from the top of the list, in pixels."""
+
+    def __init__(self, top):
+        # At the top of the list: where the first whole row starts, and the handle.
+        self.top_row = top.row_top
+        self.top_handle = top.handle[0]
+        self.list_per_handle_pixel = None
+
+    def phase(self, view):
+        return (self.top_row - view.row_top) % ROW_PITCH
+
+    def of(self, view):
+        """The distance; by the phase alone (below one row) while the handle's scale is unknown."""
+        phase = self.phase(view)
+        if self.list_per_handle_pixel is None:
+            return phase
+        rough = (view.handle[0] - self.top_handle) * self.list_per_handle_pixel
+        rows = round((rough - phase) / ROW_PITCH)
+        return phase + rows * ROW_PITCH
+
+
+def settled(x, wid, seconds=10):
+    """The window's list once it stands still: two pictures 0.25 s apart that agree."""
+    time.sleep(0.3)
+    last = [None]
+
+    def still():
+        view = View(x.grab(wid))
+        same = view.row_top is not None and view.handle is not None and view.key() == last[0]
+        last[0] = view.key()
+        return view if same else None
+
+    return wait_until(still, seconds, 0.25)
+
+
+def notch(x, button):
+    x.xdotool("click", button)
+
+
+def main():
+    args = sys.argv[1:]
+    sim = None
+    if "--sim" in args:
+        index = args.index("--sim")
+        sim = Path(args[index + 1]).resolve()
+        del args[index:index + 2]
+    binary = Path(args[0]).resolve()
+    shots = Path(args[1]) if len(args) > 1 else None
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop") if not shutil.which(tool)]
+    if missing or sim is None:
+        print(f"skipped: {', '.join(missing) or 'the simulator'} missing")
+        return SKIP
+    names = {name for _, name in socket.if_nameindex()}
+    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
+        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+        return SKIP
+    checks = Checks()
+    with XDisplay(1920, 1080) as x, Home() as home:
+        settings = home.after_first_run()
+        settings["windowStartupStates"]["connectedTransmitters"] = "true"
+        settings["TransmitterList"] = dict(zip(("x", "y", "width", "height"), WINDOW))
+        settings["MainWindow"] = {"x": 1420, "y": 0, "width": 480, "height": 600}
+        home.write_settings(settings)
+        simulator = App(x, home, [sim, "--gateways", "4", "--transmitters", "64"])
+        app = None
+        try:
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+                return 1
+            app = App(x, home, [binary])
+            wid = x.wait_window(TITLE, 120)
+            if not checks.expect(wid is not None and x.drawn(wid), f"the window {TITLE!r} opened"):
+                return 1
+            wx, wy, _, _ = x.geometry(wid)
+            # Every transmitter is listed once the handle keeps its length for five seconds.
+            lengths = []
+
+            def all_listed():
+                view = View(x.grab(wid))
+                lengths.append(view.handle[1] - view.handle[0] if view.handle else None)
+                recent = lengths[-20:]
+                return len(recent) == 20 and recent[0] is not None and len(set(recent)) == 1
+
+            checks.expect(wait_until(all_listed, 120, 0.25), f"the list is whole: handle lengths {lengths[-3:]}")
+            x.xdotool("mousemove", "--sync", wx + 600, wy + 400)
+            top = settled(x, wid)
+            if not checks.expect(top is not None and top.row_top is not None and top.handle is not None,
+                                 "the list's rows and scroll handle are found"):
+                return 1
+            place = Place(top)
+
+            # Unsorted: the step of a notch, and the handle's scale.
+            steps = []
+            view = top
+            for _ in range(8):
+                before = place.of(view)
+                notch(x, 5)
+                view = settled(x, wid)
+                steps.append((place.of(view) - before) % ROW_PITCH)
+            step = statistics.median(steps)
+            moved_handle = view.handle[0] - top.handle[0]
+            checks.expect(step > 2 and moved_handle > 0 and max(steps) - min(steps) <= max(2, step * TOLERANCE / 2),
+                          f"unsorted, a notch moves the view by {step} px (steps {steps}), the handle {moved_handle} px")
+            if checks.failed:
+                return 1
+            place.list_per_handle_pixel = sum(steps) / moved_handle
+            for _ in range(8):
+                notch(x, 4)
+            back = settled(x, wid)
+            checks.expect(back.key() == top.key(), f"unsorted, eight notches up come back to the top: {back.key()}, "
+                                                   f"top {top.key()}")
+
+            # Sorted by Last Seen: twenty notches down, twenty up.
+            x.click(wx + LAST_SEEN_X, wy + HEADER_Y)
+            x.xdotool("mousemove", "--sync", wx + 600, wy + 400)
+            time.sleep(2)
+            start = settled(x, wid)
+            start_place = place.of(start)
+            checks.expect(start_place < ROW_PITCH, f"sorted, the view stays at the top of the list: {start_place} px")
+            view = start
+            down = []
+            for _ in range(NOTCHES):
+                before = place.of(view)
+                notch(x, 5)
+                view = settled(x, wid)
+                down.append(place.of(view) - before)
+            if shots:
+                shots.mkdir(parents=True, exist_ok=True)
+                x.grab(wid).write_png(shots / "transmitters-wheel-sorted.png")
+            low, high = step * (1 - TOLERANCE), step * (1 + TOLERANCE)
+            checks.expect(all(low <= d <= high for d in down),
+                          f"sorted by Last Seen, each of {NOTCHES} notches down moves the view down by "
+                          f"{low:.1f}..{high:.1f} px: {down}")
+            for _ in range(NOTCHES):
+                notch(x, 4)
+                time.sleep(0.1)
+            end = settled(x, wid)
+            end_place = place.of(end)
+            checks.expect(abs(end_place - start_place) <= ROW_PITCH,
+                          f"{NOTCHES} notches up come back within a row of the start: at {end_place} px, "
+                          f"started at {start_place} px")
+            log = app.log()
+            warnings = [line for line in log.splitlines()
+                        if re.search(r"qrc:/|[Bb]inding loop|still .* being created", line)]
+            checks.expect(not warnings, f"no QML warning in the app's log: {warnings[:5]}")
+        finally:
+            if app:
+                app.stop()
+            simulator.stop()
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
