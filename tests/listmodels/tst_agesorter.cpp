@@ -166,7 +166,7 @@ void TestAgeSorter::order()
 void TestAgeSorter::heartbeatInTheSameStepMovesNothing()
 {
     QSListModel source;
-    for (const QString &id : {"a", "b", "c", "d"})
+    for (const char *id : {"a", "b", "c", "d"})
         source.append(Row(id, 30 * s_nSecondMs));
     source.append(Row("e", 5 * s_nMinuteMs));
     QQmlSortFilterProxyModel proxy;

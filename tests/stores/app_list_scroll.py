@@ -54,6 +54,7 @@ class View:
         bottom = image.height - LIST_BOTTOM_MARGIN
         self.spans = colour_runs(image, ROW_COLUMN_X, LIST_TOP, bottom, ROW_COLOUR, min_length=ROW_HEIGHT - 2)
         # The first row drawn whole: its top is not the list's edge.
+        self.view_height = bottom - LIST_TOP
         whole = [span for span in self.spans if span[0] > LIST_TOP + 1]
         self.row_top = whole[0][0] if whole else None
         handle = [y for y in range(LIST_TOP, bottom)
@@ -66,25 +67,31 @@ class View:
 
 
 class Place:
-    """Turns pictures into the view's distance from the top of the list, in pixels."""
+    """Follows the view's distance from the top of the list, in pixels, from picture to picture.
 
-    def __init__(self, top):
-        # At the top of the list: where the first whole row starts, and the handle.
+    The handle's move since the last picture, at the list's pixels per handle pixel, gives the
+    distance to within a few pixels; the phase then picks the exact one. The scale starts from the
+    handle's length (it is to the scroll bar as the view is to the list) and is worked out again from
+    the distance covered as the view goes further from the top."""
+
+    def __init__(self, top, view_height):
         self.top_row = top.row_top
         self.top_handle = top.handle[0]
-        self.list_per_handle_pixel = None
+        self.scale = view_height / (top.handle[1] - top.handle[0] + 1)
+        self.last = (top.handle[0], 0)
 
     def phase(self, view):
         return (self.top_row - view.row_top) % ROW_PITCH
 
     def of(self, view):
-        """The distance; by the phase alone (below one row) while the handle's scale is unknown."""
+        handle, distance = self.last
+        rough = distance + (view.handle[0] - handle) * self.scale
         phase = self.phase(view)
-        if self.list_per_handle_pixel is None:
-            return phase
-        rough = (view.handle[0] - self.top_handle) * self.list_per_handle_pixel
-        rows = round((rough - phase) / ROW_PITCH)
-        return phase + rows * ROW_PITCH
+        exact = phase + round((rough - phase) / ROW_PITCH) * ROW_PITCH
+        self.last = (view.handle[0], exact)
+        if abs(view.handle[0] - self.top_handle) >= 20:
+            self.scale = exact / (view.handle[0] - self.top_handle)
+        return exact
 
 
 def settled(x, wid, seconds=10):
@@ -154,28 +161,29 @@ def main():
             if not checks.expect(top is not None and top.row_top is not None and top.handle is not None,
                                  "the list's rows and scroll handle are found"):
                 return 1
-            place = Place(top)
+            place = Place(top, top.view_height)
 
-            # Unsorted: the step of a notch, and the handle's scale.
+            # Unsorted: the step of a notch.
             steps = []
             view = top
+            before = 0
             for _ in range(8):
-                before = place.of(view)
                 notch(x, 5)
                 view = settled(x, wid)
-                steps.append((place.of(view) - before) % ROW_PITCH)
+                now = place.of(view)
+                steps.append(now - before)
+                before = now
             step = statistics.median(steps)
-            moved_handle = view.handle[0] - top.handle[0]
-            checks.expect(step > 2 and moved_handle > 0 and max(steps) - min(steps) <= max(2, step * TOLERANCE / 2),
-                          f"unsorted, a notch moves the view by {step} px (steps {steps}), the handle {moved_handle} px")
+            checks.expect(step > 2 and max(steps) - min(steps) <= max(2, step * TOLERANCE / 2),
+                          f"unsorted, a notch down moves the view by {step} px (steps {steps})")
             if checks.failed:
                 return 1
-            place.list_per_handle_pixel = sum(steps) / moved_handle
             for _ in range(8):
                 notch(x, 4)
-            back = settled(x, wid)
-            checks.expect(back.key() == top.key(), f"unsorted, eight notches up come back to the top: {back.key()}, "
-                                                   f"top {top.key()}")
+                back = settled(x, wid)
+                place.of(back)
+            checks.expect(back.key() == top.key() and place.of(back) == 0,
+                          f"unsorted, eight notches up come back to the top: {back.key()}, top {top.key()}")
 
             # Sorted by Last Seen: twenty notches down, twenty up.
             x.click(wx + LAST_SEEN_X, wy + HEADER_Y)
@@ -198,11 +206,14 @@ def main():
             checks.expect(all(low <= d <= high for d in down),
                           f"sorted by Last Seen, each of {NOTCHES} notches down moves the view down by "
                           f"{low:.1f}..{high:.1f} px: {down}")
+            up = []
             for _ in range(NOTCHES):
+                before = place.of(view)
                 notch(x, 4)
-                time.sleep(0.1)
-            end = settled(x, wid)
-            end_place = place.of(end)
+                view = settled(x, wid)
+                up.append(place.of(view) - before)
+            end_place = place.of(view)
+            print(f"notches up: {up}")
             checks.expect(abs(end_place - start_place) <= ROW_PITCH,
                           f"{NOTCHES} notches up come back within a row of the start: at {end_place} px, "
                           f"started at {start_place} px")
