@@ -424,4 +424,28 @@ K7vTestCase {
         mouseClick(header)
         tryVerify(() => before(shownIds(window), "905", "906"))
     }
+    // Sorted by Last Seen, transmitters whose column shows the same age stand in the order of their
+    // ids, whatever their exact times, and a newer heartbeat within that age moves nothing.
+    function test_lastSeenSortsByTheShownAge() {
+        const now = Date.now()
+        addRow("912", { "lastHeartbeat": new Date(now - 40 * 1000) })
+        addRow("913", { "lastHeartbeat": new Date(now - 3 * 60 * 1000 - 20 * 1000) })
+        addRow("910", { "lastHeartbeat": new Date(now - 20 * 1000) })
+        addRow("911", { "lastHeartbeat": new Date(now - 10 * 1000) })
+        const window = openWindow(["910", "911", "912", "913"])
+        const header = findChild(window.contentItem, "lastSeenHeader")
+        tryVerify(() => header.canSort)
+        mouseClick(header)
+        tryCompare(header, "isActive", true)
+        tryVerify(() => shownIds(window).join() === "910,911,912,913")
+        compare(findChild(rowOf(window, "912"), "lastSeenText").text, "<1 min")
+        compare(findChild(rowOf(window, "913"), "lastSeenText").text, "3 mins")
+        transmitters.setProperty(transmitters.indexOf("modelUuid", "912"), "lastHeartbeat",
+                                 attribute(new Date(), "status"))
+        wait(300)
+        compare(shownIds(window).join(), "910,911,912,913")
+        tryVerify(() => header.canSort)
+        mouseClick(header)
+        tryVerify(() => shownIds(window).join() === "913,910,911,912")
+    }
 }
