@@ -402,6 +402,7 @@ Item {
             tryCompare(view, "count", 40)
             const order = rowIds(proxy)
             compare(order[0], 0)
+            waitForRendering(list)
             view.contentY = view.originY + 200
             wait(0)
             const bar = findChild(list, "scrollBar")
@@ -419,6 +420,12 @@ Item {
                 tryCompare(bar, "pressed", true)
             }
             verify(list.scrolling)
+            // Where the person leaves the view: read as the scrolling ends, before the rows move.
+            let place = NaN
+            list.scrollingChanged.connect(() => {
+                if (!list.scrolling)
+                    place = view.contentY - view.originY
+            })
             turnOver(list.rows)
             let checks = 0
             for (let pass = 0; pass < 20 && list.scrolling; ++pass, ++checks) {
@@ -431,8 +438,10 @@ Item {
             else if (data.by === "bar")
                 mouseRelease(bar, bar.width / 2, handle.y + 5)
             tryCompare(list, "scrolling", false)
-            const place = view.contentY - view.originY
+            verify(!isNaN(place))
             tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the person lets go")
+            tryVerify(() => view.contentY - view.originY === place, 60000, "the view stays where the person left it, at "
+                      + place + ", not at " + (view.contentY - view.originY))
             wait(50)
             compare(view.contentY - view.originY, place, "the view stays where the person left it")
             // Sorted afresh and at rest, a change of values moves rows at once again.
