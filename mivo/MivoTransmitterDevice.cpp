@@ -28,6 +28,8 @@ const QString s_sNoConfigFrame = QStringLiteral("Cannot update value for MIVO Tr
 const QString s_sNestedCommand = QStringLiteral("Cannot send MIVO Transmitter nested command attributes");
 const QString s_sUnknownCommand = QStringLiteral("Unknown MIVO Transmitter command");
 const QString s_sCannotBroadcast = QStringLiteral("Cannot broadcast update value for MIVO Transmitter attribute");
+// The best-RSSI gateway while no gateway hears the transmitter.
+const QString s_sNoGateway;
 
 using MivoPayload = K7V::Mivo::DevicePayload;
 
@@ -79,6 +81,7 @@ TransmitterDevice::TransmitterDevice(QSharedPointer<DummyConnector> pConnector, 
       m_pAttributes(GetAttributes()), m_pConnector(new DummyConnector(pConnector ? pConnector->GetId() : QString())),
       m_pClock(pClock ? pClock : TransmitterClock::System())
 {
+    m_pRssiList = m_pAttributes ? m_pAttributes->GetMapList(Item::sRssiList) : nullptr;
     m_pInRangeTimer = m_pClock->CreateTimer(s_nInRangeTimeoutMs, this);
     connect(m_pInRangeTimer, &TransmitterClockTimer::Timeout, m_pInRangeTimer, [this] { OnInRangeTimeout(); });
 }
@@ -114,6 +117,14 @@ Connector::Ptr_t TransmitterDevice::GetConnector() const
 
 void TransmitterDevice::OnInRangeTimeout()
 {
+    const qint64 remainingMs = m_nLastHeardMs + s_nInRangeTimeoutMs - m_pClock->MonotonicMs();
+    if (remainingMs > 0)
+    {
+        m_pInRangeTimer->SetInterval(int(remainingMs));
+        m_pInRangeTimer->Start();
+        return;
+    }
+    m_pInRangeTimer->SetInterval(s_nInRangeTimeoutMs);
     m_pAttributes->SetValue(Item::sInMivoRange, false);
 }
 
@@ -157,84 +168,132 @@ void TransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
 
 void TransmitterDevice::UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 rfChannel)
 {
-    using RssiMap = Item::RssiMap;
+    // Runs for every relay of every gateway: only the relaying gateway's entry is found (through
+    // the index) and written; the others are looked at only when one of them may have gone stale
+    // or the best one fell.
     const QDateTime now = m_pClock->Now();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    qsizetype index = m_rssiIndex.value(gatewayId, -1);
+    if (index < 0)
+        index = AddRssiEntry(gatewayId, nowMs);
+    if (index < 0)
+        return;
 
-    // Runs for every relay of every gateway, so the list is walked once: the relaying gateway's
-    // entry (the first with its id) is stamped when the walk reaches it, before it is judged like
-    // every other entry. A gateway without an entry gets one, appended and so judged last.
+    RssiEntry_t &entry = m_rssiEntries[index];
+    const qint8 previousRssi = entry.rssi;
+    // Written without a report, like a batch write with reports off.
+    bool bChanged = false;
+    entry.pRssi->SetValue(int(rssi), false, bChanged);
+    entry.pTimestamp->SetValue(now, false, bChanged);
+    entry.pChannel->SetValue(uint(rfChannel), false, bChanged);
+    entry.rssi = rssi;
+    entry.rfChannel = rfChannel;
+    entry.stampMs = nowMs;
+    m_nOldestRssiStampMs = qMin(m_nOldestRssiStampMs, nowMs);
+
+    // Every stamp is at or after m_nOldestRssiStampMs: while that is fresh, every entry is.
+    if (nowMs - m_nOldestRssiStampMs > s_nRssiFreshMs)
+        RemoveStaleRssiEntries(nowMs);
+    else if (index == m_nBestRssiIndex)
+    {
+        // The best entry that did not fall stays the best: every entry before it is lower than
+        // it was, every one after it at most as high.
+        if (rssi < previousRssi)
+            FindBestRssi();
+    }
+    else
+    {
+        // Any other entry takes the lead when it is higher than the best, or as high and earlier
+        // in the list (the first of equals leads).
+        const qint8 best = m_nBestRssiIndex < 0 ? nNoRssi : m_rssiEntries[m_nBestRssiIndex].rssi;
+        if (rssi > best || (rssi == best && m_nBestRssiIndex >= 0 && index < m_nBestRssiIndex))
+            m_nBestRssiIndex = index;
+    }
+
+    // Most relays leave the summary as it is; an unchanged summary is not written at all.
+    const RssiEntry_t *pBest = m_nBestRssiIndex < 0 ? nullptr : &m_rssiEntries[m_nBestRssiIndex];
+    const qint8 bestRssi = pBest ? pBest->rssi : nNoRssi;
+    const quint8 bestChannel = pBest ? pBest->rfChannel : 0;
+    const QString &bestId = pBest ? pBest->gatewayId : s_sNoGateway;
+    if (m_bRssiSummaryWritten && m_nSummaryRssi == bestRssi && m_nSummaryRfChannel == bestChannel &&
+        m_sSummaryGatewayId == bestId)
+        return;
+    m_bRssiSummaryWritten = true;
+    m_nSummaryRssi = bestRssi;
+    m_nSummaryRfChannel = bestChannel;
+    m_sSummaryGatewayId = bestId;
+    m_pAttributes->SetValues({ItemView_t(Item::sMaxRssi, int(bestRssi)), ItemView_t(Item::sMaxRssiGatewayId, bestId),
+                              ItemView_t(Item::sMaxRssiGatewayRfChannel, uint(bestChannel))});
+}
+
+qsizetype TransmitterDevice::AddRssiEntry(const QString &gatewayId, qint64 nowMs)
+{
+    using RssiMap = Item::RssiMap;
+    if (!m_pRssiList)
+        return -1;
+    const NestedItems_t path{{Item::sRssiList, gatewayId}};
+    m_pAttributes->AddStatus(path, RssiMap::sRssi, AttributeItem::SignedInteger);
+    m_pAttributes->AddStatus(path, RssiMap::sTimestamp, AttributeItem::Variant);
+    m_pAttributes->AddStatus(path, RssiMap::sRfChannel, AttributeItem::UnsignedInteger);
+    const auto pEntry = m_pRssiList->GetNestedMap(gatewayId);
+    RssiEntry_t entry;
+    entry.gatewayId = gatewayId;
+    if (pEntry)
+    {
+        entry.pRssi = pEntry->GetMapItem(RssiMap::sRssi);
+        entry.pTimestamp = pEntry->GetMapItem(RssiMap::sTimestamp);
+        entry.pChannel = pEntry->GetMapItem(RssiMap::sRfChannel);
+    }
+    // The tree refused the entry (logged there).
+    if (!entry.pRssi || !entry.pTimestamp || !entry.pChannel)
+        return -1;
+    entry.stampMs = nowMs;
+    if (m_rssiEntries.isEmpty())
+        m_nOldestRssiStampMs = nowMs;
+    m_rssiEntries.append(entry);
+    const qsizetype index = m_rssiEntries.size() - 1;
+    m_rssiIndex.insert(gatewayId, index);
+    return index;
+}
+
+void TransmitterDevice::RemoveStaleRssiEntries(qint64 nowMs)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_rssiEntries.size(); ++i)
+    {
+        if (nowMs - m_rssiEntries.at(i).stampMs > s_nRssiFreshMs)
+        {
+            m_pRssiList->RemoveNestedMap(m_rssiEntries.at(i).gatewayId);
+            continue;
+        }
+        if (kept != i)
+            m_rssiEntries[kept] = std::move(m_rssiEntries[i]);
+        ++kept;
+    }
+    m_rssiEntries.resize(kept);
+    m_rssiIndex.clear();
+    m_nOldestRssiStampMs = nowMs;
+    for (qsizetype i = 0; i < m_rssiEntries.size(); ++i)
+    {
+        m_rssiIndex.insert(m_rssiEntries.at(i).gatewayId, i);
+        m_nOldestRssiStampMs = qMin(m_nOldestRssiStampMs, m_rssiEntries.at(i).stampMs);
+    }
+    FindBestRssi();
+}
+
+void TransmitterDevice::FindBestRssi()
+{
+    // The first entry of the highest reading leads; a reading of -128 never does.
     qint8 best = nNoRssi;
-    QString bestId;
-    quint8 bestChannel = 0;
-    bool bStamped = false;
-    QStringList staleIds;
-    const auto judge = [&](const MapListAttributeItem::NestedMapPtr_t &pEntry) {
-        const auto pTimestamp = pEntry->GetMapItem(RssiMap::sTimestamp);
-        const auto pRssi = pEntry->GetMapItem(RssiMap::sRssi);
-        const auto pChannel = pEntry->GetMapItem(RssiMap::sRfChannel);
-        if (!bStamped && pEntry->HasId(gatewayId))
-        {
-            // Written without a report, like a batch write with reports off.
-            bStamped = true;
-            bool bChanged = false;
-            if (pRssi)
-                pRssi->SetValue(int(rssi), false, bChanged);
-            if (pTimestamp)
-                pTimestamp->SetValue(now, false, bChanged);
-            if (pChannel)
-                pChannel->SetValue(uint(rfChannel), false, bChanged);
-        }
-        if (!pTimestamp || !pRssi || !pChannel)
-            return;
-        const qint64 ageMs = pTimestamp->ValueRef().toDateTime().msecsTo(now);
-        if (ageMs > s_nRssiFreshMs)
-        {
-            staleIds << pEntry->GetId();
-            return;
-        }
-        const auto entryRssi = qint8(pRssi->ValueRef().toInt());
-        if (entryRssi > best)
-        {
-            best = entryRssi;
-            bestId = pEntry->GetId();
-            bestChannel = quint8(pChannel->ValueRef().toUInt());
-        }
-    };
-
-    auto pList = m_pAttributes->GetMapList(Item::sRssiList);
-    if (pList)
+    m_nBestRssiIndex = -1;
+    for (qsizetype i = 0; i < m_rssiEntries.size(); ++i)
     {
-        auto entries = pList->GetMapListIterator();
-        while (entries.hasNext())
-            judge(entries.next());
+        if (m_rssiEntries.at(i).rssi > best)
+        {
+            best = m_rssiEntries.at(i).rssi;
+            m_nBestRssiIndex = i;
+        }
     }
-    if (!bStamped)
-    {
-        const NestedItems_t path{{Item::sRssiList, gatewayId}};
-        m_pAttributes->AddStatus(path, RssiMap::sRssi, AttributeItem::SignedInteger);
-        m_pAttributes->AddStatus(path, RssiMap::sTimestamp, AttributeItem::Variant);
-        m_pAttributes->AddStatus(path, RssiMap::sRfChannel, AttributeItem::UnsignedInteger);
-        pList = m_pAttributes->GetMapList(Item::sRssiList);
-        if (const auto pEntry = pList ? pList->GetNestedMap(gatewayId) : MapListAttributeItem::NestedMapPtr_t())
-            judge(pEntry);
-    }
-    if (pList)
-    {
-        for (const auto &id : std::as_const(staleIds))
-            pList->RemoveNestedMap(id);
-    }
-
-    // Most relays leave the summary as it is; the tree reports only what changes, so an unchanged
-    // summary is not written at all.
-    const QVariant summary[] = {int(best), bestId, uint(bestChannel)};
-    const QString *keys[] = {&Item::sMaxRssi, &Item::sMaxRssiGatewayId, &Item::sMaxRssiGatewayRfChannel};
-    bool bSame = true;
-    for (int i = 0; i < 3 && bSame; ++i)
-        bSame = m_pAttributes->GetValue(*keys[i]) == summary[i];
-    if (!bSame)
-        m_pAttributes->SetValues({ItemView_t(Item::sMaxRssi, summary[0]),
-                                  ItemView_t(Item::sMaxRssiGatewayId, summary[1]),
-                                  ItemView_t(Item::sMaxRssiGatewayRfChannel, summary[2])});
 }
 
 void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16 linkId, bool isSecured)
@@ -246,8 +305,12 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
     if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, GetId()))
         return;
 
-    // Every decodable heartbeat keeps the transmitter in range, repeats included.
-    m_pInRangeTimer->Start();
+    // Every decodable heartbeat keeps the transmitter in range, repeats included. The timer runs
+    // once per window: when it ends it waits on for what is left of the window after the last
+    // heartbeat, so a heartbeat only notes its time.
+    m_nLastHeardMs = m_pClock->MonotonicMs();
+    if (!m_pInRangeTimer->IsActive())
+        m_pInRangeTimer->Start();
 
     const quint16 counter = heartbeat.heartbeatCounter;
     if (counter == m_wLastHeartbeatCounter)
@@ -270,8 +333,7 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
     m_bLimitSourcesChanged = true;
     m_applied = {heartbeat, isSecured, linkId};
     m_bHasApplied = true;
-    const auto pList = m_pAttributes->GetMapList(Item::sRssiList);
-    changes.append(ItemView_t(Item::sRssiList, pList ? pList->Convert() : QVariant(QVariantList())));
+    changes.append(ItemView_t(Item::sRssiList, m_pRssiList ? m_pRssiList->Convert() : QVariant(QVariantList())));
     emit AttributesUpdated(GetFamily(), GetId(), changes);
 }
 

@@ -7,9 +7,17 @@
 #include "TransmitterDevicePayload.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
+
+namespace K7V
+{
+class MapAttributeItem;
+class MapListAttributeItem;
+} // namespace K7V
 
 namespace K7V::Mivo
 {
@@ -125,10 +133,48 @@ private:
     void OnInRangeTimeout();
     bool LimitSourcesChanged(const Heartbeat_t &heartbeat) const;
 
+    /// One gateway's entry of "rssiList": its leaves and the values they hold, as numbers.
+    struct RssiEntry_t
+    {
+        QString gatewayId;
+        QSharedPointer<MapAttributeItem> pRssi;
+        QSharedPointer<MapAttributeItem> pTimestamp;
+        QSharedPointer<MapAttributeItem> pChannel;
+        /// Milliseconds since the epoch of the time stamp.
+        qint64 stampMs = 0;
+        qint8 rssi = -128;
+        quint8 rfChannel = 0;
+    };
+    /// Appends the gateway's entry to "rssiList" and to the index; its position, -1 when the
+    /// tree refused it.
+    qsizetype AddRssiEntry(const QString &gatewayId, qint64 nowMs);
+    /// Removes every entry older than an RSSI reading stays fresh, then finds the best again.
+    void RemoveStaleRssiEntries(qint64 nowMs);
+    /// Finds the entry with the highest reading (the first of equals).
+    void FindBestRssi();
+
     QSharedPointer<K7V::DeviceAttributes> m_pAttributes;
     QSharedPointer<DummyConnector> m_pConnector;
     TransmitterClock::Ptr_t m_pClock;
     TransmitterClockTimer *m_pInRangeTimer = nullptr;
+    /// Monotonic milliseconds of the last decodable heartbeat: the in-range window ends 10 s later.
+    qint64 m_nLastHeardMs = 0;
+
+    // "rssiList" is the form the views and stores read; the device keeps beside it the same
+    // entries in the same order, with an index from gateway id to position, so that a relay finds
+    // its gateway's entry at once and never reads the others' leaves.
+    QSharedPointer<MapListAttributeItem> m_pRssiList;
+    QList<RssiEntry_t> m_rssiEntries;
+    QHash<QString, qsizetype> m_rssiIndex;
+    /// Position of the entry with the best reading; -1 while none is above -128.
+    qsizetype m_nBestRssiIndex = -1;
+    /// At or before every entry's time stamp: while it is fresh, every entry is.
+    qint64 m_nOldestRssiStampMs = 0;
+    /// The best-RSSI summary as last written ("maxRssi", "maxRssiGatewayId", its RF channel).
+    bool m_bRssiSummaryWritten = false;
+    qint8 m_nSummaryRssi = -128;
+    quint8 m_nSummaryRfChannel = 0;
+    QString m_sSummaryGatewayId;
     quint16 m_wLastHeartbeatCounter = 0;
 
     // The heartbeat applied before the one being applied now, and the frame facts

@@ -2,8 +2,11 @@
 
 #include "MapListAttributeItem.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace TxTest;
 
@@ -132,6 +135,79 @@ private Q_SLOTS:
         pDevice->RequestSendDevicePayload(Relay(QStringLiteral("9002"), -90, OtherFrame(), 15));
         QCOMPARE(RssiIds(pDevice), ids);
         QCOMPARE(Value(pDevice, QStringLiteral("maxRssiGatewayId")).toString(), best);
+    }
+
+    void listAndBestFollowEveryRelayOfManyGateways_data()
+    {
+        QTest::addColumn<int>("gateways");
+        QTest::addColumn<uint>("seed");
+        QTest::newRow("3 gateways") << 3 << 1u;
+        QTest::newRow("8 gateways") << 8 << 2u;
+        QTest::newRow("32 gateways") << 32 << 3u;
+    }
+
+    // Readings rise, fall and tie, and gateways fall silent and come back: after every relay the
+    // list holds the fresh gateways in the order they were first heard, each with its last
+    // reading, and the summary names the first of the highest, as a plain walk over the list finds.
+    void listAndBestFollowEveryRelayOfManyGateways()
+    {
+        QFETCH(int, gateways);
+        QFETCH(uint, seed);
+        struct Entry_t
+        {
+            QString id;
+            int rssi = 0;
+            uint channel = 0;
+            qint64 stampMs = 0;
+        };
+        QList<Entry_t> expected;
+        QRandomGenerator random(seed);
+        auto pClock = TransmitterClock::CreateManual(s_start);
+        auto pDevice = MakeDevice(pClock);
+        for (int step = 0; step < 1500; ++step)
+        {
+            // A window of half the gateways is heard at a time, and it moves every 300 relays.
+            const int first = (step / 300) * qMax(1, gateways / 4);
+            const int gateway = (first + int(random.bounded(qMax(1, gateways / 2 + 1)))) % gateways;
+            const QString id = QString::number(9001 + gateway);
+            const int rssi = random.bounded(10) == 0 ? -128 : -40 - 3 * int(random.bounded(6));
+            const uint channel = random.bounded(40u);
+            pClock->Advance(random.bounded(50) == 0 ? 10000 : qint64(random.bounded(400)));
+            pDevice->UpdateRssi(id, qint8(rssi), quint8(channel));
+
+            const qint64 nowMs = pClock->NowMs();
+            auto it = std::find_if(expected.begin(), expected.end(), [&](const Entry_t &e) { return e.id == id; });
+            if (it == expected.end())
+                it = expected.insert(expected.end(), Entry_t{id});
+            *it = {id, rssi, channel, nowMs};
+            expected.removeIf([nowMs](const Entry_t &e) { return nowMs - e.stampMs > 10000; });
+            int best = -128;
+            QString bestId;
+            uint bestChannel = 0;
+            QStringList ids;
+            for (const Entry_t &e : std::as_const(expected))
+            {
+                ids << e.id;
+                if (e.rssi > best)
+                {
+                    best = e.rssi;
+                    bestId = e.id;
+                    bestChannel = e.channel;
+                }
+            }
+
+            QCOMPARE(RssiIds(pDevice), ids);
+            for (const Entry_t &e : std::as_const(expected))
+            {
+                QCOMPARE(RssiValue(pDevice, e.id, QStringLiteral("rssi")).toInt(), e.rssi);
+                QCOMPARE(RssiValue(pDevice, e.id, QStringLiteral("rfChannel")).toUInt(), e.channel);
+                QCOMPARE(RssiValue(pDevice, e.id, QStringLiteral("timestamp")).toDateTime().toMSecsSinceEpoch(),
+                         e.stampMs);
+            }
+            QCOMPARE(Value(pDevice, QStringLiteral("maxRssi")).toInt(), best);
+            QCOMPARE(Value(pDevice, QStringLiteral("maxRssiGatewayId")).toString(), bestId);
+            QCOMPARE(Value(pDevice, QStringLiteral("maxRssiGatewayRfChannel")).toUInt(), bestChannel);
+        }
     }
 
     void relayWithoutChannelSettingBooksChannelZero()
