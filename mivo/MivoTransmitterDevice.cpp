@@ -270,14 +270,17 @@ void TransmitterDevice::RemoveStaleRssiEntries(qint64 nowMs)
             m_rssiEntries[kept] = std::move(m_rssiEntries[i]);
         ++kept;
     }
-    m_rssiEntries.resize(kept);
-    m_rssiIndex.clear();
-    m_nOldestRssiStampMs = nowMs;
-    for (qsizetype i = 0; i < m_rssiEntries.size(); ++i)
+    // Positions move only when an entry went.
+    if (kept != m_rssiEntries.size())
     {
-        m_rssiIndex.insert(m_rssiEntries.at(i).gatewayId, i);
-        m_nOldestRssiStampMs = qMin(m_nOldestRssiStampMs, m_rssiEntries.at(i).stampMs);
+        m_rssiEntries.resize(kept);
+        m_rssiIndex.clear();
+        for (qsizetype i = 0; i < m_rssiEntries.size(); ++i)
+            m_rssiIndex.insert(m_rssiEntries.at(i).gatewayId, i);
     }
+    m_nOldestRssiStampMs = nowMs;
+    for (const RssiEntry_t &entry : std::as_const(m_rssiEntries))
+        m_nOldestRssiStampMs = qMin(m_nOldestRssiStampMs, entry.stampMs);
     FindBestRssi();
 }
 
