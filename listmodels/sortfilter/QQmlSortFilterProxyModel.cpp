@@ -75,10 +75,13 @@ void QQmlSortFilterProxyModel::setFilterRegularExpression(const QRegularExpressi
     if (m_filterExpression == expression)
         return;
     const Qt::CaseSensitivity sensitivity = filterCaseSensitivity();
+    const bool patternChanged = m_filterExpression.pattern() != expression.pattern();
     m_filterExpression = expression;
     invalidateFilter();
     if (sensitivity != filterCaseSensitivity())
         emit filterCaseSensitivityChanged(filterCaseSensitivity());
+    if (patternChanged)
+        emit filterPatternChanged();
 }
 
 void QQmlSortFilterProxyModel::setFilterRegularExpression(const QString &pattern)
@@ -201,7 +204,6 @@ void QQmlSortFilterProxyModel::setFilterPattern(const QString &filterPattern)
         return;
     expression.setPattern(filterPattern);
     setFilterRegularExpression(expression);
-    emit filterPatternChanged();
 }
 
 void QQmlSortFilterProxyModel::setFilterValue(const QVariant &filterValue)
@@ -249,7 +251,7 @@ void QQmlSortFilterProxyModel::componentComplete()
     m_invalidationQueued = false;
     m_filterInvalidationQueued = false;
     if (sourceModel())
-        showRows(wholeOrder());
+        showWholeOrder();
 }
 
 QVariant QQmlSortFilterProxyModel::sourceData(const QModelIndex &sourceIndex, int role) const
@@ -342,6 +344,8 @@ void QQmlSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
     m_sourceConnections.clear();
     m_rows.clear();
     m_rowsBeforeLayoutChange.clear();
+    m_indexesBeforeLayoutChange.clear();
+    m_cellsBeforeLayoutChange.clear();
     m_proxyRowsStale = true;
     m_sourceRowCount = 0;
     // A source that has no role names yet gets them read when its first rows arrive.
@@ -401,6 +405,7 @@ void QQmlSortFilterProxyModel::setSourceModel(QAbstractItemModel *model)
         updateRoleNames();
         m_rows = wholeOrder();
     }
+    m_rowsOutOfOrder = false;
     m_resetting = false;
     endResetModel();
 }
@@ -606,21 +611,28 @@ void QQmlSortFilterProxyModel::onProxyRoleAppended(ProxyRole *proxyRole)
     beginResetModel();
     connect(proxyRole, &ProxyRole::invalidated, this, &QQmlSortFilterProxyModel::queueInvalidateProxyRoles);
     connect(proxyRole, &ProxyRole::namesAboutToBeChanged, this, &QQmlSortFilterProxyModel::beginResetModel);
-    connect(proxyRole, &ProxyRole::namesChanged, this, &QQmlSortFilterProxyModel::endResetModel);
-    endResetModel();
+    connect(proxyRole, &ProxyRole::namesChanged, this, &QQmlSortFilterProxyModel::endRolesReset);
+    endRolesReset();
 }
 
 void QQmlSortFilterProxyModel::onProxyRoleRemoved(ProxyRole *proxyRole)
 {
     Q_UNUSED(proxyRole);
     beginResetModel();
-    endResetModel();
+    endRolesReset();
 }
 
 void QQmlSortFilterProxyModel::onProxyRolesCleared()
 {
     beginResetModel();
+    endRolesReset();
+}
+
+void QQmlSortFilterProxyModel::endRolesReset()
+{
     endResetModel();
+    // A sorter or filter may read a role that came or went.
+    queueInvalidate();
 }
 
 void QQmlSortFilterProxyModel::queueInvalidateFilter()
@@ -666,7 +678,13 @@ void QQmlSortFilterProxyModel::invalidate()
 {
     m_invalidationQueued = false;
     if (m_completed && !m_resetting && sourceModel())
-        showRows(wholeOrder());
+        showWholeOrder();
+}
+
+void QQmlSortFilterProxyModel::showWholeOrder()
+{
+    showRows(wholeOrder());
+    m_rowsOutOfOrder = false;
 }
 
 QList<QModelIndex> QQmlSortFilterProxyModel::sourceIndexes() const
@@ -761,27 +779,56 @@ void QQmlSortFilterProxyModel::placeRows(QList<int> &order, const QList<int> &ro
     if (rows.isEmpty())
         return;
     const QAbstractItemModel *source = sourceModel();
-    if (rows.size() > 8 && rows.size() * 4 > order.size())
+    const bool many = rows.size() > 8 && rows.size() * 4 > order.size();
+    if (!many && inOrder(order))
     {
-        // Many rows: sort them and merge, rather than search and insert one by one.
-        QList<QModelIndex> indexes = sourceIndexes();
-        QList<int> incoming = rows;
-        sortRows(incoming, indexes);
-        QList<int> merged;
-        merged.reserve(order.size() + incoming.size());
-        std::merge(order.cbegin(), order.cend(), incoming.cbegin(), incoming.cend(), std::back_inserter(merged),
-                   [this, &indexes](int left, int right) { return goesBefore(indexes.at(left), indexes.at(right)); });
-        order = merged;
+        // A few rows into a sorted order: a binary search for each.
+        for (int row : rows)
+        {
+            const QModelIndex index = source->index(row, 0);
+            const auto at = std::upper_bound(order.begin(), order.end(), row, [this, &index, source](int, int other) {
+                return goesBefore(index, source->index(other, 0));
+            });
+            order.insert(at, row);
+        }
         return;
     }
-    for (int row : rows)
+    // One walk: the rows, sorted, each go before the first row of the order, from the place of the
+    // one before, that they go before. On a sorted order that is a merge; on one that is not (a
+    // re-sort is queued, or dynamicSortFilter is off) each row still gets a place of its own.
+    const QList<QModelIndex> indexes = sourceIndexes();
+    QList<int> incoming = rows;
+    sortRows(incoming, indexes);
+    QList<int> merged;
+    merged.reserve(order.size() + incoming.size());
+    qsizetype next = 0;
+    for (int row : std::as_const(order))
     {
-        const QModelIndex index = source->index(row, 0);
-        const auto at = std::upper_bound(order.begin(), order.end(), row, [this, &index, source](int, int other) {
-            return goesBefore(index, source->index(other, 0));
-        });
-        order.insert(at, row);
+        while (next < incoming.size() && goesBefore(indexes.at(incoming.at(next)), indexes.at(row)))
+            merged.append(incoming.at(next++));
+        merged.append(row);
     }
+    merged.append(incoming.mid(next));
+    order = merged;
+}
+
+bool QQmlSortFilterProxyModel::inOrder(const QList<int> &order) const
+{
+    if (m_rowsOutOfOrder || m_invalidationQueued)
+        return false;
+#ifndef QT_NO_DEBUG
+    // Debug builds check the promise: a binary search of an unsorted list finds no defined place.
+    const QAbstractItemModel *source = sourceModel();
+    const auto before = [this, source](int left, int right) {
+        return goesBefore(source->index(left, 0), source->index(right, 0));
+    };
+    if (!std::is_sorted(order.cbegin(), order.cend(), before))
+    {
+        qWarning() << "The proxy model took its rows for sorted, but they are not";
+        return false;
+    }
+#endif
+    return true;
 }
 
 const QList<int> &QQmlSortFilterProxyModel::proxyRows() const
@@ -813,6 +860,7 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
         const double budget = 16.0 * double(after.size() + persistent) * std::log2(double(after.size()) + 2.0);
         asLayoutChange = double(moves) * double(persistent) > budget;
     }
+    bool reordered = false;
     for (const OrderStep &step : steps)
     {
         switch (step.kind)
@@ -824,39 +872,28 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
             endRemoveRows();
             break;
         case OrderStep::Move:
-            if (asLayoutChange)
-                continue;
+            if (asLayoutChange && !reordered)
+            {
+                // The rows that stay take their new order at once, after the removals and before
+                // the insertions; that leaves the other moves nothing to do.
+                QList<int> kept;
+                const QList<int> &shown = proxyRows();
+                for (int row : after)
+                {
+                    if (shown.value(row, -1) >= 0)
+                        kept.append(row);
+                }
+                reorderRows(kept);
+                reordered = true;
+            }
+            if (reordered)
+                break;
             beginMoveRows(QModelIndex(), step.first, step.last, QModelIndex(), step.destination);
             ApplyOrderStep(m_rows, step, after);
             m_proxyRowsStale = true;
             endMoveRows();
             break;
         case OrderStep::Insert:
-            if (asLayoutChange)
-            {
-                asLayoutChange = false;
-                // The rows that stay take their new order at once, before the first insertion.
-                QList<int> reordered;
-                const QList<int> &before = proxyRows();
-                for (int row : after)
-                {
-                    if (before.value(row, -1) >= 0)
-                        reordered.append(row);
-                }
-                emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-                const QModelIndexList from = persistentIndexList();
-                QModelIndexList to;
-                to.reserve(from.size());
-                QList<int> newRows(m_sourceRowCount, -1);
-                for (int i = 0; i < reordered.size(); ++i)
-                    newRows[reordered.at(i)] = i;
-                for (const QModelIndex &index : from)
-                    to.append(createIndex(newRows.at(m_rows.at(index.row())), index.column()));
-                m_rows = reordered;
-                m_proxyRowsStale = true;
-                changePersistentIndexList(from, to);
-                emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-            }
             beginInsertRows(QModelIndex(), step.first, step.last);
             ApplyOrderStep(m_rows, step, after);
             m_proxyRowsStale = true;
@@ -864,37 +901,40 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
             break;
         }
     }
-    if (asLayoutChange)
-    {
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const QModelIndexList from = persistentIndexList();
-        QModelIndexList to;
-        to.reserve(from.size());
-        QList<int> newRows(m_sourceRowCount, -1);
-        for (int i = 0; i < after.size(); ++i)
-            newRows[after.at(i)] = i;
-        for (const QModelIndex &index : from)
-            to.append(createIndex(newRows.at(m_rows.at(index.row())), index.column()));
-        m_rows = after;
-        m_proxyRowsStale = true;
-        changePersistentIndexList(from, to);
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
     if (!SameOrder(m_rows, after))
         qWarning() << "The proxy model holds another order than it worked out";
+}
+
+void QQmlSortFilterProxyModel::reorderRows(const QList<int> &rows)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> places(m_sourceRowCount, -1);
+    for (int i = 0; i < rows.size(); ++i)
+        places[rows.at(i)] = i;
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(createIndex(places.at(m_rows.at(index.row())), index.column()));
+    m_rows = rows;
+    m_proxyRowsStale = true;
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void QQmlSortFilterProxyModel::sourceRowsChanged(const QList<int> &changed)
 {
     if (changed.isEmpty())
         return;
-    if (m_delayed && m_completed)
+    if (m_completed && !m_dynamicSortFilter)
     {
-        if (m_dynamicSortFilter)
-            queueInvalidate();
+        // The rows stay where they are until something sorts them again.
+        m_rowsOutOfOrder = true;
         return;
     }
-    if (m_dynamicSortFilter || !m_completed)
+    if (m_delayed && m_completed)
+        queueInvalidate();
+    else
         showRows(orderWithChangedRows(changed));
 }
 
@@ -1062,6 +1102,7 @@ void QQmlSortFilterProxyModel::onSourceReset()
     m_sourceRowCount = sourceModel()->rowCount();
     updateRoleNames();
     m_rows = wholeOrder();
+    m_rowsOutOfOrder = false;
     m_resetting = false;
     endResetModel();
 }
@@ -1070,46 +1111,49 @@ void QQmlSortFilterProxyModel::onSourceLayoutAboutToBeChanged(const QList<QPersi
                                                               QAbstractItemModel::LayoutChangeHint hint)
 {
     Q_UNUSED(parents);
-    Q_UNUSED(hint);
-    emit layoutAboutToBeChanged();
+    // The proxy has one level: whatever level of the source changes, its root is the parent told.
+    emit layoutAboutToBeChanged({}, hint);
     m_rowsBeforeLayoutChange.clear();
     m_rowsBeforeLayoutChange.reserve(m_rows.size());
     for (int row : std::as_const(m_rows))
         m_rowsBeforeLayoutChange.append(QPersistentModelIndex(sourceModel()->index(row, 0)));
+    // The views' indexes, taken after they heard of the change, and the source cells they show.
+    m_indexesBeforeLayoutChange = persistentIndexList();
+    m_cellsBeforeLayoutChange.clear();
+    m_cellsBeforeLayoutChange.reserve(m_indexesBeforeLayoutChange.size());
+    for (const QModelIndex &index : std::as_const(m_indexesBeforeLayoutChange))
+        m_cellsBeforeLayoutChange.append(QPersistentModelIndex(mapToSource(index)));
 }
 
 void QQmlSortFilterProxyModel::onSourceLayoutChanged(const QList<QPersistentModelIndex> &parents,
                                                      QAbstractItemModel::LayoutChangeHint hint)
 {
     Q_UNUSED(parents);
-    Q_UNUSED(hint);
-    // The rows keep their places under their new numbers; rows whose index was lost leave, and the
-    // persistent indexes follow.
-    const QModelIndexList from = persistentIndexList();
-    QList<int> newPlaces(m_rows.size(), -1);
+    // The rows keep their places under their new numbers and rows whose index was lost leave; each
+    // persistent index goes where its source cell went.
     QList<int> rows;
-    for (int i = 0; i < m_rowsBeforeLayoutChange.size(); ++i)
+    rows.reserve(m_rowsBeforeLayoutChange.size());
+    for (const QPersistentModelIndex &index : std::as_const(m_rowsBeforeLayoutChange))
     {
-        const QPersistentModelIndex &index = m_rowsBeforeLayoutChange.at(i);
         if (index.isValid() && !index.parent().isValid())
-        {
-            newPlaces[i] = int(rows.size());
             rows.append(index.row());
-        }
     }
     m_rowsBeforeLayoutChange.clear();
-    QModelIndexList to;
-    for (const QModelIndex &index : from)
-    {
-        const int row = newPlaces.value(index.row(), -1);
-        to.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
-    }
     m_sourceRowCount = sourceModel()->rowCount();
     m_rows = rows;
     m_proxyRowsStale = true;
-    changePersistentIndexList(from, to);
-    emit layoutChanged();
+    QModelIndexList to;
+    to.reserve(m_cellsBeforeLayoutChange.size());
+    for (const QPersistentModelIndex &cell : std::as_const(m_cellsBeforeLayoutChange))
+        to.append(mapFromSource(cell));
+    changePersistentIndexList(m_indexesBeforeLayoutChange, to);
+    m_indexesBeforeLayoutChange.clear();
+    m_cellsBeforeLayoutChange.clear();
+    emit layoutChanged({}, hint);
+    // Then the rows are sorted and filtered as after any change of theirs: the source order decides
+    // between rows that sort alike.
     QList<int> changed;
+    changed.reserve(m_sourceRowCount);
     for (int row = 0; row < m_sourceRowCount; ++row)
         changed.append(row);
     sourceRowsChanged(changed);

@@ -194,6 +194,8 @@ private Q_SLOTS:
                                         QAbstractItemModel::LayoutChangeHint hint);
     void onSourceLayoutChanged(const QList<QPersistentModelIndex> &parents, QAbstractItemModel::LayoutChangeHint hint);
     void onSourceDestroyed();
+    /// Ends the reset of a change of the proxy roles; the rows are sorted and filtered again.
+    void endRolesReset();
 
 private:
     /// The single-role filter of a QSortFilterProxyModel: the pattern on the filter role.
@@ -215,13 +217,21 @@ private:
     /// The rows shown after filtering again: the rows that still pass keep their order, the rows
     /// that pass now go where the order puts them.
     QList<int> orderFilteredAgain() const;
-    /// Inserts `rows` into `order` where the order puts them (binary search).
+    /// Inserts `rows` into `order` where the order puts them: each goes before the first row that it
+    /// goes before (a binary search when `order` is known to be sorted).
     void placeRows(QList<int> &order, const QList<int> &rows) const;
+    /// Whether `order` (the rows shown or some of them) is sorted as the sorters and the data say now.
+    bool inOrder(const QList<int> &order) const;
 
     /// Brings the rows shown to `after`, step by step, and tells the views each step as it is
     /// taken (removals, moves, insertions). A reordering that would cost many moves times many
     /// persistent indexes is told as one layout change instead.
     void showRows(const QList<int> &after);
+    /// Filters and sorts every row anew and shows the result.
+    void showWholeOrder();
+    /// Gives the rows shown (the same rows) the order `rows` in one layout change; every persistent
+    /// index follows its row.
+    void reorderRows(const QList<int> &rows);
     /// After the source changed rows: re-filter and re-sort now, later, or not at all.
     void sourceRowsChanged(const QList<int> &changed);
     /// Whether a change of these source roles can move a row or show or hide it: false only when every
@@ -243,6 +253,12 @@ private:
     mutable bool m_proxyRowsStale = true;
     /// Rows shown before a source layout change, by persistent source index.
     QList<QPersistentModelIndex> m_rowsBeforeLayoutChange;
+    /// The persistent indexes before a source layout change, and the source cells they showed.
+    QModelIndexList m_indexesBeforeLayoutChange;
+    QList<QPersistentModelIndex> m_cellsBeforeLayoutChange;
+    /// The rows shown may be out of the order the sorters give: their data changed while
+    /// dynamicSortFilter was off, or the roles changed. A full re-sort puts them in order.
+    bool m_rowsOutOfOrder = false;
     bool m_resetting = false;
     bool m_rolesPending = false;
     int m_sortColumn = -1;

@@ -69,6 +69,76 @@ struct ActiveByFrequency
     }
 };
 
+/// A table of two text columns and a number per row (role "number"), which can put its rows in
+/// another order and tell it as a layout change, as a model that sorts itself does.
+class TextTable : public QAbstractTableModel
+{
+public:
+    struct Row_t
+    {
+        QString name;
+        QString colour;
+        int number = 0;
+    };
+    QList<Row_t> rows;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+            return QVariant();
+        const Row_t &row = rows.at(index.row());
+        if (role == Qt::UserRole)
+            return row.number;
+        if (role == Qt::DisplayRole)
+            return index.column() == 0 ? row.name : row.colour;
+        return QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
+        names.insert(Qt::UserRole, "number");
+        return names;
+    }
+
+    void rename(int row, const QString &name)
+    {
+        rows[row].name = name;
+        emit dataChanged(index(row, 0), index(row, 0), {Qt::DisplayRole});
+    }
+
+    /// Row i takes the row that was at order[i]; the persistent indexes follow their rows.
+    void reorder(const QList<int> &order, QAbstractItemModel::LayoutChangeHint hint)
+    {
+        emit layoutAboutToBeChanged({}, hint);
+        QList<int> newRows(rows.size());
+        for (int row = 0; row < order.size(); ++row)
+            newRows[order.at(row)] = row;
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        for (const QModelIndex &index : from)
+            to.append(this->index(newRows.at(index.row()), index.column()));
+        const QList<Row_t> before = rows;
+        for (int row = 0; row < order.size(); ++row)
+            rows[row] = before.at(order.at(row));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, hint);
+    }
+};
+
+/// The proxy's rows by the text of their first column.
+QStringList Names(const QQmlSortFilterProxyModel &proxy)
+{
+    QStringList names;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        names.append(proxy.index(row, 0).data().toString());
+    return names;
+}
+
 /// A role sorter that counts the comparisons it is asked for.
 class CountingSorter : public RoleSorter
 {
@@ -109,7 +179,12 @@ public:
                     for (int i = 0; i < block.size(); ++i)
                         shown.insert(at + i, block.at(i));
                 });
-        connect(&proxy, &QAbstractItemModel::layoutChanged, this, [this] { lines << QStringLiteral("layout"); });
+        connect(&proxy, &QAbstractItemModel::layoutChanged, this,
+                [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+                    lines << QStringLiteral("layout");
+                    hints << hint;
+                    shown = Uuids(m_proxy);
+                });
         connect(&proxy, &QAbstractItemModel::modelReset, this, [this] {
             lines << QStringLiteral("reset");
             shown = Uuids(m_proxy);
@@ -117,6 +192,7 @@ public:
         shown = Uuids(proxy);
     }
     QStringList lines;
+    QList<QAbstractItemModel::LayoutChangeHint> hints;
     /// The rows as a view that follows the notifications has them.
     QStringList shown;
 
@@ -151,6 +227,10 @@ private Q_SLOTS:
     void changesOfRolesNoneReadsLeaveTheOrder();
     void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex_data();
     void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex();
+    void sourceLayoutChangeIsPassedOnWithItsHint_data();
+    void sourceLayoutChangeIsPassedOnWithItsHint();
+    void singleRoleFilteringAndSortingSetNotifyAndAct_data();
+    void singleRoleFilteringAndSortingSetNotifyAndAct();
 };
 
 void TestQQmlSortFilterProxyModel::testerStaysQuietThroughEdits_data()
@@ -642,6 +722,190 @@ void TestQQmlSortFilterProxyModel::costlyReorderIsOneLayoutChangeThatKeepsEveryI
         QVERIFY2(index.isValid(), qPrintable(uuid));
         QCOMPARE(index.data(source.roleNames().key("modelUuid")).toString(), uuid);
     }
+}
+
+void TestQQmlSortFilterProxyModel::sourceLayoutChangeIsPassedOnWithItsHint_data()
+{
+    QTest::addColumn<QAbstractItemModel::LayoutChangeHint>("hint");
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<bool>("dynamic");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("log");
+
+    // Sorted by number, equal numbers in source order: a c b d e. The source reverses its rows: the
+    // proxy tells the views the layout change as it got it, its rows in their places, and then
+    // sorts the rows of equal number by their new source order, as moves.
+    const QStringList resorted{"c", "a", "d", "b", "e"};
+    const QStringList moves{"layout", "mov 0 0 2", "mov 2 2 4"};
+    QTest::newRow("sorted by the source") << QAbstractItemModel::VerticalSortHint << false << true << resorted << moves;
+    QTest::newRow("no hint") << QAbstractItemModel::NoLayoutChangeHint << false << true << resorted << moves;
+    QTest::newRow("delayed") << QAbstractItemModel::VerticalSortHint << true << true << resorted << moves;
+    QTest::newRow("dynamicSortFilter off: the rows stay")
+        << QAbstractItemModel::VerticalSortHint << false << false << QStringList{"a", "c", "b", "d", "e"}
+        << QStringList{"layout"};
+}
+
+void TestQQmlSortFilterProxyModel::sourceLayoutChangeIsPassedOnWithItsHint()
+{
+    QFETCH(QAbstractItemModel::LayoutChangeHint, hint);
+    QFETCH(bool, delayed);
+    QFETCH(bool, dynamic);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, log);
+
+    TextTable source;
+    source.rows = {{"a", "red", 1}, {"b", "red", 2}, {"c", "red", 1}, {"d", "red", 2}, {"e", "red", 3}};
+    QAbstractItemModelTester sourceTester(&source, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setDelayed(delayed);
+    proxy.setSourceModel(&source);
+    RoleSorter byNumber;
+    byNumber.setRoleName("number");
+    proxy.appendSorter(&byNumber);
+    proxy.componentComplete();
+    proxy.setDynamicSortFilter(dynamic);
+    Settle();
+    QCOMPARE(Names(proxy), QStringList({"a", "c", "b", "d", "e"}));
+    // A view's indexes, on both columns of every row.
+    QList<QPair<QPersistentModelIndex, QString>> held;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+    {
+        for (int column = 0; column < 2; ++column)
+            held.append({proxy.index(row, column), proxy.index(row, column).data().toString()});
+    }
+    QSignalSpy aboutToChange(&proxy, &QAbstractItemModel::layoutAboutToBeChanged);
+    ViewLog viewLog(proxy);
+
+    source.reorder({4, 3, 2, 1, 0}, hint);
+    QCOMPARE(aboutToChange.size(), 1);
+    QCOMPARE(aboutToChange.at(0).at(1).value<QAbstractItemModel::LayoutChangeHint>(), hint);
+    QCOMPARE(viewLog.hints, QList<QAbstractItemModel::LayoutChangeHint>{hint});
+    Settle();
+    QCOMPARE(Names(proxy), rows);
+    QCOMPARE(viewLog.lines, log);
+    for (const auto &[index, text] : std::as_const(held))
+    {
+        QVERIFY(index.isValid());
+        QCOMPARE(index.data().toString(), text);
+    }
+}
+
+// The single-role filtering and sorting, and the settings, that the proxy offers as a
+// QSortFilterProxyModel does: each set by its property or slot, as QML would, with the
+// notifications it gives and what it does to the rows.
+void TestQQmlSortFilterProxyModel::singleRoleFilteringAndSortingSetNotifyAndAct_data()
+{
+    QTest::addColumn<QVariantMap>("given");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QStringList>("notified");
+    QTest::addColumn<QStringList>("rows");
+
+    const QVariant insensitive = QVariant::fromValue(Qt::CaseInsensitive);
+    // Sorted by the text of the first column, case-sensitive: "Banana" "apple" "banana.split" "cherry".
+    QTest::newRow("filterPattern") << QVariantMap{} << QByteArray("filterPattern") << QVariant("an") << false
+                                   << QStringList{"filterPatternChanged"} << QStringList{"Banana", "banana.split"};
+    QTest::newRow("filterRegularExpression")
+        << QVariantMap{} << QByteArray("filterRegularExpression") << QVariant(QRegularExpression("^b")) << false
+        << QStringList{"filterPatternChanged"} << QStringList{"banana.split"};
+    QTest::newRow("filterRegularExpression, case-insensitive")
+        << QVariantMap{} << QByteArray("filterRegularExpression")
+        << QVariant(QRegularExpression("^b", QRegularExpression::CaseInsensitiveOption)) << false
+        << QStringList{"filterCaseSensitivityChanged", "filterPatternChanged"}
+        << QStringList{"Banana", "banana.split"};
+    QTest::newRow("setFilterRegularExpression keeps the case sensitivity")
+        << QVariantMap{{"filterCaseSensitivity", insensitive}} << QByteArray("setFilterRegularExpression")
+        << QVariant("^C") << false << QStringList{"filterPatternChanged"} << QStringList{"cherry"};
+    QTest::newRow("setFilterWildcard") << QVariantMap{} << QByteArray("setFilterWildcard") << QVariant("*.s*") << false
+                                       << QStringList{"filterPatternChanged"} << QStringList{"banana.split"};
+    QTest::newRow("setFilterFixedString") << QVariantMap{} << QByteArray("setFilterFixedString") << QVariant(".")
+                                          << false << QStringList{"filterPatternChanged"}
+                                          << QStringList{"banana.split"};
+    QTest::newRow("filterCaseSensitivity")
+        << QVariantMap{{"filterPattern", "b"}} << QByteArray("filterCaseSensitivity") << insensitive << false
+        << QStringList{"filterCaseSensitivityChanged"} << QStringList{"Banana", "banana.split"};
+    QTest::newRow("filterKeyColumn") << QVariantMap{{"filterPattern", "red"}} << QByteArray("filterKeyColumn")
+                                     << QVariant(1) << false << QStringList{} << QStringList{"apple", "cherry"};
+    QTest::newRow("filterKeyColumn, every column")
+        << QVariantMap{{"filterPattern", "^(red|Banana)$"}} << QByteArray("filterKeyColumn") << QVariant(-1) << false
+        << QStringList{} << QStringList{"Banana", "apple", "cherry"};
+    QTest::newRow("filterKeyColumn, unchanged")
+        << QVariantMap{{"filterPattern", "an"}} << QByteArray("filterKeyColumn") << QVariant(0) << false
+        << QStringList{} << QStringList{"Banana", "banana.split"};
+    QTest::newRow("filterRole") << QVariantMap{{"filterPattern", "^[12]$"}} << QByteArray("filterRole")
+                                << QVariant(int(Qt::UserRole)) << false << QStringList{"filterRoleChanged"}
+                                << QStringList{"Banana", "cherry"};
+    QTest::newRow("sortRole") << QVariantMap{} << QByteArray("sortRole") << QVariant(int(Qt::UserRole)) << false
+                              << QStringList{"sortRoleChanged"}
+                              << QStringList{"Banana", "cherry", "apple", "banana.split"};
+    QTest::newRow("sortCaseSensitivity")
+        << QVariantMap{} << QByteArray("sortCaseSensitivity") << insensitive << false
+        << QStringList{"sortCaseSensitivityChanged"} << QStringList{"apple", "Banana", "banana.split", "cherry"};
+    QTest::newRow("isSortLocaleAware") << QVariantMap{} << QByteArray("isSortLocaleAware") << QVariant(true) << false
+                                       << QStringList{"sortLocaleAwareChanged"}
+                                       << QStringList{"apple", "Banana", "banana.split", "cherry"};
+    QTest::newRow("dynamicSortFilter off: a renamed row stays")
+        << QVariantMap{} << QByteArray("dynamicSortFilter") << QVariant(false) << true
+        << QStringList{"dynamicSortFilterChanged"} << QStringList{"Banana", "apple", "banana.split", "aardvark"};
+    QTest::newRow("dynamicSortFilter on, unchanged: a renamed row moves")
+        << QVariantMap{} << QByteArray("dynamicSortFilter") << QVariant(true) << true << QStringList{}
+        << QStringList{"Banana", "aardvark", "apple", "banana.split"};
+}
+
+void TestQQmlSortFilterProxyModel::singleRoleFilteringAndSortingSetNotifyAndAct()
+{
+    QFETCH(QVariantMap, given);
+    QFETCH(QByteArray, name);
+    QFETCH(QVariant, value);
+    QFETCH(bool, rename);
+    QFETCH(QStringList, notified);
+    QFETCH(QStringList, rows);
+
+    // Locale-aware order as in the application's usual locale, whatever the test runs under.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&locale] { QLocale::setDefault(locale); });
+
+    TextTable source;
+    source.rows = {{"apple", "red", 3}, {"Banana", "yellow", 1}, {"cherry", "red", 2}, {"banana.split", "cream", 4}};
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(&source);
+    proxy.setSortRoleName("display");
+    proxy.componentComplete();
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        QVERIFY(proxy.setProperty(qPrintable(it.key()), it.value()));
+
+    // Every notification of a property, but the row count's.
+    QList<QPair<QString, QSharedPointer<QSignalSpy>>> spies;
+    const QMetaObject *meta = proxy.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+    {
+        const QMetaMethod notify = meta->property(i).notifySignal();
+        if (notify.isValid() && notify.name() != "countChanged")
+            spies.append({QString::fromLatin1(notify.name()), QSharedPointer<QSignalSpy>::create(&proxy, notify)});
+    }
+    if (meta->indexOfProperty(name.constData()) >= 0)
+        QVERIFY(proxy.setProperty(name.constData(), value));
+    else
+        QVERIFY(QMetaObject::invokeMethod(&proxy, name.constData(), Q_ARG(QString, value.toString())));
+    if (rename)
+        source.rename(2, "aardvark");
+    Settle();
+
+    QStringList emitted;
+    for (const auto &[signal, spy] : std::as_const(spies))
+    {
+        for (qsizetype i = 0; i < spy->size(); ++i)
+            emitted.append(signal);
+    }
+    emitted.sort();
+    QCOMPARE(emitted, notified);
+    QCOMPARE(Names(proxy), rows);
+    if (meta->indexOfProperty(name.constData()) >= 0)
+        QCOMPARE(proxy.property(name.constData()), value);
 }
 
 QTEST_GUILESS_MAIN(TestQQmlSortFilterProxyModel)

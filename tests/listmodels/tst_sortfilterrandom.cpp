@@ -1,7 +1,9 @@
-// The sort and filter proxy model under random mixes of every kind of source change with filter,
-// sorter and role changes, delayed and direct, watched by a fatal model tester and by a view that
-// knows only what the notifications told it. Seeded: TESS_SORTFILTER_SEED repeats a run.
+// The sort and filter proxy model under random mixes of every kind of source change (layout changes
+// included) with filter, sorter, proxy-role and role changes, delayed and direct, with
+// dynamicSortFilter on and off, watched by a fatal model tester and by a view that knows only what
+// the notifications told it. Seeded: TESS_SORTFILTER_SEED repeats a run.
 
+#include "JoinRole.h"
 #include "OrderChange.h"
 #include "QQmlSortFilterProxyModel.h"
 #include "RangeFilter.h"
@@ -13,6 +15,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 using namespace qqsfpm;
 
@@ -103,6 +107,24 @@ public:
         endMoveRows();
     }
 
+    /// Row i takes the item of row order[i]; the persistent indexes follow their items.
+    void relayout(const QList<int> &order, QAbstractItemModel::LayoutChangeHint hint)
+    {
+        emit layoutAboutToBeChanged({}, hint);
+        QList<int> newRows(items.size());
+        for (int row = 0; row < order.size(); ++row)
+            newRows[order.at(row)] = row;
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        for (const QModelIndex &index : from)
+            to.append(this->index(newRows.at(index.row())));
+        const QList<Item_t> before = items;
+        for (int row = 0; row < order.size(); ++row)
+            items[row] = before.at(order.at(row));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, hint);
+    }
+
     void resetItems(const QList<Item_t> &all)
     {
         beginResetModel();
@@ -129,6 +151,10 @@ public:
     /// The rows whose removal was told during the current round.
     QSet<int> removed;
     bool sourceResetting = false;
+    /// The hint of the source's layout change under way; the proxy must pass it on.
+    std::optional<QAbstractItemModel::LayoutChangeHint> sourceLayoutHint;
+    /// Layout changes of the proxy's own, outside a source's.
+    int ownLayoutChanges = 0;
 
     Mirror(QQmlSortFilterProxyModel &proxy, const SourceModel &source) : m_proxy(proxy), m_source(source)
     {
@@ -173,13 +199,24 @@ public:
                         uids.insert(at + i, block.at(i));
                     compare("rowsMoved");
                 });
-        connect(&proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        connect(&proxy, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+            expect(hint == sourceLayoutHint.value_or(QAbstractItemModel::VerticalSortHint),
+                   QStringLiteral("layoutAboutToBeChanged with hint %1").arg(int(hint)));
             compare("layoutAboutToBeChanged");
             m_beforeLayout.clear();
             for (int row = 0; row < uids.size(); ++row)
                 m_beforeLayout.append(QPersistentModelIndex(m_proxy.index(row, 0)));
         });
-        connect(&proxy, &QAbstractItemModel::layoutChanged, this, [this] {
+        connect(&proxy, &QAbstractItemModel::layoutChanged, this,
+                [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+            expect(hint == sourceLayoutHint.value_or(QAbstractItemModel::VerticalSortHint),
+                   QStringLiteral("layoutChanged with hint %1").arg(int(hint)));
+            // The first one during a source's layout change is the source's, passed on.
+            if (sourceLayoutHint)
+                sourceLayoutHint.reset();
+            else
+                ++ownLayoutChanges;
             // The rows keep their identities; only their places change.
             QList<int> placed(m_proxy.rowCount(), 0);
             for (int i = 0; i < m_beforeLayout.size(); ++i)
@@ -274,33 +311,55 @@ class tst_SortFilterRandom : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void randomChangesKeepTheViewsTrue_data();
     void randomChangesKeepTheViewsTrue();
 };
 
+void tst_SortFilterRandom::init()
+{
+    // The proxy warns when what it holds is not what it worked out, or not sorted where it counts on
+    // that.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
 void tst_SortFilterRandom::randomChangesKeepTheViewsTrue_data()
 {
     QTest::addColumn<bool>("delayed");
-    QTest::newRow("delayed") << true;
-    QTest::newRow("direct") << false;
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<int>("rounds");
+    // Small lists with few distinct values: many ties, many kinds of change per row.
+    QTest::newRow("delayed") << true << 40 << 80 << 20 << 6 << 1800;
+    QTest::newRow("direct") << false << 40 << 80 << 20 << 6 << 1800;
+    // Lists long enough, with values distinct enough, that a re-sort is told as one layout change
+    // rather than row by row.
+    QTest::newRow("delayed, long") << true << 300 << 400 << 1000 << 1000 << 80;
+    QTest::newRow("direct, long") << false << 300 << 400 << 1000 << 1000 << 80;
 }
 
 void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
 {
     QFETCH(bool, delayed);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    QFETCH(int, ranks);
+    QFETCH(int, keys);
+    QFETCH(int, rounds);
     const QByteArray given = qgetenv("TESS_SORTFILTER_SEED");
     const quint32 seed = given.isEmpty() ? QRandomGenerator::global()->generate() : given.toUInt();
     qInfo("seed %u (TESS_SORTFILTER_SEED=%u repeats this run)", seed, seed);
     QRandomGenerator random(seed);
-    const int rounds = 5000;
 
     int nextUid = 0;
     auto newItem = [&] {
         Item_t item;
         item.uid = nextUid++;
-        item.rank = int(random.bounded(20));
+        item.rank = int(random.bounded(ranks));
         item.shown = random.bounded(5) != 0;
-        item.key = int(random.bounded(6));
+        item.key = int(random.bounded(keys));
         item.group = int(random.bounded(3));
         return item;
     };
@@ -312,7 +371,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
     };
 
     SourceModel source;
-    source.items = newItems(60);
+    source.items = newItems((fewest + most) / 2);
     QAbstractItemModelTester sourceTester(&source, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     QQmlSortFilterProxyModel proxy;
@@ -322,6 +381,14 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
     byRank->setRoleName(QStringLiteral("rank"));
     auto *byKey = new RoleSorter(&proxy);
     byKey->setRoleName(QStringLiteral("key"));
+    // A proxy role, "group-key", and a sorter on it.
+    auto *tier = new JoinRole(&proxy);
+    tier->setName(QStringLiteral("tier"));
+    tier->setRoleNames({QStringLiteral("group"), QStringLiteral("key")});
+    tier->setSeparator(QStringLiteral("-"));
+    auto *byTier = new RoleSorter(&proxy);
+    byTier->setRoleName(QStringLiteral("tier"));
+    byTier->setEnabled(false);
     auto *shownOnly = new ValueFilter(&proxy);
     shownOnly->setRoleName(QStringLiteral("shown"));
     shownOnly->setValue(true);
@@ -330,6 +397,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
     rankRange->setEnabled(false);
     proxy.appendSorter(byRank);
     proxy.appendSorter(byKey);
+    proxy.appendSorter(byTier);
+    proxy.appendProxyRole(tier);
     proxy.appendFilter(shownOnly);
     proxy.appendFilter(rankRange);
     proxy.componentComplete();
@@ -360,22 +429,27 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             if (accepts(source.items.at(row)))
                 rows.append(row);
         }
-        QList<RoleSorter *> ordered{byRank, byKey};
+        QList<RoleSorter *> ordered{byRank, byKey, byTier};
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const Sorter *a, const Sorter *b) { return a->priority() > b->priority(); });
         // The settings are read once, not at every comparison.
         struct Level_t
         {
-            bool byRank = false;
+            const RoleSorter *sorter = nullptr;
             bool ascending = true;
         };
         QList<Level_t> levels;
         for (const RoleSorter *sorter : ordered)
         {
             if (sorter->enabled())
-                levels.append(
-                    {sorter->roleName() == QStringLiteral("rank"), sorter->sortOrder() == Qt::AscendingOrder});
+                levels.append({sorter, sorter->sortOrder() == Qt::AscendingOrder});
         }
+        const bool groupFirst = tier->roleNames().constFirst() == QStringLiteral("group");
+        const QString separator = tier->separator();
+        auto tierOf = [&](const Item_t &item) {
+            return groupFirst ? QStringLiteral("%1%2%3").arg(item.group).arg(separator).arg(item.key)
+                              : QStringLiteral("%1%2%3").arg(item.key).arg(separator).arg(item.group);
+        };
         const bool byGroup = proxy.sortRoleName() == QStringLiteral("group");
         const bool byKey = proxy.sortRoleName() == QStringLiteral("key");
         const bool ascending = proxy.ascendingSortOrder();
@@ -388,17 +462,31 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 return (l.key < r.key) == ascending;
             for (const Level_t &level : std::as_const(levels))
             {
-                const int lv = level.byRank ? l.rank : l.key;
-                const int rv = level.byRank ? r.rank : r.key;
+                if (level.sorter == byTier)
+                {
+                    const QString lt = tierOf(l);
+                    const QString rt = tierOf(r);
+                    if (lt != rt)
+                        return (lt < rt) == level.ascending;
+                    continue;
+                }
+                const int lv = level.sorter == byRank ? l.rank : l.key;
+                const int rv = level.sorter == byRank ? r.rank : r.key;
                 if (lv != rv)
                     return (lv < rv) == level.ascending;
             }
             return left < right;
         });
+        if (proxy.sortOrder() == Qt::DescendingOrder)
+            std::reverse(rows.begin(), rows.end());
         QList<int> uids;
         for (int row : rows)
             uids.append(source.items.at(row).uid);
         return uids;
+    };
+    // The whole order the other way round: every row but one moves.
+    auto reverseAll = [&] {
+        proxy.sort(0, proxy.sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
     };
 
     auto check = [&](int round, const QString &when) {
@@ -418,24 +506,31 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
 
         const int changes = 1 + int(random.bounded(4));
         QStringList done;
+        // In a long list, now and then, a reordering past the point where it is told as one layout
+        // change, among the other changes of the pass.
+        if (ranks > 100 && round % 10 == 0)
+        {
+            reverseAll();
+            done << QStringLiteral("reversed");
+        }
         for (int change = 0; change < changes; ++change)
         {
             const int rows = int(source.items.size());
-            switch (random.bounded(12))
+            switch (random.bounded(14))
             {
             case 0: {
-                if (rows >= 80)
+                if (rows >= most)
                     break;
-                const int count = 1 + int(random.bounded(std::min(3, 80 - rows)));
+                const int count = 1 + int(random.bounded(std::min(3, most - rows)));
                 const int at = int(random.bounded(rows + 1));
                 source.insertItems(at, newItems(count));
                 done << QStringLiteral("insert %1 at %2").arg(count).arg(at);
                 break;
             }
             case 1: {
-                if (rows <= 40)
+                if (rows <= fewest)
                     break;
-                const int count = 1 + int(random.bounded(std::min(3, rows - 40)));
+                const int count = 1 + int(random.bounded(std::min(3, rows - fewest)));
                 const int first = int(random.bounded(rows - count + 1));
                 source.removeItems(first, count);
                 done << QStringLiteral("remove %1 at %2").arg(count).arg(first);
@@ -457,7 +552,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             case 4: {
                 const int first = int(random.bounded(rows));
                 const int last = std::min(rows - 1, first + int(random.bounded(4)));
-                source.changeItems(first, last, {RankRole}, [&](Item_t &item) { item.rank = int(random.bounded(20)); });
+                source.changeItems(first, last, {RankRole},
+                                   [&](Item_t &item) { item.rank = int(random.bounded(ranks)); });
                 done << QStringLiteral("ranks of %1 .. %2").arg(first).arg(last);
                 break;
             }
@@ -465,7 +561,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 const int row = int(random.bounded(rows));
                 source.changeItems(row, row, {ShownRole, KeyRole}, [&](Item_t &item) {
                     item.shown = !item.shown;
-                    item.key = int(random.bounded(6));
+                    item.key = int(random.bounded(keys));
                 });
                 done << QStringLiteral("shown and key of %1").arg(row);
                 break;
@@ -474,13 +570,13 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 if (random.bounded(20) != 0)
                     break;
                 mirror.sourceResetting = true;
-                source.resetItems(newItems(40 + int(random.bounded(41))));
+                source.resetItems(newItems(fewest + int(random.bounded(most - fewest + 1))));
                 mirror.sourceResetting = false;
                 done << QStringLiteral("reset");
                 break;
             }
             case 7: {
-                RoleSorter *sorter = random.bounded(2) ? byRank : byKey;
+                RoleSorter *sorter = QList<RoleSorter *>{byRank, byKey, byTier}.at(int(random.bounded(3)));
                 switch (random.bounded(3))
                 {
                 case 0:
@@ -510,8 +606,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                     rankRange->setEnabled(!rankRange->enabled());
                     break;
                 default:
-                    rankRange->setMinimumValue(int(random.bounded(10)));
-                    rankRange->setMaximumValue(int(10 + random.bounded(10)));
+                    rankRange->setMinimumValue(int(random.bounded(ranks / 2)));
+                    rankRange->setMaximumValue(int(ranks / 2 + random.bounded(ranks / 2)));
                     rankRange->setInverted(random.bounded(4) == 0);
                     break;
                 }
@@ -544,12 +640,56 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 done << QStringLiteral("settle");
                 break;
             }
+            case 12: {
+                // The source orders its rows anew (shuffled, or by uid) and tells it as a layout change.
+                QList<int> order(rows);
+                std::iota(order.begin(), order.end(), 0);
+                const bool byUid = random.bounded(2) == 0;
+                if (byUid)
+                    std::sort(order.begin(), order.end(), [&](int left, int right) {
+                        return source.items.at(left).uid > source.items.at(right).uid;
+                    });
+                else
+                    std::shuffle(order.begin(), order.end(), random);
+                const auto hint =
+                    random.bounded(2) ? QAbstractItemModel::VerticalSortHint : QAbstractItemModel::NoLayoutChangeHint;
+                mirror.sourceLayoutHint = hint;
+                source.relayout(order, hint);
+                mirror.expect(!mirror.sourceLayoutHint, "the source's layout change was not passed on");
+                mirror.sourceLayoutHint.reset();
+                done << QStringLiteral("source layout %1 (hint %2)")
+                            .arg(byUid ? QStringLiteral("by uid") : QStringLiteral("shuffled"))
+                            .arg(int(hint));
+                break;
+            }
+            case 13: {
+                const int what = int(random.bounded(3));
+                if (what == 0)
+                {
+                    // Off, the rows stay where they are when their data changes, until turned on again.
+                    proxy.setDynamicSortFilter(!proxy.dynamicSortFilter());
+                    done << QStringLiteral("dynamicSortFilter %1").arg(proxy.dynamicSortFilter());
+                }
+                else if (what == 1)
+                {
+                    reverseAll();
+                    done << QStringLiteral("reversed");
+                }
+                else
+                {
+                    QStringList names = tier->roleNames();
+                    std::reverse(names.begin(), names.end());
+                    tier->setRoleNames(names);
+                    done << QStringLiteral("proxy role %1").arg(names.join(' '));
+                }
+                break;
+            }
             default: {
                 for (int i = 0; i < 3; ++i)
                 {
                     const int row = int(random.bounded(rows));
                     source.changeItems(row, row, {RankRole},
-                                       [&](Item_t &item) { item.rank = int(random.bounded(20)); });
+                                       [&](Item_t &item) { item.rank = int(random.bounded(ranks)); });
                 }
                 done << QStringLiteral("three single ranks");
                 break;
@@ -564,6 +704,27 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         check(round, what);
         if (QTest::currentTestFailed())
             return;
+        if (!proxy.dynamicSortFilter())
+        {
+            // The rows may be out of order and out of the filter: what the views were told is all
+            // there is to check, and that every persistent index still shows its row.
+            if (!SameOrder(mirror.uids, mirror.held()))
+                QFAIL(qPrintable(QStringLiteral("seed %1, round %2, %3: the views were told other rows")
+                                     .arg(seed)
+                                     .arg(round)
+                                     .arg(what)));
+            for (auto it = persistent.cbegin(); it != persistent.cend(); ++it)
+            {
+                if (it.value().isValid() ? it.value().data(UidRole).toInt() != it.key()
+                                         : !mirror.removed.contains(it.key()))
+                    QFAIL(qPrintable(QStringLiteral("seed %1, round %2, %3: the persistent index of %4 went astray")
+                                         .arg(seed)
+                                         .arg(round)
+                                         .arg(what)
+                                         .arg(it.key())));
+            }
+            continue;
+        }
         const QList<int> wanted = expected();
         if (!SameOrder(mirror.uids, wanted) || !SameOrder(mirror.held(), wanted))
         {
@@ -602,6 +763,8 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
             }
         }
     }
+    if (ranks > 100)
+        QVERIFY2(mirror.ownLayoutChanges > 0, "no re-sort was told as one layout change");
 }
 
 QTEST_GUILESS_MAIN(tst_SortFilterRandom)
