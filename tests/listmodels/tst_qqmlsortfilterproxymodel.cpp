@@ -6,6 +6,7 @@
 #include "QQmlSortFilterProxyModel.h"
 #include "QSListModel.h"
 #include "RegExpFilter.h"
+#include "ReorderableRows.h"
 #include "RoleSorter.h"
 #include "StringSorter.h"
 #include "ValueFilter.h"
@@ -69,29 +70,28 @@ struct ActiveByFrequency
     }
 };
 
+struct TextRow_t
+{
+    QString name;
+    QString colour;
+    int number = 0;
+};
+
 /// A table of two text columns and a number per row (role "number"), which can put its rows in
 /// another order and tell it as a layout change, as a model that sorts itself does.
-class TextTable : public QAbstractTableModel
+class TextTable : public ReorderableRows<QAbstractTableModel, TextRow_t>
 {
 public:
-    struct Row_t
-    {
-        QString name;
-        QString colour;
-        int number = 0;
-    };
-    QList<Row_t> rows;
-
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(rows.size());
+        return parent.isValid() ? 0 : int(items.size());
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid))
             return QVariant();
-        const Row_t &row = rows.at(index.row());
+        const TextRow_t &row = items.at(index.row());
         if (role == Qt::UserRole)
             return row.number;
         if (role == Qt::DisplayRole)
@@ -107,26 +107,8 @@ public:
 
     void rename(int row, const QString &name)
     {
-        rows[row].name = name;
+        items[row].name = name;
         emit dataChanged(index(row, 0), index(row, 0), {Qt::DisplayRole});
-    }
-
-    /// Row i takes the row that was at order[i]; the persistent indexes follow their rows.
-    void reorder(const QList<int> &order, QAbstractItemModel::LayoutChangeHint hint)
-    {
-        emit layoutAboutToBeChanged({}, hint);
-        QList<int> newRows(rows.size());
-        for (int row = 0; row < order.size(); ++row)
-            newRows[order.at(row)] = row;
-        const QModelIndexList from = persistentIndexList();
-        QModelIndexList to;
-        for (const QModelIndex &index : from)
-            to.append(this->index(newRows.at(index.row()), index.column()));
-        const QList<Row_t> before = rows;
-        for (int row = 0; row < order.size(); ++row)
-            rows[row] = before.at(order.at(row));
-        changePersistentIndexList(from, to);
-        emit layoutChanged({}, hint);
     }
 };
 
@@ -754,14 +736,14 @@ void TestQQmlSortFilterProxyModel::sourceLayoutChangeIsPassedOnWithItsHint()
     QFETCH(QStringList, log);
 
     TextTable source;
-    source.rows = {{"a", "red", 1}, {"b", "red", 2}, {"c", "red", 1}, {"d", "red", 2}, {"e", "red", 3}};
+    source.items = {{"a", "red", 1}, {"b", "red", 2}, {"c", "red", 1}, {"d", "red", 2}, {"e", "red", 3}};
     QAbstractItemModelTester sourceTester(&source, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    RoleSorter byNumber;
+    byNumber.setRoleName("number");
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     proxy.setDelayed(delayed);
     proxy.setSourceModel(&source);
-    RoleSorter byNumber;
-    byNumber.setRoleName("number");
     proxy.appendSorter(&byNumber);
     proxy.componentComplete();
     proxy.setDynamicSortFilter(dynamic);
@@ -813,16 +795,15 @@ void TestQQmlSortFilterProxyModel::singleRoleFilteringAndSortingSetNotifyAndAct_
     QTest::newRow("filterRegularExpression, case-insensitive")
         << QVariantMap{} << QByteArray("filterRegularExpression")
         << QVariant(QRegularExpression("^b", QRegularExpression::CaseInsensitiveOption)) << false
-        << QStringList{"filterCaseSensitivityChanged", "filterPatternChanged"}
-        << QStringList{"Banana", "banana.split"};
+        << QStringList{"filterCaseSensitivityChanged", "filterPatternChanged"} << QStringList{"Banana", "banana.split"};
     QTest::newRow("setFilterRegularExpression keeps the case sensitivity")
         << QVariantMap{{"filterCaseSensitivity", insensitive}} << QByteArray("setFilterRegularExpression")
         << QVariant("^C") << false << QStringList{"filterPatternChanged"} << QStringList{"cherry"};
     QTest::newRow("setFilterWildcard") << QVariantMap{} << QByteArray("setFilterWildcard") << QVariant("*.s*") << false
                                        << QStringList{"filterPatternChanged"} << QStringList{"banana.split"};
-    QTest::newRow("setFilterFixedString") << QVariantMap{} << QByteArray("setFilterFixedString") << QVariant(".")
-                                          << false << QStringList{"filterPatternChanged"}
-                                          << QStringList{"banana.split"};
+    QTest::newRow("setFilterFixedString")
+        << QVariantMap{} << QByteArray("setFilterFixedString") << QVariant(".") << false
+        << QStringList{"filterPatternChanged"} << QStringList{"banana.split"};
     QTest::newRow("filterCaseSensitivity")
         << QVariantMap{{"filterPattern", "b"}} << QByteArray("filterCaseSensitivity") << insensitive << false
         << QStringList{"filterCaseSensitivityChanged"} << QStringList{"Banana", "banana.split"};
@@ -840,9 +821,9 @@ void TestQQmlSortFilterProxyModel::singleRoleFilteringAndSortingSetNotifyAndAct_
     QTest::newRow("sortRole") << QVariantMap{} << QByteArray("sortRole") << QVariant(int(Qt::UserRole)) << false
                               << QStringList{"sortRoleChanged"}
                               << QStringList{"Banana", "cherry", "apple", "banana.split"};
-    QTest::newRow("sortCaseSensitivity")
-        << QVariantMap{} << QByteArray("sortCaseSensitivity") << insensitive << false
-        << QStringList{"sortCaseSensitivityChanged"} << QStringList{"apple", "Banana", "banana.split", "cherry"};
+    QTest::newRow("sortCaseSensitivity") << QVariantMap{} << QByteArray("sortCaseSensitivity") << insensitive << false
+                                         << QStringList{"sortCaseSensitivityChanged"}
+                                         << QStringList{"apple", "Banana", "banana.split", "cherry"};
     QTest::newRow("isSortLocaleAware") << QVariantMap{} << QByteArray("isSortLocaleAware") << QVariant(true) << false
                                        << QStringList{"sortLocaleAwareChanged"}
                                        << QStringList{"apple", "Banana", "banana.split", "cherry"};
@@ -869,7 +850,7 @@ void TestQQmlSortFilterProxyModel::singleRoleFilteringAndSortingSetNotifyAndAct(
     const auto restore = qScopeGuard([&locale] { QLocale::setDefault(locale); });
 
     TextTable source;
-    source.rows = {{"apple", "red", 3}, {"Banana", "yellow", 1}, {"cherry", "red", 2}, {"banana.split", "cream", 4}};
+    source.items = {{"apple", "red", 3}, {"Banana", "yellow", 1}, {"cherry", "red", 2}, {"banana.split", "cream", 4}};
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     proxy.setSourceModel(&source);

@@ -7,6 +7,7 @@
 #include "OrderChange.h"
 #include "QQmlSortFilterProxyModel.h"
 #include "RangeFilter.h"
+#include "ReorderableRows.h"
 #include "RoleSorter.h"
 #include "ValueFilter.h"
 
@@ -41,12 +42,10 @@ struct Item_t
 };
 
 /// A list of items that changes in every way a source model can: rows in, out and moved (several
-/// at a time), values of several rows in one notification, and resets.
-class SourceModel : public QAbstractListModel
+/// at a time), values of several rows in one notification, layout changes and resets.
+class SourceModel : public ReorderableRows<QAbstractListModel, Item_t>
 {
 public:
-    QList<Item_t> items;
-
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : int(items.size());
@@ -105,24 +104,6 @@ public:
         for (int i = 0; i < count; ++i)
             items.insert(at + i, block.at(i));
         endMoveRows();
-    }
-
-    /// Row i takes the item of row order[i]; the persistent indexes follow their items.
-    void relayout(const QList<int> &order, QAbstractItemModel::LayoutChangeHint hint)
-    {
-        emit layoutAboutToBeChanged({}, hint);
-        QList<int> newRows(items.size());
-        for (int row = 0; row < order.size(); ++row)
-            newRows[order.at(row)] = row;
-        const QModelIndexList from = persistentIndexList();
-        QModelIndexList to;
-        for (const QModelIndex &index : from)
-            to.append(this->index(newRows.at(index.row())));
-        const QList<Item_t> before = items;
-        for (int row = 0; row < order.size(); ++row)
-            items[row] = before.at(order.at(row));
-        changePersistentIndexList(from, to);
-        emit layoutChanged({}, hint);
     }
 
     void resetItems(const QList<Item_t> &all)
@@ -201,39 +182,39 @@ public:
                 });
         connect(&proxy, &QAbstractItemModel::layoutAboutToBeChanged, this,
                 [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
-            expect(hint == sourceLayoutHint.value_or(QAbstractItemModel::VerticalSortHint),
-                   QStringLiteral("layoutAboutToBeChanged with hint %1").arg(int(hint)));
-            compare("layoutAboutToBeChanged");
-            m_beforeLayout.clear();
-            for (int row = 0; row < uids.size(); ++row)
-                m_beforeLayout.append(QPersistentModelIndex(m_proxy.index(row, 0)));
-        });
+                    expect(hint == sourceLayoutHint.value_or(QAbstractItemModel::VerticalSortHint),
+                           QStringLiteral("layoutAboutToBeChanged with hint %1").arg(int(hint)));
+                    compare("layoutAboutToBeChanged");
+                    m_beforeLayout.clear();
+                    for (int row = 0; row < uids.size(); ++row)
+                        m_beforeLayout.append(QPersistentModelIndex(m_proxy.index(row, 0)));
+                });
         connect(&proxy, &QAbstractItemModel::layoutChanged, this,
                 [this](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
-            expect(hint == sourceLayoutHint.value_or(QAbstractItemModel::VerticalSortHint),
-                   QStringLiteral("layoutChanged with hint %1").arg(int(hint)));
-            // The first one during a source's layout change is the source's, passed on.
-            if (sourceLayoutHint)
-                sourceLayoutHint.reset();
-            else
-                ++ownLayoutChanges;
-            // The rows keep their identities; only their places change.
-            QList<int> placed(m_proxy.rowCount(), 0);
-            for (int i = 0; i < m_beforeLayout.size(); ++i)
-            {
-                const QPersistentModelIndex &index = m_beforeLayout.at(i);
-                if (!index.isValid())
-                {
-                    fail(QStringLiteral("layoutChanged lost the row of %1").arg(uids.value(i)));
-                    continue;
-                }
-                placed[index.row()] = uids.value(i);
-            }
-            expect(m_beforeLayout.size() == m_proxy.rowCount(), "layoutChanged changed the count");
-            uids = placed;
-            m_beforeLayout.clear();
-            compare("layoutChanged");
-        });
+                    expect(hint == sourceLayoutHint.value_or(QAbstractItemModel::VerticalSortHint),
+                           QStringLiteral("layoutChanged with hint %1").arg(int(hint)));
+                    // The first one during a source's layout change is the source's, passed on.
+                    if (sourceLayoutHint)
+                        sourceLayoutHint.reset();
+                    else
+                        ++ownLayoutChanges;
+                    // The rows keep their identities; only their places change.
+                    QList<int> placed(m_proxy.rowCount(), 0);
+                    for (int i = 0; i < m_beforeLayout.size(); ++i)
+                    {
+                        const QPersistentModelIndex &index = m_beforeLayout.at(i);
+                        if (!index.isValid())
+                        {
+                            fail(QStringLiteral("layoutChanged lost the row of %1").arg(uids.value(i)));
+                            continue;
+                        }
+                        placed[index.row()] = uids.value(i);
+                    }
+                    expect(m_beforeLayout.size() == m_proxy.rowCount(), "layoutChanged changed the count");
+                    uids = placed;
+                    m_beforeLayout.clear();
+                    compare("layoutChanged");
+                });
         connect(&proxy, &QAbstractItemModel::modelAboutToBeReset, this,
                 [this] { expect(sourceResetting, "the proxy reset while its source did not"); });
         connect(&proxy, &QAbstractItemModel::modelReset, this, [this] {
@@ -654,7 +635,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                 const auto hint =
                     random.bounded(2) ? QAbstractItemModel::VerticalSortHint : QAbstractItemModel::NoLayoutChangeHint;
                 mirror.sourceLayoutHint = hint;
-                source.relayout(order, hint);
+                source.reorder(order, hint);
                 mirror.expect(!mirror.sourceLayoutHint, "the source's layout change was not passed on");
                 mirror.sourceLayoutHint.reset();
                 done << QStringLiteral("source layout %1 (hint %2)")
