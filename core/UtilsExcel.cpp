@@ -15,7 +15,6 @@ const QString s_szFileSheetNotExist = QStringLiteral("Excel file sheet not exist
 const QString s_szSaveExcelFileFailed = QStringLiteral("Saving exported file is failed");
 const QString s_szExportExcelFileFailed = QStringLiteral("Eporting excel file is failed");
 const QString s_szFileSheetNotPresent = QStringLiteral("Excel file has no sheet for this inventory");
-const QString s_szWorkbookSuffix = QStringLiteral("xlsx");
 const QString s_szExportFailedText = QStringLiteral("The spreadsheet was not exported");
 const QString s_szReasonNotWorkbook = QStringLiteral("The file is not a workbook. It was left as it is.");
 const QString s_szReasonNothingToExport = QStringLiteral("There is nothing to export.");
@@ -125,11 +124,6 @@ std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, c
 QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
 {
     return ReadExcelFileSheet(sFilePath, sSheetName).value_or(QList<QVariantMap>());
-}
-
-QString WorkbookFileSuffix()
-{
-    return s_szWorkbookSuffix;
 }
 
 QString ExportFailedText()

@@ -50,9 +50,6 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString 
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
                           const QList<QVariantMap> &rows, QString *psReason = nullptr);
 
-/// The suffix of a workbook's file name, without the dot: "xlsx".
-QString WorkbookFileSuffix();
-
 /// What a failed export tells the user, before the file and the reason: the same for every
 /// inventory, so one export that fails for each of its sheets says it once.
 QString ExportFailedText();

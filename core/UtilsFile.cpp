@@ -57,30 +57,50 @@ std::optional<QString> SaveNameRefusal(const QString &sPath)
     return std::nullopt;
 }
 
-QString TypedFilePath(const QString &sTyped, const QString &sFolder, const QString &sSuffix)
+QString TypedPath(const QString &sTyped, const QString &sFolder)
 {
     // A name empty once trimmed stays as it is typed, for the writer to refuse.
     if (sTyped.trimmed().isEmpty())
         return sFolder.endsWith(QLatin1Char('/')) ? sFolder + sTyped : sFolder + QLatin1Char('/') + sTyped;
-    const QString sPath = QDir::isAbsolutePath(sTyped) ? sTyped : QDir(sFolder).filePath(sTyped);
+    QString sPath;
+    if (sTyped == QStringLiteral("~") || sTyped.startsWith(QStringLiteral("~/")))
+        sPath = QDir::homePath() + sTyped.mid(1);
+    else
+        sPath = QDir::isAbsolutePath(sTyped) ? sTyped : QDir(sFolder).filePath(sTyped);
     // cleanPath would drop a trailing slash, which says the name is a folder's.
-    const QString sClean =
-        sTyped.endsWith(QLatin1Char('/')) ? QDir::cleanPath(sPath) + QLatin1Char('/') : QDir::cleanPath(sPath);
-    return WithDefaultSuffix(sClean, sSuffix);
+    const QString sClean = QDir::cleanPath(sPath);
+    return sTyped.endsWith(QLatin1Char('/')) && !sClean.endsWith(QLatin1Char('/')) ? sClean + QLatin1Char('/')
+                                                                                    : sClean;
 }
 
-QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix)
+QString TypedFilePath(const QString &sTyped, const QString &sFolder, const QString &sSuffix)
 {
-    if (chosen.isEmpty())
-        return {};
-    const QString sFolder = folder.isLocalFile() ? folder.toLocalFile() : folder.path(QUrl::FullyDecoded);
-    if (chosen.isLocalFile())
-        return TypedFilePath(chosen.toLocalFile(), sFolder, suffix);
-    // A URL with a host and of another scheme names no local file: it comes back as its text.
-    if (!chosen.scheme().isEmpty() && chosen.toString().startsWith(chosen.scheme() + QStringLiteral("://")))
-        return chosen.toString();
-    // Typed text made into a URL: a "?" or "#" split it, and a ":" in a name made a scheme of what
-    // came before it. Every character of it belongs to the name.
-    return TypedFilePath(QUrl::fromPercentEncoding(chosen.toEncoded()), sFolder, suffix);
+    return WithDefaultSuffix(TypedPath(sTyped, sFolder), sSuffix);
+}
+
+std::optional<QString> TypedFolder(const QString &sTyped, const QString &sFolder)
+{
+    if (sTyped.trimmed().isEmpty())
+        return std::nullopt;
+    const QFileInfo info(TypedPath(sTyped, sFolder));
+    if (!info.isDir())
+        return std::nullopt;
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+std::optional<QString> TypedExistingFile(const QString &sTyped, const QString &sFolder, const QStringList &suffixes)
+{
+    if (sTyped.trimmed().isEmpty())
+        return std::nullopt;
+    const QString sPath = TypedPath(sTyped, sFolder);
+    if (QFileInfo(sPath).isFile())
+        return sPath;
+    for (const QString &sSuffix : suffixes)
+    {
+        const QString sWithSuffix = WithDefaultSuffix(sPath, sSuffix);
+        if (sWithSuffix != sPath && QFileInfo(sWithSuffix).isFile())
+            return sWithSuffix;
+    }
+    return std::nullopt;
 }
 } // namespace K7V::Utils

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,16 +27,24 @@ QString WithDefaultSuffix(const QString &sPath, const QString &sSuffix);
 /// or it names an existing folder. std::nullopt when neither holds. Touches the file system.
 std::optional<QString> SaveNameRefusal(const QString &sPath);
 
-/// The path a name typed into a file dialog names: an absolute name as it is, a relative one
-/// inside `sFolder` (a local path, "/" included), with redundant separators and "." and ".."
-/// parts removed and `sSuffix` added as WithDefaultSuffix adds it. Every character typed is kept,
-/// ":", "?", "#", "%" and spaces included; a name empty once trimmed is kept as typed.
+/// The path a name typed into a file dialog names: "~" and a name starting with "~/" inside the
+/// home folder, any other absolute name as it is, a relative one inside `sFolder` (a local path, "/"
+/// included), with redundant separators and "." and ".." parts removed. Every character typed is
+/// kept, ":", "?", "#", "%" and spaces included; a trailing "/" is kept, since it says the name is a
+/// folder's; a name empty once trimmed stays as typed, after `sFolder` and a "/".
+QString TypedPath(const QString &sTyped, const QString &sFolder);
+
+/// The file a name typed into a save dialog names: TypedPath with `sSuffix` added as
+/// WithDefaultSuffix adds it.
 QString TypedFilePath(const QString &sTyped, const QString &sFolder, const QString &sSuffix);
 
-/// The file a file dialog names, as the path of a local file: `chosen` is the dialog's selected
-/// file (a "file:" URL, or typed text made into a URL, which may be relative or look like another
-/// scheme: "act1:intro"), `folder` the folder the dialog shows. Resolved as TypedFilePath does. A
-/// URL with a host ("scheme://") and of another scheme comes back as its text, for the receiver to
-/// refuse; an empty URL as empty text.
-QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix);
+/// The existing folder a name typed into a file dialog names (TypedPath: absolute, relative, "/",
+/// "..", "~", with or without a trailing "/"), which the dialog enters; std::nullopt for a name
+/// empty once trimmed or one that names no folder. Touches the file system.
+std::optional<QString> TypedFolder(const QString &sTyped, const QString &sFolder);
+
+/// The existing file a name typed into an open dialog names: the name as typed (TypedPath), else
+/// with the first of `suffixes` (each without the dot) that gives one; std::nullopt when none does.
+/// Touches the file system.
+std::optional<QString> TypedExistingFile(const QString &sTyped, const QString &sFolder, const QStringList &suffixes);
 } // namespace K7V::Utils

@@ -247,9 +247,9 @@ bool AppStore::HasActiveSessionFile() const
     return !GetSessionFileName().isEmpty();
 }
 
-QString AppStore::DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix) const
+QString AppStore::DialogFilePath(const QUrl &chosen) const
 {
-    return Utils::DialogFilePath(chosen, folder, suffix);
+    return chosen.isLocalFile() ? chosen.toLocalFile() : chosen.toString();
 }
 
 QObject *AppStore::CreateFileDialog(QObject *pParent) const
@@ -453,27 +453,18 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("fileUrlString"));
         if (!urlText)
             return;
-        const std::optional<QString> path = Utils::LocalFilePath(*urlText, s_szNonLocalSessionFileMsg);
-        if (!path)
-            return;
         if (type == AppActionTypes::SaveAsSession)
         {
             // The name becomes the session's only once the file holds it: a failed save keeps the
             // session it was, under its old name and still unsaved.
-            if (const std::optional<QString> refusal = Utils::SaveNameRefusal(*path))
-            {
-                qWarning().noquote().nospace() << *refusal << ": " << *path;
-                emit fileOperationFailed(SessionNotSavedText(), *path, *refusal);
-                return;
-            }
-            const QString sessionPath = Utils::WithDefaultSuffix(*path, GetSessionFileExtension());
-            if (SaveSession(sessionPath))
-                SetSessionFileName(sessionPath);
+            const std::optional<QString> path = FileToWrite(*urlText, SessionNotSavedText(), s_szNonLocalSessionFileMsg);
+            if (path && SaveSession(*path))
+                SetSessionFileName(*path);
+            return;
         }
-        else if (LoadSession(*path))
-        {
+        const std::optional<QString> path = Utils::LocalFilePath(*urlText, s_szNonLocalSessionFileMsg);
+        if (path && LoadSession(*path))
             SetSessionFileName(*path);
-        }
     }
     else if (type == AppActionTypes::NewSession)
     {

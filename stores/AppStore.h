@@ -87,8 +87,10 @@ public:
     Q_INVOKABLE QString GetSessionFileExtension() const;
     Q_INVOKABLE QString GetSessionFileName() const;
     Q_INVOKABLE bool HasActiveSessionFile() const;
-    /// The file a file dialog names, for the actions: see Utils::DialogFilePath.
-    Q_INVOKABLE QString DialogFilePath(const QUrl &chosen, const QUrl &folder, const QString &suffix) const;
+    /// The file a file dialog chose, for the actions: the local path of a "file:" URL (the dialog
+    /// has resolved the name, its folder and its suffix already); any other URL as its text, for the
+    /// stores to refuse; empty for an empty URL.
+    Q_INVOKABLE QString DialogFilePath(const QUrl &chosen) const;
     /// A new file dialog for the middlewares, owned by `pParent`.
     Q_INVOKABLE QObject *CreateFileDialog(QObject *pParent) const;
     /// Whether the "file:" URL or absolute path names something that exists and is no folder.

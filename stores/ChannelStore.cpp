@@ -899,15 +899,15 @@ void ChannelStore::OnDispatched(const QString &type, const QJSValue &message)
         const auto inventoryIds = StringList(message, QStringLiteral("inventoryIds"));
         if (!szUrl || !inventoryIds)
             return;
-        const auto path = Utils::LocalFilePath(*szUrl);
-        if (!path)
-            return;
         if (type == Types::ImportInventory)
-            ImportInventoryFromExcel(*path, *inventoryIds);
-        else if (const auto refusal = Utils::SaveNameRefusal(*path))
-            emit fileOperationFailed(Utils::ExportFailedText(), *path, *refusal);
-        else
-            ExportInventoryToExcel(Utils::WithDefaultSuffix(*path, Utils::WorkbookFileSuffix()), *inventoryIds);
+        {
+            if (const auto path = Utils::LocalFilePath(*szUrl))
+                ImportInventoryFromExcel(*path, *inventoryIds);
+        }
+        else if (const auto path = FileToWrite(*szUrl, Utils::ExportFailedText()))
+        {
+            ExportInventoryToExcel(*path, *inventoryIds);
+        }
     }
     else if (type == Types::AddSceneToInventory)
     {

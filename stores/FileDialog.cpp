@@ -10,15 +10,17 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWindow>
 
 namespace K7V
 {
-/// The toolkit's file dialog with the answer of a save dialog taken from the name field as typed.
-/// Its own acceptance would enter a folder named by the text and complete the name with a default
-/// suffix only when it has none, so "St.Paul" would stay without one.
+/// The toolkit's file dialog with the name field read as the desktop's dialogs read it: a folder's
+/// name enters the folder, "~" is the home folder, anything else names the file. Its own acceptance
+/// would complete a name with a default suffix only when it has none, so "St.Paul" would stay
+/// without one, and would not look for a typed name with the filter's suffix.
 class FileDialogWidget : public QFileDialog
 {
 public:
@@ -72,43 +74,59 @@ public:
         return QFileDialog::eventFilter(pWatched, pEvent);
     }
 
+    /// Enter or the accept button. A typed name that names a folder ("/", "..", "~", "Documents/")
+    /// is entered and the name field cleared, as the desktop's dialogs do; anything else is the
+    /// answer: in a save dialog the file the name names (Utils::TypedFilePath), in an open dialog
+    /// the existing file it names as typed or with the filter's suffix.
     void accept() override
     {
         const QString sFolder = directory().absolutePath();
-        const QLineEdit *pName = NameEdit();
-        if (acceptMode() != QFileDialog::AcceptSave)
+        QLineEdit *pName = NameEdit();
+        if (!pName)
         {
-            // A file named in the field is opened; anything else (a folder to enter, a name that
-            // is no file, a file picked from the list) is the toolkit's to handle.
-            const QString sTyped = pName ? pName->text() : QString();
-            if (!sTyped.isEmpty())
-            {
-                const QString sPath = QDir::cleanPath(QDir(sFolder).filePath(sTyped));
-                if (QFileInfo(sPath).isFile())
-                {
-                    m_sChosen = sPath;
-                    QDialog::accept();
-                    return;
-                }
-            }
-            QFileDialog::accept();
+            // The desktop's own dialog enters folders itself and gives the file it shows.
+            const QString sShown = selectedFiles().value(0);
+            if (sShown.isEmpty())
+                return;
+            m_sChosen = acceptMode() == QFileDialog::AcceptSave ? Utils::TypedFilePath(sShown, sFolder, m_pOwner->GetSuffix())
+                                                                : sShown;
+            QDialog::accept();
             return;
         }
-        QString sTyped;
-        if (pName)
+        const QString sTyped = pName->text();
+        if (const std::optional<QString> folder = Utils::TypedFolder(sTyped, sFolder))
         {
-            sTyped = pName->text();
+            setDirectory(*folder);
+            pName->clear();
+            return;
         }
-        else
+        if (acceptMode() == QFileDialog::AcceptSave)
         {
-            // The desktop's own dialog gives the file it shows.
-            const QStringList files = selectedFiles();
-            if (files.isEmpty())
-                return;
-            sTyped = files.first();
+            m_sChosen = Utils::TypedFilePath(sTyped, sFolder, m_pOwner->GetSuffix());
+            QDialog::accept();
+            return;
         }
-        m_sChosen = Utils::TypedFilePath(sTyped, sFolder, m_pOwner->GetSuffix());
-        QDialog::accept();
+        if (const std::optional<QString> file = Utils::TypedExistingFile(sTyped, sFolder, FilterSuffixes()))
+        {
+            m_sChosen = *file;
+            QDialog::accept();
+            return;
+        }
+        // A name that is no file: the toolkit says so.
+        QFileDialog::accept();
+    }
+
+    /// The suffixes (without the dot) of the name filter chosen, "Session Files (*.tps)" giving
+    /// "tps"; the owner's suffix when it has one.
+    QStringList FilterSuffixes() const
+    {
+        if (!m_pOwner->GetSuffix().isEmpty())
+            return {m_pOwner->GetSuffix()};
+        static const QRegularExpression s_suffixPattern(QStringLiteral("\\*\\.([^\\s*?()\\[\\]]+)"));
+        QStringList suffixes;
+        for (QRegularExpressionMatchIterator it = s_suffixPattern.globalMatch(selectedNameFilter()); it.hasNext();)
+            suffixes.append(it.next().captured(1));
+        return suffixes;
     }
 
     /// Forgets the file of an earlier answer.

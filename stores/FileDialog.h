@@ -15,10 +15,13 @@ class FileDialogWidget;
 /// the window that has the keyboard when it opens (else `parentWindow`) and modal to it.
 ///
 /// A save dialog opens with its name field holding the keyboard and the name proposed in
-/// `selectedFile` with its base name (the name without `suffix`) selected; Enter or Save takes
-/// whatever the field holds: an absolute name as it is, a relative one inside the folder shown,
-/// with `suffix` added unless the name ends with it (Utils::TypedFilePath). It never asks about an
-/// existing file itself. An open dialog takes a file picked or typed (Enter) as the toolkit does.
+/// `selectedFile` with its base name (the name without `suffix`) selected. In every dialog, Enter
+/// on a name that names an existing folder ("/", "..", "~", "~/shows", "old/", absolute or
+/// relative) enters that folder and clears the field. Otherwise a save dialog takes the name: "~/"
+/// inside the home folder, another absolute name as it is, a relative one inside the folder shown,
+/// with `suffix` added unless the name ends with it (Utils::TypedFilePath); this is the one place a
+/// saved file gets its suffix. It never asks about an existing file itself. An open dialog takes
+/// the existing file the name names, as typed or else with the chosen filter's suffix.
 ///
 /// After `accepted`, `selectedFile` is the file as a "file:" URL and `currentFolder` the folder
 /// shown. GUI thread only; needs the widget application object.

@@ -185,15 +185,15 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
         const auto inventoryIds = StringList(message, s_szInventoryIds);
         if (!szUrl || !inventoryIds)
             return;
-        const auto sPath = Utils::LocalFilePath(*szUrl);
-        if (!sPath)
-            return;
         if (type == AppActionTypes::ImportInventory)
-            ImportInventoryFromExcel(*sPath, *inventoryIds);
-        else if (const auto refusal = Utils::SaveNameRefusal(*sPath); refusal && IsSelected(*inventoryIds))
-            emit fileOperationFailed(Utils::ExportFailedText(), *sPath, *refusal);
-        else if (!refusal)
-            ExportInventoryToExcel(Utils::WithDefaultSuffix(*sPath, Utils::WorkbookFileSuffix()), *inventoryIds);
+        {
+            if (const auto sPath = Utils::LocalFilePath(*szUrl))
+                ImportInventoryFromExcel(*sPath, *inventoryIds);
+        }
+        else if (const auto sPath = FileToWrite(*szUrl, Utils::ExportFailedText(), QString(), IsSelected(*inventoryIds)))
+        {
+            ExportInventoryToExcel(*sPath, *inventoryIds);
+        }
     }
 }
 } // namespace K7V

@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "MapListAttributeItem.h"
+#include "UtilsFile.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -160,5 +161,22 @@ bool Store::Rehydrate(const QVariant &data)
             m_pAttributeModel->insert(key, ModelValueOf(key));
     }
     return true;
+}
+std::optional<QString> Store::FileToWrite(const QString &sFileUrlOrPath, const QString &sWhat,
+                                          const QString &sNotLocal, bool bTell)
+{
+    const std::optional<QString> path = Utils::LocalFilePath(sFileUrlOrPath, sNotLocal);
+    if (!path)
+        return std::nullopt;
+    if (const std::optional<QString> refusal = Utils::SaveNameRefusal(*path))
+    {
+        if (bTell)
+        {
+            qWarning().noquote().nospace() << sWhat << ": " << *refusal << ": " << *path;
+            emit fileOperationFailed(sWhat, *path, *refusal);
+        }
+        return std::nullopt;
+    }
+    return path;
 }
 } // namespace K7V

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace K7V
 {
 /// Base of every store: receives each dispatched action in OnDispatched, owns a small attribute
@@ -75,6 +77,14 @@ protected:
     virtual void CreateStoreAttributes() = 0;
     /// Inserts each key's leaf sub-item map, or list's saved form, into the model.
     virtual void AddAttributesToModel(const QList<QString> &keys);
+
+    /// The local file an action names to be written, as the file dialogs give it (a "file:" URL or
+    /// an absolute path, its suffix already on it). std::nullopt when it names no local file
+    /// (Utils::LocalFilePath warns, with `sNotLocal`), or when no file can be written under it (an
+    /// empty name, a folder: Utils::SaveNameRefusal); with `bTell`, that refusal is logged and the
+    /// user told through fileOperationFailed(`sWhat`, the path, the reason).
+    std::optional<QString> FileToWrite(const QString &sFileUrlOrPath, const QString &sWhat,
+                                       const QString &sNotLocal = QString(), bool bTell = true);
 
     QSharedPointer<StoreAttributes> m_pStoreAttributes;
     QQmlPropertyMap *m_pAttributeModel = nullptr;

@@ -48,7 +48,6 @@ const QString s_szLogNotLocalFile = QStringLiteral("Heartbeat log refused: not a
 const QString s_szLogUnknownTransmitter = QStringLiteral("Heartbeat log refused: unknown transmitter");
 const QString s_szLogOpenFailed = QStringLiteral("Unable to open heartbeat log file");
 const QString s_szLogNotStarted = QStringLiteral("The heartbeat log was not started");
-const QString s_szHeartbeatLogFileSuffix = QStringLiteral("csv");
 
 constexpr qint64 s_nQuarterHourMs = 15 * 60 * 1000;
 
@@ -314,17 +313,8 @@ void TransmitterStore::OnDispatched(const QString &type, const QJSValue &message
         const auto deviceId = Text(message, s_szDeviceIdKey);
         if (!fileUrl || !deviceId)
             return;
-        const auto path = Utils::LocalFilePath(*fileUrl, s_szLogNotLocalFile);
-        if (!path)
-            return;
-        if (const auto refusal = Utils::SaveNameRefusal(*path))
-        {
-            qWarning().noquote().nospace() << *refusal << ": " << *path;
-            emit fileOperationFailed(s_szLogNotStarted, *path, *refusal);
-            return;
-        }
-        OnMivoTransmitterStartHeartBeatLogRequest(*deviceId,
-                                                  Utils::WithDefaultSuffix(*path, s_szHeartbeatLogFileSuffix));
+        if (const auto path = FileToWrite(*fileUrl, s_szLogNotStarted, s_szLogNotLocalFile))
+            OnMivoTransmitterStartHeartBeatLogRequest(*deviceId, *path);
     }
     else if (type == AppActionTypes::StopTransmitterHeartbeatLogRequest)
     {

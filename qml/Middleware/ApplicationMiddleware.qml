@@ -173,7 +173,7 @@ Middleware {
 
     // The file an open dialog names, as an absolute path.
     function chosenFile(dialog) {
-        return AppStore.DialogFilePath(dialog.selectedFile, dialog.currentFolder, "")
+        return AppStore.DialogFilePath(dialog.selectedFile)
     }
 
     function sessionFilter() {

@@ -18,7 +18,7 @@ AppFileDialog {
     signal dropped()
 
     function chosenFile() {
-        return AppStore.DialogFilePath(selectedFile, currentFolder, suffix)
+        return AppStore.DialogFilePath(selectedFile)
     }
 
     function askToReplace(file) {

@@ -2,8 +2,8 @@
 #include "UtilsFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtTest>
 
 using TestSupport::LogCapture;
@@ -150,6 +150,8 @@ private slots:
         QTest::newRow("percent, hash and question mark") << sFolder << "100% #1?" << sFolder + "/100% #1?.tps";
         QTest::newRow("spaces around") << sFolder << " gala " << sFolder + "/ gala .tps";
         QTest::newRow("a tilde") << sFolder << "~x" << sFolder + "/~x.tps";
+        QTest::newRow("the home folder") << sFolder << "~/gala" << QDir::homePath() + "/gala.tps";
+        QTest::newRow("a folder under the home folder") << sFolder << "~/shows/gala" << QDir::homePath() + "/shows/gala.tps";
         QTest::newRow("parent folder") << sFolder << "../gala"
                                        << "/home/op/gala.tps";
         QTest::newRow("a name of spaces") << sFolder << "  " << sFolder + "/  ";
@@ -164,40 +166,72 @@ private slots:
         QCOMPARE(K7V::Utils::TypedFilePath(typed, folder, QStringLiteral("tps")), result);
     }
 
-    void dialogFilePathOfWhatTheDialogSelected_data()
+    void typedFolderIsEntered_data()
     {
-        QTest::addColumn<QUrl>("chosen");
-        QTest::addColumn<QString>("result");
-        const QString sFolder = QStringLiteral("/home/op/my shows");
-        QTest::newRow("picked from the list") << QUrl::fromLocalFile(sFolder + "/gala.tps") << sFolder + "/gala.tps";
-        QTest::newRow("typed, absolute") << QUrl(sFolder + "/gala") << sFolder + "/gala.tps";
-        QTest::newRow("typed, relative") << QUrl(QStringLiteral("gala")) << sFolder + "/gala.tps";
-        QTest::newRow("typed, relative with a folder") << QUrl(QStringLiteral("old/gala")) << sFolder + "/old/gala.tps";
-        QTest::newRow("typed with the suffix") << QUrl(sFolder + "/gala.tps") << sFolder + "/gala.tps";
-        QTest::newRow("typed with a dot") << QUrl(QStringLiteral("St.Paul")) << sFolder + "/St.Paul.tps";
-        QTest::newRow("typed with a percent sign") << QUrl(sFolder + "/100%") << sFolder + "/100%.tps";
-        QTest::newRow("typed with # and ?") << QUrl(sFolder + "/a?b#c") << sFolder + "/a?b#c.tps";
-        QTest::newRow("typed with a colon") << QUrl(QStringLiteral("act1:intro")) << sFolder + "/act1:intro.tps";
-        QTest::newRow("a file URL with a colon")
-            << QUrl::fromLocalFile(sFolder + "/act1:intro") << sFolder + "/act1:intro.tps";
-        QTest::newRow("another scheme") << QUrl(QStringLiteral("http://example.invalid/gala"))
-                                        << "http://example.invalid/gala";
-        QTest::newRow("nothing") << QUrl() << "";
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("entered");
+        // "%1" is the work folder, "~" the home folder; an empty `entered` means no folder.
+        QTest::newRow("relative") << "%1" << "show" << "%1/show";
+        QTest::newRow("trailing slash") << "%1" << "show/" << "%1/show";
+        QTest::newRow("absolute") << "/" << "%1/show/inner" << "%1/show/inner";
+        QTest::newRow("root") << "%1" << "/" << "/";
+        QTest::newRow("up") << "%1/show/inner" << ".." << "%1/show";
+        QTest::newRow("up with a slash") << "%1/show/inner" << "../" << "%1/show";
+        QTest::newRow("the folder itself") << "%1" << "." << "%1";
+        QTest::newRow("home") << "%1" << "~" << "~";
+        QTest::newRow("home with a slash") << "%1" << "~/" << "~";
+        QTest::newRow("a file") << "%1" << "gala.tps" << "";
+        QTest::newRow("a new name") << "%1" << "gala" << "";
+        QTest::newRow("a tilde in a name") << "%1" << "~show" << "";
+        QTest::newRow("a missing folder") << "%1" << "nosuch/" << "";
+        QTest::newRow("a name of spaces") << "%1" << "  " << "";
+        QTest::newRow("nothing") << "%1" << "" << "";
     }
 
-    void dialogFilePathOfWhatTheDialogSelected()
+    void typedFolderIsEntered()
     {
-        QFETCH(QUrl, chosen);
-        QFETCH(QString, result);
-        const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/op/my shows"));
-        QCOMPARE(K7V::Utils::DialogFilePath(chosen, folder, QStringLiteral("tps")), result);
+        QFETCH(QString, from);
+        QFETCH(QString, typed);
+        QFETCH(QString, entered);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("show/inner")));
+        QVERIFY(QFile(dir.filePath(QStringLiteral("gala.tps"))).open(QIODevice::WriteOnly));
+        const auto expand = [&dir](const QString &s) {
+            return s == QStringLiteral("~") ? QDir::homePath() : QString(s).replace(QStringLiteral("%1"), dir.path());
+        };
+        const std::optional<QString> folder = K7V::Utils::TypedFolder(expand(typed), expand(from));
+        QCOMPARE(folder.value_or(QString()), entered.isEmpty() ? QString() : expand(entered));
     }
 
-    void dialogFilePathInTheRootFolder()
+    void typedExistingFileTriesTheSuffix_data()
     {
-        QCOMPARE(K7V::Utils::DialogFilePath(QUrl(QStringLiteral("big64")), QUrl(QStringLiteral("file:///")),
-                                            QStringLiteral("tps")),
-                 QStringLiteral("/big64.tps"));
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("suffixes");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("as typed") << "gala.tps" << QStringList{"tps"} << "gala.tps";
+        QTest::newRow("without the suffix") << "gala" << QStringList{"tps"} << "gala.tps";
+        QTest::newRow("the second suffix") << "chans" << QStringList{"csv", "xlsx"} << "chans.xlsx";
+        QTest::newRow("a file without a suffix first") << "plain" << QStringList{"tps"} << "plain";
+        QTest::newRow("in a folder") << "show/gala" << QStringList{"tps"} << "show/gala.tps";
+        QTest::newRow("no suffix to try") << "gala" << QStringList() << "";
+        QTest::newRow("another suffix") << "gala" << QStringList{"xlsx"} << "";
+        QTest::newRow("no such file") << "nosuch" << QStringList{"tps"} << "";
+        QTest::newRow("a folder") << "show" << QStringList{"tps"} << "";
+        QTest::newRow("nothing") << "" << QStringList{"tps"} << "";
+    }
+
+    void typedExistingFileTriesTheSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, suffixes);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("show")));
+        for (const char *name : {"gala.tps", "chans.xlsx", "plain", "plain.tps", "show/gala.tps"})
+            QVERIFY(QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
+        const std::optional<QString> file = K7V::Utils::TypedExistingFile(typed, dir.path(), suffixes);
+        QCOMPARE(file.value_or(QString()), found.isEmpty() ? QString() : dir.filePath(found));
     }
 };
 

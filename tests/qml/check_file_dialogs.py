@@ -32,7 +32,7 @@ def main():
     with tempfile.TemporaryDirectory() as home_name:
         home = Path(home_name)
         env = step_env(home_name)
-        for folder in ("sessions", "exports", "logs", "locked"):
+        for folder in ("sessions", "exports", "logs", "locked", "typed", "typed/inner"):
             (home / folder).mkdir()
 
         run_step(runner, qml_file, env, CASE, "test_saveAs")
@@ -51,15 +51,21 @@ def main():
         locked.chmod(stat.S_IRUSR | stat.S_IXUSR)
         if os.access(locked, os.W_OK):
             print("SKIP: the read-only folder is writable for this user; its row of test_failedSave is left out")
-            for tag in ("folder that does not exist", "a name that is a folder", "a name of spaces"):
+            for tag in ("folder that does not exist", "a name of spaces"):
                 run_step(runner, qml_file, env, CASE, f"test_failedSave:{tag}")
         else:
             run_step(runner, qml_file, env, CASE, "test_failedSave")
         locked.chmod(stat.S_IRWXU)
         expect(not (home / "gone").exists() and list(locked.iterdir()) == [], "the failed saves wrote nothing")
         after = sorted(path.name for path in (home / "sessions").iterdir())
-        expect(after == expected and not (home / "sessions.tps").exists(),
-               f"nor did a name that is a folder or one of spaces: {after}")
+        expect(after == expected, f"nor did a name of spaces: {after}")
+
+        run_step(runner, qml_file, env, CASE, "test_typedFolderIsEntered")
+        written = sorted(str(path.relative_to(home)) for path in home.rglob("t?.tps"))
+        expected_typed = ["t5.tps", "typed/inner/t3.tps", "typed/t1.tps", "typed/t2.tps", "typed/t4.tps", "typed/t6.tps"]
+        expect(written == expected_typed, f"each name went into the folder typed before it: {written}")
+        expect(not (home / "typed.tps").exists() and not (home / "sessions" / "~").exists(),
+               "no folder's name nor '~' was taken as a file name")
 
         run_step(runner, qml_file, env, CASE, "test_export")
         show = sheets_of(dump, home / "exports" / "show.xlsx")

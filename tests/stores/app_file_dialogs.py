@@ -10,9 +10,15 @@ file and the Show Configuration window open. Save As (Ctrl+Shift+S) with a name 
 the dialog and Enter, with nothing clicked nor selected first: "gala" writes gala.tps in the folder
 shown and the title names it; "St.Paul", "show.TPS" and "act1:intro" each write exactly one file,
 the suffix ".tps" added unless the name ends with it in any case; an absolute path into another
-folder is written there; a missing folder, or a name that is a folder, gives the failure message
-once, writes nothing and leaves the application running; a name typed and then a click on Save
-saves too. Open (Ctrl+O) takes a path typed and Enter. The Export of the Show Configuration window
+folder is written there; a missing folder gives the failure message once, writes nothing and leaves
+the application running. A typed name that names a folder is entered, as on the desktop, and the
+name typed next is saved there: "stage" then "s1" writes stage/s1.tps; "~/Documents/g2" writes
+$HOME/Documents/g2.tps; ".." then "Documents" then "g3" writes $HOME/Documents/g3.tps; "/" then
+"rootx<pid>" writes /rootx<pid>.tps (where "/" is writable, else the failure message). A name typed
+and then a click on Save saves too. Open (Ctrl+O) enters "sessions" and opens "gala" as gala.tps,
+and takes an absolute path typed and Enter. The Import of the Show Configuration window takes
+"chans" as chans.xlsx: the imported channel names reach the session saved next. The Export of the
+Show Configuration window
 opens a dialog transient for that window and in front of it, showing the folder "/": a name typed
 there names "/<name>.xlsx" (written and removed again where "/" is writable, as for root, else
 refused with the message) and never "/.xlsx"; an absolute path typed writes the workbook there, read
@@ -44,6 +50,8 @@ MAIN_WINDOW = (0, 0, 1300, 850)
 CONFIG_WINDOW = (400, 300, 1250, 600)
 # The Export button of the Show Configuration window, from the top left of its client area.
 EXPORT_BUTTON = (189, 40)
+IMPORT_BUTTON = (79, 40)
+IMPORT_TITLE = "Import: Select Import File Name"
 # The Save button of the widget file dialog, from the bottom right of its client area.
 SAVE_BUTTON_FROM_CORNER = (50, 58)
 SAVE_TITLE = "Save: Select Session File Name"
@@ -121,11 +129,22 @@ class Run:
         self.checks.expect(dialog is not None, f"{keys} opens the dialog '{title}'")
         return dialog
 
-    def save_as(self, typed, click=False, screenshot=None):
-        """Save As with `typed` typed into the dialog as it opens, then Enter (or a click on Save)."""
+    def enter_folders(self, dialog, folders, title):
+        """Types each of `folders` and Enter into the open dialog called `title`: each is entered and
+        the dialog stays open."""
+        for folder in folders:
+            self.x.type(folder)
+            self.x.key("Return")
+            time.sleep(1)
+            self.checks.expect(self.x.window(title) == dialog, f"{title}: {folder!r} and Enter keep the dialog open")
+
+    def save_as(self, typed, click=False, screenshot=None, folders=()):
+        """Save As with `typed` typed into the dialog as it opens, then Enter (or a click on Save); with
+        `folders`, each of them typed and Enter first."""
         dialog = self.open_dialog("ctrl+shift+s", SAVE_TITLE)
         if dialog is None:
             return False
+        self.enter_folders(dialog, folders, SAVE_TITLE)
         self.checks.expect(self.x.transient_for(dialog) == self.main,
                            f"the Save As dialog is transient for the main window ({typed!r})")
         self.x.type(typed)
@@ -159,6 +178,38 @@ class Run:
         after = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
         self.checks.expect(after == before, f"{what}: nothing is written")
         self.checks.expect(self.app.running(), f"{what}: the application keeps running")
+
+
+def import_by_name(x, run, checks, config, workbook, imports, session):
+    """The Import of the Show Configuration window with "chans" typed: chans.xlsx, a copy of the
+    export with the channels renamed, is read; the session saved next (Ctrl+S) holds the new names."""
+    script = ("import sys, openpyxl\n"
+              "book = openpyxl.load_workbook(sys.argv[1])\n"
+              "for row in book['channelInventory'].iter_rows():\n"
+              "    for cell in row:\n"
+              "        if isinstance(cell.value, str) and cell.value.startswith('Ch '):\n"
+              "            cell.value = 'Imported ' + cell.value[3:]\n"
+              "book.save(sys.argv[2])\n")
+    made = subprocess.run(["/usr/bin/python3", "-c", script, str(workbook), str(imports / "chans.xlsx")],
+                          capture_output=True, text=True)
+    if not checks.expect(made.returncode == 0, f"openpyxl wrote chans.xlsx {made.stderr[-300:]}"):
+        return
+    x.activate(config)
+    left, top, _, _ = x.geometry(config)
+    x.click(left + IMPORT_BUTTON[0], top + IMPORT_BUTTON[1])
+    dialog = x.wait_window(IMPORT_TITLE, 60)
+    if not checks.expect(dialog is not None, "Import in the Show Configuration window opens its dialog"):
+        return
+    x.type("chans")
+    x.key("Return")
+    checks.expect(x.wait_gone(IMPORT_TITLE, 60), "the Import dialog closes after 'chans' and Enter")
+    checks.expect(not run.messages(), "no message: chans.xlsx was found")
+    before = session.read_text(encoding="utf-8")
+    run.x.activate(run.main)
+    run.x.key("ctrl+s")
+    text = wait_until(lambda: (lambda t: t if t != before else None)(session.read_text(encoding="utf-8")), 60)
+    checks.expect(text and "Imported 0" in text and "Imported 3" in text,
+                  f"the channels of chans.xlsx reach the session saved next ({session.name})")
 
 
 def heartbeat_log(x, run, checks, logs):
@@ -228,8 +279,8 @@ def main():
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
         sessions, other, exports = home.path / "sessions", home.path / "other", home.path / "exports"
-        logs = home.path / "logs"
-        for folder in (sessions, other, exports, logs, sessions / "stage"):
+        logs, documents, imports = home.path / "logs", home.path / "Documents", home.path / "imports"
+        for folder in (sessions, other, exports, logs, documents, documents / "stage", imports):
             folder.mkdir()
         show = write_show(home)
         settings = home.after_first_run()
@@ -237,7 +288,7 @@ def main():
         settings["MainWindow"] = dict(zip(("x", "y", "width", "height"), MAIN_WINDOW))
         settings["ChannelList"] = dict(zip(("x", "y", "width", "height"), CONFIG_WINDOW))
         settings["AppSettings"] = {"sessionSaveFolder": f"file://{sessions}", "sessionLoadFolder": f"file://{home.path}",
-                                   "inventoryExportFolder": "file:///"}
+                                   "inventoryExportFolder": "file:///", "inventoryImportFolder": f"file://{imports}"}
         settings["TransmitterSettings"] = {"heartbeatLogFolder": f"file://{logs}"}
         home.write_settings(settings)
         simulator = None
@@ -269,25 +320,53 @@ def main():
             run.expect_saved(other, [], "abs1.tps", "an absolute path into another folder")
             checks.expect(files_in(sessions) == saved, f"nothing more in the folder shown: {files_in(sessions)}")
 
-            # Refusals: a folder that is missing, a name that is a folder.
+            # A refusal: a folder that is missing.
             run.save_as("nosuch/x")
             run.expect_refused([sessions, home.path], "a missing folder")
             checks.expect(not (sessions / "nosuch").exists(), "no folder 'nosuch' is made")
-            run.save_as("stage")
-            run.expect_refused([sessions, sessions / "stage", home.path], "a name that is a folder")
-            checks.expect(x.window("abs1.tps") is not None, "the session keeps its name after the refusals")
+            checks.expect(x.window("abs1.tps") is not None, "the session keeps its name after the refusal")
 
             # A typed name, then a click on Save.
             run.save_as("clicked", click=True)
-            run.expect_saved(sessions, saved, "clicked.tps", "a typed name and a click on Save")
+            saved = run.expect_saved(sessions, saved, "clicked.tps", "a typed name and a click on Save")
 
-            # Open by a path typed and Enter.
+            # Folders typed are entered: in the home folder, up, relative, the root. A save leaves the
+            # next dialog in the folder it showed.
+            run.save_as("~/Documents/g2")
+            run.expect_saved(documents, [], "g2.tps", "'~/Documents/g2' and Enter")
+            run.save_as("g3", folders=["..", "Documents"])
+            run.expect_saved(documents, ["g2.tps"], "g3.tps", "'..', Enter, 'Documents', Enter, 'g3' and Enter")
+            checks.expect(not (home.path / "~").exists() and not (sessions / "~").exists(), "no folder '~' is made")
+            run.save_as("s1", folders=["stage"])
+            run.expect_saved(documents / "stage", [], "s1.tps", "'stage', Enter, 's1' and Enter")
+            checks.expect(files_in(documents) == ["g2.tps", "g3.tps"] and files_in(sessions) == saved,
+                          f"the folders' names were entered, not written: {files_in(documents)}, {files_in(sessions)}")
+            root_session = Path(f"/rootx{os.getpid()}.tps")
+            run.save_as(root_session.stem, folders=["/"])
+            if os.access("/", os.W_OK):
+                checks.expect(wait_until(root_session.is_file, 60), f"'/', Enter, '{root_session.stem}' and Enter "
+                                                                  f"write {root_session}")
+                checks.expect(x.wait_window(root_session.name, 60) is not None, f"the title names {root_session.name}")
+                root_session.unlink(missing_ok=True)
+            else:
+                run.expect_refused([home.path], f"{root_session} in the unwritable '/'")
+
+            # Open: a folder typed is entered, a name without its suffix opens the session file.
             dialog = run.open_dialog("ctrl+o", OPEN_TITLE)
             if dialog:
-                x.type(str(sessions / "gala.tps"))
+                run.enter_folders(dialog, ["sessions"], OPEN_TITLE)
+                x.type("gala")
                 x.key("Return")
                 checks.expect(x.wait_gone(OPEN_TITLE, 60), "the Open dialog closes on Enter")
-                checks.expect(x.wait_window("gala.tps", 60) is not None, "the typed path is opened: the title is gala.tps")
+                checks.expect(x.wait_window("gala.tps", 60) is not None, "'gala' is opened: the title is gala.tps")
+            # Open by an absolute path typed and Enter.
+            dialog = run.open_dialog("ctrl+o", OPEN_TITLE)
+            if dialog:
+                x.type(str(sessions / "St.Paul.tps"))
+                x.key("Return")
+                checks.expect(x.wait_gone(OPEN_TITLE, 60), "the Open dialog closes on Enter")
+                checks.expect(x.wait_window("St.Paul.tps", 60) is not None,
+                              "the typed path is opened: the title is St.Paul.tps")
 
             # The Export of the Show Configuration window.
             # A name of this run's own, since "/" is shared with whatever else runs.
@@ -327,6 +406,7 @@ def main():
                     checks.expect({"Ch 0", "Ch 3"} <= set(sheets.get("channelInventory", [])),
                                   f"openpyxl reads the channels back: {list(sheets)}")
                     checks.expect(files_in(exports) == ["show.xlsx"], f"only show.xlsx: {files_in(exports)}")
+            import_by_name(x, run, checks, config, exports / "show.xlsx", imports, sessions / "St.Paul.tps")
             if simulator:
                 heartbeat_log(x, run, checks, logs)
             checks.expect(app.running(), "the application is still running")

@@ -413,23 +413,16 @@ void TestAppStore::saveAsTakesWhatTheFileDialogsGive_data()
                               << "picked.tps";
     QTest::newRow("path without a scheme") << "%1/typed path.tps"
                                            << "typed path.tps";
-    QTest::newRow("typed name without a suffix") << "%1/gala"
-                                                 << "gala.tps";
-    QTest::newRow("typed name with the suffix") << "%1/gala.tps"
-                                                << "gala.tps";
-    QTest::newRow("typed name with a trailing dot") << "%1/gala."
-                                                    << "gala.tps";
-    QTest::newRow("typed name with another suffix") << "%1/gala.v2"
-                                                    << "gala.v2.tps";
-    QTest::newRow("typed name with a dot") << "%1/St.Paul"
-                                           << "St.Paul.tps";
-    QTest::newRow("typed name with the suffix in upper case") << "%1/show.TPS"
-                                                              << "show.TPS";
-    QTest::newRow("typed name with a colon") << "%1/act1:intro"
-                                             << "act1:intro.tps";
+    // The file dialog puts the suffix on; the store writes the file it is given, adding none.
+    QTest::newRow("a name without a suffix") << "%1/gala"
+                                             << "gala";
+    QTest::newRow("a name with the suffix in upper case") << "%1/show.TPS"
+                                                          << "show.TPS";
+    QTest::newRow("a name with a colon") << "%1/act1:intro.tps"
+                                         << "act1:intro.tps";
     QTest::newRow("file URL without a suffix") << "file://%1/picked"
-                                               << "picked.tps";
-    QTest::newRow("redundant separators") << "%1//sub/../gala"
+                                               << "picked";
+    QTest::newRow("redundant separators") << "%1//sub/../gala.tps"
                                           << "gala.tps";
     QTest::newRow("another scheme") << "ftp://example.invalid/%1/gala.tps"
                                     << "";

@@ -1065,12 +1065,15 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("bFrequencies");
         // "%1" is the work folder.
-        QTest::newRow("typed name, no frequencies") << "%1/show"
-                                                    << "show.xlsx" << false;
-        QTest::newRow("typed name with the suffix") << "%1/show.xlsx"
-                                                    << "show.xlsx" << true;
+        // The file dialog puts the suffix on; the stores write the file they are given.
+        QTest::newRow("a path, no frequencies") << "%1/show.xlsx"
+                                                << "show.xlsx" << false;
+        QTest::newRow("a path") << "%1/show.xlsx"
+                                << "show.xlsx" << true;
+        QTest::newRow("file URL") << "file://%1/show.xlsx"
+                                  << "show.xlsx" << true;
         QTest::newRow("file URL without a suffix") << "file://%1/show"
-                                                   << "show.xlsx" << true;
+                                                   << "show" << true;
     }
 
     void exportToATypedNameImportsBackQuietly()

@@ -238,12 +238,13 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("written");
         // "%1" is the work folder.
-        QTest::newRow("typed name without a suffix") << "%1/1234 - 2026.12.13-2040"
-                                                     << "1234 - 2026.12.13-2040.csv";
-        QTest::newRow("typed name with the suffix") << "%1/log.csv"
-                                                    << "log.csv";
+        // The file dialog puts the suffix on; the store writes the file it is given.
+        QTest::newRow("a name with dots") << "%1/1234 - 2026.12.13-2040.csv"
+                                          << "1234 - 2026.12.13-2040.csv";
+        QTest::newRow("a name with the suffix") << "%1/log.csv"
+                                                << "log.csv";
         QTest::newRow("file URL without a suffix") << "file://%1/log"
-                                                   << "log.csv";
+                                                   << "log";
         QTest::newRow("missing folder") << "%1/missing/log.csv"
                                         << "";
     }

@@ -137,16 +137,25 @@ K7vTestCase {
         compare(messagePopups().length, 0)
     }
 
-    // The session saved by test_saveAs opens again by its path, typed into the dialog's name field
-    // and Enter.
-    function test_openByPath() {
+    // The session saved by test_saveAs opens again by its name typed into the dialog's name field
+    // and Enter: a path as typed, or without the suffix, which the filter's suffix completes.
+    function test_openByPath_data() {
+        return [
+            { tag: "absolute path", typed: homeFolder() + "/sessions/gala.tps" },
+            { tag: "relative, without the suffix", typed: "sessions/gala" },
+            { tag: "in the home folder, without the suffix", typed: "~/sessions/gala" }
+        ]
+    }
+
+    function test_openByPath(data) {
         compare(Frequencies.model.count, 0)
         AppActions.LoadSession("")
         const dialog = host.applicationMiddleware.loadFileDialog
         verify(dialog)
+        dialog.currentFolder = folderUrl("")
         waitForNameField(dialog)
-        verify(widgetInput.type(homeFolder() + "/sessions/gala.tps"))
-        compare(dialog.box.nameField().text, homeFolder() + "/sessions/gala.tps")
+        verify(widgetInput.type(data.typed))
+        compare(dialog.box.nameField().text, data.typed)
         verify(widgetInput.key(Qt.Key_Return))
         tryCompare(host.applicationMiddleware, "loadFileDialog", null)
         const sent = lastRecorded(ActionTypes.LoadSession)
@@ -192,7 +201,6 @@ K7vTestCase {
         return [
             { tag: "folder that does not exist", folder: "", typed: "gone/gala", file: "gone/gala.tps" },
             { tag: "folder that cannot be written", folder: "locked", typed: "gala", file: "locked/gala.tps" },
-            { tag: "a name that is a folder", folder: "", typed: "sessions", file: "sessions" },
             { tag: "a name of spaces", folder: "sessions", typed: "   ", file: "sessions/   " }
         ]
     }
@@ -212,6 +220,39 @@ K7vTestCase {
         compare(host.getSessionName(), "Untitled")
         message.accept()
         tryVerify(() => messagePopups().length === 0)
+    }
+
+    // A typed name that names a folder enters it and empties the name field, as the desktop's
+    // dialogs do; the name typed next is saved there.
+    function test_typedFolderIsEntered_data() {
+        const home = homeFolder()
+        return [
+            { tag: "relative", folder: "", typed: "typed", shown: home + "/typed", name: "t1" },
+            { tag: "trailing slash", folder: "", typed: "typed/", shown: home + "/typed", name: "t2" },
+            { tag: "absolute", folder: "sessions", typed: home + "/typed/inner", shown: home + "/typed/inner",
+              name: "t3" },
+            { tag: "up", folder: "typed/inner", typed: "..", shown: home + "/typed", name: "t4" },
+            { tag: "home", folder: "typed", typed: "~", shown: home, name: "t5" },
+            { tag: "in the home folder", folder: "sessions", typed: "~/typed", shown: home + "/typed", name: "t6" }
+        ]
+    }
+
+    function test_typedFolderIsEntered(data) {
+        makeSessionOutOfDate()
+        AppActions.SaveAsSession("")
+        const dialog = host.applicationMiddleware.saveFileDialog
+        typeAndSave(dialog, data.folder, data.typed)
+        tryVerify(() => dialog.box.nameField().text === "", 30000, "the name field is emptied")
+        verify(dialog.box.visible, "the dialog stays open")
+        compare(host.applicationMiddleware.saveFileDialog, dialog)
+        compare(decodeURIComponent(String(dialog.box.currentFolder)), "file://" + data.shown)
+        compare(lastRecorded(ActionTypes.SaveAsSession), null)
+        verify(widgetInput.type(data.name))
+        verify(widgetInput.key(Qt.Key_Return))
+        tryCompare(host.applicationMiddleware, "saveFileDialog", null)
+        compare(lastRecorded(ActionTypes.SaveAsSession).fileUrlString, data.shown + "/" + data.name + ".tps")
+        verify(AppStore.FileExists(data.shown + "/" + data.name + ".tps"))
+        compare(messagePopups().length, 0)
     }
 
     function addShow() {
