@@ -232,7 +232,10 @@ K7vWindow {
         }
         // A new tool window opens over this one, leaving the title bars of those open in sight.
         const open = windowRowNames().map(name => windows[name].window).filter(other => Utils.isValueValid(other))
-        const window = component.createObject(null, { "placementAnchor": rootWindow, "cascadeAfter": open })
+        // Transient for this window: it stays in front of it, as tool windows do, yet moves and
+        // closes on its own.
+        const window = component.createObject(null, { "placementAnchor": rootWindow, "cascadeAfter": open,
+                                                       "transientParent": rootWindow })
         if (!Utils.isValueValid(window)) {
             console.warn("Unable to create the window " + windowData.source + ": " + component.errorString())
             return
@@ -244,7 +247,10 @@ K7vWindow {
             if (close.accepted)
                 window.destroy()
         })
-        window.show()
+        if (window.storedMaximised())
+            window.showMaximized()
+        else
+            window.show()
     }
 
     function raiseWindow(window) {
@@ -293,8 +299,9 @@ K7vWindow {
     }
 
     settingsCategory: "MainWindow"
+    // The side bar's buttons in sight; with the window manager's frame within a 1280 × 720 screen.
     minimumWidth: 660
-    minimumHeight: 785
+    minimumHeight: 640
     visible: true
     title: getSessionName() + (AppStore.isSessionOutOfDate ? sessionOutOfDateIndicator : "")
 
@@ -303,7 +310,8 @@ K7vWindow {
             if (String(startupStates.value(name, false)) === "true")
                 showWindow(windows[name])
         }
-        if (startupStates.firstInstance) {
+        // Maximised on the very first run, and whenever the last run left it so.
+        if (startupStates.firstInstance || storedMaximised()) {
             rootWindow.visibility = Window.Maximized
             startupStates.firstInstance = false
         }

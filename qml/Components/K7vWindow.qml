@@ -4,12 +4,16 @@ import Qt.labs.settings
 import K7vStyle
 
 // The base of the main window and of every tool window. It reopens with the size and position it
-// had when it was last destroyed, kept in its own settings group (`settingsCategory`). A window
-// without a stored position on a present screen opens with its whole frame on the screen: centred
-// over `placementAnchor` (the main window for tool windows, else its screen), below and to the
-// right of the windows in `cascadeAfter`. A stored position whose frame would leave the screen is
-// moved back onto the screen nearest to it. A window that keeps the default group never writes
-// anything.
+// had when it was last destroyed, kept in its own settings group (`settingsCategory`), and tells
+// whether it was left maximised (`storedMaximised`; a maximised window keeps the size and position
+// it had before, to come back to). A window without a stored position on a present screen opens
+// with its whole frame on the screen: centred over `placementAnchor` (the main window for tool
+// windows, else its screen), below and to the right of the windows in `cascadeAfter`. A stored
+// size larger than the screen's available area allows is made to fit it, frame included, and a
+// stored position whose frame would leave the screen is moved back onto the screen nearest to it.
+// `roomWidth` and `roomHeight` are the largest client area whose frame fits the screen: windows
+// hold their minimum sizes within them (`fitWidth`, `fitHeight`), so that they fit a small screen.
+// A window that keeps the default group never writes anything.
 ApplicationWindow {
     id: window
 
@@ -27,6 +31,28 @@ ApplicationWindow {
                                         || Qt.platform.pluginName === "minimal"
                                         ? ({ "left": 0, "right": 0, "top": 0, "bottom": 0 })
                                         : ({ "left": 6, "right": 6, "top": 32, "bottom": 6 })
+    // The largest client area whose frame fits the available area of the window's screen.
+    readonly property int roomWidth: Math.max(1, Math.min(screen.width, screen.desktopAvailableWidth)
+                                                 - frameReserve.left - frameReserve.right)
+    readonly property int roomHeight: Math.max(1, Math.min(screen.height, screen.desktopAvailableHeight)
+                                                  - frameReserve.top - frameReserve.bottom)
+    // How the window was last shown (Window.Windowed, Window.Maximized, ...), kept while it is
+    // hidden: a window closed before it is destroyed reads Window.Hidden by then.
+    property int shownVisibility: Window.Windowed
+
+    // Whether the window was maximised when it was last destroyed.
+    function storedMaximised() {
+        return String(windowSettings.value("maximized", false)) === "true"
+    }
+
+    // A minimum width or height held within the room the screen gives.
+    function fitWidth(minimum) {
+        return Math.min(minimum, roomWidth)
+    }
+
+    function fitHeight(minimum) {
+        return Math.min(minimum, roomHeight)
+    }
 
     // Whether the point (logical coordinates) lies on one of the screens present now, edges
     // included.
@@ -41,8 +67,10 @@ ApplicationWindow {
         return false
     }
 
-    // The present screen nearest to the box {x, y, width, height}: the one it overlaps most, or
-    // the one closest to its centre when it overlaps none. Null when there is no screen.
+    // The available area of the present screen nearest to the box {x, y, width, height}: of the
+    // screen it overlaps most, or the one closest to its centre when it overlaps none. Null when
+    // there is no screen. The area is the screen less what the desktop keeps for its panels, as far
+    // as the toolkit tells it.
     function nearestScreen(box) {
         const screens = Qt.application.screens // qmllint disable type
         let best = null
@@ -50,8 +78,9 @@ ApplicationWindow {
         let bestDistance = Infinity
         for (let i = 0; i < screens.length; ++i) {
             const screen = screens[i]
-            const area = { "x": screen.virtualX, "y": screen.virtualY, "width": screen.width,
-                           "height": screen.height }
+            const area = { "x": screen.virtualX, "y": screen.virtualY,
+                           "width": Math.min(screen.width, screen.desktopAvailableWidth),
+                           "height": Math.min(screen.height, screen.desktopAvailableHeight) }
             const overlapX = Math.min(box.x + box.width, area.x + area.width) - Math.max(box.x, area.x)
             const overlapY = Math.min(box.y + box.height, area.y + area.height) - Math.max(box.y, area.y)
             const overlap = overlapX > 0 && overlapY > 0 ? overlapX * overlapY : 0
@@ -140,6 +169,11 @@ ApplicationWindow {
     title: qsTr("K7V Window")
     color: Style.colors.backgroudColor
 
+    onVisibilityChanged: {
+        if (visibility !== Window.Hidden)
+            shownVisibility = visibility
+    }
+
     Component.onCompleted: {
         // A stored size below one pixel would open an invisible window.
         const storedWidth = windowSettings.storedInt("width", 0)
@@ -151,6 +185,15 @@ ApplicationWindow {
         const storedX = windowSettings.storedInt("x", NaN)
         const storedY = windowSettings.storedInt("y", NaN)
         const stored = !Number.isNaN(storedX) && !Number.isNaN(storedY) && contains(storedX, storedY)
+        // A stored size larger than the screen it comes back on is made to fit, frame included.
+        const area = nearestScreen(stored ? frameAt(storedX, storedY) : placementArea())
+        if (area !== null) {
+            const reserve = window.frameReserve
+            window.width = Math.max(Math.min(window.width, area.width - reserve.left - reserve.right),
+                                    window.minimumWidth)
+            window.height = Math.max(Math.min(window.height, area.height - reserve.top - reserve.bottom),
+                                     window.minimumHeight)
+        }
         const position = stored ? placeOnScreen(storedX, storedY) : defaultPosition()
         window.x = position.x
         window.y = position.y
@@ -158,6 +201,11 @@ ApplicationWindow {
 
     Component.onDestruction: {
         if (windowSettings.category === settingsDefaults.defaultCategory)
+            return
+        // A maximised window keeps the geometry it had before, to come back to when restored.
+        const maximised = window.shownVisibility === Window.Maximized
+        windowSettings.setValue("maximized", maximised)
+        if (maximised)
             return
         windowSettings.setValue("width", window.width)
         windowSettings.setValue("height", window.height)
@@ -171,7 +219,7 @@ ApplicationWindow {
         readonly property string defaultCategory: "defaultWindowSettings"
     }
 
-    // The four keys "width", "height", "x" and "y" are read and written through value() and
+    // The keys "width", "height", "x", "y" and "maximized" are read and written through value() and
     // setValue(): a settings object writes every property it declares as soon as it loads, which
     // would store the defaults of windows that keep no geometry.
     Settings {

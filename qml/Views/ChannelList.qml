@@ -26,8 +26,8 @@ K7vWindow {
     settingsCategory: "ChannelList"
     defaultWidth: 1250
     defaultHeight: 600
-    minimumWidth: Math.max(1250, searchablePage.minimumWidth)
-    minimumHeight: 330
+    minimumWidth: fitWidth(Math.max(1250, searchablePage.minimumWidth))
+    minimumHeight: fitHeight(330)
 
     SearchablePage {
         id: searchablePage

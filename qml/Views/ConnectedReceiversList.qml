@@ -18,8 +18,8 @@ K7vWindow {
 
     settingsCategory: "ConnectedReceiver"
     title: qsTr("Connected Receivers")
-    minimumWidth: Math.max(900, searchablePage.minimumWidth)
-    minimumHeight: 300
+    minimumWidth: fitWidth(Math.max(900, searchablePage.minimumWidth))
+    minimumHeight: fitHeight(300)
     // Several receivers in sight when the window first opens.
     defaultHeight: searchablePage.header.height + searchablePage.footer.height + listView.heightForRows(6)
 

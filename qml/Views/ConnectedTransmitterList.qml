@@ -91,8 +91,9 @@ K7vWindow {
 
     settingsCategory: "TransmitterList"
     title: qsTr("Connected Transmitters")
-    minimumWidth: Math.max(1400, searchablePage.minimumWidth)
-    minimumHeight: 300
+    // The columns narrow with the window, which fits a small screen.
+    minimumWidth: fitWidth(Math.max(1400, searchablePage.minimumWidth))
+    minimumHeight: fitHeight(300)
     // Ten transmitters in sight when the window first opens.
     defaultHeight: searchablePage.header.height + searchablePage.footer.height + listView.heightForRows(10)
 

@@ -16,8 +16,10 @@ K7vWindow {
 
     settingsCategory: "GatewayList"
     title: qsTr("Connected Gateways")
-    minimumWidth: Math.max(900, searchablePage.minimumWidth)
-    minimumHeight: 200
+    minimumWidth: fitWidth(Math.max(900, searchablePage.minimumWidth))
+    minimumHeight: fitHeight(200)
+    // Four gateways in sight when the window first opens.
+    defaultHeight: searchablePage.header.height + searchablePage.footer.height + listView.heightForRows(4)
 
     SearchablePage {
         id: searchablePage

@@ -46,9 +46,9 @@ K7vWindow {
     title: qsTr("Group Commands")
     settingsCategory: "GroupCommand"
     defaultHeight: 480
-    minimumWidth: Math.max(fAdvancedGroupControl ? advancedMinimumWidth : basicMinimumWidth,
-                           searchablePage.minimumWidth)
-    minimumHeight: fAdvancedGroupControl ? advancedMinimumHeight : basicMinimumHeight
+    minimumWidth: fitWidth(Math.max(fAdvancedGroupControl ? advancedMinimumWidth : basicMinimumWidth,
+                                    searchablePage.minimumWidth))
+    minimumHeight: fitHeight(fAdvancedGroupControl ? advancedMinimumHeight : basicMinimumHeight)
 
     // Runs after the base has restored the stored or default size.
     Component.onCompleted: growToMinimum()

@@ -38,18 +38,18 @@ K7vWindow {
         ]
     })
 
-    // Centred on the available desktop area, clamped to it, so that the title bar stays reachable
-    // on a screen smaller than the window.
+    // Centred on the available desktop area, its frame kept on it, so that the title bar stays
+    // reachable on a screen smaller than the window.
     function centreOnDesktop() {
-        quickStartWindow.x = Math.max(0, Math.trunc((Screen.desktopAvailableWidth - defaultWidth) / 2))
-        quickStartWindow.y = Math.max(0, Math.trunc((Screen.desktopAvailableHeight - defaultHeight) / 2))
+        quickStartWindow.x = Math.max(frameReserve.left, Math.trunc((Screen.desktopAvailableWidth - width) / 2))
+        quickStartWindow.y = Math.max(frameReserve.top, Math.trunc((Screen.desktopAvailableHeight - height) / 2))
     }
 
     title: qsTr("Quick Start")
     defaultWidth: 1024
     defaultHeight: 768
-    minimumWidth: Math.max(1024, searchablePage.minimumWidth)
-    minimumHeight: 768
+    minimumWidth: fitWidth(Math.max(1024, searchablePage.minimumWidth))
+    minimumHeight: fitHeight(768)
 
     // Runs after the base has applied its default geometry.
     Component.onCompleted: centreOnDesktop()

@@ -85,8 +85,8 @@ K7vWindow {
     title: qsTr("Scene Configuration")
     settingsCategory: "SceneConfigu"
     defaultHeight: 480
-    minimumWidth: 1200
-    minimumHeight: 500
+    minimumWidth: fitWidth(1200)
+    minimumHeight: fitHeight(500)
 
     // Runs after the base has restored the stored or default size.
     Component.onCompleted: growToMinimum()

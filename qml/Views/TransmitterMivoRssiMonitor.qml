@@ -73,8 +73,8 @@ K7vWindow {
 
     defaultWidth: 650
     defaultHeight: 500
-    minimumWidth: Math.max(650, page.minimumWidth)
-    minimumHeight: 200
+    minimumWidth: fitWidth(Math.max(650, page.minimumWidth))
+    minimumHeight: fitHeight(200)
     settingsCategory: "TxMivoRssiMonitor"
     title: {
         if (txId === szUnknownId)

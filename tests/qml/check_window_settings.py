@@ -26,7 +26,7 @@ def main():
         path = files[0]
         print(f"settings file: {path.relative_to(home)}")
         group = read_settings(path)["TestWin"] if read_settings(path).has_section("TestWin") else {}
-        expect(dict(group) == {"width": "500", "height": "300", "x": "20", "y": "30"},
+        expect(dict(group) == {"width": "500", "height": "300", "x": "20", "y": "30", "maximized": "false"},
                f"destruction wrote the geometry: {dict(group)}")
 
         write_groups(path, {"TestWin": {"width": 410, "height": 220, "x": 5000, "y": 5000}})
@@ -34,6 +34,12 @@ def main():
 
         write_groups(path, {"TestWin": {"width": 0, "height": -5, "x": 10, "y": 10}})
         run_step(runner, qml_file, env, "WindowSettings", "test_emptySizeFallsBack")
+
+        write_groups(path, {"TestWin": {"width": 1920, "height": 1061, "x": 0, "y": 19, "maximized": "true"}})
+        run_step(runner, qml_file, env, "WindowSettings", "test_largeGeometryFitsTheScreen")
+        group = dict(read_settings(path)["TestWin"])
+        expect(group == {"width": "1920", "height": "1061", "x": "0", "y": "19", "maximized": "true"},
+               f"a window closed while maximised keeps its earlier geometry and is marked maximised: {group}")
 
         before = path.read_bytes()
         run_step(runner, qml_file, env, "WindowSettings", "test_noCategoryWritesNothing")

@@ -297,14 +297,18 @@ K7vTestCase {
         window = createWindow(data.width, data.height)
         compare([window.minimumWidth, window.minimumHeight], [450, 260])
         setMode(true)
-        compare([window.minimumWidth, window.minimumHeight], [830, 300])
-        tryCompare(window, "width", data.advancedSize[0])
+        // The offscreen screen is 800 px wide: no minimum is wider than the screen allows.
+        compare([window.minimumWidth, window.minimumHeight], [window.fitWidth(830), 300])
+        verify(window.minimumWidth <= window.roomWidth)
+        const advancedSize = [Math.max(data.advancedSize[0] === 830 ? window.fitWidth(830) : data.advancedSize[0],
+                                       window.minimumWidth), data.advancedSize[1]]
+        tryCompare(window, "width", advancedSize[0])
         tryCompare(window, "height", data.advancedSize[1])
         // Back to basic: the minimum drops and the size stays.
         setMode(false)
         compare([window.minimumWidth, window.minimumHeight], [450, 260])
         wait(20)
-        compare([window.width, window.height], data.advancedSize)
+        compare([window.width, window.height], advancedSize)
     }
 
     function test_modeButton() {

@@ -140,13 +140,15 @@ K7vTestCase {
     // its frame.
     function test_placement() {
         const window = createWindow(true)
-        compare([window.width, window.height], [1024, 768])
-        compare([window.minimumWidth, window.minimumHeight], [1024, 768])
+        // 1024 × 768, or what the screen has room for.
+        const size = [Math.min(1024, window.roomWidth), Math.min(768, window.roomHeight)]
+        compare([window.width, window.height], size)
+        compare([window.minimumWidth, window.minimumHeight], size)
         compare(window.settingsCategory, "defaultWindowSettings")
         const areaWidth = window.Screen.desktopAvailableWidth
         const areaHeight = window.Screen.desktopAvailableHeight
-        compare(window.x, Math.max(0, Math.trunc((areaWidth - 1024) / 2)))
-        compare(window.y, Math.max(0, Math.trunc((areaHeight - 768) / 2)))
+        compare(window.x, Math.max(0, Math.trunc((areaWidth - size[0]) / 2)))
+        compare(window.y, Math.max(0, Math.trunc((areaHeight - size[1]) / 2)))
         if (areaWidth === 800 && areaHeight === 600)
             compare([window.x, window.y], [0, 0])
         window.show()

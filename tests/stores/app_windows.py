@@ -15,14 +15,22 @@ itself:
 - a last session that is gone is told in a message window at start-up;
 - no binding loop, QML warning or unfinished creation is reported, at start, in use or at quit;
 - where the app chose the software renderer because OpenGL is only a software rasteriser (as under
-  Xvfb), nothing of OpenGL starts in it: no rasteriser thread, no shader cache, no OpenGL scene graph.
+  Xvfb), nothing of OpenGL starts in it: no rasteriser thread, no shader cache, no OpenGL scene graph;
+- on a small screen (1280 × 720, and each size given with --screens): the main window, and each tool
+  window the side bar opens, lie wholly on the screen, title bars included, every tool window
+  transient for the main window (so it stays in front of it) and closed on its own;
+- a run that ends with the main window maximised (maximised by keys, through the window manager's
+  window menu) is followed by a start that is maximised again (_NET_WM_STATE), its frame on the
+  screen; a restored geometry larger than the screen is fitted inside it.
 
-Two starts of the application: one in a fresh home folder, one with stored positions.
+Starts of the application: one in a fresh home folder, one with stored positions, one per small
+screen, two for the maximised state.
 
-Usage: app_windows.py TESSAPHON [SCREENSHOT_DIR]
+Usage: app_windows.py TESSAPHON [--screens WxH,...] [SCREENSHOT_DIR]
 With a folder, the pictures go there: each tool window at its first opening (window-<name>.png), the
-start-up message (startup-session-gone.png) and the group picker opened near the bottom edge of Show
-Configuration (group-picker-bottom.png, a third start).
+start-up message (startup-session-gone.png), the group picker opened near the bottom edge of Show
+Configuration (group-picker-bottom.png, a further start) and the application on the 1280 × 720 screen
+with Connected Transmitters open (app-1280x720.png).
 """
 import json
 import os
@@ -41,7 +49,9 @@ SCREEN = (1920, 1080)
 # The side bar's buttons, from the main window's client area's top left corner: the top bar (52)
 # and its gap (8), then the column of buttons.
 SIDE_BAR_X = 36
-BUTTONS = {"transmitters": 212, "receivers": 262, "showConfig": 341, "groupCommands": 512}
+BUTTONS = {"gateways": 162, "transmitters": 212, "receivers": 262, "showConfig": 341, "groupCommands": 512,
+           # From the bottom of the client area.
+           "quickStart": -45}
 TOOLS = [
     ("transmitters", "Connected Transmitters"),
     ("showConfig", "Show Configuration"),
@@ -53,9 +63,19 @@ TOOLS = [
 TEN_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 10 * 40 + 9 * 4
 
 
+# Every tool window the side bar opens.
+SIDE_BAR_TOOLS = [("gateways", "Connected Gateways")] + TOOLS + [("quickStart", "Quick Start")]
+
+
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    shots = Path(sys.argv[2]) if len(sys.argv) > 2 else None
+    args = sys.argv[1:]
+    screens = [(1280, 720)]
+    if "--screens" in args:
+        index = args.index("--screens")
+        screens = [tuple(int(v) for v in size.split("x")) for size in args[index + 1].split(",")]
+        del args[index:index + 2]
+    binary = os.path.abspath(args[0])
+    shots = Path(args[1]) if len(args) > 1 else None
     names = {name for _, name in socket.if_nameindex()}
     if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
         print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
@@ -74,6 +94,11 @@ def main():
         if shots:
             with Home() as home:
                 group_picker_shot(display, home, checks, binary, shots)
+        with Home() as home:
+            maximised_restart(display, home, checks, binary)
+    for size in screens:
+        with XDisplay(*size) as display, Home() as home:
+            small_screen(display, home, checks, binary, shots if size == (1280, 720) else None)
     print("FAILED" if checks.failed else "ok")
     return 1 if checks.failed else 0
 
@@ -158,9 +183,10 @@ def accept_link_id(display, main_window):
 
 
 def open_tool(display, main_window, key, title):
-    x, y, _, _ = display.geometry(main_window)
+    x, y, _, height = display.geometry(main_window)
     display.activate(main_window)
-    display.click(x + SIDE_BAR_X, y + BUTTONS[key])
+    offset = BUTTONS[key]
+    display.click(x + SIDE_BAR_X, y + (offset if offset >= 0 else height + offset))
     return display.wait_window(title)
 
 
@@ -295,6 +321,87 @@ def stored_positions(display, home, checks, binary, shots):
         checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
     check_log(app, checks, "stored positions")
     checks.expect(stop(app, checks, "stored positions") == 0, "the app ended with exit code 0")
+
+
+def small_screen(display, home, checks, binary, shots):
+    """The main window and every tool window the side bar opens, each wholly on a small screen with its
+    title bar, transient for the main window, then closed on its own."""
+    size = f"{display.width}×{display.height}"
+    app, main_window = start_fresh(display, home, checks, binary)
+    if main_window is None:
+        return
+    frame = frame_of(display, main_window)
+    checks.expect(display.on_screen(frame), f"{size}: the main window's frame {frame} lies on the screen")
+    for key, title in SIDE_BAR_TOOLS:
+        before = display.grab()
+        wid = open_tool(display, main_window, key, title)
+        if not checks.expect(wid is not None, f"{size}: {title} opened from the side bar"):
+            continue
+        frame = frame_of(display, wid)
+        checks.expect(display.on_screen(frame) and display.frame_extents(wid)[2] > 0,
+                      f"{size}: {title}'s frame {frame}, title bar included, lies on the screen")
+        checks.expect(display.transient_for(wid) == main_window, f"{size}: {title} is transient for the main window")
+        drawn = shown(display, wid, before)
+        checks.expect(drawn, f"{size}: {title} is drawn")
+        if key == "transmitters" and shots and drawn:
+            shots.mkdir(parents=True, exist_ok=True)
+            display.screenshot(shots / f"app-{display.width}x{display.height}.png")
+        # The main window, clicked, leaves the tool window in front of it.
+        x, y, width, _ = display.geometry(main_window)
+        display.click(x + width - 20, y + 30)
+        stacking = display.stacking()
+        checks.expect(wid in stacking and main_window in stacking
+                      and stacking.index(wid) > stacking.index(main_window),
+                      f"{size}: {title} stays in front of the main window after a click in it")
+        checks.expect(close(display, wid, title), f"{size}: {title} closed on its own")
+        checks.expect(display.window(main_window_title(display, main_window)) == main_window,
+                      f"{size}: the main window stays open")
+    check_log(app, checks, f"{size} screen")
+    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+
+
+def main_window_title(display, wid):
+    return next((title for found, title in display.windows() if found == wid), None)
+
+
+def maximised(display, wid):
+    state = subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], env=display.env, capture_output=True,
+                           text=True).stdout
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def maximised_restart(display, home, checks, binary):
+    """Maximised by keys (the window manager's window menu: Alt+Space, then "x" for Maximize), ended
+    as the desktop ends it, and started again: maximised again, the frame on the screen."""
+    app, main_window = start_fresh(display, home, checks, binary)
+    if main_window is None:
+        return
+    checks.expect(not maximised(display, main_window), "a run after the first starts not maximised")
+    display.activate(main_window)
+    display.key("alt+space")
+    display.key("x")
+    checks.expect(wait_until(lambda: maximised(display, main_window), 30), "Alt+Space, x maximises the main window")
+    checks.expect(app.stop() == 0, "the maximised run ended with exit code 0")
+    settings = home.settings_text()
+    checks.expect("maximized=true" in settings, "the settings say the main window was left maximised")
+    app, main_window = start(display, home, checks, binary)
+    if main_window is None:
+        app.stop()
+        return
+    checks.expect(wait_until(lambda: maximised(display, main_window), 30),
+                  "the next start is maximised (_NET_WM_STATE)")
+    frame = frame_of(display, main_window)
+    checks.expect(display.on_screen(frame), f"its frame {frame} lies on the screen")
+    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+    # A restored geometry larger than the screen, as an earlier version left it: fitted inside it.
+    home.write_settings(dict(home.after_first_run(), MainWindow={"x": 0, "y": 19, "width": display.width,
+                                                                 "height": display.height - 19}))
+    app, main_window = start(display, home, checks, binary)
+    if main_window is not None:
+        frame = frame_of(display, main_window)
+        checks.expect(not maximised(display, main_window) and display.on_screen(frame),
+                      f"a stored geometry as large as the screen comes back inside it: frame {frame}")
+    app.stop()
 
 
 def group_picker_shot(display, home, checks, binary, shots):

@@ -69,6 +69,23 @@ K7vTestCase {
         destroyWindow(window)
     }
 
+    // The group holds a geometry larger than the screen (what a maximised window once left behind)
+    // and says the window was maximised: the window comes back within the screen, and says so.
+    function test_largeGeometryFitsTheScreen() {
+        const window = windowComponent.createObject(null, { settingsCategory: "TestWin" })
+        const screen = Qt.application.screens[0] // qmllint disable type
+        compare([window.width, window.height], [window.roomWidth, window.roomHeight])
+        verify(window.width <= screen.width && window.height <= screen.height)
+        compare([window.x, window.y], [screen.virtualX, screen.virtualY])
+        verify(window.storedMaximised())
+        window.show()
+        window.showMaximized()
+        tryCompare(window, "shownVisibility", Window.Maximized)
+        window.close()
+        tryCompare(window, "visible", false)
+        destroyWindow(window)
+    }
+
     // A window without a category opens at its defaults and leaves the file as it was.
     function test_noCategoryWritesNothing() {
         const window = windowComponent.createObject(null)
