@@ -232,10 +232,11 @@ K7vWindow {
         }
         // A new tool window opens over this one, leaving the title bars of those open in sight.
         const open = windowRowNames().map(name => windows[name].window).filter(other => Utils.isValueValid(other))
-        // Transient for this window: it stays in front of it, as tool windows do, yet moves and
-        // closes on its own.
+        // A tool window, transient for this one: it stays in front of it, as tool windows do on the
+        // desktop, yet moves and closes on its own. (The platform tells the window manager of a
+        // transient parent only for tool windows and dialogs, not for plain windows.)
         const window = component.createObject(null, { "placementAnchor": rootWindow, "cascadeAfter": open,
-                                                       "transientParent": rootWindow })
+                                                       "flags": Qt.Tool, "transientParent": rootWindow })
         if (!Utils.isValueValid(window)) {
             console.warn("Unable to create the window " + windowData.source + ": " + component.errorString())
             return

@@ -170,8 +170,8 @@ ApplicationWindow {
     color: Style.colors.backgroudColor
 
     onVisibilityChanged: {
-        if (visibility !== Window.Hidden)
-            shownVisibility = visibility
+        if (window.visibility !== Window.Hidden)
+            window.shownVisibility = window.visibility
     }
 
     Component.onCompleted: {

@@ -37,11 +37,15 @@ def main():
         print(f"settings file: {path.relative_to(home)}")
         check_states(path, version)
 
+        main_window = dict(read_settings(path)["MainWindow"]) if read_settings(path).has_section("MainWindow") else {}
+        expect(main_window.get("maximized") == "true", f"the first run left the main window maximised: {main_window}")
         run_step(runner, qml_file, env, "MainWindowStartup", "test_sameVersionRun")
         check_states(path, version)
 
         parser = read_settings(path)
         parser[GROUP]["quickStart"] = "1.0.0.0"
+        # A run that left the main window not maximised.
+        parser["MainWindow"]["maximized"] = "false"
         with open(path, "w") as stream:
             parser.write(stream, space_around_delimiters=False)
         run_step(runner, qml_file, env, "MainWindowStartup", "test_otherVersionRun")

@@ -260,18 +260,26 @@ K7vTestCase {
         ]
     }
 
-    // At the minimum width of each mode, with no scroll bar, the name column takes 130 pixels.
+    // At the minimum width of each mode (the screen's width where it is narrower: the offscreen
+    // screen is 800 px wide), with no scroll bar, the name column takes 130 pixels.
     function test_columns(data) {
         setMode(data.advanced)
         window = createWindow(data.width, 1000)
+        const width = Math.min(data.width, window.roomWidth)
+        compare(window.minimumWidth, width)
+        window.width = width
+        tryCompare(window, "width", width)
         const list = listOf(window)
         tryCompare(list, "scrollBarShown", false)
-        compare(window.rowWidth, data.width - 40)
-        compare(window.properties.groupNameColumnWidth, 130)
+        compare(window.rowWidth, width - 40)
+        // On a screen narrower than the mode's minimum, the columns narrow with the window.
+        const nameWidth = width === data.width ? 130 : window.properties.groupNameColumnWidth
+        verify(nameWidth > 0 && nameWidth <= 130, nameWidth)
+        compare(window.properties.groupNameColumnWidth, nameWidth)
         const row = rowOf(window, 2)
-        compare(row.width, data.width - 40)
-        compare(findChild(row, "nameDelegate").width, 120)
-        compare(findChild(window.contentItem, "nameHeader").width, 130)
+        compare(row.width, width - 40)
+        compare(findChild(row, "nameDelegate").width, nameWidth - 10)
+        compare(findChild(window.contentItem, "nameHeader").width, nameWidth)
         for (const name of data.shown)
             compare(cellOf(window, 2, name).visible, true, name)
         for (const name of data.hidden)

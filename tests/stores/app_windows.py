@@ -29,8 +29,9 @@ screen, two for the maximised state.
 Usage: app_windows.py TESSAPHON [--screens WxH,...] [SCREENSHOT_DIR]
 With a folder, the pictures go there: each tool window at its first opening (window-<name>.png), the
 start-up message (startup-session-gone.png), the group picker opened near the bottom edge of Show
-Configuration (group-picker-bottom.png, a further start) and the application on the 1280 × 720 screen
-with Connected Transmitters open (app-1280x720.png).
+Configuration (group-picker-bottom.png, a further start) and the application maximised on the
+1280 × 720 screen, alone (app-1280x720.png) and with Connected Transmitters open
+(app-1280x720-transmitters.png).
 """
 import json
 import os
@@ -230,10 +231,14 @@ def check_log(app, checks, what):
     checks.expect(not loops, f"no binding loop ({what}){': ' + loops[0] if loops else ''}")
 
 
-def start_fresh(display, home, checks, binary):
+def start_fresh(display, home, checks, binary, maximised_main=False):
     """The app in a home folder after its first run, with a new session given a link ID; the main
-    window is None (and the app ended) when it did not come up."""
-    home.write_settings(home.after_first_run())
+    window is None (and the app ended) when it did not come up. With `maximised_main`, the last run
+    left the main window maximised."""
+    settings = home.after_first_run()
+    if maximised_main:
+        settings["MainWindow"] = {"maximized": "true"}
+    home.write_settings(settings)
     app, main_window = start(display, home, checks, binary)
     if main_window is None:
         app.stop()
@@ -244,8 +249,9 @@ def start_fresh(display, home, checks, binary):
 
 def first_openings(display, home, checks, binary, shots):
     """The tool windows opened in turn in a fresh home folder, each at its first opening: on the screen,
-    drawn, leaving the title bars of those opened before it in sight; then closed."""
-    app, main_window = start_fresh(display, home, checks, binary)
+    drawn, leaving the title bars of those opened before it in sight; then closed. The main window is
+    maximised, so the tool windows, which stay in front of it, leave its side bar in sight."""
+    app, main_window = start_fresh(display, home, checks, binary, maximised_main=True)
     if main_window is None:
         return
     opened = []
@@ -319,6 +325,8 @@ def stored_positions(display, home, checks, binary, shots):
         frame = frame_of(display, wid)
         checks.expect(display.on_screen(frame), f"{title}: stored position brought back, frame {frame} on the screen")
         checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
+        # It stays in front of the main window: closed, it leaves the side bar to the next one.
+        checks.expect(close(display, wid, title), f"{title} closed")
     check_log(app, checks, "stored positions")
     checks.expect(stop(app, checks, "stored positions") == 0, "the app ended with exit code 0")
 
@@ -332,6 +340,14 @@ def small_screen(display, home, checks, binary, shots):
         return
     frame = frame_of(display, main_window)
     checks.expect(display.on_screen(frame), f"{size}: the main window's frame {frame} lies on the screen")
+    # Maximised, as a show's laptop runs it.
+    display.activate(main_window)
+    display.key("alt+space")
+    display.key("x")
+    checks.expect(wait_until(lambda: maximised(display, main_window), 30), f"{size}: the main window maximised")
+    if shots and shown(display, main_window):
+        shots.mkdir(parents=True, exist_ok=True)
+        display.screenshot(shots / f"app-{display.width}x{display.height}.png")
     for key, title in SIDE_BAR_TOOLS:
         before = display.grab()
         wid = open_tool(display, main_window, key, title)
@@ -345,14 +361,13 @@ def small_screen(display, home, checks, binary, shots):
         checks.expect(drawn, f"{size}: {title} is drawn")
         if key == "transmitters" and shots and drawn:
             shots.mkdir(parents=True, exist_ok=True)
-            display.screenshot(shots / f"app-{display.width}x{display.height}.png")
-        # The main window, clicked, leaves the tool window in front of it.
-        x, y, width, _ = display.geometry(main_window)
-        display.click(x + width - 20, y + 30)
+            display.screenshot(shots / f"app-{display.width}x{display.height}-transmitters.png")
+        # The main window, made active, leaves the tool window in front of it.
+        display.activate(main_window)
         stacking = display.stacking()
         checks.expect(wid in stacking and main_window in stacking
                       and stacking.index(wid) > stacking.index(main_window),
-                      f"{size}: {title} stays in front of the main window after a click in it")
+                      f"{size}: {title} stays in front of the main window when that is active")
         checks.expect(close(display, wid, title), f"{size}: {title} closed on its own")
         checks.expect(display.window(main_window_title(display, main_window)) == main_window,
                       f"{size}: the main window stays open")

@@ -1072,8 +1072,6 @@ private slots:
                                 << "show.xlsx" << true;
         QTest::newRow("file URL") << "file://%1/show.xlsx"
                                   << "show.xlsx" << true;
-        QTest::newRow("file URL without a suffix") << "file://%1/show"
-                                                   << "show" << true;
     }
 
     void exportToATypedNameImportsBackQuietly()

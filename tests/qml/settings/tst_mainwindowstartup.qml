@@ -43,8 +43,9 @@ K7vTestCase {
         run(true, true)
     }
 
+    // The first run left the window maximised: it comes back so.
     function test_sameVersionRun() {
-        run(false, false)
+        run(true, false)
     }
 
     function test_otherVersionRun() {
