@@ -165,7 +165,8 @@ QString LocalFolder(const QUrl &folder)
 QWindow *AskingWindow(QWindow *pFallback)
 {
     QWindow *pWindow = QGuiApplication::focusWindow();
-    while (pWindow != nullptr && (pWindow->type() & Qt::Dialog) == Qt::Dialog && pWindow->transientParent())
+    // A tool window's type shares the dialog's bits, but a person acts in it.
+    while (pWindow != nullptr && pWindow->type() == Qt::Dialog && pWindow->transientParent())
         pWindow = pWindow->transientParent();
     return pWindow != nullptr && pWindow->isVisible() ? pWindow : pFallback;
 }
