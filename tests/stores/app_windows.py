@@ -18,7 +18,8 @@ itself:
   Xvfb), nothing of OpenGL starts in it: no rasteriser thread, no shader cache, no OpenGL scene graph;
 - on a small screen (1280 × 720, and each size given with --screens): the main window, and each tool
   window the side bar opens, lie wholly on the screen, title bars included, every tool window
-  transient for the main window (so it stays in front of it) and closed on its own;
+  transient for the main window (so it stays in front of it) and closed on its own; Connected
+  Gateways opens tall enough for four gateways;
 - a run that ends with the main window maximised (maximised by keys, through the window manager's
   window menu) is followed by a start that is maximised again (_NET_WM_STATE), its frame on the
   screen; a restored geometry larger than the screen is fitted inside it.
@@ -62,6 +63,8 @@ TOOLS = [
 # Ten rows of the transmitter list: the page's title band (80) and button band (30 + 2 × 10), the
 # list's header (50), its bottom margin and inner margins (3 × 10), ten rows of 40 with 4 between.
 TEN_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 10 * 40 + 9 * 4
+# Four rows of the gateway list, measured alike.
+FOUR_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 4 * 40 + 3 * 4
 
 
 # Every tool window the side bar opens.
@@ -359,6 +362,10 @@ def small_screen(display, home, checks, binary, shots):
         checks.expect(display.transient_for(wid) == main_window, f"{size}: {title} is transient for the main window")
         drawn = shown(display, wid, before)
         checks.expect(drawn, f"{size}: {title} is drawn")
+        if key == "gateways":
+            height = display.geometry(wid)[3]
+            checks.expect(height >= FOUR_ROWS_HEIGHT,
+                          f"{size}: {title} is {height} px high, room for four gateways ({FOUR_ROWS_HEIGHT} px)")
         if key == "transmitters" and shots and drawn:
             shots.mkdir(parents=True, exist_ok=True)
             display.screenshot(shots / f"app-{display.width}x{display.height}-transmitters.png")
