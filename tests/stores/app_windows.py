@@ -379,7 +379,7 @@ def small_screen(display, home, checks, binary, shots):
         checks.expect(display.window(main_window_title(display, main_window)) == main_window,
                       f"{size}: the main window stays open")
     check_log(app, checks, f"{size} screen")
-    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+    checks.expect(stop(app, checks, f"{size} screen") == 0, "the app ended with exit code 0")
 
 
 def main_window_title(display, wid):
@@ -403,7 +403,7 @@ def maximised_restart(display, home, checks, binary):
     display.key("alt+space")
     display.key("x")
     checks.expect(wait_until(lambda: maximised(display, main_window), 30), "Alt+Space, x maximises the main window")
-    checks.expect(app.stop() == 0, "the maximised run ended with exit code 0")
+    checks.expect(stop(app, checks, "maximised run") == 0, "the maximised run ended with exit code 0")
     settings = home.settings_text()
     checks.expect("maximized=true" in settings, "the settings say the main window was left maximised")
     app, main_window = start(display, home, checks, binary)
@@ -414,7 +414,7 @@ def maximised_restart(display, home, checks, binary):
                   "the next start is maximised (_NET_WM_STATE)")
     frame = frame_of(display, main_window)
     checks.expect(display.on_screen(frame), f"its frame {frame} lies on the screen")
-    checks.expect(app.stop() == 0, "the app ended with exit code 0")
+    checks.expect(stop(app, checks, "maximised start") == 0, "the app ended with exit code 0")
     # A restored geometry larger than the screen, as an earlier version left it: fitted inside it.
     home.write_settings(dict(home.after_first_run(), MainWindow={"x": 0, "y": 19, "width": display.width,
                                                                  "height": display.height - 19}))
@@ -423,7 +423,7 @@ def maximised_restart(display, home, checks, binary):
         frame = frame_of(display, main_window)
         checks.expect(not maximised(display, main_window) and display.on_screen(frame),
                       f"a stored geometry as large as the screen comes back inside it: frame {frame}")
-    app.stop()
+    stop(app, checks, "large stored geometry")
 
 
 def group_picker_shot(display, home, checks, binary, shots):
