@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace K7V
 {
@@ -87,25 +88,60 @@ void Clock::Advance(qint64 ms)
         Utils::LogDebug({QStringLiteral("Cannot advance the system clock")});
         return;
     }
+    qint64 targetMs = 0;
+    quint64 round = 0;
+    quint64 outerRound = 0; // a handler may advance the clock itself
+    {
+        const QMutexLocker lock(&m_mutex);
+        targetMs = m_nowMs + qMax<qint64>(ms, 0);
+        round = ++m_lastRound;
+        outerRound = std::exchange(m_activeRound, round);
+    }
+    // Handlers run with the lock released: one may read the clock, start or delete timers, or wait
+    // for another thread that reads the clock.
+    while (ClockTimer *pTimer = TakeNextDue(targetMs, round))
+        emit pTimer->Timeout();
     const QMutexLocker lock(&m_mutex);
-    const qint64 targetMs = m_nowMs + qMax<qint64>(ms, 0);
+    m_activeRound = outerRound;
+}
+
+ClockTimer *Clock::TakeNextDue(qint64 targetMs, quint64 round)
+{
+    const QMutexLocker lock(&m_mutex);
     // Step from deadline to deadline so that timers fire in time order and a timer restarted by
-    // another one's handler is seen at its new deadline.
+    // another one's handler is seen at its new deadline. A timer started with no interval during
+    // this advance waits for the next one, so that an advance always ends.
+    const auto isDue = [round](const ClockTimer *pTimer, qint64 atMs) {
+        return pTimer->m_deadlineMs >= 0 && pTimer->m_deadlineMs <= atMs && pTimer->m_deferredRound != round;
+    };
     for (;;)
     {
         qint64 nextMs = targetMs + 1;
         for (const ClockTimer *pTimer : std::as_const(m_timers))
-            if (pTimer->m_deadlineMs >= 0 && pTimer->m_deadlineMs < nextMs)
+            if (isDue(pTimer, nextMs - 1))
                 nextMs = pTimer->m_deadlineMs;
         if (nextMs > targetMs)
-            break;
+        {
+            m_nowMs = qMax(m_nowMs, targetMs);
+            return nullptr;
+        }
         m_nowMs = qMax(m_nowMs, nextMs);
-        // A handler may stop, start or delete timers: each is looked up again before it fires.
-        const QList<ClockTimer *> timers = m_timers;
-        for (ClockTimer *pTimer : timers)
-            FireIfDue(pTimer);
+        for (ClockTimer *pTimer : std::as_const(m_timers))
+        {
+            if (!isDue(pTimer, m_nowMs))
+                continue;
+            // A repeating timer keeps its phase; one of no interval waits a millisecond.
+            pTimer->m_deadlineMs =
+                pTimer->m_bSingleShot ? -1 : pTimer->m_deadlineMs + qMax(pTimer->m_intervalMs, 1);
+            // A timer of this thread can be deleted only by this thread, so it outlives the unlocked
+            // emit; one of another thread is handed to its event loop, which drops the call if the
+            // timer is deleted first.
+            if (pTimer->thread() == QThread::currentThread())
+                return pTimer;
+            QMetaObject::invokeMethod(
+                pTimer, [pTimer] { emit pTimer->Timeout(); }, Qt::QueuedConnection);
+        }
     }
-    m_nowMs = targetMs;
 }
 
 bool Clock::WaitForCondition(unsigned int period, unsigned int timeout, const std::function<bool()> &condition) const
@@ -123,21 +159,6 @@ bool Clock::WaitForCondition(unsigned int period, unsigned int timeout, const st
             return false;
     }
     return false;
-}
-
-void Clock::FireIfDue(ClockTimer *pTimer)
-{
-    if (!m_timers.contains(pTimer) || pTimer->m_deadlineMs < 0 || m_nowMs < pTimer->m_deadlineMs)
-        return;
-    // A repeating timer keeps its phase; one of no interval waits a millisecond, so that an advance
-    // always ends.
-    pTimer->m_deadlineMs = pTimer->m_bSingleShot ? -1 : pTimer->m_deadlineMs + qMax(pTimer->m_intervalMs, 1);
-    // The lock keeps the timer alive here: its destructor waits for it to leave the list.
-    if (pTimer->thread() == QThread::currentThread())
-        emit pTimer->Timeout();
-    else
-        QMetaObject::invokeMethod(
-            pTimer, [pTimer] { emit pTimer->Timeout(); }, Qt::QueuedConnection);
 }
 
 ClockTimer::ClockTimer(const QSharedPointer<Clock> &pClock, int intervalMs, QObject *parent)
@@ -173,8 +194,14 @@ void ClockTimer::Start()
     if (const QSharedPointer<Clock> pClock = m_pClock.toStrongRef())
     {
         const QMutexLocker lock(&pClock->m_mutex);
-        m_deadlineMs = pClock->m_nowMs + m_intervalMs;
+        ArmLocked(*pClock);
     }
+}
+
+void ClockTimer::ArmLocked(const Clock &clock)
+{
+    m_deadlineMs = clock.m_nowMs + m_intervalMs;
+    m_deferredRound = m_intervalMs <= 0 ? clock.m_activeRound : 0;
 }
 
 void ClockTimer::Stop()
@@ -208,7 +235,7 @@ void ClockTimer::SetInterval(int intervalMs)
     const QMutexLocker lock(&pClock->m_mutex);
     m_intervalMs = intervalMs;
     if (m_deadlineMs >= 0)
-        m_deadlineMs = pClock->m_nowMs + m_intervalMs;
+        ArmLocked(*pClock);
 }
 
 void ClockTimer::SetSingleShot(bool bSingleShot)

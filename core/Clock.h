@@ -25,9 +25,10 @@ class ClockTimer;
 ///
 /// A manual clock may be shared by objects on several threads (a test's devices are made on the
 /// controller's worker threads and live on its thread, while the test advances the clock from its
-/// own): it guards its time and its timers' deadlines with a lock. A timer due on the advancing
-/// thread fires there, before Advance() returns; a timer of another thread fires in that thread's
-/// event loop.
+/// own): it guards its time and its timers' deadlines with a lock, and never holds it while a
+/// handler runs. A timer due on the advancing thread fires there, before Advance() returns; a timer
+/// of another thread fires in that thread's event loop. A timer started with no interval while the
+/// clock advances fires at the next Advance(), as a zero QTimer fires on the event loop's next pass.
 class Clock : public QObject, public QEnableSharedFromThis<Clock>
 {
     Q_OBJECT
@@ -70,14 +71,19 @@ private:
     friend class ClockTimer;
 
     explicit Clock(bool bManual, qint64 startMs);
-    /// Fires `pTimer` if it is still registered and due; called with m_mutex held.
-    void FireIfDue(ClockTimer *pTimer);
+    /// Moves the time to the next deadline not after `targetMs` and re-arms the timers due there,
+    /// handing those of other threads to their event loops; returns the first one of this thread,
+    /// for the caller to fire unlocked, or null when the time has reached `targetMs`.
+    ClockTimer *TakeNextDue(qint64 targetMs, quint64 round);
 
     const bool m_bManual = false;
-    // Manual clock: guards m_nowMs, m_timers and the timers' deadlines. Recursive, as a timer's
-    // handler on the advancing thread reads the clock and starts timers.
-    mutable QRecursiveMutex m_mutex;
+    // Manual clock: guards m_nowMs, the rounds, m_timers and the timers' deadlines; held only
+    // around plain reads and writes, never while a handler runs.
+    mutable QMutex m_mutex;
     qint64 m_nowMs = 0;
+    // Manual clock: the count of Advance() calls, and the one under way (0: none).
+    quint64 m_lastRound = 0;
+    quint64 m_activeRound = 0;
     // Manual clock: its live timers; a timer leaves the list in its destructor.
     QList<ClockTimer *> m_timers;
 };
@@ -110,6 +116,8 @@ private:
     friend class Clock;
 
     ClockTimer(const QSharedPointer<Clock> &pClock, int intervalMs, QObject *parent);
+    /// Manual clock, its lock held: sets the deadline one interval from now.
+    void ArmLocked(const Clock &clock);
 
     // Weak: an owner may let its clock go before its child timers are deleted.
     QWeakPointer<Clock> m_pClock;
@@ -117,6 +125,9 @@ private:
     bool m_bSingleShot = true;
     // Manual clock: deadline in clock milliseconds, -1 when stopped; guarded by the clock's lock.
     qint64 m_deadlineMs = -1;
+    // Manual clock: the advance during which the timer was started with no interval, which must
+    // not fire it again; guarded by the clock's lock.
+    quint64 m_deferredRound = 0;
     // System clock: the Qt timer that does the waiting.
     QTimer *m_pTimer = nullptr;
 };

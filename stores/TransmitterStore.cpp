@@ -546,6 +546,9 @@ void TransmitterStore::OnMivoGatewayDeviceAdded(const QString &szFamily, const Q
 void TransmitterStore::OnMivoGatewayDeviceRemoved(const QString &szFamily, const QString &sDeviceId)
 {
     Q_UNUSED(szFamily);
+    // Reports still waiting for the step belong to the row going now: a gateway found again gets a
+    // fresh row, which they must not overwrite.
+    DropPendingRow(m_pendingGatewayRows, sDeviceId);
     Utils::RemoveFromModel(m_pConnectedGateways, sDeviceId);
     const bool bAvailable = IsMivoBroadcastAvailable();
     RequestSetConfig(Attributes::Item::s_szMivoBroadcastAvailable, bAvailable);
@@ -638,6 +641,12 @@ void TransmitterStore::UpdateRow(QSListModel *pModel, PendingRows_t &pending, co
     it->append(items);
     if (!m_rowUpdateTimer.isActive())
         m_rowUpdateTimer.start();
+}
+
+void TransmitterStore::DropPendingRow(PendingRows_t &pending, const QString &szDeviceId)
+{
+    if (pending.items.remove(szDeviceId) > 0)
+        pending.ids.removeOne(szDeviceId);
 }
 
 void TransmitterStore::WritePendingRows()

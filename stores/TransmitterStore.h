@@ -203,6 +203,8 @@ private:
     /// Writes a report to the device's row now or, with a step, at the step's end.
     void UpdateRow(QSListModel *pModel, PendingRows_t &pending, const QString &szDeviceId,
                    const AttributeItem::ItemViewList_t &items);
+    /// Forgets the reports of a device whose row goes.
+    static void DropPendingRow(PendingRows_t &pending, const QString &szDeviceId);
     void WritePendingRows();
     PendingRows_t m_pendingTransmitterRows;
     PendingRows_t m_pendingGatewayRows;

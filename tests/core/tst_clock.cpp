@@ -1,10 +1,13 @@
 #include "Clock.h"
 
+#include <QScopedPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <numeric>
 
 using K7V::Clock;
 using K7V::ClockTimer;
@@ -114,6 +117,64 @@ private Q_SLOTS:
             {QStringLiteral("early"), 100}, {QStringLiteral("early"), 200}, {QStringLiteral("late"), 300}};
         QCOMPARE(fired, expected);
         QCOMPARE(pClock->NowMs() - s_start.toMSecsSinceEpoch(), qint64(1000));
+    }
+
+    // A handler that waits for a thread reading the clock: the advance holds no lock while it runs.
+    void handlerMayWaitForAThreadThatReadsTheClock()
+    {
+        auto pClock = Clock::CreateManual(s_start);
+        QObject owner;
+        ClockTimer *pTimer = pClock->CreateTimer(100, &owner);
+        QSemaphore read;
+        std::atomic<qint64> seenMs{-1};
+        bool bReadInTime = false;
+        QScopedPointer<QThread> pReader;
+        connect(pTimer, &ClockTimer::Timeout, this, [&] {
+            pReader.reset(QThread::create([&] {
+                seenMs = pClock->NowMs() - s_start.toMSecsSinceEpoch();
+                read.release();
+            }));
+            pReader->start();
+            // Generous: the reader either gets the clock at once or never while this waits.
+            bReadInTime = read.tryAcquire(1, 20000);
+        });
+        pTimer->Start();
+        pClock->Advance(1000);
+        QVERIFY(pReader);
+        QVERIFY(pReader->wait(60000));
+        QVERIFY(bReadInTime);
+        QCOMPARE(seenMs.load(), qint64(100));
+    }
+
+    // A handler that starts its single-shot timer again with no interval: it runs once per advance,
+    // as a zero timer runs once per pass of an event loop, and the advance ends.
+    void zeroRestartInAHandlerRunsOncePerAdvance_data()
+    {
+        QTest::addColumn<QList<qint64>>("steps");
+        QTest::addColumn<QList<qint64>>("expected"); // clock time of each run
+        QTest::newRow("one advance") << QList<qint64>{500} << QList<qint64>{0};
+        QTest::newRow("three advances") << QList<qint64>{500, 0, 250} << QList<qint64>{0, 500, 500};
+    }
+
+    void zeroRestartInAHandlerRunsOncePerAdvance()
+    {
+        QFETCH(QList<qint64>, steps);
+        QFETCH(QList<qint64>, expected);
+        auto pClock = Clock::CreateManual(s_start);
+        QObject owner;
+        ClockTimer *pTimer = pClock->CreateTimer(0, &owner);
+        QList<qint64> runs;
+        connect(pTimer, &ClockTimer::Timeout, this, [&] {
+            runs.append(pClock->NowMs() - s_start.toMSecsSinceEpoch());
+            if (runs.size() < 100) // bounds the old endless advance, so that it fails rather than hangs
+                pTimer->Start();
+        });
+        pTimer->Start();
+        for (const qint64 step : steps)
+            pClock->Advance(step);
+        QCOMPARE(runs, expected);
+        QVERIFY(pTimer->IsActive());
+        QCOMPARE(pClock->NowMs() - s_start.toMSecsSinceEpoch(), std::accumulate(steps.cbegin(), steps.cend(), qint64(0)));
     }
 
     void deletedTimerIsForgotten()

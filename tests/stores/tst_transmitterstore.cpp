@@ -60,6 +60,19 @@ private:
     {
         return pModel->indexOf(TransmitterStore::s_szModelUuid, szId);
     }
+    /// The value of `szItem` in the row of device `szId`.
+    static QVariant ValueOf(QSListModel *pModel, const QString &szId, const QString &szItem)
+    {
+        return pModel->get(pModel->indexOf(TransmitterStore::s_szModelUuid, szId)).value(szItem).toMap().value("value");
+    }
+    /// A new store whose reports reach the rows at the end of a step of `nStepMs`.
+    void RecreateStoreWithStep(int nStepMs)
+    {
+        delete m_pStore;
+        TransmitterStore::SetRowUpdateStep(nStepMs);
+        m_pStore = new TransmitterStore(nullptr, m_pClock);
+        TransmitterStore::SetRowUpdateStep(0);
+    }
 
 private slots:
     // The tests read the rows right after the reports; reportsReachTheRowsInSteps sets a step itself.
@@ -475,10 +488,7 @@ private slots:
     // order is checked, never how soon.
     void reportsReachTheRowsInSteps()
     {
-        delete m_pStore;
-        TransmitterStore::SetRowUpdateStep(5000);
-        m_pStore = new TransmitterStore(nullptr);
-        TransmitterStore::SetRowUpdateStep(0);
+        RecreateStoreWithStep(5000);
         QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
         QSListModel *pGateways = m_pStore->GetConnectedGatewayModel();
         auto pFirst = Transmitters().Add(QStringLiteral("258"));
@@ -487,13 +497,7 @@ private slots:
         Drain();
         QTRY_COMPARE(pTransmitters->count(), 2);
         QTRY_COMPARE(pGateways->count(), 1);
-        const auto nameOf = [](QSListModel *pModel, const QString &szId, const QString &szItem) {
-            return pModel->get(pModel->indexOf(TransmitterStore::s_szModelUuid, szId))
-                .value(szItem)
-                .toMap()
-                .value("value");
-        };
-        QTRY_COMPARE(nameOf(pTransmitters, "258", TxItem::sName), pFirst->GetValue(TxItem::sName));
+        QTRY_COMPARE(ValueOf(pTransmitters, "258", TxItem::sName), pFirst->GetValue(TxItem::sName));
 
         QSignalSpy rowChanges(pTransmitters, &QAbstractItemModel::dataChanged);
         pFirst->SetValues({{TxItem::sName, QStringLiteral("Lead")}, {TxItem::sBatteryVoltage, 3700}});
@@ -503,12 +507,53 @@ private slots:
         Drain();
         // Reported, not yet written: the step has not ended while no timer event was handled.
         QCOMPARE(rowChanges.count(), 0);
-        QTRY_COMPARE(nameOf(pTransmitters, "258", TxItem::sName), QVariant("Lead 2"));
-        QCOMPARE(nameOf(pTransmitters, "258", TxItem::sBatteryVoltage).toInt(), 3700);
-        QCOMPARE(nameOf(pTransmitters, "259", TxItem::sName), QVariant("Spare"));
-        QCOMPARE(nameOf(pGateways, "4660", GatewayItem::sName), QVariant("Stage"));
+        QTRY_COMPARE(ValueOf(pTransmitters, "258", TxItem::sName), QVariant("Lead 2"));
+        QCOMPARE(ValueOf(pTransmitters, "258", TxItem::sBatteryVoltage).toInt(), 3700);
+        QCOMPARE(ValueOf(pTransmitters, "259", TxItem::sName), QVariant("Spare"));
+        QCOMPARE(ValueOf(pGateways, "4660", GatewayItem::sName), QVariant("Stage"));
         // One change of each row.
         QCOMPARE(rowChanges.count(), 2);
+    }
+
+    // A gateway that goes while its reports wait for the step takes them with its row: found again
+    // within the step it shows its fresh values, gone it leaves no failed update behind. A report of
+    // a transmitter in the same step tells when the step has ended.
+    void aRemovedGatewayTakesItsWaitingReportsWithIt_data()
+    {
+        QTest::addColumn<bool>("foundAgain");
+        QTest::newRow("found again within the step") << true;
+        QTest::newRow("gone") << false;
+    }
+
+    void aRemovedGatewayTakesItsWaitingReportsWithIt()
+    {
+        QFETCH(bool, foundAgain);
+        RecreateStoreWithStep(1000);
+        QTest::failOnWarning(QRegularExpression("Failed to update"));
+        QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
+        QSListModel *pGateways = m_pStore->GetConnectedGatewayModel();
+        auto pTransmitter = Transmitters().Add(QStringLiteral("258"));
+        auto pOld = Gateways().Add(QStringLiteral("4660"));
+        Drain();
+        QCOMPARE(pGateways->count(), 1);
+        pOld->SetValue(GatewayItem::sName, QStringLiteral("Old"));
+        pTransmitter->SetValue(TxItem::sName, QStringLiteral("Step ended"));
+        Drain();
+        Gateways().Remove(QStringLiteral("4660"));
+        Drain();
+        QCOMPARE(pGateways->count(), 0);
+        QVariant freshName;
+        if (foundAgain)
+        {
+            freshName = Gateways().Add(QStringLiteral("4660"))->GetValue(GatewayItem::sName);
+            QVERIFY(freshName != QVariant("Old"));
+            Drain();
+            QCOMPARE(pGateways->count(), 1);
+        }
+        QTRY_COMPARE(ValueOf(pTransmitters, "258", TxItem::sName), QVariant("Step ended"));
+        QCOMPARE(pGateways->count(), foundAgain ? 1 : 0);
+        if (foundAgain)
+            QCOMPARE(ValueOf(pGateways, "4660", GatewayItem::sName), freshName);
     }
 
     void payloadsAreRelayedBothWays()
