@@ -1,8 +1,9 @@
 // The steps that turn one order of rows into another: what they are for small cases, and that they
-// always lead to the new order, with each row that stays moved at most once.
+// always lead to the new order, moving only the rows outside one longest run that keeps its order.
 
 #include "OrderChange.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -49,6 +50,30 @@ QString Describe(const QList<OrderStep> &steps)
         }
     }
     return parts.join(QStringLiteral(", "));
+}
+
+/// How many of the rows in both lists lie outside a longest run of them that keeps its order: the
+/// fewest rows any steps must move (patience sorting over their places in `after`).
+qsizetype RowsOutOfTheLongestKeptRun(const QList<int> &before, const QList<int> &after)
+{
+    QHash<int, qsizetype> placeAfter;
+    for (qsizetype n = 0; n < after.size(); ++n)
+        placeAfter.insert(after.at(n), n);
+    QList<qsizetype> pileTops;
+    qsizetype nKept = 0;
+    for (const int row : before)
+    {
+        const auto it = placeAfter.constFind(row);
+        if (it == placeAfter.cend())
+            continue;
+        ++nKept;
+        const auto pile = std::lower_bound(pileTops.begin(), pileTops.end(), *it);
+        if (pile == pileTops.end())
+            pileTops.append(*it);
+        else
+            *pile = *it;
+    }
+    return nKept - pileTops.size();
 }
 
 /// Applies the steps, checking each against the rules of the item model's notifications.
@@ -148,11 +173,17 @@ void tst_OrderChange::stepsLeadToTheNewOrder()
                 after.append(row);
         }
         std::shuffle(after.begin(), after.end(), std::mt19937(random.generate()));
-        if (round % 3 == 0) // a few rows out of place in an otherwise sorted list
+        if (round % 3 == 0 && !after.isEmpty())
+        {
+            // A few rows out of place in an otherwise sorted list.
             std::sort(after.begin(), after.end());
+            for (int n = 1 + int(random.bounded(3)); n > 0; --n)
+                after.move(random.bounded(int(after.size())), random.bounded(int(after.size())));
+        }
         const QList<OrderStep> steps = OrderChangeSteps(before, after);
         QVERIFY(SameOrder(Apply(before, steps, after), after));
-        // Every row that stays is moved at most once, and each kind comes in its turn.
+        // Only the rows outside one longest run that keeps its order move, each once, and each kind
+        // comes in its turn.
         qsizetype movedRows = 0;
         int phase = 0;
         for (const OrderStep &step : steps)
@@ -162,7 +193,7 @@ void tst_OrderChange::stepsLeadToTheNewOrder()
             if (step.kind == OrderStep::Move)
                 movedRows += step.last - step.first + 1;
         }
-        QVERIFY(movedRows <= before.size());
+        QCOMPARE(movedRows, RowsOutOfTheLongestKeptRun(before, after));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "TransmitterControllerTestSupport.h"
+#include "TestSupport.h"
 
 #include "MivoTransmitterController.h"
 #include "MivoTransmitterDevice.h"
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("258"));
         QVERIFY(controller.HasDevice("258"));
         // Neither of the two frames reached the device.
-        QTest::qWait(50);
+        QVERIFY(TestSupport::RunPostedCalls());
         QCOMPARE(controller.GetAttributes("258")->GetValue("heartbeatCounter"), QVariant());
 
         controller.RequestSendDevicePayload(Relay("1001", "258", HeartbeatFrame(258, SampleHeartbeat(2))));
@@ -272,7 +273,7 @@ private Q_SLOTS:
         // A real relay after it is announced: the garbage is queued before it and made nothing.
         controller.RequestSendDevicePayload(Relay("1001", "4660", HeartbeatFrame(4660, SampleHeartbeat(1))));
         QTRY_COMPARE(added.count(), 1);
-        QTest::qWait(20);
+        QVERIFY(TestSupport::RunPostedCalls());
         QCOMPARE(added.count(), 1);
         QCOMPARE(controller.GetDeviceIds(), QStringList{"4660"});
     }
@@ -311,8 +312,7 @@ private Q_SLOTS:
             sources << quint16(300 + i);
             MakeKnown(controller, sources.last());
         }
-        QTest::qWait(20);
-        QCoreApplication::processEvents();
+        QVERIFY(TestSupport::RunPostedCalls());
 
         // A listener on the thread, as the stores are: every report reaches it as a posted call.
         QObject listener;
@@ -354,7 +354,7 @@ private Q_SLOTS:
                    });
         };
         QTRY_VERIFY(allLatest());
-        QTest::qWait(100);
+        QVERIFY(TestSupport::RunPostedCalls());
 
         // However many heartbeats came, the controller was handed a delivery or two (the
         // heartbeats' reports, then the RSSI summaries its devices relay from their trees) and the
@@ -399,7 +399,7 @@ private Q_SLOTS:
         controller.RequestSendDevicePayload(Relay("1001", "258", HeartbeatFrame(258, SampleHeartbeat(5))));
         controller.RequestSendDevicePayload(Relay("1001", "258", HeartbeatFrame(258, SampleHeartbeat(6))));
         controller.RemoveDevice("258", false);
-        QTest::qWait(50);
+        QVERIFY(TestSupport::RunPostedCalls());
         QCOMPARE(events, (QStringList{"added 258", "report 258 6", "removed 258"}));
     }
 

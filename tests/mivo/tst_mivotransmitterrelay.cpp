@@ -12,13 +12,18 @@
 #include "TransmitterControllerTestSupport.h"
 #include "Utils.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 using namespace TxCtlTest;
 using namespace K7V::Mivo::GatewayDevicePayload;
@@ -63,8 +68,21 @@ public:
             K7V::Mivo::GatewayPacketBuilder::BuildTransmitterReplyMessagePacket(frame, ++m_wTransaction, rssi));
     }
 
-    /// Hands everything written so far to the kernel, without the event loop.
-    bool Flush() { return m_pSocket->waitForBytesWritten(30000) || m_pSocket->bytesToWrite() == 0; }
+    /// Hands everything written so far to the kernel and waits until the host's end has acknowledged
+    /// it (it then lies in the host's socket), without the event loop.
+    bool Flush()
+    {
+        while (m_pSocket->bytesToWrite() > 0)
+            if (!m_pSocket->waitForBytesWritten(30000))
+                return false;
+        const auto fd = int(m_pSocket->socketDescriptor());
+        int nUnacknowledged = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (ioctl(fd, SIOCOUTQ, &nUnacknowledged) == 0 && nUnacknowledged > 0 && waited.elapsed() < 60000)
+            QThread::msleep(1);
+        return nUnacknowledged == 0;
+    }
 
     /// The application packets received after the start-up exchange.
     QList<GatewayScript::Received_t> PacketsSince(int nFrom) const { return m_script.ApplicationPackets().mid(nFrom); }
@@ -108,9 +126,43 @@ struct Relay_t
         gateways.AddNewDevice(pConnector);
         return added.wait(60000) || added.count() == 1;
     }
+
+    /// Mutes a group for s_nMarkerExpiry seconds, which the gateway gets as a kill and a load, and
+    /// waits until the load has come: the gateway has then received everything the host sent before.
+    bool SendMarker();
 };
 
-/// The frame inside a TransmitterLoadMessage: (expiry, frame).
+/// The (expiry, frame) of a TransmitterLoadMessage.
+QPair<int, QByteArray> LoadedFrame(const GatewayScript::Received_t &packet);
+
+/// The broadcast expiry of SendMarker's group mute, which no other request of these tests uses.
+constexpr int s_nMarkerExpiry = 17;
+
+/// The two packets SendMarker's request makes.
+bool IsMarker(const QList<GatewayScript::Received_t> &packets)
+{
+    return packets.size() == 2 && packets.at(0).command == ApplicationMode::TransmitterMessageKill &&
+           packets.at(1).command == ApplicationMode::TransmitterLoadMessage &&
+           LoadedFrame(packets.at(1)).first == s_nMarkerExpiry;
+}
+
+bool Relay_t::SendMarker()
+{
+    const int nFrom = gateway.PacketCount();
+    transmitters.RequestSetConfig(
+        QStringLiteral("65280"),
+        ItemViewList_t{{"muteMode", 1}, {"broadcastExpireTime", s_nMarkerExpiry}, {"sessionLinkId", s_wLinkId}});
+    return QTest::qWaitFor(
+        [&] {
+            const auto packets = gateway.PacketsSince(nFrom);
+            return std::any_of(packets.cbegin(), packets.cend(), [](const GatewayScript::Received_t &packet) {
+                return packet.command == ApplicationMode::TransmitterLoadMessage &&
+                       LoadedFrame(packet).first == s_nMarkerExpiry;
+            });
+        },
+        60000);
+}
+
 QPair<int, QByteArray> LoadedFrame(const GatewayScript::Received_t &packet)
 {
     if (packet.payload.size() < 2)
@@ -219,10 +271,9 @@ private Q_SLOTS:
             relay.gateway.Relay(HeartbeatFrame(s_wTransmitter, SampleHeartbeat(counter, counter % 2)),
                                 qint8(-40 - counter % 30));
         QVERIFY(relay.gateway.Flush());
-        QThread::msleep(300);
 
         QTRY_COMPARE(pTree->GetValue("heartbeatCounter").toUInt(), uint(nLast));
-        QTest::qWait(100);
+        QVERIFY(TestSupport::RunPostedCalls());
         // Read in one go, they wait as one relay and reach the store as one report.
         QVERIFY2(relayed.count() <= 3, qPrintable(QString::number(relayed.count())));
         QVERIFY2(updated.count() <= 3, qPrintable(QString::number(updated.count())));
@@ -292,9 +343,9 @@ private Q_SLOTS:
         const int nFrom = relay.gateway.PacketCount();
         relay.transmitters.RequestSetConfig(QStringLiteral("65280"), items);
         QTRY_COMPARE(relay.gateway.PacketsSince(nFrom).size(), commands.size());
-        QTest::qWait(50);
-        const auto packets = relay.gateway.PacketsSince(nFrom);
-        QCOMPARE(packets.size(), commands.size());
+        QVERIFY(relay.SendMarker());
+        const auto packets = relay.gateway.PacketsSince(nFrom).mid(0, commands.size());
+        QVERIFY(IsMarker(relay.gateway.PacketsSince(nFrom + int(commands.size()))));
         for (int i = 0; i < packets.size(); ++i)
             QCOMPARE(int(packets.at(i).command), commands.at(i));
         QCOMPARE(packets.at(0).payload, QByteArray("\xFF\xFF", 2));
@@ -320,8 +371,8 @@ private Q_SLOTS:
         relay.transmitters.RequestSetConfig(QStringLiteral("999"),
                                             ItemViewList_t{{"muteMode", 1}, {"sessionLinkId", s_wLinkId}});
         QCOMPARE(log.Count(QStringLiteral("Cannot set config attribute for a unknown device id - 999")), 1);
-        QTest::qWait(200);
-        QCOMPARE(relay.gateway.PacketsSince(nFrom).size(), 0);
+        QVERIFY(relay.SendMarker());
+        QVERIFY(IsMarker(relay.gateway.PacketsSince(nFrom)));
     }
 };
 

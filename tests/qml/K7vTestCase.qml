@@ -4,7 +4,14 @@ import QtTest
 // The TestCase of every Qt Quick test here. A wait that names no limit (tryCompare, tryVerify)
 // gives its condition 60 s, as the C++ tests' QTRY_* waits do, instead of Qt's 5 s, which a crowded
 // machine can use up before an event is even delivered: a wait detects a hang, it is no speed check.
-// A limit given with the call holds as given. Failures name the line of the test that waited.
+// A limit given with the call holds as given, 0 too (one look, after one pass of the event loop).
+// Failures name the line of the test that waited.
+//
+// Tied to Qt 6.4's TestCase: Qt's tryCompare/tryVerify cannot be called from an override and have
+// no public default limit, so these stand in for them and report through what Qt's own use, the
+// TestCase's qtest_results and qtest_compareInternal and TestUtil's caller line; TestCase offers no
+// public comparison that does not fail the test. tst_k7vtestcase.qml fails when an update of Qt
+// changes those.
 TestCase {
     readonly property int defaultWaitMs: 60000
 
@@ -32,7 +39,7 @@ TestCase {
             qtest_results.fail("timeout should be a number", k7vTestUtil.callerFile(), k7vTestUtil.callerLine())
             throw new Error("QtQuickTest::fail")
         }
-        if (!timeout)
+        if (timeout === undefined)
             timeout = defaultWaitMs
         if (msg === undefined)
             msg = "property " + prop
@@ -60,7 +67,7 @@ TestCase {
                                k7vTestUtil.callerLine())
             throw new Error("QtQuickTest::fail")
         }
-        if (!timeout)
+        if (timeout === undefined || timeout === null)
             timeout = defaultWaitMs
         if (msg === undefined)
             msg = "function returned false"

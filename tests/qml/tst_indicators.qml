@@ -63,6 +63,12 @@ K7vTestCase {
         signalName: "opacityChanged"
     }
 
+    SignalSpy {
+        id: fadeClockSteps
+
+        signalName: "nowChanged"
+    }
+
     function sameColour(pixel, expected, tolerance) {
         const wanted = Qt.color(expected)
         const slack = tolerance === undefined ? 0.02 : tolerance
@@ -343,23 +349,23 @@ K7vTestCase {
     }
 
     // A fade over seconds moves in the steps of the shared fade clock, not at every frame: its colour
-    // changes no more often than the clock steps (a busy machine only makes fewer steps).
+    // changes no more often than the clock steps. Counted against the clock's steps, never timed.
     function test_heartbeatLongFadeSteps() {
         const placed = place(heartbeatComponent, { offTime: 10000, onColor: "#00ff00" })
         flashChanges.target = findChild(placed.item, "flash")
+        fadeClockSteps.target = FadeClock
         flashChanges.clear()
-        const started = Date.now()
+        fadeClockSteps.clear()
         placed.item.trigger = 1
-        tryVerify(() => flashChanges.count >= 4, 60000, "fading")
-        wait(1000)
-        const elapsed = Date.now() - started
-        // The pulse itself, then one change per step at most.
-        const most = 1 + Math.ceil(elapsed * FadeClock.stepsPerSecond / 1000) + 1
-        verify(flashChanges.count <= most, flashChanges.count + " colour changes in " + elapsed + " ms")
+        tryVerify(() => flashChanges.count >= 4 && fadeClockSteps.count >= 6, 60000, "fading")
+        // The pulse itself and the fade's start, then one change per step at most.
+        verify(flashChanges.count <= 2 + fadeClockSteps.count,
+               flashChanges.count + " colour changes in " + fadeClockSteps.count + " steps")
         verify(lampColour(placed).g < 0.95 && lampColour(placed).g > 0.5, describe(lampColour(placed)))
         placed.item.trigger = undefined
         verify(sameColour(lampColour(placed), "#000000"), describe(lampColour(placed)))
         flashChanges.target = null
+        fadeClockSteps.target = null
     }
 
     // A change during a fade starts it over; the lamp then reaches the off colour no sooner than one

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QTest>
 
 namespace TestSupport
 {
@@ -60,5 +61,20 @@ QString SourcePath(const QString &relative)
         qFatal("The source folder is not above the test executable: set TESS_SOURCE_DIR");
     }();
     return s_root + QLatin1Char('/') + relative;
+}
+bool RunPostedCalls(int nDepth)
+{
+    for (int n = 0; n < nDepth; ++n)
+    {
+        // Posted calls run in the order they were posted: the marker's turn comes after all the
+        // calls posted before it.
+        QObject context;
+        bool bReached = false;
+        QMetaObject::invokeMethod(
+            &context, [&bReached] { bReached = true; }, Qt::QueuedConnection);
+        if (!QTest::qWaitFor([&bReached] { return bReached; }, 60000))
+            return false;
+    }
+    return true;
 }
 } // namespace TestSupport

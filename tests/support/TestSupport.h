@@ -27,6 +27,11 @@ ProcessResult_t RunPython(const QString &script, const QStringList &args = {}, c
 /// scripts/netns-run. Otherwise `why` names the interface that makes it unsafe.
 bool InNetworkSandbox(QString *why = nullptr);
 
+/// Handles the calls posted to this thread so far and those they post in turn, `nDepth` links deep:
+/// a posted marker is waited for (up to a minute each) `nDepth` times in a row. What a test counts
+/// afterwards is all that the work before the call led to. False when a marker never came.
+bool RunPostedCalls(int nDepth = 4);
+
 /// A path of the source tree (tests read fixtures and scripts from it).
 QString SourcePath(const QString &relative);
 

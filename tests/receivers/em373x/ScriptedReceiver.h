@@ -22,6 +22,9 @@ public:
         QByteArray bytes;
     };
 
+    /// The firmware version of the receiver's last datagram before it goes silent.
+    static inline const QString s_szLastFirmware = QStringLiteral("0.0.1");
+
     ScriptedReceiver() = default;
     ScriptedReceiver(const ScriptedReceiver &) = delete;
     ScriptedReceiver &operator=(const ScriptedReceiver &) = delete;
@@ -61,7 +64,8 @@ public:
     }
 
     /// Makes the receiver silent and returns when it last sent a datagram, in nanoseconds of the
-    /// monotonic clock (std::chrono::steady_clock's), or -1 when it did not answer within 60 s.
+    /// monotonic clock (std::chrono::steady_clock's), or -1 when it did not answer within 60 s. Its
+    /// last datagram is a version reply naming firmware s_szLastFirmware to whoever asked last.
     qint64 GoSilent()
     {
         Command("silent");

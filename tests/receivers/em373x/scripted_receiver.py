@@ -2,9 +2,9 @@
 # sandbox. It answers the mDNS query for the receiver service on the group, answers configuration
 # queries and sets, the version query and stream requests sent to its service port, and streams
 # meters to port 8138 of whoever asked. Every datagram it gets on its service port is printed as
-# "RX <sender address> <hex>"; "READY" comes first. Commands on stdin: "silent" (answer and stream
-# nothing any more; answered "SILENT <ns>", the monotonic clock's time of the last datagram sent, 0 for
-# none), "quit". Options:
+# "RX <sender address> <hex>"; "READY" comes first. Commands on stdin: "silent" (send a last version
+# reply naming firmware 0.0.1 to whoever asked last, then answer and stream nothing any more; answered
+# "SILENT <ns>", the monotonic clock's time of the last datagram sent, 0 for none), "quit". Options:
 #   --ip A --port P --id ID --model M      where it lives and what it announces
 #   --answer normal|foreign|port0|noid|compressed|truncated   the layout of its mDNS answer
 #   --version-delay-ms N                   answer the version query only N ms after the first one
@@ -37,7 +37,8 @@ parser.add_argument("--no-version", action="store_true")
 args = parser.parse_args()
 
 lock = threading.Lock()
-state = {"silent": False, "streaming": {}, "first_version_query": None, "last_sent_ns": 0}
+state = {"silent": False, "streaming": {}, "first_version_query": None, "last_sent_ns": 0, "peer": None}
+LAST_VERSION_TEXT = b"Name: EM3732\r\nDevice: 0.0.1\r\nBoot: 1.0.0\r\n"
 channels = {
     "1": {"frequency": 518000, "bank": bytes(range(240)), "label": b"VOX???", "command": 1, "lock": 0, "gain": 10,
           "squelch": 7, "booster": 0, "clock": 0},
@@ -169,6 +170,9 @@ def serve_requests():
             continue
         packet_id = struct.unpack_from("<I", data, 0)[0]
         payload = data[31:]
+        if packet_id in CONFIG_REQUEST or packet_id in STREAM_REQUEST or packet_id == VERSION_QUERY:
+            with lock:
+                state["peer"] = address
         if packet_id in CONFIG_REQUEST and len(payload) == 333:
             channel = CONFIG_REQUEST[packet_id]
             if payload[315] != 1:
@@ -207,6 +211,11 @@ for command in sys.stdin:
     command = command.strip()
     if command == "silent":
         with lock:
+            # Its datagrams reach the peer in order: one that has handled this reply has handled
+            # everything sent before it.
+            if state["peer"] is not None:
+                service.sendto(header(VERSION_REPLY) + LAST_VERSION_TEXT, (state["peer"], SHARED_PORT))
+                state["last_sent_ns"] = time.monotonic_ns()
             state["silent"] = True
             last_sent_ns = state["last_sent_ns"]
         out("SILENT %d" % last_sent_ns)

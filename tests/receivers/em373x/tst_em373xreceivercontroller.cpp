@@ -345,8 +345,11 @@ private Q_SLOTS:
         // tick's time, the start of the silence.
         QVERIFY(WaitForDeviceAtTicks(*pClock));
         QVERIFY2(peer.GoSilent() > 0, "the receiver sent nothing before it went silent");
-        // What the receiver sent before it went silent is handled before the clock moves on.
-        QTest::qWait(300);
+        // What the receiver sent before it went silent is handled before the clock moves on: its
+        // last datagram is handled after all the others.
+        const auto pTree = m_pController->GetAttributes(s_sReceiverId);
+        QTRY_COMPARE_WITH_TIMEOUT(pTree->GetValue("firmwareVersion").toString(), ScriptedReceiver::s_szLastFirmware,
+                                  60000);
         if (tickPhaseMs > 0)
         {
             pClock->Advance(tickPhaseMs);
