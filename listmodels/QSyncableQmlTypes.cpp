@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QtQml/qqmldebug.h>
 
+#include <atomic>
+
 namespace
 {
 template <typename T> QObject *provider(QQmlEngine *, QJSEngine *)
@@ -19,10 +21,10 @@ template <typename T> QObject *provider(QQmlEngine *, QJSEngine *)
 
 void QSyncableQmlTypes::registerTypes()
 {
-    static bool registered = false;
-    if (registered)
+    // The application object runs this while it is being constructed; later calls do nothing.
+    static std::atomic_flag s_registered;
+    if (s_registered.test_and_set())
         return;
-    registered = true;
     const char *uri = "QSyncable";
     qmlRegisterType<QSListModel>(uri, 1, 0, "ListModel");
     qmlRegisterType<QSJsonListModel>(uri, 1, 0, "JsonListModel");
@@ -30,12 +32,8 @@ void QSyncableQmlTypes::registerTypes()
     qmlRegisterSingletonType<QSyncableQmlWrapper>(uri, 1, 0, "QSyncable", provider<QSyncableQmlWrapper>);
 }
 
-namespace
+namespace QSyncableQmlTypes
 {
-// Qt runs the routine while the application object is constructed, before any QML engine exists (at
-// once when the application object already exists).
-const bool s_preRoutineAdded = [] {
-    qAddPreRoutine(QSyncableQmlTypes::registerTypes);
-    return true;
-}();
-} // namespace
+// Hands the registration to the application object, which runs it while it is being constructed.
+Q_COREAPP_STARTUP_FUNCTION(registerTypes)
+} // namespace QSyncableQmlTypes

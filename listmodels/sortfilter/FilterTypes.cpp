@@ -12,14 +12,16 @@
 #include <QCoreApplication>
 #include <QtQml/qqml.h>
 
+#include <atomic>
+
 namespace qqsfpm
 {
 void registerFiltersTypes()
 {
-    static bool registered = false;
-    if (registered)
+    // The application object runs this while it is being constructed; later calls do nothing.
+    static std::atomic_flag s_registered;
+    if (s_registered.test_and_set())
         return;
-    registered = true;
     const char *uri = "SortFilterProxyModel";
     qmlRegisterUncreatableType<Filter>(uri, 0, 2, "Filter", QStringLiteral("Filter is an abstract class"));
     qmlRegisterType<ValueFilter>(uri, 0, 2, "ValueFilter");
@@ -33,11 +35,6 @@ void registerFiltersTypes()
         uri, 0, 2, "FilterContainer", QStringLiteral("FilterContainer can only be used as an attaching type"));
 }
 
-namespace
-{
-const bool s_preRoutineAdded = [] {
-    qAddPreRoutine(registerFiltersTypes);
-    return true;
-}();
-} // namespace
+// Hands the registration to the application object, which runs it while it is being constructed.
+Q_COREAPP_STARTUP_FUNCTION(registerFiltersTypes)
 } // namespace qqsfpm

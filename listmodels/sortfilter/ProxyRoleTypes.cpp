@@ -10,14 +10,16 @@
 #include <QCoreApplication>
 #include <QtQml/qqml.h>
 
+#include <atomic>
+
 namespace qqsfpm
 {
 void registerProxyRoleTypes()
 {
-    static bool registered = false;
-    if (registered)
+    // The application object runs this while it is being constructed; later calls do nothing.
+    static std::atomic_flag s_registered;
+    if (s_registered.test_and_set())
         return;
-    registered = true;
     const char *uri = "SortFilterProxyModel";
     qmlRegisterUncreatableType<ProxyRole>(uri, 0, 2, "ProxyRole", QStringLiteral("ProxyRole is an abstract class"));
     qmlRegisterType<JoinRole>(uri, 0, 2, "JoinRole");
@@ -27,11 +29,6 @@ void registerProxyRoleTypes()
     qmlRegisterType<FilterRole>(uri, 0, 2, "FilterRole");
 }
 
-namespace
-{
-const bool s_preRoutineAdded = [] {
-    qAddPreRoutine(registerProxyRoleTypes);
-    return true;
-}();
-} // namespace
+// Hands the registration to the application object, which runs it while it is being constructed.
+Q_COREAPP_STARTUP_FUNCTION(registerProxyRoleTypes)
 } // namespace qqsfpm

@@ -10,6 +10,7 @@
 #include <QtQml/qqmldebug.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qqsfpm
@@ -1255,18 +1256,13 @@ void QQmlSortFilterProxyModel::invalidateProxyRoles()
 
 void registerQQmlSortFilterProxyModelTypes()
 {
-    static bool registered = false;
-    if (registered)
+    // The application object runs this while it is being constructed; later calls do nothing.
+    static std::atomic_flag s_registered;
+    if (s_registered.test_and_set())
         return;
-    registered = true;
     qmlRegisterType<QQmlSortFilterProxyModel>("SortFilterProxyModel", 0, 2, "SortFilterProxyModel");
 }
 
-namespace
-{
-const bool s_preRoutineAdded = [] {
-    qAddPreRoutine(registerQQmlSortFilterProxyModelTypes);
-    return true;
-}();
-} // namespace
+// Hands the registration to the application object, which runs it while it is being constructed.
+Q_COREAPP_STARTUP_FUNCTION(registerQQmlSortFilterProxyModelTypes)
 } // namespace qqsfpm

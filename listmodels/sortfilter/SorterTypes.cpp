@@ -11,14 +11,16 @@
 #include <QCoreApplication>
 #include <QtQml/qqml.h>
 
+#include <atomic>
+
 namespace qqsfpm
 {
 void registerSorterTypes()
 {
-    static bool registered = false;
-    if (registered)
+    // The application object runs this while it is being constructed; later calls do nothing.
+    static std::atomic_flag s_registered;
+    if (s_registered.test_and_set())
         return;
-    registered = true;
     const char *uri = "SortFilterProxyModel";
     qmlRegisterUncreatableType<Sorter>(uri, 0, 2, "Sorter", QStringLiteral("Sorter is an abstract class"));
     qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");
@@ -30,11 +32,6 @@ void registerSorterTypes()
         uri, 0, 2, "SorterContainer", QStringLiteral("SorterContainer can only be used as an attaching type"));
 }
 
-namespace
-{
-const bool s_preRoutineAdded = [] {
-    qAddPreRoutine(registerSorterTypes);
-    return true;
-}();
-} // namespace
+// Hands the registration to the application object, which runs it while it is being constructed.
+Q_COREAPP_STARTUP_FUNCTION(registerSorterTypes)
 } // namespace qqsfpm

@@ -6,27 +6,18 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
-#include <mutex>
+#include <atomic>
 
 void registerQuickFluxQmlTypes()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qmlRegisterType<QFMiddlewareList>("QuickFlux", 1, 1, "MiddlewareList");
-        qmlRegisterType<QFMiddleware>("QuickFlux", 1, 1, "Middleware");
-    });
-}
-
-namespace
-{
-void RegisterAtStartup()
-{
-    registerQuickFluxQmlTypes();
+    // The application object runs this while it is being constructed; later calls do nothing.
+    static std::atomic_flag s_registered;
+    if (s_registered.test_and_set())
+        return;
+    const char *const uri = "QuickFlux";
+    qmlRegisterType<QFMiddlewareList>(uri, 1, 1, "MiddlewareList");
+    qmlRegisterType<QFMiddleware>(uri, 1, 1, "Middleware");
 }
 
 // Hands the registration to the application object, which runs it while it is being constructed.
-const bool s_bRegistered = [] {
-    qAddPreRoutine(&RegisterAtStartup);
-    return true;
-}();
-} // namespace
+Q_COREAPP_STARTUP_FUNCTION(registerQuickFluxQmlTypes)

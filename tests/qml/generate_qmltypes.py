@@ -11,7 +11,8 @@ the build passes clang's shared runtime with --runtime. Types
 that Qt's own modules describe (the dump adds the Qt bases of our types) are left to those modules.
 
 The same descriptions are kept in the source tree (qml/.imports), where a plain qmllint finds them;
-with --check the run fails when those differ from the ones just dumped, and says how to renew them.
+with --check the run fails when those differ from the ones just dumped, or when one is kept for a
+module not dumped, and says how to renew them.
 """
 import difflib
 import os
@@ -118,6 +119,13 @@ def check(out_dir, checked_dir, uris):
             if old != new:
                 sys.stdout.writelines(difflib.unified_diff(old, new, str(kept), str(written)))
                 stale.append(uri)
+    # A description kept for a module that is no longer dumped would never be checked again.
+    dumped = {Path(*uri.split(".")) for uri in uris}
+    for kept in sorted(checked_dir.glob("**/plugins.qmltypes")):
+        module = kept.parent.relative_to(checked_dir)
+        if module not in dumped:
+            print(f"{kept}: kept, but no library given for {'.'.join(module.parts)}")
+            stale.append(".".join(module.parts))
     if stale:
         modules = " ".join(sorted(set(stale)))
         sys.exit(f"generate_qmltypes: the descriptions of {modules} in {checked_dir} are out of date; "
