@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Drives scripts/live-screenshot: runs scripts/run on the X display it is given (a virtual one) with
-a fresh home folder whose settings reopen the connected gateways and transmitters windows at
-start-up, grabs the two windows with xwd, writes them as PNG files and checks what they show.
+"""Drives scripts/live-screenshot: runs scripts/run on a virtual X screen of its own (the shared X
+harness, without a window manager) with a fresh home folder whose settings reopen the connected
+gateways and transmitters windows at start-up, grabs the two windows, writes them as PNG files and
+checks what they show.
 
 Usage: live_windows.py OUTPUT_DIR
 
@@ -21,7 +22,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
-from xharness import XwdImage, app_version, colour_runs  # noqa: E402
+from xharness import XDisplay, app_version, colour_runs, missing_tools  # noqa: E402
 
 ROW_COLOUR = (0x26, 0x26, 0x26)
 GLYPH_ENABLED = (0xFF, 0xFF, 0xFF)
@@ -31,6 +32,7 @@ WINDOWS = {
     "TransmitterList": ("Connected Transmitters", 0, 0, 1400, 560),
 }
 MAIN_WINDOW = (1420, 0, 900, 800)
+SCREEN = (2400, 1000)
 EXPECTED_GATEWAYS = 2
 EXPECTED_TRANSMITTERS = 8
 WITHIN_S = 5
@@ -50,26 +52,6 @@ def write_settings(config_dir):
     path.write_text("\n".join(lines))
 
 
-def window_id(title):
-    """The id of the top-level window with that name, or None."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    for line in tree.splitlines():
-        match = re.match(r'\s*(0x[0-9a-f]+) "([^"]*)"', line)
-        if match and match.group(2) == title:
-            return match.group(1)
-    return None
-
-
-def window_pid(wid):
-    output = subprocess.run(["xprop", "-id", wid, "_NET_WM_PID"], capture_output=True, text=True).stdout
-    match = re.search(r"= (\d+)", output)
-    return int(match.group(1)) if match else None
-
-
-def grab(wid):
-    return XwdImage(subprocess.run(["xwd", "-silent", "-id", wid], capture_output=True, check=True).stdout)
-
-
 def row_spans(image, x, top):
     """The runs of the row colour down the column x below `top`, as (first, last) pairs."""
     return colour_runs(image, x, top, image.height, ROW_COLOUR)
@@ -85,10 +67,10 @@ def live_rows(image, spans):
     return count
 
 
-def look(ids):
+def look(display, ids):
     """The two windows now: their pictures, and the gateways, transmitters and live transmitters listed."""
-    gateways = grab(ids["GatewayList"])
-    transmitters = grab(ids["TransmitterList"])
+    gateways = display.grab(ids["GatewayList"])
+    transmitters = display.grab(ids["TransmitterList"])
     # A column through the rows' text cells, below the title band and the column headers.
     transmitter_rows = row_spans(transmitters, 200, 130)
     return (gateways, transmitters, len(row_spans(gateways, 120, 130)), len(transmitter_rows),
@@ -102,11 +84,20 @@ def expect(condition, message):
 
 def main():
     output_dir = Path(sys.argv[1])
+    missing = missing_tools(wm=False)
+    if missing:
+        print(f"live-screenshot: {', '.join(missing)} missing (scripts/bootstrap --packages-only)", file=sys.stderr)
+        return 2
     output_dir.mkdir(parents=True, exist_ok=True)
+    with XDisplay(*SCREEN, wm=False) as display:
+        return run_and_look(display, output_dir)
+
+
+def run_and_look(display, output_dir):
     with tempfile.TemporaryDirectory() as home:
         config_dir = Path(home) / "config"
         write_settings(config_dir)
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=str(config_dir), XDG_DATA_HOME=str(Path(home) / "data"))
+        env = dict(display.env, HOME=home, XDG_CONFIG_HOME=str(config_dir), XDG_DATA_HOME=str(Path(home) / "data"))
         log = open(Path(home) / "run.log", "w+")
         run = subprocess.Popen([str(ROOT / "scripts" / "run")], cwd=ROOT, env=env, stdout=log,
                                stderr=subprocess.STDOUT)
@@ -119,21 +110,21 @@ def main():
                 log.seek(0)
                 if started is None and re.search(r"^ready:", log.read(), re.M):
                     started = time.monotonic()
-                if started is not None and all(window_id(title) for title, *_ in WINDOWS.values()):
+                if started is not None and all(display.window(title) for title, *_ in WINDOWS.values()):
                     break
                 time.sleep(0.1)
-            ids = {group: window_id(title) for group, (title, *_) in WINDOWS.items()}
+            ids = {group: display.window(title) for group, (title, *_) in WINDOWS.items()}
             if not expect(started is not None and all(ids.values()), f"the app opened both windows: {ids}"):
                 log.seek(0)
                 sys.stdout.write(log.read())
                 return 1
-            app_pid = window_pid(ids["TransmitterList"])
+            app_pid = display.pid(ids["TransmitterList"])
             print(f"windows up {time.monotonic() - started:.1f} s after the simulator was ready")
 
             # Looks again and again until both lists are complete and live, for at most 20 s.
             listed_at = None
             while True:
-                gateways, transmitters, gateway_count, transmitter_count, live_count = look(ids)
+                gateways, transmitters, gateway_count, transmitter_count, live_count = look(display, ids)
                 elapsed = time.monotonic() - started
                 print(f"  {elapsed:4.1f} s: {gateway_count} gateways, {transmitter_count} transmitters, "
                       f"{live_count} in range")
@@ -153,7 +144,7 @@ def main():
             ok &= expect(complete, f"{elapsed:.1f} s after the simulator was ready all {live_count} transmitters "
                                    "are in range with their values (the pictures are of this moment)")
             time.sleep(max(0.0, started + elapsed + OUT_OF_RANGE_S + 2 - time.monotonic()))
-            _, _, _, later_count, later_live = look(ids)
+            _, _, _, later_count, later_live = look(display, ids)
             ok &= expect(later_count == EXPECTED_TRANSMITTERS and later_live == EXPECTED_TRANSMITTERS,
                          f"{OUT_OF_RANGE_S + 2} s later, past the out-of-range timeout, {later_live} of "
                          f"{later_count} transmitters still in range: their heartbeats keep coming")

@@ -10,6 +10,9 @@ device report: when it is busy all the time, reports wait for it, merged one per
 to a CSV file. At the end the app
 is ended with SIGTERM, as at log-out, and a table of the samples, the memory growth per hour over the
 second half, the warnings in the app's log, the devices found and lost, and the exit code are printed.
+The run fails when the transmitters are not all found, when the app's RSS grows over the second half
+by more than GROWTH_LIMIT_PERCENT of what it was at the half's start (the bound is printed with the
+growth), or when the app does not exit with 0.
 
 With `--reopen N` it measures instead whether windows give their memory back: each of the
 Connected Transmitters window (the side bar's TX button), the Show Configuration window (the side
@@ -58,6 +61,11 @@ CLICK_POINTS = {
     "SIDE_CONFIG": (36, 359),
     "STRIP_SIGNAL_BARS": (205, 396),
 }
+
+
+# What the app's RSS may grow over the second half of a run: by then the installation is found and the
+# windows hold what they show, so what grows is kept without end.
+GROWTH_LIMIT_PERCENT = 1.0
 
 
 def half_slope(samples, key):
@@ -137,7 +145,8 @@ def main():
                 main_window = x.wait_window(MAIN_TITLE, 120)
                 if args.reopen:
                     on_window(x, MAIN_TITLE, main_window, x.drawn)
-                    wait_for_transmitters(home, args.transmitters)
+                    if not wait_for_transmitters(home, args.transmitters):
+                        return 1
                     time.sleep(5)
                     results = reopen(x, args, app, home, csv_path)
                     run_log = log_text(home) + app.log()
@@ -150,7 +159,8 @@ def main():
                     return 1
                 list_window = on_window(x, LIST_TITLE, list_window, x.drawn)
                 # Scrolled once the list holds the installation (the scroll bar's handle is then small).
-                wait_for_transmitters(home, args.transmitters)
+                if not wait_for_transmitters(home, args.transmitters):
+                    return 1
                 time.sleep(2)
                 list_window = on_window(x, LIST_TITLE, list_window, lambda wid: scroll_to_middle(x, wid))
                 if args.screenshots:
@@ -165,8 +175,8 @@ def main():
                 run_log = log_text(home) + app.log()
             finally:
                 exit_code = stop(app)
-            report(args, samples, run_log, exit_code, csv_path)
-            return 0 if exit_code == 0 else 1
+            within_bounds = report(args, samples, run_log, exit_code, csv_path)
+            return 0 if exit_code == 0 and within_bounds else 1
     finally:
         simulator.terminate()
         simulator.wait()
@@ -187,8 +197,14 @@ def on_window(x, title, wid, action, attempts=3):
 
 
 def wait_for_transmitters(home, count):
-    """Waits until the log tells that `count` transmitters were found."""
-    wait_until(lambda: len(re.findall(r"New device added - mivoTransmitter", log_text(home))) >= count, 120, 0.5)
+    """Waits until the log tells that `count` transmitters were found; says so and returns False when
+    they are not all found within 120 s."""
+    def found():
+        return len(re.findall(r"New device added - mivoTransmitter", log_text(home)))
+    if wait_until(lambda: found() >= count, 120, 0.5):
+        return True
+    print(f"soak: {found()} of {count} transmitters found in 120 s", file=sys.stderr)
+    return False
 
 
 def stop(app):
@@ -352,6 +368,8 @@ def run_samples(args, app_pid, sim_pid, csv_path):
 
 
 def report(args, samples, log, exit_code, csv_path):
+    """Prints the run's table and figures; returns whether the app's RSS kept within the second half's
+    bounds."""
     print(f"\nsoak: {args.minutes:g} min, {args.gateways} gateways x {args.transmitters} transmitters, "
           f"{args.channels} channels, renderer {args.renderer or '(the app chooses)'}")
     print(f"{'minutes':>8} {'app RSS kB':>12} {'app cores':>10} {'GUI cores':>10} {'sim RSS kB':>12} {'sim cores':>10}")
@@ -359,12 +377,20 @@ def report(args, samples, log, exit_code, csv_path):
     for sample in samples[::step] + ([samples[-1]] if samples and (len(samples) - 1) % step else []):
         print(f"{sample['seconds'] / 60:8.1f} {sample['app_rss_kb']:>12,} {sample['app_cores']:>10.2f} "
               f"{sample['gui_cores']:>10.2f} {sample['sim_rss_kb']:>12,} {sample['sim_cores']:>10.2f}")
+    within_bounds = len(samples) >= 2
+    if not within_bounds:
+        print(f"FAIL: {len(samples)} samples: too few for the second half's growth")
     if samples:
         half = samples[len(samples) // 2:]
         grown = half[-1]["app_rss_kb"] - half[0]["app_rss_kb"]
+        trend = half_slope(samples, "app_rss_kb") / 1024
+        growth_limit = int(half[0]["app_rss_kb"] * GROWTH_LIMIT_PERCENT / 100)
+        held = grown <= growth_limit
+        within_bounds = within_bounds and held
         print(f"app RSS over the second half: {half[0]['app_rss_kb']:,} -> {half[-1]['app_rss_kb']:,} kB "
-              f"({grown:+,} kB, {100 * grown / half[0]['app_rss_kb']:+.2f} %); trend "
-              f"{half_slope(samples, 'app_rss_kb') / 1024:+.1f} MB/h")
+              f"({grown:+,} kB, {100 * grown / half[0]['app_rss_kb']:+.2f} %); trend {trend:+.1f} MB/h")
+        print(f"{'PASS' if held else 'FAIL'}: bound {growth_limit:+,} kB ({GROWTH_LIMIT_PERCENT:g} % of the "
+              f"half's start)")
         print(f"sim RSS trend over the second half: {half_slope(samples, 'sim_rss_kb') / 1024:+.1f} MB/h")
         gui = sum(s["gui_cores"] for s in samples) / len(samples)
         print(f"mean cores: app {sum(s['app_cores'] for s in samples) / len(samples):.2f} (GUI thread {gui:.2f}), "
@@ -383,6 +409,7 @@ def report(args, samples, log, exit_code, csv_path):
         print(f"{kind}: {found} found, {lost} lost")
     print(f"exit code: {exit_code}")
     print(f"samples: {csv_path}")
+    return within_bounds
 
 
 if __name__ == "__main__":

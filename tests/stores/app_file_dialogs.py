@@ -35,7 +35,6 @@ import csv
 import json
 import os
 import re
-import shutil
 import socket
 import subprocess
 import sys
@@ -43,7 +42,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
 
 SKIP = 77
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -268,7 +267,7 @@ def main():
         del args[index:index + 2]
     binary = Path(args[0]).resolve()
     shots = Path(args[1]) if len(args) > 1 else None
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
+    missing = missing_tools()
     if missing:
         print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
         return SKIP

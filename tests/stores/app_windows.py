@@ -37,14 +37,13 @@ Configuration (group-picker-bottom.png, a further start) and the application max
 import json
 import os
 import re
-import shutil
 import socket
 import subprocess
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
 
 SKIP = 77
 SCREEN = (1920, 1080)
@@ -84,7 +83,7 @@ def main():
     if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
         print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
         return SKIP
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
+    missing = missing_tools()
     if missing:
         print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
         return SKIP

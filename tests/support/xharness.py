@@ -3,7 +3,8 @@
 A virtual screen (Xvfb) with a window manager (openbox), so windows get frames, title bars and
 placement as on a desktop; a fresh home folder with the settings a check wants; the release binary
 started there; real key presses and clicks (xdotool); and what a check judges by: window titles,
-frames (`xwininfo -frame`, `_NET_FRAME_EXTENTS`), transient-for links, screenshots and files.
+frames (`xwininfo -frame`, `_NET_FRAME_EXTENTS`), transient-for links, screenshots (one XGetImage
+through libX11, `read_image`) and files. `missing_tools` names what a check needs and is not installed.
 
 The application and the simulator scan the network, so a check runs inside the network sandbox:
 its script calls `scripts/netns-run` first. Nothing here opens a socket of its own.
@@ -69,22 +70,34 @@ def expect_no_qml_faults(checks, text, what):
                                      f"{': ' + faults[0] if faults else ''}")
 
 
+# The programs the harness runs; openbox only with a window manager. Pictures are read through libX11.
+TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop")
+WM_TOOLS = ("openbox",)
+
+
+def missing_tools(wm=True):
+    """The programs the harness needs (with `wm` the window manager too) that are not installed."""
+    return [tool for tool in TOOLS + (WM_TOOLS if wm else ()) if not shutil.which(tool)]
+
+
 def _run(args, env, check=True):
     return subprocess.run(args, env=env, capture_output=True, text=True, check=check).stdout
 
 
-class XwdImage:
-    """A ZPixmap XWD dump of 24 or 32 bits per pixel; pixels are read where they are needed."""
+class XImage:
+    """A ZPixmap image of 24 or 32 bits per pixel, as one XGetImage request of libX11 reads it
+    (`read_image`); pixels are read where they are needed.
 
-    def __init__(self, data):
-        fields = struct.unpack(">25I", data[:100])
-        header_size, _, pixmap_format, depth, self.width, self.height = fields[:6]
-        byte_order, bits_per_pixel, self.bytes_per_line = fields[7], fields[11], fields[12]
-        masks, ncolors = fields[14:17], fields[19]
-        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
-            raise ValueError(f"unsupported XWD format {pixmap_format}, {bits_per_pixel} bits ({depth} deep)")
+    The screen is read as the X server holds it. `xwd -root` puts its picture together window by window:
+    a window lying wholly over another one of the same program read black there, though one XGetImage of
+    the root (and ImageMagick's `import`) showed it drawn, with the software renderer and OpenGL alike."""
+
+    def __init__(self, width, height, bytes_per_line, bits_per_pixel, byte_order, masks, data, offset=0):
+        if bits_per_pixel not in (24, 32):
+            raise ValueError(f"unsupported image of {bits_per_pixel} bits per pixel")
+        self.width, self.height, self.bytes_per_line = width, height, bytes_per_line
         self.data = data
-        self.offset = header_size + ncolors * 12
+        self.offset = offset
         self.step = bits_per_pixel // 8
         self.order = "little" if byte_order == 0 else "big"
         self.shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
@@ -112,22 +125,18 @@ class XwdImage:
         write_png(path, width, height, self.crop(left, top, width, height))
 
 
-class XImage(XwdImage):
-    """A ZPixmap image read by one XGetImage request of libX11 (the same pixel access as `XwdImage`).
+class XwdImage(XImage):
+    """A ZPixmap picture in an XWD file (as `xwd` writes one), with the pixel access of `XImage`."""
 
-    The screen is read as the X server holds it. `xwd -root` puts its picture together window by window:
-    a window lying wholly over another one of the same program read black there, though one XGetImage of
-    the root (and ImageMagick's `import`) showed it drawn, with the software renderer and OpenGL alike."""
-
-    def __init__(self, width, height, bytes_per_line, bits_per_pixel, byte_order, masks, data):
-        if bits_per_pixel not in (24, 32):
-            raise ValueError(f"unsupported image of {bits_per_pixel} bits per pixel")
-        self.width, self.height, self.bytes_per_line = width, height, bytes_per_line
-        self.data = data
-        self.offset = 0
-        self.step = bits_per_pixel // 8
-        self.order = "little" if byte_order == 0 else "big"
-        self.shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, pixmap_format, depth, width, height = fields[:6]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        masks, ncolors = fields[14:17], fields[19]
+        if pixmap_format != 2:
+            raise ValueError(f"unsupported XWD format {pixmap_format}, {bits_per_pixel} bits ({depth} deep)")
+        super().__init__(width, height, bytes_per_line, bits_per_pixel, byte_order, masks, data,
+                         header_size + ncolors * 12)
 
 
 class GrabError(subprocess.CalledProcessError):
@@ -267,9 +276,9 @@ class XDisplay:
         self.env = None
 
     def __enter__(self):
-        for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xwd") + (("openbox",) if self.wm else ()):
-            if not shutil.which(tool):
-                raise RuntimeError(f"{tool} is missing (scripts/bootstrap --packages-only installs it)")
+        missing = missing_tools(self.wm)
+        if missing:
+            raise RuntimeError(f"{', '.join(missing)} missing (scripts/bootstrap --packages-only installs them)")
         read_end, write_end = os.pipe()
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                                    f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
