@@ -1,6 +1,7 @@
 #include "QQmlSortFilterProxyModel.h"
 
 #include "OrderChange.h"
+#include "QmlModuleRegistration.h"
 #include "RoleFilter.h"
 #include "RoleSorter.h"
 
@@ -10,7 +11,6 @@
 #include <QtQml/qqmldebug.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace qqsfpm
@@ -1254,15 +1254,8 @@ void QQmlSortFilterProxyModel::invalidateProxyRoles()
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), m_proxyRoleNumbers);
 }
 
-void registerQQmlSortFilterProxyModelTypes()
+TESS_QML_MODULE_REGISTRATION(registerQQmlSortFilterProxyModelTypes)
 {
-    // The application object runs this while it is being constructed; later calls do nothing.
-    static std::atomic_flag s_registered;
-    if (s_registered.test_and_set())
-        return;
     qmlRegisterType<QQmlSortFilterProxyModel>("SortFilterProxyModel", 0, 2, "SortFilterProxyModel");
 }
-
-// Hands the registration to the application object, which runs it while it is being constructed.
-Q_COREAPP_STARTUP_FUNCTION(registerQQmlSortFilterProxyModelTypes)
 } // namespace qqsfpm

@@ -2,22 +2,12 @@
 
 #include "QFMiddleware.h"
 #include "QFMiddlewareList.h"
+#include "QmlModuleRegistration.h"
 
-#include <QCoreApplication>
 #include <QQmlEngine>
 
-#include <atomic>
-
-void registerQuickFluxQmlTypes()
+TESS_QML_MODULE_REGISTRATION(registerQuickFluxQmlTypes)
 {
-    // The application object runs this while it is being constructed; later calls do nothing.
-    static std::atomic_flag s_registered;
-    if (s_registered.test_and_set())
-        return;
-    const char *const uri = "QuickFlux";
-    qmlRegisterType<QFMiddlewareList>(uri, 1, 1, "MiddlewareList");
-    qmlRegisterType<QFMiddleware>(uri, 1, 1, "Middleware");
+    qmlRegisterType<QFMiddlewareList>("QuickFlux", 1, 1, "MiddlewareList");
+    qmlRegisterType<QFMiddleware>("QuickFlux", 1, 1, "Middleware");
 }
-
-// Hands the registration to the application object, which runs it while it is being constructed.
-Q_COREAPP_STARTUP_FUNCTION(registerQuickFluxQmlTypes)

@@ -4,27 +4,17 @@
 #include "LedColumn.h"
 #include "LevelBar.h"
 #include "MeterAxis.h"
+#include "QmlModuleRegistration.h"
 
-#include <QCoreApplication>
 #include <QQmlEngine>
-
-#include <atomic>
 
 namespace K7V
 {
-void registerMeterQmlTypes()
+TESS_QML_MODULE_REGISTRATION(registerMeterQmlTypes)
 {
-    // The application object runs this while it is being constructed; later calls do nothing.
-    static std::atomic_flag s_registered;
-    if (s_registered.test_and_set())
-        return;
-    const char *const uri = "K7vMeters";
-    qmlRegisterType<LedColumn>(uri, 1, 0, "LedColumn");
-    qmlRegisterType<BarRow>(uri, 1, 0, "BarRow");
-    qmlRegisterType<LevelBar>(uri, 1, 0, "LevelBar");
-    qmlRegisterType<MeterAxis>(uri, 1, 0, "MeterAxis");
+    qmlRegisterType<LedColumn>("K7vMeters", 1, 0, "LedColumn");
+    qmlRegisterType<BarRow>("K7vMeters", 1, 0, "BarRow");
+    qmlRegisterType<LevelBar>("K7vMeters", 1, 0, "LevelBar");
+    qmlRegisterType<MeterAxis>("K7vMeters", 1, 0, "MeterAxis");
 }
-
-// Hands the registration to the application object, which runs it while it is being constructed.
-Q_COREAPP_STARTUP_FUNCTION(registerMeterQmlTypes)
 } // namespace K7V

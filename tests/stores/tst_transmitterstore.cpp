@@ -516,18 +516,21 @@ private slots:
     }
 
     // A gateway that goes while its reports wait for the step takes them with its row: found again
-    // within the step it shows its fresh values, gone it leaves no failed update behind. A report of
-    // a transmitter in the same step tells when the step has ended.
+    // within the step it shows its fresh values (and what it reports after), gone it leaves no failed
+    // update behind. A report of a transmitter in the same step tells when the step has ended.
     void aRemovedGatewayTakesItsWaitingReportsWithIt_data()
     {
         QTest::addColumn<bool>("foundAgain");
-        QTest::newRow("found again within the step") << true;
-        QTest::newRow("gone") << false;
+        QTest::addColumn<QString>("renamedAfter"); // empty: no report after it is found again
+        QTest::newRow("found again within the step") << true << QString();
+        QTest::newRow("found again and renamed within the step") << true << QStringLiteral("Fresh");
+        QTest::newRow("gone") << false << QString();
     }
 
     void aRemovedGatewayTakesItsWaitingReportsWithIt()
     {
         QFETCH(bool, foundAgain);
+        QFETCH(QString, renamedAfter);
         RecreateStoreWithStep(1000);
         QTest::failOnWarning(QRegularExpression("Failed to update"));
         QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
@@ -545,10 +548,17 @@ private slots:
         QVariant freshName;
         if (foundAgain)
         {
-            freshName = Gateways().Add(QStringLiteral("4660"))->GetValue(GatewayItem::sName);
+            const auto pFresh = Gateways().Add(QStringLiteral("4660"));
+            freshName = pFresh->GetValue(GatewayItem::sName);
             QVERIFY(freshName != QVariant("Old"));
             Drain();
             QCOMPARE(pGateways->count(), 1);
+            if (!renamedAfter.isEmpty())
+            {
+                pFresh->SetValue(GatewayItem::sName, renamedAfter);
+                freshName = renamedAfter;
+                Drain();
+            }
         }
         QTRY_COMPARE(ValueOf(pTransmitters, "258", TxItem::sName), QVariant("Step ended"));
         QCOMPARE(pGateways->count(), foundAgain ? 1 : 0);
