@@ -131,8 +131,7 @@ ClockTimer *Clock::TakeNextDue(qint64 targetMs, quint64 round)
             if (!isDue(pTimer, m_nowMs))
                 continue;
             // A repeating timer keeps its phase; one of no interval waits a millisecond.
-            pTimer->m_deadlineMs =
-                pTimer->m_bSingleShot ? -1 : pTimer->m_deadlineMs + qMax(pTimer->m_intervalMs, 1);
+            pTimer->m_deadlineMs = pTimer->m_bSingleShot ? -1 : pTimer->m_deadlineMs + qMax(pTimer->m_intervalMs, 1);
             // A timer of this thread can be deleted only by this thread, so it outlives the unlocked
             // emit; one of another thread is handed to its event loop, which drops the call if the
             // timer is deleted first.

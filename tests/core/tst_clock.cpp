@@ -174,7 +174,8 @@ private Q_SLOTS:
             pClock->Advance(step);
         QCOMPARE(runs, expected);
         QVERIFY(pTimer->IsActive());
-        QCOMPARE(pClock->NowMs() - s_start.toMSecsSinceEpoch(), std::accumulate(steps.cbegin(), steps.cend(), qint64(0)));
+        QCOMPARE(pClock->NowMs() - s_start.toMSecsSinceEpoch(),
+                 std::accumulate(steps.cbegin(), steps.cend(), qint64(0)));
     }
 
     void deletedTimerIsForgotten()

@@ -1,5 +1,5 @@
-#include "TransmitterControllerTestSupport.h"
 #include "TestSupport.h"
+#include "TransmitterControllerTestSupport.h"
 
 #include "MivoTransmitterController.h"
 #include "MivoTransmitterDevice.h"

@@ -132,8 +132,13 @@ struct Relay_t
     bool SendMarker();
 };
 
-/// The (expiry, frame) of a TransmitterLoadMessage.
-QPair<int, QByteArray> LoadedFrame(const GatewayScript::Received_t &packet);
+/// The frame inside a TransmitterLoadMessage: (expiry, frame).
+QPair<int, QByteArray> LoadedFrame(const GatewayScript::Received_t &packet)
+{
+    if (packet.payload.size() < 2)
+        return {-1, {}};
+    return {quint8(packet.payload.at(1)), packet.payload.mid(2)};
+}
 
 /// The broadcast expiry of SendMarker's group mute, which no other request of these tests uses.
 constexpr int s_nMarkerExpiry = 17;
@@ -161,13 +166,6 @@ bool Relay_t::SendMarker()
             });
         },
         60000);
-}
-
-QPair<int, QByteArray> LoadedFrame(const GatewayScript::Received_t &packet)
-{
-    if (packet.payload.size() < 2)
-        return {-1, {}};
-    return {quint8(packet.payload.at(1)), packet.payload.mid(2)};
 }
 } // namespace
 
