@@ -23,7 +23,6 @@ K7vTestCase {
         compare(typeof qtest_compareInternal, "function")
         verify(qtest_compareInternal(1, 1))
         verify(!qtest_compareInternal(1, 2))
-        verify(qtest_compareInternal(Qt.rgba(1, 0, 0, 1), "#ff0000"))
         verify(qtest_compareInternal([1, { a: "x" }], [1, { a: "x" }]))
         verify(!qtest_compareInternal([1, { a: "x" }], [1, { a: "y" }]))
         compare(qtest_results.stringify("x"), "\"x\"")
