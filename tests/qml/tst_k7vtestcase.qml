@@ -25,7 +25,7 @@ K7vTestCase {
         verify(!qtest_compareInternal(1, 2))
         verify(qtest_compareInternal([1, { a: "x" }], [1, { a: "x" }]))
         verify(!qtest_compareInternal([1, { a: "x" }], [1, { a: "y" }]))
-        compare(qtest_results.stringify("x"), "\"x\"")
+        compare(qtest_results.stringify(2), "2")
     }
 
     // A condition that comes true on a later pass of the event loop is waited for.
