@@ -10,12 +10,17 @@ namespace
 {
 const QString s_szNoDataToExport = QStringLiteral("No data to export");
 const QString s_szFileNotExist = QStringLiteral("File not exist");
+const QString s_szFileNotWorkbook = QStringLiteral("File is not a readable workbook");
 const QString s_szInvalidExcelFileSheetFormat = QStringLiteral("Invalid ExcelFile Sheet Format - No data in cell A1");
 const QString s_szFileSheetNotExist = QStringLiteral("Excel file sheet not exist");
 const QString s_szSaveExcelFileFailed = QStringLiteral("Saving exported file is failed");
 const QString s_szExportExcelFileFailed = QStringLiteral("Eporting excel file is failed");
 const QString s_szFileSheetNotPresent = QStringLiteral("Excel file has no sheet for this inventory");
 const QString s_szExportFailedText = QStringLiteral("The spreadsheet was not exported");
+const QString s_szImportFailedText = QStringLiteral("The spreadsheet was not imported");
+const QString s_szReasonNoFile = QStringLiteral("The file does not exist. Nothing was changed.");
+const QString s_szReasonNotWorkbookImport =
+    QStringLiteral("The file is not a workbook, or it is damaged (%1). Nothing was changed.");
 const QString s_szReasonNotWorkbook = QStringLiteral("The file is not a workbook. It was left as it is.");
 const QString s_szReasonNothingToExport = QStringLiteral("There is nothing to export.");
 const QString s_szReasonValueNotWritten = QStringLiteral("A value could not be written into the workbook.");
@@ -44,13 +49,23 @@ QString SaveFailureReason(const QString &sFilePath)
 
 constexpr double s_keyColumnWidth = 20.0;
 
-// Opens the workbook for reading; logs and returns false when it is not there or not readable.
-bool LoadForImport(Xlsx::Document &document, const QString &sFilePath)
+// Opens the workbook for reading; logs why and returns false when it is not there or not readable.
+bool LoadForImport(Xlsx::Document &document, const QString &sFilePath, QString *psReason)
 {
-    if (document.Load(sFilePath) == Xlsx::Document::LoadResult_e::Loaded)
+    switch (document.Load(sFilePath))
+    {
+    case Xlsx::Document::LoadResult_e::Loaded:
         return true;
-    K7V::Utils::LogDebug({document.ErrorString(), sFilePath});
-    K7V::Utils::LogWarning({s_szFileNotExist});
+    case Xlsx::Document::LoadResult_e::NoFile:
+        K7V::Utils::LogDebug({document.ErrorString(), sFilePath});
+        K7V::Utils::LogWarning({s_szFileNotExist});
+        SetReason(psReason, s_szReasonNoFile);
+        return false;
+    case Xlsx::Document::LoadResult_e::NotWorkbook:
+        break;
+    }
+    K7V::Utils::LogWarning({s_szFileNotWorkbook, sFilePath, document.ErrorString()});
+    SetReason(psReason, s_szReasonNotWorkbookImport.arg(document.ErrorString()));
     return false;
 }
 
@@ -113,10 +128,10 @@ QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sS
 namespace K7V::Utils
 {
 std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName,
-                                                     MissingSheet_e missingSheet)
+                                                     MissingSheet_e missingSheet, QString *psReason)
 {
     Xlsx::Document document;
-    if (!LoadForImport(document, sFilePath))
+    if (!LoadForImport(document, sFilePath, psReason))
         return std::nullopt;
     return ReadSheet(document, sSheetName, missingSheet);
 }
@@ -129,6 +144,11 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString 
 QString ExportFailedText()
 {
     return s_szExportFailedText;
+}
+
+QString ImportFailedText()
+{
+    return s_szImportFailedText;
 }
 
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
@@ -203,7 +223,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
 QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath)
 {
     Xlsx::Document document;
-    if (!LoadForImport(document, sFilePath))
+    if (!LoadForImport(document, sFilePath, nullptr))
         return {};
     // One reading of the file serves every sheet.
     QMap<QString, QList<QVariantMap>> sheets;
@@ -215,7 +235,7 @@ QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath)
 QStringList GetExcelFileSheetsNames(const QString &sFilePath)
 {
     Xlsx::Document document;
-    if (!LoadForImport(document, sFilePath))
+    if (!LoadForImport(document, sFilePath, nullptr))
         return {};
     return document.SheetNames();
 }

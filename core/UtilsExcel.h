@@ -16,8 +16,8 @@ namespace K7V::Utils
 
 /// Reads one sheet (name matched case-sensitively) and says whether the read succeeded, so an
 /// import can replace its inventory only when there was something valid to replace it with.
-/// - std::nullopt, with one warning, when the read failed: the file is missing or no readable
-///   workbook ("File not exist"), the sheet does not exist ("Excel file sheet not exist") or A1
+/// - std::nullopt, with one warning, when the read failed: the file is missing ("File not exist") or
+///   no readable workbook ("File is not a readable workbook", the file and why), the sheet does not exist ("Excel file sheet not exist") or A1
 ///   holds no key ("Invalid ExcelFile Sheet Format - No data in cell A1"). The caller keeps its
 ///   data as it was.
 /// - A list otherwise, with no warning: the records in row order as described for
@@ -31,8 +31,11 @@ enum class MissingSheet_e
     Fault,
     Expected,
 };
+/// When the file is missing or no readable workbook, `psReason` (when given) gets why, as a plain
+/// text for the user; it is left as it was otherwise.
 std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName,
-                                                     MissingSheet_e missingSheet = MissingSheet_e::Fault);
+                                                     MissingSheet_e missingSheet = MissingSheet_e::Fault,
+                                                     QString *psReason = nullptr);
 
 /// The records of one sheet (name matched case-sensitively), in row order. Each map holds every
 /// key of row 1 (a null value where the row has no cell); values are doubles, texts or booleans
@@ -53,6 +56,8 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
 /// What a failed export tells the user, before the file and the reason: the same for every
 /// inventory, so one export that fails for each of its sheets says it once.
 QString ExportFailedText();
+/// What a failed import tells the user, before the file and the reason.
+QString ImportFailedText();
 
 /// Every sheet of the workbook by name, each read as ImportExcelFileSheet reads it; empty, with
 /// one warning, when the file is no readable workbook.

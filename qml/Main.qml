@@ -268,21 +268,36 @@ K7vWindow {
             windowData.window.destroy()
     }
 
-    // A question for a middleware, centred on this window's screen and used once: the caller sets
-    // its size, texts and buttons, connects its signals and shows it.
+    // A question for a middleware, used once: the caller sets its size, texts and buttons, connects
+    // its signals and shows it. It belongs to the window the person acted in (this one when no
+    // other has the keyboard) and stands over its middle.
     function createConfirmationPopup() {
         const popup = confirmationPopup.createObject(rootWindow.contentItem)
-        const area = rootWindow.screen
-        popup.x = area.width / 2 - popup.width / 2 + area.virtualX
-        popup.y = area.height / 2 - popup.height / 2 + area.virtualY
+        const owner = AppStore.AskingWindow(rootWindow)
+        popup.transientParent = owner
+        popup.widthChanged.connect(() => popup.centerOn(owner))
+        popup.centerOn(owner)
         popup.closing.connect(() => popup.destroy())
         return popup
     }
 
-    // A message for a middleware, used once: the caller sets its size and texts and shows it.
+    // A message for a middleware, used once: the caller sets its size and texts and shows it. It
+    // belongs to the window the person acted in, stands over its middle, and gives that window the
+    // keyboard back when it closes.
     function createMessagePopup() {
         const popup = messagePopup.createObject(rootWindow.contentItem)
-        popup.closing.connect(() => popup.destroy())
+        const owner = AppStore.AskingWindow(rootWindow)
+        popup.transientParent = owner
+        popup.widthChanged.connect(() => popup.centerOn(owner))
+        popup.heightChanged.connect(() => popup.centerOn(owner))
+        popup.centerOn(owner)
+        popup.closing.connect(() => {
+            if (owner && owner.visible) {
+                owner.raise()
+                owner.requestActivate()
+            }
+            popup.destroy()
+        })
         return popup
     }
 

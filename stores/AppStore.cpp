@@ -50,6 +50,11 @@ const QString s_szRefusedBy = QStringLiteral("refused by");
 const QString s_szLastSessionNotOpenedTitle = QStringLiteral("The last session could not be opened");
 const QString s_szLastSessionOpenedInPartTitle = QStringLiteral("The last session was opened only in part");
 const QString s_szRefusedByStores = QStringLiteral("Parts refused: %1");
+const QString s_szSessionNotOpenedTitle = QStringLiteral("The session was not opened");
+const QString s_szSessionKept = QStringLiteral("\n\nThe session that was open is kept as it was.");
+const QString s_szSessionOpenedInPartTitle = QStringLiteral("The session was opened only in part");
+const QString s_szSessionOpenedInPartNote =
+    QStringLiteral("\n\nThe parts that were read are open as an untitled, unsaved session; the file is unchanged.");
 
 constexpr double s_dScaleFactorDefault = 1.4;
 constexpr double s_dScaleFactorMinDefault = 0.2;
@@ -268,9 +273,22 @@ bool AppStore::FileExists(const QString &fileUrlOrPath) const
     return info.exists() && !info.isDir();
 }
 
+QWindow *AppStore::AskingWindow(QWindow *pFallback) const
+{
+    return FileDialog::AskingWindow(pFallback);
+}
+
 QVariantMap AppStore::TakeStartUpFailure()
 {
-    return std::exchange(m_startUpFailure, QVariantMap());
+    return m_startUpFailures.isEmpty() ? QVariantMap() : m_startUpFailures.takeFirst();
+}
+
+void AppStore::AddStartUpFailure(const QString &what, const QString &file, const QString &reason)
+{
+    // The user is told once the window is there (the middleware takes it).
+    m_startUpFailures.append({{StartUpFailure::Item::szWhat, what},
+                              {StartUpFailure::Item::szFile, file},
+                              {StartUpFailure::Item::szReason, reason}});
 }
 
 bool AppStore::IsAppUpdateAvailable() const
@@ -302,7 +320,6 @@ void AppStore::InitializeApplication()
     const QString lastSession = GetSessionFileName();
     QStringList refused;
     QString reason;
-    m_startUpFailure.clear();
     if (!lastSession.isEmpty() && !LoadSession(lastSession, &refused, &reason))
     {
         // A store that refused its part leaves what the others took: LoadSession has already made
@@ -310,18 +327,15 @@ void AppStore::InitializeApplication()
         if (refused.isEmpty())
         {
             qWarning().noquote().nospace() << s_szLastSessionNotLoaded << ": " << lastSession;
-            m_startUpFailure.insert(StartUpFailure::Item::szWhat, s_szLastSessionNotOpenedTitle);
+            AddStartUpFailure(s_szLastSessionNotOpenedTitle, lastSession, reason);
         }
         else
         {
             qWarning().noquote().nospace() << s_szLastSessionLoadedPartially << ": " << lastSession << ": "
                                            << s_szRefusedBy << " " << refused.join(QStringLiteral(", "));
-            m_startUpFailure.insert(StartUpFailure::Item::szWhat, s_szLastSessionOpenedInPartTitle);
-            reason = s_szRefusedByStores.arg(refused.join(QStringLiteral(", ")));
+            AddStartUpFailure(s_szLastSessionOpenedInPartTitle, lastSession,
+                              s_szRefusedByStores.arg(refused.join(QStringLiteral(", "))));
         }
-        // The user is told once the window is there (the middleware takes it).
-        m_startUpFailure.insert(StartUpFailure::Item::szFile, lastSession);
-        m_startUpFailure.insert(StartUpFailure::Item::szReason, reason);
         SetSessionFileName(QStringLiteral(""));
     }
 
@@ -463,8 +477,19 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
             return;
         }
         const std::optional<QString> path = Utils::LocalFilePath(*urlText, s_szNonLocalSessionFileMsg);
-        if (path && LoadSession(*path))
+        if (!path)
+            return;
+        // A file that cannot be read keeps the session that is open; the person is told why.
+        QStringList refused;
+        QString reason;
+        if (LoadSession(*path, &refused, &reason))
             SetSessionFileName(*path);
+        else if (refused.isEmpty())
+            emit fileOperationFailed(s_szSessionNotOpenedTitle, *path, reason + s_szSessionKept);
+        else
+            emit fileOperationFailed(s_szSessionOpenedInPartTitle, *path,
+                                     s_szRefusedByStores.arg(refused.join(QStringLiteral(", "))) +
+                                         s_szSessionOpenedInPartNote);
     }
     else if (type == AppActionTypes::NewSession)
     {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
 
 namespace K7V
 {
@@ -93,6 +94,9 @@ public:
     Q_INVOKABLE QString DialogFilePath(const QUrl &chosen) const;
     /// A new file dialog for the middlewares, owned by `pParent`.
     Q_INVOKABLE QObject *CreateFileDialog(QObject *pParent) const;
+    /// The window the person acted in, which a message or question belongs to: see
+    /// FileDialog::AskingWindow.
+    Q_INVOKABLE QWindow *AskingWindow(QWindow *pFallback) const;
     /// Whether the "file:" URL or absolute path names something that exists and is no folder.
     Q_INVOKABLE bool FileExists(const QString &fileUrlOrPath) const;
 
@@ -134,8 +138,10 @@ public:
     /// given). A file that cannot be read changes nothing and leaves `pRefused` as it was.
     /// Why the file could not be read goes to `psReason` (when given).
     bool LoadSession(const QString &fileName, QStringList *pRefused = nullptr, QString *psReason = nullptr);
-    /// What kept the last session from opening at start-up, for the user: "what", "file" and "reason"
-    /// (keys in StartUpFailure::Item), or an empty map when it opened. Handed out once.
+    /// The next thing that went wrong at start-up, for the user: "what", "file" and "reason" (keys
+    /// in StartUpFailure::Item); an empty map when nothing (more) is to be told. Each is handed out
+    /// once, in the order it happened: a settings file that could not be read, then a last
+    /// session that did not open.
     Q_INVOKABLE QVariantMap TakeStartUpFailure();
 
     struct StartUpFailure
@@ -150,6 +156,9 @@ public:
     /// Resets every domain store to its defaults and clears the out-of-date flag.
     void NewSession();
     bool SaveAppData();
+    /// Reads the application data file. A file that cannot be read is first copied beside it as
+    /// "<name>.damaged-<UTC time>" (so the next save cannot lose it), the settings that can still be
+    /// read from it are taken, and the start-up failure tells the user the copy's name. False then.
     bool LoadAppData();
 
     /// The data folder of the maker and the program's folder inside it; both created on demand.
@@ -192,6 +201,9 @@ private:
     void CreateChildStores();
     void OnUpdateCheckFinished();
     void StepScaleFactor(int nDirection);
+    /// Takes what can still be read from a damaged application data file: every complete setting.
+    void SalvageAppData(const QByteArray &bytes);
+    void AddStartUpFailure(const QString &what, const QString &file, const QString &reason);
 
     TransmitterStore *m_pTransmitterStore = nullptr;
     ChannelStore *m_pChannelStore = nullptr;
@@ -206,6 +218,6 @@ private:
     QFutureWatcher<bool> m_updateCheckWatcher;
     bool m_bIsSessionOutOfDate = false;
     bool m_bTracking = false;
-    QVariantMap m_startUpFailure;
+    QList<QVariantMap> m_startUpFailures;
 };
 } // namespace K7V

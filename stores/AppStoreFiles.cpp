@@ -3,14 +3,18 @@
 
 #include "AppStore.h"
 
+#include "StoreAttributes.h"
 #include "UtilsJson.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -36,6 +40,20 @@ const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON obj
 const QString s_szInvalidSessionFileNameMsg = QStringLiteral("Invalid session file name requested");
 const QString s_szSessionLoadedPartiallyMsg = QStringLiteral("Session file loaded partially");
 const QString s_szSessionNotSavedMsg = QStringLiteral("The session was not saved");
+const QString s_szDamagedFileReason =
+    QStringLiteral("The file is damaged or was not written by this program (%1 at byte %2).");
+const QString s_szDamagedCopySuffix = QStringLiteral(".damaged-");
+const QString s_szDamagedCopyTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+const QString s_szAppDataNotReadTitle = QStringLiteral("The settings could not be read");
+const QString s_szAppDataSalvagedMsg = QStringLiteral("Settings read from the damaged application data file");
+const QString s_szAppDataKeptMsg = QStringLiteral("Unreadable application data file kept as");
+const QString s_szAppDataNotKeptMsg = QStringLiteral("Unreadable application data file could not be copied");
+const QString s_szAppDataKeptReason =
+    QStringLiteral("%1\n\nThe file was kept as it was under the name above. The settings that could still be "
+                   "read are used; the others are back to their defaults.");
+const QString s_szAppDataNotKeptReason =
+    QStringLiteral("%1\n\nIt could not be copied aside (%2), so it will be written anew. The settings that could "
+                   "still be read are used; the others are back to their defaults.");
 
 /// Makes the folder (with its parents) when it is missing.
 void EnsureFolder(const QString &path)
@@ -125,7 +143,7 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
     {
         qWarning().noquote().nospace() << error.errorString() << ": " << fileName;
         if (psReason != nullptr)
-            *psReason = error.errorString();
+            *psReason = s_szDamagedFileReason.arg(error.errorString()).arg(error.offset);
         return false;
     }
     // Anything but an object at the top holds no store and is as unreadable as a syntax error.
@@ -207,6 +225,59 @@ bool AppStore::SaveAppData()
 bool AppStore::LoadAppData()
 {
     qDebug().noquote().nospace() << s_szLoadingAppDataFileMsg;
-    return LoadToHydrators(GetAppDataFilename(), m_appDataHydrators);
+    const QString fileName = GetAppDataFilename();
+    QString reason;
+    if (LoadToHydrators(fileName, m_appDataHydrators, nullptr, &reason))
+        return true;
+
+    // The file is copied aside before anything can write over it: it may hold what the person
+    // wants back, and the next change of a setting replaces it.
+    QString copyName = fileName + s_szDamagedCopySuffix +
+                       QDateTime::currentDateTimeUtc().toString(s_szDamagedCopyTimeFormat);
+    for (int n = 2; QFileInfo::exists(copyName); ++n)
+        copyName = fileName + s_szDamagedCopySuffix +
+                   QDateTime::currentDateTimeUtc().toString(s_szDamagedCopyTimeFormat) + QLatin1Char('-') +
+                   QString::number(n);
+    QFile file(fileName);
+    if (file.copy(copyName))
+    {
+        qWarning().noquote().nospace() << s_szAppDataKeptMsg << ": " << copyName << ": " << reason;
+        AddStartUpFailure(s_szAppDataNotReadTitle, copyName, s_szAppDataKeptReason.arg(reason));
+    }
+    else
+    {
+        qWarning().noquote().nospace() << s_szAppDataNotKeptMsg << ": " << fileName << ": " << file.errorString();
+        AddStartUpFailure(s_szAppDataNotReadTitle, fileName, s_szAppDataNotKeptReason.arg(reason, file.errorString()));
+    }
+    if (file.open(QIODevice::ReadOnly))
+        SalvageAppData(file.readAll());
+    return false;
+}
+
+void AppStore::SalvageAppData(const QByteArray &bytes)
+{
+    // Each setting is a small object of its own ({"attributeType":…,"value":…,"valueType":…});
+    // every one that is complete and valid is taken, whatever is damaged around it.
+    static const QRegularExpression s_leaf(QStringLiteral("\"([A-Za-z0-9_]+)\"\\s*:\\s*(\\{[^{}]*\\})"));
+    QVariantMap salvaged = Dehydrate().toMap();
+    const QStringList own{StoreAttributes::Item::szStoreId, StoreAttributes::Item::szStoreVersion};
+    QStringList taken;
+    const QString text = QString::fromUtf8(bytes);
+    for (auto it = s_leaf.globalMatch(text); it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        const QString key = match.captured(1);
+        QJsonParseError error;
+        const QJsonDocument leaf = QJsonDocument::fromJson(match.captured(2).toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !leaf.isObject() || own.contains(key) ||
+            !salvaged.contains(key) || !leaf.object().contains(QStringLiteral("value")))
+            continue;
+        salvaged.insert(key, leaf.object().toVariantMap());
+        taken.append(key);
+    }
+    if (taken.isEmpty())
+        return;
+    qInfo().noquote().nospace() << s_szAppDataSalvagedMsg << ": " << taken.join(QStringLiteral(", "));
+    Rehydrate(salvaged);
 }
 } // namespace K7V

@@ -825,9 +825,15 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
         return;
     // Read before anything is removed: a workbook that cannot be read keeps the channels.
     // The workbook may carry only the other inventories of an export.
-    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected);
+    QString reason;
+    const auto rows =
+        Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason);
     if (!rows)
+    {
+        if (!reason.isEmpty())
+            emit fileOperationFailed(Utils::ImportFailedText(), szFile, reason);
         return;
+    }
     ClearChannels();
     for (QVariantMap row : *rows)
     {

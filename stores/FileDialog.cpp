@@ -160,17 +160,26 @@ QString LocalFolder(const QUrl &folder)
     return QDir::isAbsolutePath(sFolder) ? sFolder : QDir::homePath();
 }
 
-// The window a dialog belongs to: the one that has the keyboard (the window whose button or key
-// asked for the dialog), or the one its question popup stands for; else `pFallback`.
-QWindow *AskingWindow(QWindow *pFallback)
+// Dialogs, questions and messages stand for the window they belong to. Tool windows do not: a
+// person acts in them.
+bool StandsForAnother(const QWindow *pWindow)
 {
-    QWindow *pWindow = QGuiApplication::focusWindow();
-    // A tool window's type shares the dialog's bits, but a person acts in it.
-    while (pWindow != nullptr && pWindow->type() == Qt::Dialog && pWindow->transientParent())
-        pWindow = pWindow->transientParent();
-    return pWindow != nullptr && pWindow->isVisible() ? pWindow : pFallback;
+    const Qt::WindowType type = pWindow->type();
+    return type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup;
 }
 } // namespace
+
+QWindow *FileDialog::AskingWindow(QWindow *pFallback)
+{
+    // A question that has just been answered is hidden but may still hold the keyboard: what its
+    // answer opens belongs to the window it stood for, never to it.
+    QWindow *pWindow = QGuiApplication::focusWindow();
+    while (pWindow != nullptr && (StandsForAnother(pWindow) || !pWindow->isVisible()) && pWindow->transientParent())
+        pWindow = pWindow->transientParent();
+    if (pWindow == nullptr || !pWindow->isVisible() || StandsForAnother(pWindow))
+        return pFallback;
+    return pWindow;
+}
 
 FileDialog::FileDialog(QObject *pParent) : QObject(pParent) {}
 

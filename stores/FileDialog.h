@@ -59,6 +59,11 @@ public:
     bool IsVisible() const;
 
     /// Shows the dialog, set up from the properties.
+    /// The window a dialog, question or message belongs to: the one the person acted in. That is
+    /// the window with the keyboard, or, when a dialog, question or message has it (or one that
+    /// is closing still does), the window that one belongs to; `pFallback` when none is on screen.
+    static QWindow *AskingWindow(QWindow *pFallback);
+
     Q_INVOKABLE void open();
     /// Hides the dialog without an answer.
     Q_INVOKABLE void close();

@@ -133,9 +133,15 @@ void FrequencyStore::ImportInventoryFromExcel(const QString &fileName, const QSt
         return;
     // Read first: a file that cannot be read (the reader says why) must not cost the current list.
     // The workbook may carry only the other inventories of an export.
-    const auto rows = Utils::ReadExcelFileSheet(fileName, s_szFrequencyInventory, Utils::MissingSheet_e::Expected);
+    QString reason;
+    const auto rows =
+        Utils::ReadExcelFileSheet(fileName, s_szFrequencyInventory, Utils::MissingSheet_e::Expected, &reason);
     if (!rows)
+    {
+        if (!reason.isEmpty())
+            emit fileOperationFailed(Utils::ImportFailedText(), fileName, reason);
         return;
+    }
     m_pFrequencyInventory->Clean();
     for (const QVariantMap &row : *rows)
         AddFrequency(row);

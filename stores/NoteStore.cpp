@@ -189,7 +189,9 @@ void NoteStore::ExportInventoryToExcel(const QString &inventory, const QString &
     const QList<QVariantMap> rows = pInventory->GetInventoryValues(true);
     if (rows.isEmpty())
         return;
-    Utils::ExportExcelFileSheet(fileName, inventory, rows.first().keys(), rows);
+    QString reason;
+    if (!Utils::ExportExcelFileSheet(fileName, inventory, rows.first().keys(), rows, &reason))
+        emit fileOperationFailed(Utils::ExportFailedText(), fileName, reason);
 }
 
 void NoteStore::ImportNoteInventoryFromExcel(const QString &inventory, const QString &fileName,
@@ -198,9 +200,14 @@ void NoteStore::ImportNoteInventoryFromExcel(const QString &inventory, const QSt
     if (!ContainsInventory(inventory) || !IsSelected(inventory, inventoryIds))
         return;
     // Read first: a file that cannot be read (the reader says why) must not cost the notes.
-    const auto rows = Utils::ReadExcelFileSheet(fileName, inventory);
+    QString reason;
+    const auto rows = Utils::ReadExcelFileSheet(fileName, inventory, Utils::MissingSheet_e::Fault, &reason);
     if (!rows)
+    {
+        if (!reason.isEmpty())
+            emit fileOperationFailed(Utils::ImportFailedText(), fileName, reason);
         return;
+    }
     ClearNotes();
     for (QVariantMap row : *rows)
     {

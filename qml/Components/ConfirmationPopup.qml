@@ -6,7 +6,10 @@ import K7vStyle
 // A question with Accept, Reject and an optional Cancel button and a "Do not ask again" box. Every
 // dialog ends with exactly one of `accepted`, `rejected` and `canceled`, also when it is closed
 // without a button. Escape cancels while a Cancel button is shown and rejects otherwise, so a
-// question that can be cancelled never takes Escape for a decision.
+// question that can be cancelled never takes Escape for a decision. Enter gives `defaultAnswer`
+// ("accept", "reject" or "cancel") unless another button has the keyboard: a question whose answer
+// destroys data makes the safe answer its default. The question is closed before its answer is
+// emitted, so whatever the answer opens belongs to the window the question stood in front of.
 K7vDialogPopup {
     id: dialog
 
@@ -20,6 +23,7 @@ K7vDialogPopup {
     property int buttonWidth: 100
     // Set before any of the three outcomes closes the window; never reset, a dialog asks once.
     property bool closeRequested: false
+    property string defaultAnswer: "accept"
     readonly property var checkBox: ({ "width": 24, "height": 24, "radius": 5, "borderWidth": 2 })
 
     signal accepted(bool remember)
@@ -27,36 +31,36 @@ K7vDialogPopup {
     signal canceled()
 
     function accept() {
+        const remember = askAgain
         closeRequested = true
-        accepted(askAgain)
         close()
+        accepted(remember)
     }
 
     function reject() {
         closeRequested = true
-        rejected()
         close()
+        rejected()
     }
 
     function cancel() {
         closeRequested = true
-        canceled()
         close()
+        canceled()
     }
+
+    defaultButton: defaultAnswer === "reject" ? rejectButton
+                                              : defaultAnswer === "cancel" && cancelButton.visible ? cancelButton
+                                                                                                   : acceptButton
 
     onClosing: {
         if (closeRequested)
             return
+        closeRequested = true
         if (cancelButton.visible)
-            cancel()
+            canceled()
         else
-            reject()
-    }
-
-    onVisibleChanged: {
-        if (visible)
-            // The popup may be gone by the time the call runs.
-            Qt.callLater(() => { if (acceptButton) acceptButton.forceActiveFocus(Qt.TabFocusReason) }) // qmllint disable type
+            rejected()
     }
 
     Shortcut {

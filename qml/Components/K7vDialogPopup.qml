@@ -2,10 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import K7vStyle
 
-// A frameless, application-modal window with a rounded panel holding a title, a message and a
-// footer; derived dialogs declare their buttons as children, which land in the footer. Title and
+// A frameless, application-modal dialog window with a rounded panel holding a title, a message and
+// a footer; derived dialogs declare their buttons as children, which land in the footer. Title and
 // message are the application's own texts and may hold rich text: anything from a user, a file or
 // a device placed into them must be escaped first.
+// It belongs to the window the person acted in (`transientParent`, set by whoever creates it): the
+// window manager keeps it in front of that window and gives the keyboard back to it afterwards.
+// Enter clicks the button that has the keyboard, else `defaultButton`.
 Window {
     id: dialog
 
@@ -13,8 +16,32 @@ Window {
     property alias title: titleText
     property alias message: messageText
     property alias columnSpacing: dialogColumn.spacing
+    // The button Enter clicks unless another button has the keyboard; it has the keyboard first.
+    property Item defaultButton: null
 
     signal messageLinkActivated(var link)
+
+    // Enter: the focused button answers, as on every desktop; anything else gives the default.
+    function clickFocusedOrDefault() {
+        const focused = dialog.activeFocusItem
+        const target = focused && focused.visible && focused.enabled && focused.hasOwnProperty("raised")
+                ? focused : defaultButton
+        if (target && target.visible && target.enabled)
+            target.clicked()
+    }
+
+    // Places the dialog over the middle of `window` (a little above it), inside its screen.
+    function centerOn(window) {
+        if (!window) {
+            center(undefined)
+            return
+        }
+        const target = window.screen
+        const wantedX = window.x + window.width / 2 - dialog.width / 2
+        const wantedY = window.y + window.height / 2 - (dialog.height + messageText.height + titleText.height) / 2
+        dialog.x = Math.max(target.virtualX, Math.min(wantedX, target.virtualX + target.width - dialog.width))
+        dialog.y = Math.max(target.virtualY, Math.min(wantedY, target.virtualY + target.height - dialog.height))
+    }
 
     // Centres the dialog on `targetScreen` (the dialog's own screen when undefined), a little
     // above the middle: the heights of title and message count twice.
@@ -27,9 +54,29 @@ Window {
     width: 300
     height: dialogColumn.implicitHeight + dialogColumn.anchors.topMargin + dialogColumn.anchors.bottomMargin
     modality: Qt.ApplicationModal
-    // The window system may close a pop-up window on its own, e.g. on a click outside it.
-    flags: Qt.Popup | Qt.FramelessWindowHint
+    // A dialog the window manager knows (not a pop-up it never sees), so it stays in front of the
+    // window it belongs to and the keyboard returns there when it closes.
+    flags: Qt.Dialog | Qt.FramelessWindowHint
     color: "transparent"
+
+    onVisibleChanged: {
+        if (!visible)
+            return
+        // The dialog may be gone by the time the call runs.
+        Qt.callLater(() => { // qmllint disable type
+            if (!dialog || !dialog.visible)
+                return
+            dialog.requestActivate()
+            if (dialog.defaultButton)
+                dialog.defaultButton.forceActiveFocus(Qt.TabFocusReason)
+        })
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        context: Qt.WindowShortcut
+        onActivated: dialog.clickFocusedOrDefault()
+    }
 
     Rectangle {
         id: panel

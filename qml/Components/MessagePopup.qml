@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 
-// A message with one Accept button. Accept emits `accepted`, Escape `rejected`; closing the
-// window any other way emits nothing.
+// A message with one Accept button, its default: Enter accepts and emits `accepted`, Escape
+// closes it and emits `rejected`; closing the window any other way emits nothing. The message is
+// closed before its signal is emitted, so what follows belongs to the window it stood in front of.
 K7vDialogPopup {
     id: dialog
 
@@ -13,20 +14,16 @@ K7vDialogPopup {
     signal rejected()
 
     function accept() {
-        accepted()
         close()
+        accepted()
     }
 
     function reject() {
-        rejected()
         close()
+        rejected()
     }
 
-    onVisibleChanged: {
-        if (visible)
-            // The popup may be gone by the time the call runs.
-            Qt.callLater(() => { if (acceptButton) acceptButton.forceActiveFocus(Qt.TabFocusReason) }) // qmllint disable type
-    }
+    defaultButton: acceptButton
 
     Shortcut {
         sequence: "Esc"

@@ -326,13 +326,14 @@ Middleware {
         clearDispatchStack()
     }
 
-    // A message in the main window: what failed, the file and why. The texts come from a file name
-    // and the system, so they are shown as plain text.
+    // A message in the window the person acted in: what failed, the file and why. The texts come
+    // from a file name and the system, so they are shown as plain text. The message, or null when
+    // the same one is on screen already.
     function showFileFailure(what, file, reason) {
         const text = file + (reason !== "" ? "\n\n" + reason : "")
         const key = what + "\n" + text
         if (Utils.isValueValid(failureMessages[key]))
-            return
+            return null
         const popup = mainWindow.createMessagePopup()
         popup.width = 500
         popup.title.textFormat = Text.PlainText
@@ -343,18 +344,30 @@ Middleware {
         failureMessages[key] = popup
         popup.closing.connect(() => delete middleware.failureMessages[key])
         popup.show()
-        popup.center(undefined)
-        popup.requestActivate()
+        return popup
     }
 
-    // The last session that did not open at start-up (the map AppStore.TakeStartUpFailure hands
-    // out: "what", "file", "reason"), in the same message as a failed save; nothing for an empty map.
+    // A start-up failure (a map AppStore.TakeStartUpFailure hands out: "what", "file", "reason"), in
+    // the same message as a failed save; null for an empty map or a message already shown.
     function showStartUpFailure(failure) {
         if (!Utils.isValueValid(failure) || !Utils.isValueValid(failure.what))
-            return
+            return null
         const reason = Utils.isValueValid(failure.reason) ? String(failure.reason) : ""
-        showFileFailure(String(failure.what), String(failure.file),
-                        (reason !== "" ? reason + "\n\n" : "") + qsTr("An untitled session is open."))
+        const untitled = AppStore.HasActiveSessionFile() ? "" : qsTr("An untitled session is open.")
+        return showFileFailure(String(failure.what), String(failure.file),
+                               reason + (reason !== "" && untitled !== "" ? "\n\n" : "") + untitled)
+    }
+
+    // Everything that went wrong at start-up, one message after the other.
+    function showStartUpFailures() {
+        const failure = AppStore.TakeStartUpFailure()
+        if (!Utils.isValueValid(failure) || !Utils.isValueValid(failure.what))
+            return
+        const popup = showStartUpFailure(failure)
+        if (popup === null)
+            showStartUpFailures()
+        else
+            popup.closing.connect(() => Qt.callLater(middleware.showStartUpFailures)) // qmllint disable type
     }
 
     function startAppUpdate() {
@@ -365,7 +378,7 @@ Middleware {
     // Start-up problems are told once the main window is on screen.
     onMainWindowShownChanged: {
         if (mainWindowShown)
-            Qt.callLater(() => middleware.showStartUpFailure(AppStore.TakeStartUpFailure())) // qmllint disable type
+            Qt.callLater(middleware.showStartUpFailures) // qmllint disable type
     }
 
     readonly property Connections mainWindowConnections: Connections {

@@ -22,6 +22,9 @@ Middleware {
     readonly property string removeChannelRememberKey: "removeChannelFromInventory"
     // In memory only: every run starts asking again. True skips that prompt.
     property var rememberFlags: ({ "removeChannelFromInventory": false })
+    // The actions whose question asks to remove data: their safe answer, "No", is the default.
+    readonly property var destroyingTypes: [ActionTypes.ClearChannelInventory, ActionTypes.RemoveChannelFromInventory,
+        ActionTypes.RemoveSceneFromInventory]
 
     function dispatch(type, message) {
         if (type === ActionTypes.ChannelConfigSetRequest && message.szItem === Channels.nameKey) {
@@ -140,6 +143,9 @@ Middleware {
         popup.message.text = text
         popup.acceptButtonText = qsTr("Yes")
         popup.rejectButtonText = qsTr("No")
+        // "Yes" removes what cannot be had back: Enter keeps it.
+        if (destroyingTypes.indexOf(type) >= 0)
+            popup.defaultAnswer = "reject"
         popup.accepted.connect(remember => onAccepted(entry, remember))
         popup.rejected.connect(() => middleware.release(entry))
         popup.canceled.connect(() => middleware.release(entry))

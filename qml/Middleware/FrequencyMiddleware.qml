@@ -56,6 +56,8 @@ Middleware {
         popup.message.text = text
         popup.acceptButtonText = qsTr("Yes")
         popup.rejectButtonText = qsTr("No")
+        // The one question here removes every frequency: Enter keeps them.
+        popup.defaultAnswer = "reject"
         popup.accepted.connect(() => middleware.settle(entry, true))
         popup.rejected.connect(() => middleware.settle(entry, false))
         popup.canceled.connect(() => middleware.settle(entry, false))

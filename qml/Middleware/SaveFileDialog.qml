@@ -29,6 +29,8 @@ AppFileDialog {
         popup.message.text = qsTr("This file already exists:") + "\n" + file + "\n\n" + qsTr("Do you want to replace it?")
         popup.acceptButtonText = qsTr("Replace")
         popup.rejectButtonText = qsTr("Cancel")
+        // Replacing loses the file that is there: Enter keeps it.
+        popup.defaultAnswer = "reject"
         popup.accepted.connect(() => {
             dialog.replaceQuestion = null
             dialog.fileChosen(file)
@@ -39,7 +41,6 @@ AppFileDialog {
         })
         replaceQuestion = popup
         popup.show()
-        popup.requestActivate()
     }
 
     parentWindow: mainWindow
