@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "Utils.h"
 #include "WorkbookTestSupport.h"
+#include "XlsxDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -386,7 +387,7 @@ private Q_SLOTS:
                                        << "Excel file sheet not exist";
         QTest::newRow("no file") << "missing.xlsx" << "blankRow" << QList<QVariantMap>{} << "File not exist";
         QTest::newRow("file that is no workbook") << "text.xlsx" << "blankRow" << QList<QVariantMap>{}
-                                                  << "File not exist";
+                                                  << "File is not a readable workbook";
     }
 
     void importFollowsTheSheetLayout()
@@ -396,7 +397,15 @@ private Q_SLOTS:
         QFETCH(QList<QVariantMap>, expected);
         QFETCH(QString, warning);
 
-        const QStringList expectedWarnings = warning.isEmpty() ? QStringList() : QStringList({Warning({warning})});
+        // A file that is no workbook is named in its warning, with the reader's reason.
+        QStringList parts{warning};
+        if (file == "text.xlsx")
+        {
+            Xlsx::Document document;
+            document.Load(m_fixtures.filePath(file));
+            parts << m_fixtures.filePath(file) << document.ErrorString();
+        }
+        const QStringList expectedWarnings = warning.isEmpty() ? QStringList() : QStringList({Warning(parts)});
         VerifyRecords(Utils::ImportExcelFileSheet(m_fixtures.filePath(file), sheet), expected);
         QCOMPARE(Warnings(), expectedWarnings);
 
@@ -423,7 +432,9 @@ private Q_SLOTS:
 
         LogCapture::Clear();
         QVERIFY(Utils::ImportExcelFile(m_fixtures.filePath("text.xlsx")).isEmpty());
-        QCOMPARE(Warnings(), QStringList({Warning({"File not exist"})}));
+        QCOMPARE(Warnings().size(), 1);
+        QVERIFY2(Warnings().first().startsWith(Warning({"File is not a readable workbook"}).chopped(1)),
+                 qPrintable(Warnings().first()));
     }
 
     void sheetNamesComeInWorkbookOrder()

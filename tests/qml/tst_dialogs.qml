@@ -57,7 +57,7 @@ K7vTestCase {
         signalName: "canceled"
     }
 
-    function showDialog(component, properties) {
+    function showDialog(component, properties, focusedButton) {
         const dialog = createTemporaryObject(component, testCase, properties)
         for (const spy of [acceptedSpy, rejectedSpy, canceledSpy]) {
             spy.clear()
@@ -71,8 +71,8 @@ K7vTestCase {
         dialog.show()
         dialog.requestActivate()
         tryCompare(dialog, "active", true)
-        // The Accept button takes the focus on the next pass of the event loop.
-        tryVerify(() => findChild(dialog, "acceptButton").activeFocus)
+        // The default button takes the focus on the next pass of the event loop.
+        tryVerify(() => findChild(dialog, focusedButton === undefined ? "acceptButton" : focusedButton).activeFocus)
         return dialog
     }
 
@@ -117,9 +117,52 @@ K7vTestCase {
             compare(acceptedSpy.signalArguments[0][0], data.tick)
     }
 
+    // Enter gives the default answer, or the answer of the button that has the keyboard; a question
+    // whose answer destroys data makes the safe one its default.
+    function test_enterGivesTheDefaultAnswer_data() {
+        return [
+            { tag: "default accept", answer: "accept", cancelText: "", tab: 0, counts: [1, 0, 0] },
+            { tag: "default reject", answer: "reject", cancelText: "", tab: 0, counts: [0, 1, 0] },
+            { tag: "default cancel", answer: "cancel", cancelText: "Cancel", tab: 0, counts: [0, 0, 1] },
+            { tag: "cancel default without a cancel button", answer: "cancel", cancelText: "", tab: 0,
+              counts: [1, 0, 0] },
+            { tag: "tabbed from reject to cancel", answer: "reject", cancelText: "Cancel", tab: 1, counts: [0, 0, 1] }
+        ]
+    }
+
+    function test_enterGivesTheDefaultAnswer(data) {
+        const focused = { "accept": "acceptButton", "reject": "rejectButton", "cancel": "cancelButton" }
+        const first = data.answer === "cancel" && data.cancelText === "" ? "acceptButton" : focused[data.answer]
+        const dialog = showDialog(confirmationComponent, { cancelButtonText: data.cancelText,
+                                                           defaultAnswer: data.answer }, first)
+        for (let i = 0; i < data.tab; ++i)
+            keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Return)
+        tryCompare(dialog, "visible", false)
+        wait(50)
+        compare(counts(), data.counts)
+    }
+
+    // The answer comes once the question is closed: what it opens never belongs to the question.
+    function test_answerComesAfterTheClose() {
+        const dialog = showDialog(confirmationComponent, {})
+        let visibleAtAnswer = true
+        dialog.accepted.connect(() => { visibleAtAnswer = dialog.visible })
+        keyClick(Qt.Key_Return)
+        tryCompare(acceptedSpy, "count", 1)
+        compare(visibleAtAnswer, false)
+        const message = showDialog(messageComponent, {})
+        let messageVisibleAtAnswer = true
+        message.accepted.connect(() => { messageVisibleAtAnswer = message.visible })
+        keyClick(Qt.Key_Enter)
+        tryCompare(acceptedSpy, "count", 1)
+        compare(messageVisibleAtAnswer, false)
+    }
+
     function test_messageOutcome_data() {
         return [
             { tag: "accept", path: "accept", accepted: 1, rejected: 0 },
+            { tag: "return", path: "return", accepted: 1, rejected: 0 },
             { tag: "escape", path: "escape", accepted: 0, rejected: 1 },
             { tag: "closed", path: "close", accepted: 0, rejected: 0 }
         ]
@@ -129,6 +172,7 @@ K7vTestCase {
         const dialog = showDialog(messageComponent, {})
         switch (data.path) {
         case "accept": mouseClick(findChild(dialog, "acceptButton")); break
+        case "return": keyClick(Qt.Key_Return); break
         case "escape": keyClick(Qt.Key_Escape); break
         case "close": dialog.close(); break
         }
@@ -160,7 +204,8 @@ K7vTestCase {
         const dialog = showDialog(messageComponent, {})
         compare(dialog.width, 300)
         compare(dialog.modality, Qt.ApplicationModal)
-        verify(dialog.flags & Qt.Popup)
+        // A dialog the window manager keeps in front of its window, not a pop-up it never sees.
+        compare(dialog.flags & Qt.WindowType_Mask, Qt.Dialog)
         verify(dialog.flags & Qt.FramelessWindowHint)
         verify(!(dialog.flags & Qt.WindowTransparentForInput))
         verify(Qt.colorEqual(dialog.color, "transparent"))

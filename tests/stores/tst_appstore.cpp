@@ -150,6 +150,8 @@ private slots:
     void partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved();
     void lastSessionThatDidNotOpenIsToldOnce_data();
     void lastSessionThatDidNotOpenIsToldOnce();
+    void damagedSettingsAreKeptAsideAndTold_data();
+    void damagedSettingsAreKeptAsideAndTold();
     void saveToAMissingFolderKeepsTheFlag_data();
     void saveToAMissingFolderKeepsTheFlag();
     void newSessionActionClearsTheActiveFile();
@@ -521,6 +523,8 @@ void TestAppStore::unreadableSessionChangesNothing_data()
     QTest::newRow("array") << QByteArray("[]") << "File does not hold a JSON object";
     QTest::newRow("number") << QByteArray("42") << "";
     QTest::newRow("missing file") << QByteArray() << "Failed to open file";
+    QTest::newRow("truncated") << QByteArray("{\"channelStore\":{\"level\":{\"value\":\"ab") << "unterminated string";
+    QTest::newRow("not UTF-8") << QByteArray("{\"channelStore\":\"\xff\xfe\"}") << "invalid UTF8 string";
 }
 
 void TestAppStore::unreadableSessionChangesNothing()
@@ -540,12 +544,22 @@ void TestAppStore::unreadableSessionChangesNothing()
     if (!content.isEmpty())
         WriteAll(path, content);
     LogCapture::Clear();
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
     emit fixture.creator.LoadSession(Url(path));
     for (StandInStore *pStandIn : std::as_const(fixture.standIns))
         QCOMPARE(pStandIn->Level(), 8);
     QVERIFY(fixture.store.IsSessionOutOfDate());
     QCOMPARE(fixture.store.GetSessionFileName(), previous);
     QVERIFY2(LogCapture::CountStartingWith(QtWarningMsg, warning) == 1, qPrintable(LogCapture::Dump()));
+    // The person is told once: what failed, the file, and the reason the log gives.
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("The session was not opened"));
+    QCOMPARE(failures.at(0).at(1).toString(), path);
+    const QString reason = failures.at(0).at(2).toString();
+    QVERIFY2(reason.contains("The session that was open is kept"), qPrintable(reason));
+    QVERIFY2(warning.isEmpty() || reason.contains(warning, Qt::CaseInsensitive) ||
+                 (warning == "Failed to open file" && reason.contains("No such file")),
+             qPrintable(reason));
 }
 
 void TestAppStore::refusedStorePartLoadsPartially()
@@ -606,7 +620,10 @@ void TestAppStore::lastSessionThatDidNotOpenIsToldOnce_data()
     QJsonParseError error;
     QJsonDocument::fromJson("{\"channelStore\":", &error);
     QTest::newRow("missing") << "gone.tps" << QByteArray() << "No such file or directory";
-    QTest::newRow("broken") << "broken.tps" << QByteArray("{\"channelStore\":") << error.errorString();
+    QTest::newRow("broken") << "broken.tps" << QByteArray("{\"channelStore\":")
+                            << QString("The file is damaged or was not written by this program (%1 at byte %2).")
+                                   .arg(error.errorString())
+                                   .arg(error.offset);
     QTest::newRow("not an object") << "list.tps" << QByteArray("[1, 2]") << "File does not hold a JSON object";
     QTest::newRow("opened") << "fine.tps" << QByteArray("{}") << QString();
 }
@@ -640,6 +657,66 @@ void TestAppStore::lastSessionThatDidNotOpenIsToldOnce()
     QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szReason).toString(), reason);
     QVERIFY(!fixture.store.HasActiveSessionFile());
     QVERIFY(fixture.store.TakeStartUpFailure().isEmpty());
+}
+
+void TestAppStore::damagedSettingsAreKeptAsideAndTold_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut after the session's name") << "cut";
+    QTest::newRow("bytes appended") << "appended";
+    QTest::newRow("nothing readable") << "garbage";
+}
+
+// A settings file that cannot be read is copied aside before anything is written, what can still
+// be read from it is used (the last session opens), and the person is told with the copy's name.
+void TestAppStore::damagedSettingsAreKeptAsideAndTold()
+{
+    QFETCH(QString, damage);
+    const QString session = m_work.filePath("settings-last.tps");
+    WriteAll(session, "{}");
+    const QString dataFile = AppStore::GetAppDataFilename();
+    {
+        AppStore previousRun;
+        previousRun.SetSessionFileName(session);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    QByteArray bytes = ReadAll(dataFile);
+    const qsizetype nameAt = bytes.indexOf("\"sessionFileName\"");
+    QVERIFY(nameAt > 0);
+    if (damage == "cut")
+        bytes.truncate(bytes.indexOf('}', nameAt) + 3);
+    else if (damage == "appended")
+        bytes.append("\x00\xff", 2);
+    else
+        bytes = QByteArray("\x00\xff{\"appStore\":", 15);
+    WriteAll(dataFile, bytes);
+    const QStringList before = QDir(AppStore::GetAppDataLocation()).entryList({"TPDataFile.tpd.damaged-*"});
+    for (const QString &name : before)
+        QFile::remove(AppStore::GetAppDataLocation() + "/" + name);
+
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    const QStringList copies = QDir(AppStore::GetAppDataLocation()).entryList({"TPDataFile.tpd.damaged-*"});
+    QCOMPARE(copies.size(), 1);
+    const QString copy = AppStore::GetAppDataLocation() + "/" + copies.first();
+    QCOMPARE(ReadAll(copy), bytes);
+    QVERIFY2(LogCapture::CountStartingWith(QtWarningMsg, "Unreadable application data file kept as: " + copy) == 1,
+             qPrintable(LogCapture::Dump()));
+    const QVariantMap failure = fixture.store.TakeStartUpFailure();
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szWhat).toString(), "The settings could not be read");
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szFile).toString(), copy);
+    QVERIFY(!failure.value(AppStore::StartUpFailure::Item::szReason).toString().isEmpty());
+    if (damage == "garbage")
+    {
+        QVERIFY(!fixture.store.HasActiveSessionFile());
+    }
+    else
+    {
+        // The name of the last session survived the damage: it is open.
+        QCOMPARE(fixture.store.GetSessionFileName(), session);
+        QVERIFY(fixture.store.TakeStartUpFailure().isEmpty());
+    }
+    QFile::remove(copy);
 }
 
 void TestAppStore::partlyLoadedLastSessionAtStartStaysUntitledAndUnsaved()

@@ -253,7 +253,7 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead_data()
                                                                << "[]" << kept << QStringList();
     QTest::newRow("file that is no workbook keeps the list")
         << "text.xlsx"
-        << "[]" << kept << QStringList{Warning("[WRN] File not exist")};
+        << "[]" << kept << QStringList{Warning("[WRN] File is not a readable workbook - %DIR%/text.xlsx - ")};
 }
 
 void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead()
@@ -282,11 +282,27 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead()
     store.AddFrequency({{"frequency", 1.0}});
     store.AddFrequency({{"frequency", 2.0}});
     LogCapture::Clear();
+    QSignalSpy failures(&store, &K7V::Store::fileOperationFailed);
     QVERIFY(
         Dispatch(&store, engine, "ImportInventory",
                  QString("{szFileUrlString: '%1', inventoryIds: %2}").arg(FileUrl(dir.filePath(file)), inventoryIds)));
     QCOMPARE(Frequencies(store), frequencies);
-    QCOMPARE(Warnings(), warnings);
+    // Each expected warning begins the logged one (the reader's own words may follow).
+    const QStringList logged = Warnings();
+    QCOMPARE(logged.size(), warnings.size());
+    for (qsizetype i = 0; i < logged.size(); ++i)
+    {
+        const QString expected = QString(warnings.at(i)).replace("%DIR%", dir.path()).trimmed();
+        QVERIFY2(logged.at(i).startsWith(expected), qPrintable(logged.at(i)));
+    }
+    // A file that cannot be read is told to the person, with the same reason.
+    QCOMPARE(failures.size(), warnings.isEmpty() ? 0 : 1);
+    if (!failures.isEmpty())
+    {
+        QCOMPARE(failures.at(0).at(0).toString(), K7V::Utils::ImportFailedText());
+        QCOMPARE(failures.at(0).at(1).toString(), dir.filePath(file));
+        QVERIFY(!failures.at(0).at(2).toString().isEmpty());
+    }
 }
 
 void TestFrequencyStore::storeConfigRequestsOfThisStoreOnly()

@@ -1,0 +1,275 @@
+#!/usr/bin/python3
+"""Failures a person causes, driven by keys on the release binary under a virtual screen with a
+window manager (tests/support/xharness.py), inside the network sandbox. Judged only by windows
+(titles, WM_TRANSIENT_FOR, the window manager's stacking and active window), files (their md5) and
+the application's log.
+
+Usage: app_failures.py TESSAPHON
+
+One start, with a settings file that has two bytes appended that are no JSON, a last session of four
+channels and the Show Configuration window open:
+- start-up: the damaged settings file is kept as TPDataFile.tpd.damaged-<time> with the bytes it
+  had; one message names it, in front of the main window; the last session still opens;
+- Open (Ctrl+O) of a truncated session and of one that is not UTF-8: the message, the session kept;
+- Import in Show Configuration of a text file named fake.xlsx: the message in front of Show
+  Configuration, the log gives the true reason (no "File not exist");
+- Export in Show Configuration into a missing folder: the message in front of Show Configuration,
+  which stays in front of the main window afterwards;
+- Save As over an existing file: the Replace question, answered with Enter, leaves the file as it was;
+- Alt+F4 with changes, Enter (Save) into a folder that has gone: "The session was not saved".
+Every message is one window, transient for the window acted in and stacked above it; Enter closes
+some and Escape the others; the window acted in is active afterwards; every file keeps its md5.
+
+Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
+xdotool or outside the sandbox.
+"""
+import hashlib
+import json
+import re
+import shutil
+import socket
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+
+SKIP = 77
+MAIN_WINDOW = (0, 0, 1300, 850)
+CONFIG_WINDOW = (400, 300, 1250, 600)
+# The Import and Export buttons of the Show Configuration window, from the top left of its client area.
+IMPORT_BUTTON = (79, 40)
+EXPORT_BUTTON = (189, 40)
+SAVE_TITLE = "Save: Select Session File Name"
+OPEN_TITLE = "Load: Select Session File"
+IMPORT_TITLE = "Import: Select Import File Name"
+EXPORT_TITLE = "Export: Select Export File Name"
+SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
+# Lines no run of the application should log.
+BAD_LOG = re.compile(r"File not exist|qrc:.*(TypeError|ReferenceError|Cannot read)")
+
+
+def leaf(kind, value_type, value):
+    return {"attributeType": kind, "valueType": value_type, "value": value}
+
+
+def channel(n):
+    uuid = "00000000-0000-4000-8000-%012d" % n
+    config = lambda value, value_type: leaf("config", value_type, value)  # noqa: E731
+    return uuid, {
+        "id": leaf("property", 4, uuid), "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4),
+        "slotIndex": config(n, 2), "frequency": config(0, 3), "group": config(0, 2), "rxId": config("", 4),
+        "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5), "settingsLock": config(True, 5),
+        "uiTabIndex": config(0, 2),
+    }
+
+
+def md5(path):
+    return hashlib.md5(path.read_bytes()).hexdigest() if path.is_file() else None
+
+
+class Run:
+    def __init__(self, x, app, checks, watched):
+        self.x, self.app, self.checks = x, app, checks
+        self.watched = watched
+        self.main = None
+        self.config = None
+
+    def sums(self):
+        return {str(path): md5(path) for path in self.watched}
+
+    def messages(self):
+        """The application's message and question windows on screen (frameless, named after the application)."""
+        return [wid for wid, title in self.x.windows()
+                if title == "Tessaphon" and self.x.mapped(wid) and self.x.geometry(wid)[2] > 50]
+
+    def open_dialog(self, keys_or_spot, title, owner):
+        """Presses keys in `owner` (or clicks a spot of its client area) and waits for the dialog `title`."""
+        self.x.activate(owner)
+        if isinstance(keys_or_spot, tuple):
+            left, top, _, _ = self.x.geometry(owner)
+            self.x.click(left + keys_or_spot[0], top + keys_or_spot[1])
+        else:
+            self.x.key(keys_or_spot)
+        dialog = self.x.wait_window(title, 60)
+        self.checks.expect(dialog is not None, f"the dialog '{title}' opens")
+        return dialog
+
+    def answer_dialog(self, title, typed):
+        self.x.type(typed)
+        self.x.key("Return")
+        return self.checks.expect(self.x.wait_gone(title, 60), f"the dialog '{title}' closes after {typed!r}")
+
+    def expect_message(self, owner, owner_name, what, key, text=None):
+        """One message in front of `owner`; `key` closes it; `owner` is active afterwards."""
+        shown = wait_until(lambda: self.messages(), 60)
+        if not self.checks.expect(shown and len(shown) == 1, f"{what}: one message window is shown ({shown})"):
+            return None
+        message = shown[0]
+        time.sleep(1)
+        self.checks.expect(len(self.messages()) == 1, f"{what}: still one message a second later")
+        self.checks.expect(self.x.transient_for(message) == owner,
+                           f"{what}: the message is transient for {owner_name}")
+        stacking = self.x.stacking()
+        self.checks.expect(message in stacking and owner in stacking
+                           and stacking.index(message) > stacking.index(owner),
+                           f"{what}: the message is stacked in front of {owner_name}")
+        self.checks.expect(wait_until(lambda: self.x.active() == message, 30),
+                           f"{what}: the message has the keyboard")
+        if text is not None:
+            self.checks.expect(text in self.app.log(), f"{what}: the log says {text!r}")
+        self.x.key(key)
+        self.checks.expect(wait_until(lambda: not self.messages(), 60), f"{what}: {key} closes the message")
+        self.checks.expect(wait_until(lambda: self.x.active() == owner, 30),
+                           f"{what}: {owner_name} has the keyboard afterwards")
+        return message
+
+    def config_in_front_of_main(self, what):
+        stacking = self.x.stacking()
+        self.checks.expect(self.config in stacking and self.main in stacking
+                           and stacking.index(self.config) > stacking.index(self.main),
+                           f"{what}: Show Configuration stays in front of the main window")
+
+
+def main():
+    args = sys.argv[1:]
+    binary = Path(args[0]).resolve()
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
+        return SKIP
+    names = {name for _, name in socket.if_nameindex()}
+    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
+        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+        return SKIP
+    checks = Checks()
+    with XDisplay(1920, 1080) as x, Home() as home:
+        shows, doomed, exports = home.path / "shows", home.path / "doomed", home.path / "exports"
+        for folder in (shows, doomed, exports):
+            folder.mkdir()
+        session = {store: {} for store in SESSION_KEYS}
+        session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(4))
+        show = shows / "show.tps"
+        show.write_text(json.dumps(session), encoding="utf-8")
+        truncated = shows / "truncated.tps"
+        truncated.write_bytes(show.read_bytes()[:400])
+        not_utf8 = shows / "latin1.tps"
+        not_utf8.write_bytes(b'{"channelStore":{"name":"Caf\xe9"}}')
+        fake = shows / "fake.xlsx"
+        fake.write_text("name;frequency\nCh 1;600\n", encoding="utf-8")
+        gala = shows / "gala.tps"
+        gala.write_text('{"kept": "as it was"}', encoding="utf-8")
+        data_file = home.data / "K7V" / "Tessaphon" / "TPDataFile.tpd"
+        data_file.parent.mkdir(parents=True)
+        data_file.write_bytes(json.dumps({"appStore": {
+            "storeId": leaf("property", 4, "appStore"), "storeVersion": leaf("property", 1, 1),
+            "sessionFileName": leaf("config", 4, str(show))}}).encode() + b"\x00\xff")
+        damaged = data_file.read_bytes()
+
+        settings = home.after_first_run()
+        settings["windowStartupStates"]["channel"] = "true"
+        settings["MainWindow"] = dict(zip(("x", "y", "width", "height"), MAIN_WINDOW))
+        settings["ChannelList"] = dict(zip(("x", "y", "width", "height"), CONFIG_WINDOW))
+        settings["AppSettings"] = {"sessionSaveFolder": f"file://{shows}", "sessionLoadFolder": f"file://{shows}",
+                                   "inventoryImportFolder": f"file://{shows}",
+                                   "inventoryExportFolder": f"file://{exports}"}
+        home.write_settings(settings)
+        app = App(x, home, [binary])
+        run = Run(x, app, checks, [show, truncated, not_utf8, fake, gala])
+        try:
+            run.main = x.wait_window("show.tps", 120)
+            run.config = x.wait_window("Show Configuration", 120)
+            if not checks.expect(run.main and run.config and x.drawn(run.main) and x.drawn(run.config),
+                                 "the last session show.tps opens despite the damaged settings file"):
+                return 1
+            before = run.sums()
+
+            # Start-up: the damaged settings file, kept aside before anything is written.
+            copies = sorted(data_file.parent.glob("TPDataFile.tpd.damaged-*"))
+            checks.expect(len(copies) == 1, f"the damaged settings file is kept aside: {[c.name for c in copies]}")
+            if copies:
+                checks.expect(copies[0].read_bytes() == damaged, "the copy holds the damaged bytes")
+                run.expect_message(run.main, "the main window", "damaged settings", "Return",
+                                   text=f"Unreadable application data file kept as: {copies[0]}")
+
+            # Open of damaged sessions: the session that is open stays.
+            for path, key in ((truncated, "Return"), (not_utf8, "Escape")):
+                if run.open_dialog("ctrl+o", OPEN_TITLE, run.main) and run.answer_dialog(OPEN_TITLE, str(path)):
+                    run.expect_message(run.main, "the main window", f"Ctrl+O {path.name}", key)
+                    checks.expect(x.window("show.tps") == run.main, f"Ctrl+O {path.name}: show.tps stays open")
+
+            # Import of a text file named like a workbook, from Show Configuration.
+            for key in ("Return", "Escape"):
+                if run.open_dialog(IMPORT_BUTTON, IMPORT_TITLE, run.config) and \
+                        run.answer_dialog(IMPORT_TITLE, str(fake)):
+                    run.expect_message(run.config, "Show Configuration", f"Import fake.xlsx ({key})", key,
+                                       text="File is not a readable workbook")
+                    run.config_in_front_of_main(f"Import fake.xlsx ({key})")
+
+            # Export into a folder that does not exist, from Show Configuration.
+            for key in ("Escape", "Return"):
+                if run.open_dialog(EXPORT_BUTTON, EXPORT_TITLE, run.config) and \
+                        run.answer_dialog(EXPORT_TITLE, str(home.path / "nosuch" / "out")):
+                    run.expect_message(run.config, "Show Configuration", f"Export into a missing folder ({key})", key)
+                    run.config_in_front_of_main(f"Export into a missing folder ({key})")
+            checks.expect(not (home.path / "nosuch").exists(), "no folder 'nosuch' is made")
+
+            # Replace? answered with Enter keeps the file.
+            if run.open_dialog("ctrl+shift+s", SAVE_TITLE, run.main) and run.answer_dialog(SAVE_TITLE, "gala"):
+                question = wait_until(lambda: run.messages(), 60)
+                if checks.expect(question and len(question) == 1, "saving over gala.tps asks to replace it"):
+                    checks.expect(x.transient_for(question[0]) == run.main,
+                                  "the Replace question is transient for the main window")
+                    x.key("Return")
+                    checks.expect(wait_until(lambda: not run.messages(), 60), "Enter closes the Replace question")
+                    time.sleep(1)
+                    checks.expect(x.window("show.tps") == run.main, "Enter on Replace? keeps the session's name")
+                    checks.expect(wait_until(lambda: x.active() == run.main, 30),
+                                  "the main window has the keyboard after the Replace question")
+
+            # The close question, then a save into a folder that has gone.
+            if run.open_dialog("ctrl+shift+s", SAVE_TITLE, run.main) and \
+                    run.answer_dialog(SAVE_TITLE, str(doomed / "s1")):
+                checks.expect(x.wait_window("s1.tps", 60) is not None, "Save As doomed/s1 names the session s1.tps")
+                shutil.rmtree(doomed)
+                # A change: the workbook of Show Configuration's own export, imported again.
+                if run.open_dialog(EXPORT_BUTTON, EXPORT_TITLE, run.config) and \
+                        run.answer_dialog(EXPORT_TITLE, str(exports / "back")):
+                    wait_until((exports / "back.xlsx").is_file, 60)
+                if run.open_dialog(IMPORT_BUTTON, IMPORT_TITLE, run.config) and \
+                        run.answer_dialog(IMPORT_TITLE, str(exports / "back.xlsx")):
+                    checks.expect(x.wait_window("s1.tps*", 60) is not None, "the import marks the session changed")
+                run.main = x.window("s1.tps*") or run.main
+                for key in ("Return", "Escape"):
+                    x.activate(run.main)
+                    x.key("alt+F4")
+                    question = wait_until(lambda: run.messages(), 60)
+                    if not checks.expect(question and len(question) == 1, f"Alt+F4 asks to save ({key})"):
+                        break
+                    checks.expect(x.transient_for(question[0]) == run.main,
+                                  "the close question is transient for the main window")
+                    x.key("Return")
+                    checks.expect(wait_until(lambda: question[0] not in run.messages(), 60),
+                                  "Enter answers the close question (Save)")
+                    run.expect_message(run.main, "the main window", f"a failed save after Alt+F4 ({key})", key,
+                                       text="Failed to open file: " + str(doomed / "s1.tps"))
+                    checks.expect(app.running(), f"a failed save after Alt+F4 ({key}): the application keeps running")
+                checks.expect(not doomed.exists(), "the folder that has gone is not made again")
+
+            after = run.sums()
+            checks.expect(after == before, f"every file keeps its md5: {[p for p in after if after[p] != before[p]]}")
+            bad = [line for line in app.log().splitlines() if BAD_LOG.search(line)]
+            checks.expect(not bad, f"the log has no wrong reason and no script error: {bad[:5]}")
+            checks.expect(app.running(), "the application is still running")
+        finally:
+            code = app.stop()
+            checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
+            if checks.failed:
+                print(app.log()[-6000:])
+    print("app_failures: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
