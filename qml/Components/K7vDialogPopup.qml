@@ -24,7 +24,7 @@ Window {
     // Enter: the focused button answers, as on every desktop; anything else gives the default.
     function clickFocusedOrDefault() {
         const focused = dialog.activeFocusItem
-        const target = focused && focused.visible && focused.enabled && focused.hasOwnProperty("raised")
+        const target = focused && focused.visible && focused.enabled && focused.raised !== undefined
                 ? focused : defaultButton
         if (target && target.visible && target.enabled)
             target.clicked()

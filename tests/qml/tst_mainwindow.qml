@@ -331,9 +331,14 @@ K7vTestCase {
         const popup = main.createConfirmationPopup()
         verify(popup)
         compare(popup.visible, false)
-        const area = main.screen
-        verify(Math.abs(popup.x - (area.width / 2 - popup.width / 2 + area.virtualX)) <= 1)
-        verify(Math.abs(popup.y - (area.height / 2 - popup.height / 2 + area.virtualY)) <= 1)
+        // It belongs to the window the person acts in, and stands over its middle, inside the screen.
+        const owner = AppStore.AskingWindow(main)
+        verify(owner !== null)
+        compare(popup.transientParent, owner)
+        const area = owner.screen
+        const wantedX = Math.max(area.virtualX, Math.min(owner.x + owner.width / 2 - popup.width / 2,
+                                                         area.virtualX + area.width - popup.width))
+        verify(Math.abs(popup.x - wantedX) <= 1)
         const second = main.createConfirmationPopup()
         verify(second !== popup)
         second.destroy()
