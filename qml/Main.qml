@@ -269,11 +269,11 @@ K7vWindow {
     }
 
     // A question for a middleware, used once: the caller sets its size, texts and buttons, connects
-    // its signals and shows it. It belongs to the window the person acted in (this one when no
-    // other has the keyboard) and stands over its middle.
-    function createConfirmationPopup() {
+    // its signals and shows it. It belongs to `ownerWindow` when given, else to the window the
+    // person acts in (this one when no other has the keyboard), and stands over its middle.
+    function createConfirmationPopup(ownerWindow) {
         const popup = confirmationPopup.createObject(rootWindow.contentItem)
-        const owner = AppStore.AskingWindow(rootWindow)
+        const owner = ownerWindow ? ownerWindow : AppStore.AskingWindow(rootWindow)
         popup.transientParent = owner
         popup.widthChanged.connect(() => popup.centerOn(owner))
         popup.centerOn(owner)
@@ -282,11 +282,11 @@ K7vWindow {
     }
 
     // A message for a middleware, used once: the caller sets its size and texts and shows it. It
-    // belongs to the window the person acted in, stands over its middle, and gives that window the
-    // keyboard back when it closes.
-    function createMessagePopup() {
+    // belongs to `ownerWindow` when given, else to the window the person acts in, stands over its
+    // middle, and gives that window the keyboard back when it closes.
+    function createMessagePopup(ownerWindow) {
         const popup = messagePopup.createObject(rootWindow.contentItem)
-        const owner = AppStore.AskingWindow(rootWindow)
+        const owner = ownerWindow ? ownerWindow : AppStore.AskingWindow(rootWindow)
         popup.transientParent = owner
         popup.widthChanged.connect(() => popup.centerOn(owner))
         popup.heightChanged.connect(() => popup.centerOn(owner))

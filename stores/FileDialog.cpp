@@ -289,8 +289,9 @@ void FileDialog::open()
     }
     pDialog->setWindowModality(Qt::WindowModal);
     pDialog->winId();
-    if (QWindow *pParent = AskingWindow(m_pParentWindow))
-        pDialog->windowHandle()->setTransientParent(pParent);
+    m_pOwnerWindow = AskingWindow(m_pParentWindow);
+    if (m_pOwnerWindow)
+        pDialog->windowHandle()->setTransientParent(m_pOwnerWindow);
     pDialog->show();
     pDialog->WatchCompletions();
     pDialog->raise();

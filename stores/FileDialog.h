@@ -36,6 +36,7 @@ class FileDialog : public QObject
     Q_PROPERTY(QUrl selectedFile READ GetSelectedFile WRITE SetSelectedFile NOTIFY selectedFileChanged)
     Q_PROPERTY(QWindow *parentWindow READ GetParentWindow WRITE SetParentWindow NOTIFY parentWindowChanged)
     Q_PROPERTY(bool visible READ IsVisible NOTIFY visibleChanged)
+    Q_PROPERTY(QWindow *ownerWindow READ GetOwnerWindow NOTIFY visibleChanged)
 
 public:
     explicit FileDialog(QObject *pParent = nullptr);
@@ -58,12 +59,16 @@ public:
     void SetParentWindow(QWindow *pWindow);
     bool IsVisible() const;
 
-    /// Shows the dialog, set up from the properties.
+    /// The window the dialog was last shown for (its transient parent), also after it closed:
+    /// what follows from its answer belongs there. Null before it was shown.
+    QWindow *GetOwnerWindow() const { return m_pOwnerWindow; }
+
     /// The window a dialog, question or message belongs to: the one the person acted in. That is
     /// the window with the keyboard, or, when a dialog, question or message has it (or one that
     /// is closing still does), the window that one belongs to; `pFallback` when none is on screen.
     static QWindow *AskingWindow(QWindow *pFallback);
 
+    /// Shows the dialog, set up from the properties.
     Q_INVOKABLE void open();
     /// Hides the dialog without an answer.
     Q_INVOKABLE void close();
@@ -100,6 +105,7 @@ private:
     QUrl m_currentFolder;
     QUrl m_selectedFile;
     QPointer<QWindow> m_pParentWindow;
+    QPointer<QWindow> m_pOwnerWindow;
     FileDialogWidget *m_pDialog = nullptr;
 };
 } // namespace K7V

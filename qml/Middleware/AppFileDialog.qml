@@ -21,6 +21,9 @@ QtObject {
     property var parentWindow: null
     // The dialog itself; it goes with this object.
     readonly property var box: AppStore.CreateFileDialog(dialog)
+    // The window the dialog was shown for: a question or message that follows its answer belongs
+    // there too. Null before it is shown.
+    readonly property var ownerWindow: box.ownerWindow
     readonly property Connections boxConnections: Connections {
         function onAccepted() {
             dialog.currentFolder = dialog.box.currentFolder

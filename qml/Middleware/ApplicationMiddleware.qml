@@ -47,6 +47,9 @@ Middleware {
     }
     // The failure messages on screen, by their text: the same failure is shown once at a time.
     property var failureMessages: ({})
+    // While the answer of a file dialog is passed on: the window the dialog was shown for, where a
+    // failure is told.
+    property var actingWindow: null
     readonly property bool mainWindowShown: mainWindow !== null && mainWindow.visible
 
     component AppSettingsGroup: Settings {
@@ -200,10 +203,12 @@ Middleware {
         appSettings.sessionSaveFolder = String(dialog.currentFolder)
         const saveAs = {}
         saveAs[s_szSaveAsMessageKey] = file
+        actingWindow = dialog.ownerWindow
         if (saveAsProcessesStack)
             saveThenReplay(ActionTypes.SaveAsSession, saveAs)
         else
             next(ActionTypes.SaveAsSession, saveAs)
+        actingWindow = null
         closeDialog("saveFileDialog")
     }
 
@@ -228,7 +233,9 @@ Middleware {
             addDispatch(makeEntry(ActionTypes.LoadSession, load))
             showSaveConfirmationDialog()
         } else {
+            actingWindow = dialog.ownerWindow
             next(ActionTypes.LoadSession, load)
+            actingWindow = null
         }
         closeDialog("loadFileDialog")
     }
@@ -250,7 +257,9 @@ Middleware {
     function onImportDialogAccepted() {
         const dialog = importFileDialog
         appSettings.inventoryImportFolder = String(dialog.currentFolder)
+        actingWindow = dialog.ownerWindow
         completeInventoryDispatch(ActionTypes.ImportInventory, s_szImportFileNameKey, chosenFile(dialog))
+        actingWindow = null
         closeDialog("importFileDialog")
     }
 
@@ -271,7 +280,9 @@ Middleware {
     function onExportDialogAccepted(file) {
         const dialog = exportFileDialog
         appSettings.inventoryExportFolder = String(dialog.currentFolder)
+        actingWindow = dialog.ownerWindow
         completeInventoryDispatch(ActionTypes.ExportInventory, s_szExportFileNameKey, file)
+        actingWindow = null
         closeDialog("exportFileDialog")
     }
 
@@ -329,12 +340,14 @@ Middleware {
     // A message in the window the person acted in: what failed, the file and why. The texts come
     // from a file name and the system, so they are shown as plain text. The message, or null when
     // the same one is on screen already.
-    function showFileFailure(what, file, reason) {
+    function showFileFailure(what, file, reason, ownerWindow) {
         const text = file + (reason !== "" ? "\n\n" + reason : "")
         const key = what + "\n" + text
         if (Utils.isValueValid(failureMessages[key]))
             return null
-        const popup = mainWindow.createMessagePopup()
+        const owner = Utils.isValueValid(ownerWindow) ? ownerWindow
+                                                     : Utils.isValueValid(actingWindow) ? actingWindow : undefined
+        const popup = mainWindow.createMessagePopup(owner)
         popup.width = 500
         popup.title.textFormat = Text.PlainText
         popup.title.text = what
@@ -355,7 +368,7 @@ Middleware {
         const reason = Utils.isValueValid(failure.reason) ? String(failure.reason) : ""
         const untitled = AppStore.HasActiveSessionFile() ? "" : qsTr("An untitled session is open.")
         return showFileFailure(String(failure.what), String(failure.file),
-                               reason + (reason !== "" && untitled !== "" ? "\n\n" : "") + untitled)
+                               reason + (reason !== "" && untitled !== "" ? "\n\n" : "") + untitled, mainWindow)
     }
 
     // Everything that went wrong at start-up, one message after the other.

@@ -22,7 +22,7 @@ AppFileDialog {
     }
 
     function askToReplace(file) {
-        const popup = mainWindow.createConfirmationPopup()
+        const popup = mainWindow.createConfirmationPopup(ownerWindow)
         popup.width = 500
         popup.showAskAgain = false
         popup.message.textFormat = Text.PlainText

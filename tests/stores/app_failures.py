@@ -70,11 +70,16 @@ def md5(path):
 
 
 class Run:
-    def __init__(self, x, app, checks, watched):
-        self.x, self.app, self.checks = x, app, checks
+    def __init__(self, x, home, app, checks, watched):
+        self.x, self.home, self.app, self.checks = x, home, app, checks
         self.watched = watched
         self.main = None
         self.config = None
+
+    def log(self):
+        """The application's own log files (its warnings go there) and what it wrote to the terminal."""
+        logs = sorted((self.home.data / "K7V" / "Tessaphon" / "Logs").glob("*.log"))
+        return "".join(path.read_text(errors="replace") for path in logs) + self.app.log()
 
     def sums(self):
         return {str(path): md5(path) for path in self.watched}
@@ -109,8 +114,9 @@ class Run:
         message = shown[0]
         time.sleep(1)
         self.checks.expect(len(self.messages()) == 1, f"{what}: still one message a second later")
-        self.checks.expect(self.x.transient_for(message) == owner,
-                           f"{what}: the message is transient for {owner_name}")
+        transient = self.x.transient_for(message)
+        self.checks.expect(transient == owner, f"{what}: the message is transient for {owner_name} "
+                                               f"({transient}; main {self.main}, config {self.config})")
         stacking = self.x.stacking()
         self.checks.expect(message in stacking and owner in stacking
                            and stacking.index(message) > stacking.index(owner),
@@ -118,7 +124,7 @@ class Run:
         self.checks.expect(wait_until(lambda: self.x.active() == message, 30),
                            f"{what}: the message has the keyboard")
         if text is not None:
-            self.checks.expect(text in self.app.log(), f"{what}: the log says {text!r}")
+            self.checks.expect(text in self.log(), f"{what}: the log says {text!r}")
         self.x.key(key)
         self.checks.expect(wait_until(lambda: not self.messages(), 60), f"{what}: {key} closes the message")
         self.checks.expect(wait_until(lambda: self.x.active() == owner, 30),
@@ -176,7 +182,7 @@ def main():
                                    "inventoryExportFolder": f"file://{exports}"}
         home.write_settings(settings)
         app = App(x, home, [binary])
-        run = Run(x, app, checks, [show, truncated, not_utf8, fake, gala])
+        run = Run(x, home, app, checks, [show, truncated, not_utf8, fake, gala])
         try:
             run.main = x.wait_window("show.tps", 120)
             run.config = x.wait_window("Show Configuration", 120)
@@ -259,14 +265,14 @@ def main():
 
             after = run.sums()
             checks.expect(after == before, f"every file keeps its md5: {[p for p in after if after[p] != before[p]]}")
-            bad = [line for line in app.log().splitlines() if BAD_LOG.search(line)]
+            bad = [line for line in run.log().splitlines() if BAD_LOG.search(line)]
             checks.expect(not bad, f"the log has no wrong reason and no script error: {bad[:5]}")
             checks.expect(app.running(), "the application is still running")
         finally:
             code = app.stop()
             checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
             if checks.failed:
-                print(app.log()[-6000:])
+                print(run.log()[-6000:])
     print("app_failures: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)
     return 1 if checks.failed else 0
 
