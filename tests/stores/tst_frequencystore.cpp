@@ -296,7 +296,8 @@ void TestFrequencyStore::importReplacesTheListOnlyAfterAGoodRead()
         QVERIFY2(logged.at(i).startsWith(expected), qPrintable(logged.at(i)));
     }
     // A file that cannot be read is told to the person, with the same reason.
-    QCOMPARE(failures.size(), warnings.isEmpty() ? 0 : 1);
+    const bool bUnreadable = file == "missing.xlsx" || file == "text.xlsx";
+    QCOMPARE(failures.size(), bUnreadable ? 1 : 0);
     if (!failures.isEmpty())
     {
         QCOMPARE(failures.at(0).at(0).toString(), K7V::Utils::ImportFailedText());
