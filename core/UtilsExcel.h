@@ -16,10 +16,10 @@ namespace K7V::Utils
 
 /// Reads one sheet (name matched case-sensitively) and says whether the read succeeded, so an
 /// import can replace its inventory only when there was something valid to replace it with.
-/// - std::nullopt, with one warning, when the read failed: the file is missing ("File not exist") or
-///   no readable workbook ("File is not a readable workbook", the file and why), the sheet does not exist ("Excel file sheet not exist") or A1
-///   holds no key ("Invalid ExcelFile Sheet Format - No data in cell A1"). The caller keeps its
-///   data as it was.
+/// - std::nullopt, with one warning, when the read failed: the file is missing ("File not exist"),
+///   is no readable workbook ("File is not a readable workbook", the file and why), the sheet does
+///   not exist ("Excel file sheet not exist") or A1 holds no key ("Invalid ExcelFile Sheet Format -
+///   No data in cell A1"). The caller keeps its data as it was.
 /// - A list otherwise, with no warning: the records in row order as described for
 ///   ImportExcelFileSheet. A sheet with only its key row is a successful read of zero records
 ///   (an empty list), and the caller is expected to empty its inventory.

@@ -232,8 +232,8 @@ bool AppStore::LoadAppData()
 
     // The file is copied aside before anything can write over it: it may hold what the person
     // wants back, and the next change of a setting replaces it.
-    QString copyName = fileName + s_szDamagedCopySuffix +
-                       QDateTime::currentDateTimeUtc().toString(s_szDamagedCopyTimeFormat);
+    QString copyName =
+        fileName + s_szDamagedCopySuffix + QDateTime::currentDateTimeUtc().toString(s_szDamagedCopyTimeFormat);
     for (int n = 2; QFileInfo::exists(copyName); ++n)
         copyName = fileName + s_szDamagedCopySuffix +
                    QDateTime::currentDateTimeUtc().toString(s_szDamagedCopyTimeFormat) + QLatin1Char('-') +

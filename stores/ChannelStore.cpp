@@ -826,8 +826,7 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     // Read before anything is removed: a workbook that cannot be read keeps the channels.
     // The workbook may carry only the other inventories of an export.
     QString reason;
-    const auto rows =
-        Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason);
+    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason);
     if (!rows)
     {
         if (!reason.isEmpty())

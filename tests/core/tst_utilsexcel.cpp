@@ -386,8 +386,9 @@ private Q_SLOTS:
         QTest::newRow("no such sheet") << "openpyxl.xlsx" << "nothing" << QList<QVariantMap>{}
                                        << "Excel file sheet not exist";
         QTest::newRow("no file") << "missing.xlsx" << "blankRow" << QList<QVariantMap>{} << "File not exist";
-        QTest::newRow("file that is no workbook") << "text.xlsx" << "blankRow" << QList<QVariantMap>{}
-                                                  << "File is not a readable workbook";
+        QTest::newRow("file that is no workbook")
+            << "text.xlsx"
+            << "blankRow" << QList<QVariantMap>{} << "File is not a readable workbook";
     }
 
     void importFollowsTheSheetLayout()
