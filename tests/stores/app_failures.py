@@ -33,7 +33,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
 
 SKIP = 77
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -141,7 +141,7 @@ class Run:
 def main():
     args = sys.argv[1:]
     binary = Path(args[0]).resolve()
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd") if not shutil.which(tool)]
+    missing = missing_tools()
     if missing:
         print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
         return SKIP
@@ -271,6 +271,7 @@ def main():
         finally:
             code = app.stop()
             checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
+            expect_no_qml_faults(checks, run.log(), "the whole run")
             if checks.failed:
                 print(run.log()[-6000:])
     print("app_failures: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)

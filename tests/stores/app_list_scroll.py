@@ -17,8 +17,6 @@ phase the pixel.
 
 Usage: app_list_scroll.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR]
 """
-import re
-import shutil
 import socket
 import statistics
 import sys
@@ -26,7 +24,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, colour_runs, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, colour_runs, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
 
 SKIP = 77
 TITLE = "Connected Transmitters"
@@ -121,7 +119,7 @@ def main():
         del args[index:index + 2]
     binary = Path(args[0]).resolve()
     shots = Path(args[1]) if len(args) > 1 else None
-    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop") if not shutil.which(tool)]
+    missing = missing_tools()
     if missing or sim is None:
         print(f"skipped: {', '.join(missing) or 'the simulator'} missing")
         return SKIP
@@ -217,10 +215,7 @@ def main():
             checks.expect(abs(end_place - start_place) <= ROW_PITCH,
                           f"{NOTCHES} notches up come back within a row of the start: at {end_place} px, "
                           f"started at {start_place} px")
-            log = app.log()
-            warnings = [line for line in log.splitlines()
-                        if re.search(r"qrc:/|[Bb]inding loop|still .* being created", line)]
-            checks.expect(not warnings, f"no QML warning in the app's log: {warnings[:5]}")
+            expect_no_qml_faults(checks, app.log(), "the whole run")
         finally:
             if app:
                 app.stop()
