@@ -107,6 +107,11 @@ GatewayDevice::GatewayDevice(const QString &sId) : K7V::GatewayDevice(Attributes
 
 GatewayDevice::~GatewayDevice() = default;
 
+void GatewayDevice::SetClock(Clock::Ptr_t pClock)
+{
+    m_pClock = pClock ? pClock : Clock::System();
+}
+
 bool GatewayDevice::Init()
 {
     if (!IsGatewayDevice())
@@ -142,9 +147,8 @@ bool GatewayDevice::LoadAttributes()
     WritePacket(GatewayPacketBuilder::BuildMetricsQueryPacket(NextTransactionId()));
 
     const auto pAttributes = GetAttributes();
-    if (!Utils::WaitForCondition(s_nAttributeWaitPeriodMs, AnswerTimeoutMs(), [&pAttributes]() {
-            return !pAttributes->GetValue(Item::sSerialNumber).toString().isEmpty();
-        }))
+    if (!WaitForAnswer(s_nAttributeWaitPeriodMs,
+                       [&pAttributes]() { return !pAttributes->GetValue(Item::sSerialNumber).toString().isEmpty(); }))
     {
         Utils::LogWarning({s_sFailedApplicationAttributes, GetId()});
         return false;
@@ -160,7 +164,7 @@ bool GatewayDevice::LoadAttributes()
         for (const auto reg : {TerminalMode::FirmwareVersionRevision, TerminalMode::BootloaderVersionMajor,
                                TerminalMode::BootloaderVersionMinor, TerminalMode::BootloaderVersionRevision})
             WritePacket(GatewayPacketBuilder::BuildReadRegisterPacket(reg));
-        if (!Utils::WaitForCondition(s_nAttributeWaitPeriodMs, AnswerTimeoutMs(), [&pAttributes]() {
+        if (!WaitForAnswer(s_nAttributeWaitPeriodMs, [&pAttributes]() {
                 return !pAttributes->GetSubItemValue(Item::sBootloaderVersion, Item::SubItem::sRevision)
                             .toString()
                             .isEmpty();
@@ -650,8 +654,12 @@ bool GatewayDevice::Switch(OperationMode_e eTarget, OperationMode_e eCommandingM
 
 bool GatewayDevice::WaitForMode(OperationMode_e eTarget, unsigned int nPeriodMs)
 {
-    return Utils::WaitForCondition(nPeriodMs, AnswerTimeoutMs(),
-                                   [this, eTarget]() { return m_eOperationMode == eTarget; });
+    return WaitForAnswer(nPeriodMs, [this, eTarget]() { return m_eOperationMode == eTarget; });
+}
+
+bool GatewayDevice::WaitForAnswer(unsigned int nPeriodMs, const std::function<bool()> &condition) const
+{
+    return m_pClock->WaitForCondition(nPeriodMs, AnswerTimeoutMs(), condition);
 }
 
 void GatewayDevice::UpdateVersionAttribute(const QString &sKey)

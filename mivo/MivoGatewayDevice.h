@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "GatewayDevice.h"
 #include "GatewayDevicePayload.h"
 #include "GatewayPacketStream.h"
@@ -66,6 +67,11 @@ public:
 
     explicit GatewayDevice(const QString &sId);
     ~GatewayDevice() override;
+
+    /// The clock the answer waits of a start go by: the system clock unless set. On a manual clock
+    /// a wait ends when the answer arrives or when the clock is advanced past its timeout, however
+    /// long that takes in real time. Set before Init.
+    void SetClock(Clock::Ptr_t pClock);
 
     /// Confirms that a Mivo gateway answers (switching it back from terminal mode when needed) and
     /// loads its attributes. The subclasses open the link first.
@@ -177,6 +183,10 @@ protected:
     QRecursiveMutex m_incomingBufferMutex;
 
 private:
+    /// Waits for an answer of the gateway: `condition` every `nPeriodMs` until it holds or the
+    /// answer timeout of this device's clock has passed.
+    bool WaitForAnswer(unsigned int nPeriodMs, const std::function<bool()> &condition) const;
+
     using WaitFunction_t = bool (GatewayDevice::*)();
     bool Probe(GatewayDevicePayload::OperationMode_e eProbingMode, const std::function<QByteArray()> &buildProbe,
                WaitFunction_t wait);
@@ -186,5 +196,7 @@ private:
                 WaitFunction_t wait, const QString &sFailure);
     bool WaitForMode(GatewayDevicePayload::OperationMode_e eTarget, unsigned int nPeriodMs);
     void UpdateVersionAttribute(const QString &sKey);
+
+    Clock::Ptr_t m_pClock = Clock::System();
 };
 } // namespace K7V::Mivo

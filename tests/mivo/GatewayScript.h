@@ -110,6 +110,16 @@ public:
         return packets;
     }
 
+    /// Whether the host waits for an answer to what it sent: a configuration or metrics query, or a
+    /// register read. A gateway that leaves one unanswered makes the host's wait run out.
+    static bool AwaitsAnswer(const Received_t &r)
+    {
+        using namespace K7V::Mivo::GatewayDevicePayload;
+        if (r.bApplication)
+            return r.command == ApplicationMode::ConfigQuery || r.command == ApplicationMode::MetricsQuery;
+        return r.line.startsWith("$RR ");
+    }
+
     QList<QByteArray> Lines() const
     {
         QList<QByteArray> lines;

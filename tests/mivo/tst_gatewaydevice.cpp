@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "GatewayScript.h"
 #include "GatewayTestLog.h"
 #include "MapAttributeItem.h"
@@ -15,15 +16,22 @@ using Item = K7V::GatewayDevice::Attributes::Item;
 
 namespace
 {
+// Longer than any answer wait of a gateway start.
+constexpr qint64 s_nPastAnyAnswerWaitMs = qint64(24) * 60 * 60 * 1000;
+
 /// A gateway device whose link is a GatewayScript: written packets are recorded and fed to the
 /// script, whose answers arrive later through the event loop, as bytes from a real link would.
+/// Its answer waits go by a manual clock: a wait ends when its answer arrives, however late on a
+/// busy machine, and a query the script leaves unanswered moves the clock past the wait, as the end
+/// of a real wait would.
 class ScriptedGatewayDevice : public GatewayDevice
 {
 public:
     explicit ScriptedGatewayDevice(bool bTerminalModeLink, const QString &sId = QStringLiteral("usb::1"))
-        : GatewayDevice(sId)
+        : GatewayDevice(sId), m_pClock(K7V::Clock::CreateManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0))))
     {
         m_bTerminalModeLink = bTerminalModeLink;
+        SetClock(m_pClock);
     }
 
     void Close() override {}
@@ -48,10 +56,22 @@ protected:
         written.append(packet);
         if (!bScripted)
             return;
+        const qsizetype nBefore = script.received.size();
         const QByteArray answer = script.Feed(packet);
         if (!answer.isEmpty())
+        {
             QMetaObject::invokeMethod(
                 this, [this, answer]() { AppendIncomingData(answer); }, Qt::QueuedConnection);
+            return;
+        }
+        // The wait for the answer begins after this write: the clock moves while it runs.
+        for (qsizetype i = nBefore; i < script.received.size(); ++i)
+            if (GatewayScript::AwaitsAnswer(script.received[i]))
+            {
+                QMetaObject::invokeMethod(
+                    this, [pClock = m_pClock]() { pClock->Advance(s_nPastAnyAnswerWaitMs); }, Qt::QueuedConnection);
+                return;
+            }
     }
     void LoadBootloaderModeAttributes() override {}
     void LoadAttributesFromConnector() override
@@ -60,6 +80,9 @@ protected:
         if (firmwareRevision.isValid())
             GetAttributes()->SetSubItemValue(Item::sFirmwareVersion, Item::SubItem::sRevision, firmwareRevision);
     }
+
+private:
+    const K7V::Clock::Ptr_t m_pClock;
 };
 
 struct Packet_t
@@ -202,10 +225,7 @@ void TestGatewayDevice::initSwitchesAGatewayInTerminalModeBackToApplicationMode(
 void TestGatewayDevice::initOnATerminalCapableLinkReadsTheVersionRegisters()
 {
     // Every read here is answered: on a busy machine an answer may come later than the gateway's
-    // usual half second, and the start must still succeed.
-    GatewayDevice::SetAnswerTimeoutMs(30000);
-    const auto restoreTimeout =
-        qScopeGuard([] { GatewayDevice::SetAnswerTimeoutMs(GatewayDevice::s_nAnswerTimeoutMs); });
+    // usual half second, and the start must still succeed (the device's clock waits for it).
     ScriptedGatewayDevice device(true);
     QVERIFY(device.Init());
     const auto pAttributes = device.GetAttributes();

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "GatewayConnectorTestSupport.h"
 #include "GatewayScript.h"
 #include "GatewayTestLog.h"
@@ -28,12 +29,20 @@ using ConnectorItem = K7V::Mivo::TcpSocketConnector::Attributes::Item;
 
 namespace
 {
+// Longer than any answer wait of a gateway start.
+constexpr qint64 s_nPastAnyAnswerWaitMs = qint64(24) * 60 * 60 * 1000;
+
 /// Mivo gateways on 127.0.0.1: every accepted connection gets its own GatewayScript, made by the
 /// factory, and is answered as the bytes arrive. Lives on the thread that made it.
+///
+/// The devices under test wait for answers by the gateway's manual clock (Clock()): a wait ends
+/// when its answer arrives, however late on a busy machine, and a query the script leaves
+/// unanswered moves the clock past the wait at once, as the end of a real wait would.
 class FakeTcpGateway
 {
 public:
-    explicit FakeTcpGateway(std::function<void(GatewayScript &, int)> setUp = {}) : m_setUp(std::move(setUp))
+    explicit FakeTcpGateway(std::function<void(GatewayScript &, int)> setUp = {})
+        : m_pClock(K7V::Clock::CreateManual(QDateTime(QDate(2026, 12, 14), QTime(9, 0)))), m_setUp(std::move(setUp))
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, [this]() {
             while (QTcpSocket *pSocket = m_server.nextPendingConnection())
@@ -44,10 +53,22 @@ public:
                 if (m_setUp)
                     m_setUp(pConnection->script, index);
                 m_connections.append(pConnection);
-                QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [pConnection]() {
-                    const QByteArray answer = pConnection->script.Feed(pConnection->pSocket->readAll());
+                const K7V::Clock::Ptr_t pClock = m_pClock;
+                QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [pConnection, pClock]() {
+                    GatewayScript &script = pConnection->script;
+                    const qsizetype nBefore = script.received.size();
+                    const QByteArray answer = script.Feed(pConnection->pSocket->readAll());
                     if (!answer.isEmpty())
+                    {
                         pConnection->pSocket->write(answer);
+                        return;
+                    }
+                    for (qsizetype i = nBefore; i < script.received.size(); ++i)
+                        if (GatewayScript::AwaitsAnswer(script.received[i]))
+                        {
+                            pClock->Advance(s_nPastAnyAnswerWaitMs);
+                            return;
+                        }
                 });
             }
         });
@@ -55,6 +76,7 @@ public:
     }
 
     quint16 Port() const { return m_server.serverPort(); }
+    K7V::Clock::Ptr_t Clock() const { return m_pClock; }
     int ConnectionCount() const { return int(m_connections.size()); }
     GatewayScript &Script(int index) { return m_connections[index]->script; }
     QTcpSocket *Socket(int index) { return m_connections[index]->pSocket; }
@@ -66,6 +88,7 @@ private:
         GatewayScript script;
     };
 
+    const K7V::Clock::Ptr_t m_pClock;
     QTcpServer m_server;
     std::function<void(GatewayScript &, int)> m_setUp;
     QList<std::shared_ptr<Connection_t>> m_connections;
@@ -162,6 +185,7 @@ void TestTcpGatewayDevice::initOverTcpLoadsTheGatewayAndTakesItsSerialAsId()
     FakeTcpGateway gateway;
     TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
     QCOMPARE(device.GetId(), QStringLiteral("305419896"));
+    device.SetClock(gateway.Clock());
     QVERIFY(device.Init());
     QCOMPARE(device.GetId(), QStringLiteral("1234"));
     QCOMPARE(device.GetConnectorId(), QStringLiteral("305419896"));
@@ -186,6 +210,7 @@ void TestTcpGatewayDevice::initSwitchesATerminalModeGatewayBackOverTcp()
 {
     FakeTcpGateway gateway([](GatewayScript &script, int) { script.mode = GatewayScript::Terminal; });
     TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
+    device.SetClock(gateway.Clock());
     QVERIFY(device.Init());
     // The fake gateway reads when this thread runs its events: the last line of the switch may not
     // have been read when Init returns.
@@ -259,6 +284,7 @@ void TestTcpGatewayDevice::peerCloseMakesTheDeviceReportNotConnected()
 {
     FakeTcpGateway gateway;
     ModeSettableGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
+    device.SetClock(gateway.Clock());
     QVERIFY(device.Init());
     QSignalSpy disconnected(&device, &K7V::Device::Disconnected);
     const int before = int(gateway.Script(0).received.size());
@@ -274,6 +300,7 @@ void TestTcpGatewayDevice::relayedFrameArrivesAsAPayload()
 {
     FakeTcpGateway gateway;
     TcpGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
+    device.SetClock(gateway.Clock());
     QVERIFY(device.Init());
     QSignalSpy payloads(&device, &K7V::Device::DevicePayloadAvailable);
     // Split across two writes, as a stream may deliver it.
@@ -296,6 +323,7 @@ void TestTcpGatewayDevice::framesFromTheTransmitterSideReachTheGateway()
 {
     FakeTcpGateway gateway;
     ModeSettableGatewayDevice device(DiscoveredGatewayConnector(gateway.Port()));
+    device.SetClock(gateway.Clock());
     QVERIFY(device.Init());
     auto pPayload = QSharedPointer<K7V::Mivo::DevicePayload>::create();
     pPayload->nKind = K7V::Mivo::DevicePayload::GroupFrame;
@@ -458,10 +486,7 @@ void TestTcpGatewayDevice::eightGatewaysStartConcurrentlyOnThePool()
 {
     constexpr int nGateways = 8;
     // Eight starts at once on a busy machine may wait longer than a gateway's usual half second for
-    // an answer; each must succeed here.
-    K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(30000);
-    const auto restoreTimeout =
-        qScopeGuard([] { K7V::Mivo::GatewayDevice::SetAnswerTimeoutMs(K7V::Mivo::GatewayDevice::s_nAnswerTimeoutMs); });
+    // an answer; each must succeed here, and on the fake gateway's clock each waits for its answer.
     FakeTcpGateway gateway(
         [](GatewayScript &script, int index) { script.metrics.serialNumber = quint16(1000 + index); });
     QThread *const pMainThread = QThread::currentThread();
@@ -475,6 +500,7 @@ void TestTcpGatewayDevice::eightGatewaysStartConcurrentlyOnThePool()
         pool.start([&, i]() {
             auto pDevice = QSharedPointer<TcpGatewayDevice>::create(
                 DiscoveredGatewayConnector(gateway.Port(), QString::number(i)));
+            pDevice->SetClock(gateway.Clock());
             const bool bOk = pDevice->Init();
             // As the controller does: the device continues on the controller's thread.
             pDevice->moveToThread(pMainThread);
