@@ -150,14 +150,17 @@ bool Clock::WaitForCondition(unsigned int period, unsigned int timeout, const st
     if (!condition)
         return false;
     const qint64 deadline = MonotonicMs() + timeout;
+    bool bSlept = false;
     while (MonotonicMs() < deadline)
     {
         if (condition())
             return true;
         if (!Utils::QSleep(period))
             return false;
+        bSlept = true;
     }
-    return false;
+    // As Utils::WaitForCondition: what the last sleep's events brought counts.
+    return bSlept && condition();
 }
 
 ClockTimer::ClockTimer(const QSharedPointer<Clock> &pClock, int intervalMs, QObject *parent)

@@ -52,13 +52,17 @@ bool WaitForCondition(unsigned int period, unsigned int timeout, const std::func
     if (!condition)
         return false;
     const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + timeout;
+    bool bSlept = false;
     while (QDateTime::currentMSecsSinceEpoch() < deadline)
     {
         if (condition())
             return true;
         if (!QSleep(period))
             return false;
+        bSlept = true;
     }
-    return false;
+    // What the last sleep's events brought counts: on a busy machine that sleep may end well after
+    // the deadline, with the awaited answer already in.
+    return bSlept && condition();
 }
 } // namespace K7V::Utils

@@ -259,6 +259,21 @@ private Q_SLOTS:
         QVERIFY(pClock->WaitForCondition(5, 1000, [] { return true; }));
     }
 
+    void manualWaitCountsWhatItsLastSleepBrought()
+    {
+        auto pClock = Clock::CreateManual(s_start);
+        bool bAnswered = false;
+        // The answer and the end of the wait come in the same sleep.
+        QMetaObject::invokeMethod(
+            this,
+            [&bAnswered, pClock] {
+                bAnswered = true;
+                pClock->Advance(1000);
+            },
+            Qt::QueuedConnection);
+        QVERIFY(pClock->WaitForCondition(5, 1000, [&bAnswered] { return bAnswered; }));
+    }
+
     void systemClockIsMonotonic()
     {
         auto pClock = Clock::System();

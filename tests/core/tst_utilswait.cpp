@@ -64,6 +64,20 @@ private Q_SLOTS:
         QVERIFY(Utils::WaitForCondition(5, 60000, [&answered] { return answered; }));
     }
 
+    void waitForConditionCountsWhatItsLastSleepBrought()
+    {
+        // The answer comes in the first sleep, which ends well past the deadline.
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&answered] {
+                answered = true;
+                QThread::msleep(100);
+            },
+            Qt::QueuedConnection);
+        QVERIFY(Utils::WaitForCondition(5, 10, [&answered] { return answered; }));
+    }
+
     void waitForConditionWithZeroTimeoutNeverCallsIt()
     {
         int calls = 0;
