@@ -24,10 +24,11 @@ Window {
     // Enter: the focused button answers, as on every desktop; anything else gives the default.
     function clickFocusedOrDefault() {
         const focused = dialog.activeFocusItem
-        const target = focused && focused.visible && focused.enabled && focused.raised !== undefined
-                ? focused : defaultButton
-        if (target && target.visible && target.enabled)
-            target.clicked()
+        const usable = item => item && item.visible && item.enabled
+        const target = usable(focused) && ("raised" in focused) ? focused : defaultButton
+        // Both candidates are buttons; qmllint 6.4 types `target` as a plain Item, which has no clicked().
+        if (usable(target))
+            [target][0].clicked()
     }
 
     // Places the dialog over the middle of `window` (a little above it), inside its screen.

@@ -32,9 +32,9 @@ ApplicationWindow {
                                         ? ({ "left": 0, "right": 0, "top": 0, "bottom": 0 })
                                         : ({ "left": 6, "right": 6, "top": 32, "bottom": 6 })
     // The largest client area whose frame fits the available area of the window's screen.
-    readonly property int roomWidth: Math.max(1, Math.min(screen.width, screen.desktopAvailableWidth)
+    readonly property int roomWidth: Math.max(1, Math.min(Screen.width, Screen.desktopAvailableWidth)
                                                  - frameReserve.left - frameReserve.right)
-    readonly property int roomHeight: Math.max(1, Math.min(screen.height, screen.desktopAvailableHeight)
+    readonly property int roomHeight: Math.max(1, Math.min(Screen.height, Screen.desktopAvailableHeight)
                                                   - frameReserve.top - frameReserve.bottom)
     // How the window was last shown (Window.Windowed, Window.Maximized, ...), kept while it is
     // hidden: a window closed before it is destroyed reads Window.Hidden by then.

@@ -20,7 +20,7 @@ CASE = "GroupWindowSettings"
 def main():
     runner, qml_file = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = step_env(home)
+        env = step_env(home, screen=(1920, 1080))
 
         run_step(runner, qml_file, env, CASE, "test_writesGeometry")
         path = settings_file(home)
@@ -28,7 +28,7 @@ def main():
         parser = read_settings(path)
         expect(parser.has_section(GROUP), f"the group {GROUP} exists")
         group = dict(parser[GROUP])
-        expect(group == {"width": "700", "height": "520", "x": "30", "y": "40"},
+        expect(group == {"width": "700", "height": "520", "x": "30", "y": "40", "maximized": "false"},
                f"destruction wrote the geometry: {group}")
 
         write_groups(path, {GROUP: {"width": 720, "height": 530, "x": 25, "y": 35}})
@@ -37,7 +37,7 @@ def main():
         write_groups(path, {GROUP: {"width": 300, "height": 100, "x": 12, "y": 14}})
         run_step(runner, qml_file, env, CASE, "test_growsToTheMinimum")
         group = dict(read_settings(path)[GROUP])
-        expect(group == {"width": "450", "height": "260", "x": "12", "y": "14"},
+        expect(group == {"width": "450", "height": "260", "x": "12", "y": "14", "maximized": "false"},
                f"the grown size was written: {group}")
 
         before = path.read_bytes()

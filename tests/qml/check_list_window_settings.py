@@ -14,9 +14,9 @@ import tempfile
 from qml_steps import expect, read_settings, run_step, settings_file, step_env, write_groups
 
 WRITTEN = {
-    "TransmitterList": {"width": "1450", "height": "420", "x": "10", "y": "20"},
-    "GatewayList": {"width": "950", "height": "260", "x": "30", "y": "40"},
-    "ConnectedReceiver": {"width": "980", "height": "350", "x": "50", "y": "60"},
+    "TransmitterList": {"width": "1450", "height": "420", "x": "10", "y": "20", "maximized": "false"},
+    "GatewayList": {"width": "950", "height": "260", "x": "30", "y": "40", "maximized": "false"},
+    "ConnectedReceiver": {"width": "980", "height": "350", "x": "50", "y": "60", "maximized": "false"},
 }
 RESTORED = {
     "TransmitterList": {"width": "1500", "height": "480", "x": "40", "y": "50"},
@@ -28,7 +28,7 @@ RESTORED = {
 def main():
     runner, qml_file = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as home:
-        env = step_env(home)
+        env = step_env(home, screen=(1920, 1080))
         run_step(runner, qml_file, env, "ListWindowSettings", "test_writesGeometry")
         path = settings_file(home)
         parser = read_settings(path)

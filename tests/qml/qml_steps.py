@@ -1,6 +1,7 @@
 """Shared by the Python drivers that run the steps of one Qt Quick Test file as separate processes
 (successive runs of the application) and read the settings file between them with configparser."""
 import configparser
+import json
 import os
 import subprocess
 import sys
@@ -24,9 +25,18 @@ def read_settings(path):
     return parser
 
 
-def step_env(home):
-    """The environment of the steps: the run's home folder, settings under it."""
-    return dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+def step_env(home, screen=None):
+    """The environment of the steps: the run's home folder, settings under it. `screen` (width, height)
+    gives the offscreen platform a screen of that size in place of its default 800 x 600, for steps
+    whose windows are larger: windows are kept within their screen."""
+    env = dict(os.environ, TESS_QML_HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    if screen:
+        config = os.path.join(home, "offscreen.json")
+        with open(config, "w") as out:
+            json.dump({"screens": [{"name": "screen", "x": 0, "y": 0, "width": screen[0], "height": screen[1],
+                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}, out)
+        env["QT_QPA_PLATFORM"] = "offscreen:configfile=" + config
+    return env
 
 
 def settings_files(home):

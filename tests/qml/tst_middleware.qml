@@ -342,8 +342,9 @@ K7vTestCase {
         verify(names.indexOf(proposed) >= 0, proposed)
         dialog.accepted()
         compare(host.recordedTypes(), ["StartTransmitterHeartbeatLogRequest"])
-        // The name proposed has no suffix of its own: the log file gets ".csv".
-        compare(host.recorded[0].message.szfileUrlString, pathOf(proposed) + ".csv")
+        // The dialog gives the name it was answered with its ".csv" (the dialog's own suffix rule);
+        // the middleware passes the file on as the dialog gave it.
+        compare(host.recorded[0].message.szfileUrlString, pathOf(proposed))
         compare(host.transmitterMiddleware.heartbeatLogFileDialog, null)
     }
 

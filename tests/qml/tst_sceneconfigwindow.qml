@@ -132,7 +132,9 @@ K7vTestCase {
         compare(window.title, "Scene Configuration")
         compare(item("titleText").text, "Scene Configuration")
         compare(window.sceneId, "")
-        compare([window.width >= 1200, window.height >= 500], [true, true])
+        // At its default size, or as much of it as the screen holds.
+        compare([window.width >= Math.min(1200, window.roomWidth), window.height >= Math.min(500, window.roomHeight)],
+                [true, true])
         const name = item("sceneNameInput")
         compare(name.displayText, "")
         compare(findChild(name, "shownText").text, "Scene Name")
