@@ -11,9 +11,9 @@ output is the same bytes on every run.
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from rgba_png import over, write_png
 
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 BRAND_BLUE = (0x00, 0x69, 0xB1)
@@ -68,34 +68,14 @@ def draw(size):
         line = []
         for col in range(size):
             x, y = (col + 0.5) / size, (row + 0.5) / size
-            r = g = b = a = 0.0
+            pixel = (0.0, 0.0, 0.0, 0.0)
             for distance, colour in shapes:
                 alpha = max(0.0, min(1.0, 0.5 - distance(x, y) * size))
-                if alpha <= 0:
-                    continue
-                out_a = alpha + a * (1 - alpha)
-                r, g, b = ((c * alpha + d * a * (1 - alpha)) / out_a for c, d in zip(colour, (r, g, b)))
-                a = out_a
-            line.append((r, g, b, a))
+                if alpha > 0:
+                    pixel = over(pixel, colour, alpha)
+            line.append(pixel)
         image.append(line)
     return image
-
-
-def write_png(path, image):
-    raw = bytearray()
-    for row in image:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes(round(v) for v in (r, g, b, a * 255))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", len(image[0]), len(image), 8, 6, 0, 0, 0)
-    with open(path, "wb") as stream:
-        stream.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                     + chunk(b"IEND", b""))
 
 
 def main():

@@ -8,12 +8,11 @@ letters are the outlines of Debian's Play Bold, filled by our own rasteriser (8 
 non-zero winding); the PNG is written with zlib alone. The output is the same bytes on every run.
 """
 import math
-import struct
 import sys
-import zlib
 
 from fontTools.pens.basePen import BasePen
 from fontTools.ttLib import TTFont
+from rgba_png import over, write_png
 
 WIDTH, HEIGHT = 72, 27
 SAMPLES = 8
@@ -132,27 +131,7 @@ def paint(image, contours, colour):
             alpha = min(1.0, grid[y][x])
             if alpha <= 0:
                 continue
-            r, g, b, a = image[y][x]
-            out_a = alpha + a * (1 - alpha)
-            mix = [(c * alpha + d * a * (1 - alpha)) / out_a for c, d in zip(colour, (r, g, b))]
-            image[y][x] = (*mix, out_a)
-
-
-def write_png(path, image):
-    raw = bytearray()
-    for row in image:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes(round(v) for v in (r, g, b, a * 255))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)
-    with open(path, "wb") as stream:
-        stream.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                     + chunk(b"IEND", b""))
+            image[y][x] = over(image[y][x], colour, alpha)
 
 
 def main():
