@@ -22,36 +22,13 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
 from xharness import App, Checks, Home, XDisplay, colour_runs, wait_until  # noqa: E402
-
-TITLE = "Connected Transmitters"
-WINDOW = (0, 0, 1400, 700)
-ROW_COLOUR = (0x26, 0x26, 0x26)
-# Header row and list area of the window at that size (client coordinates).
-HEADER_Y = 105
-LAST_SEEN_X = 1150
-LIST_TOP = 138
-LIST_BOTTOM_MARGIN = 72
-ROW_COLUMN_X = 200
-SCROLL_BAR_X = 1374
-
-
-def settings(home):
-    groups = home.after_first_run()
-    groups["windowStartupStates"]["connectedTransmitters"] = "true"
-    x, y, width, height = WINDOW
-    groups["TransmitterList"] = {"x": x, "y": y, "width": width, "height": height}
-    groups["MainWindow"] = {"x": 1420, "y": 0, "width": 480, "height": 600}
-    return groups
+from transmitter_list import (  # noqa: E402
+    HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 
 
 def row_spans(image, x, top, bottom):
     """The list's rows down the column x between top and bottom, a row cut by the list's edge included."""
     return colour_runs(image, x, top, bottom, ROW_COLOUR, last_min_length=5)
-
-
-def handle_rows(image, x, top, bottom):
-    """The rows where the scroll bar's column is drawn blue: the handle's place."""
-    return [y for y in range(top, bottom) if image.pixel(x, y)[2] > 120 and image.pixel(x, y)[2] > image.pixel(x, y)[0] + 60]
 
 
 def main():
@@ -65,7 +42,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
-        home.write_settings(settings(home))
+        home.write_settings(open_at_startup(home))
         run = App(x, home, [ROOT / "scripts" / "run", "--gateways", "4", "--transmitters", "64"],
                   {"TESS_RUN_INSIDE": "1"})
         try:
@@ -98,8 +75,7 @@ def main():
                 image.write_png(path)
                 bottom = image.height - LIST_BOTTOM_MARGIN
                 spans = row_spans(image, ROW_COLUMN_X, LIST_TOP, bottom)
-                scroll_x = SCROLL_BAR_X
-                handle = handle_rows(image, scroll_x, LIST_TOP, bottom)
+                handle = handle_rows(image, LIST_TOP, bottom)
                 shots.append((path, spans, (handle[0], handle[-1]) if handle else None))
                 print(f"{shot * args.interval:5.0f} s: {len(spans)} rows in view, "
                       f"first at {spans[0][0] if spans else None}, last ends at {spans[-1][1] if spans else None}, "

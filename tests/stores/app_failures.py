@@ -27,15 +27,15 @@ import hashlib
 import json
 import re
 import shutil
-import socket
 import sys
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
+from xharness import (  # noqa: E402
+    SKIP, App, Checks, Home, XDisplay, expect_no_qml_faults, skip_reason, wait_until, window_setting)
+from session_files import data_file, naming, session_of_channels  # noqa: E402
 
-SKIP = 77
 MAIN_WINDOW = (0, 0, 1300, 850)
 CONFIG_WINDOW = (400, 300, 1250, 600)
 # The Import and Export buttons of the Show Configuration window, from the top left of its client area.
@@ -45,24 +45,8 @@ SAVE_TITLE = "Save: Select Session File Name"
 OPEN_TITLE = "Load: Select Session File"
 IMPORT_TITLE = "Import: Select Import File Name"
 EXPORT_TITLE = "Export: Select Export File Name"
-SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
 # Lines no run of the application should log.
 BAD_LOG = re.compile(r"File not exist|qrc:.*(TypeError|ReferenceError|Cannot read)")
-
-
-def leaf(kind, value_type, value):
-    return {"attributeType": kind, "valueType": value_type, "value": value}
-
-
-def channel(n):
-    uuid = "00000000-0000-4000-8000-%012d" % n
-    config = lambda value, value_type: leaf("config", value_type, value)  # noqa: E731
-    return uuid, {
-        "id": leaf("property", 4, uuid), "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4),
-        "slotIndex": config(n, 2), "frequency": config(0, 3), "group": config(0, 2), "rxId": config("", 4),
-        "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5), "settingsLock": config(True, 5),
-        "uiTabIndex": config(0, 2),
-    }
 
 
 def md5(path):
@@ -84,20 +68,9 @@ class Run:
     def sums(self):
         return {str(path): md5(path) for path in self.watched}
 
-    def messages(self):
-        """The application's message and question windows on screen (frameless, named after the application)."""
-        return [wid for wid, title in self.x.windows()
-                if title == "Tessaphon" and self.x.mapped(wid) and self.x.geometry(wid)[2] > 50]
-
     def open_dialog(self, keys_or_spot, title, owner):
         """Presses keys in `owner` (or clicks a spot of its client area) and waits for the dialog `title`."""
-        self.x.activate(owner)
-        if isinstance(keys_or_spot, tuple):
-            left, top, _, _ = self.x.geometry(owner)
-            self.x.click(left + keys_or_spot[0], top + keys_or_spot[1])
-        else:
-            self.x.key(keys_or_spot)
-        dialog = self.x.wait_window(title, 60)
+        dialog = self.x.open_from(owner, keys_or_spot, title, 60)
         self.checks.expect(dialog is not None, f"the dialog '{title}' opens")
         return dialog
 
@@ -108,12 +81,12 @@ class Run:
 
     def expect_message(self, owner, owner_name, what, key, text=None):
         """One message in front of `owner`; `key` closes it; `owner` is active afterwards."""
-        shown = wait_until(lambda: self.messages(), 60)
+        shown = wait_until(lambda: self.x.app_messages(), 60)
         if not self.checks.expect(shown and len(shown) == 1, f"{what}: one message window is shown ({shown})"):
             return None
         message = shown[0]
         time.sleep(1)
-        self.checks.expect(len(self.messages()) == 1, f"{what}: still one message a second later")
+        self.checks.expect(len(self.x.app_messages()) == 1, f"{what}: still one message a second later")
         transient = self.x.transient_for(message)
         self.checks.expect(transient == owner, f"{what}: the message is transient for {owner_name} "
                                                f"({transient}; main {self.main}, config {self.config})")
@@ -126,7 +99,7 @@ class Run:
         if text is not None:
             self.checks.expect(text in self.log(), f"{what}: the log says {text!r}")
         self.x.key(key)
-        self.checks.expect(wait_until(lambda: not self.messages(), 60), f"{what}: {key} closes the message")
+        self.checks.expect(wait_until(lambda: not self.x.app_messages(), 60), f"{what}: {key} closes the message")
         self.checks.expect(wait_until(lambda: self.x.active() == owner, 30),
                            f"{what}: {owner_name} has the keyboard afterwards")
         return message
@@ -141,23 +114,17 @@ class Run:
 def main():
     args = sys.argv[1:]
     binary = Path(args[0]).resolve()
-    missing = missing_tools()
-    if missing:
-        print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
-        return SKIP
-    names = {name for _, name in socket.if_nameindex()}
-    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
-        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+    reason = skip_reason()
+    if reason:
+        print(f"skipped: {reason}")
         return SKIP
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
         shows, doomed, exports = home.path / "shows", home.path / "doomed", home.path / "exports"
         for folder in (shows, doomed, exports):
             folder.mkdir()
-        session = {store: {} for store in SESSION_KEYS}
-        session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(4))
         show = shows / "show.tps"
-        show.write_text(json.dumps(session), encoding="utf-8")
+        show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
         truncated = shows / "truncated.tps"
         truncated.write_bytes(show.read_bytes()[:400])
         not_utf8 = shows / "latin1.tps"
@@ -166,17 +133,14 @@ def main():
         fake.write_text("name;frequency\nCh 1;600\n", encoding="utf-8")
         gala = shows / "gala.tps"
         gala.write_text('{"kept": "as it was"}', encoding="utf-8")
-        data_file = home.data / "K7V" / "Tessaphon" / "TPDataFile.tpd"
-        data_file.parent.mkdir(parents=True)
-        data_file.write_bytes(json.dumps({"appStore": {
-            "storeId": leaf("property", 4, "appStore"), "storeVersion": leaf("property", 1, 1),
-            "sessionFileName": leaf("config", 4, str(show))}}).encode() + b"\x00\xff")
-        damaged = data_file.read_bytes()
+        settings_file = data_file(home)
+        settings_file.write_bytes(naming(show).encode() + b"\x00\xff")
+        damaged = settings_file.read_bytes()
 
         settings = home.after_first_run()
         settings["windowStartupStates"]["channel"] = "true"
-        settings["MainWindow"] = dict(zip(("x", "y", "width", "height"), MAIN_WINDOW))
-        settings["ChannelList"] = dict(zip(("x", "y", "width", "height"), CONFIG_WINDOW))
+        settings["MainWindow"] = window_setting(MAIN_WINDOW)
+        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
         settings["AppSettings"] = {"sessionSaveFolder": f"file://{shows}", "sessionLoadFolder": f"file://{shows}",
                                    "inventoryImportFolder": f"file://{shows}",
                                    "inventoryExportFolder": f"file://{exports}"}
@@ -192,7 +156,7 @@ def main():
             before = run.sums()
 
             # Start-up: the damaged settings file, kept aside before anything is written.
-            copies = sorted(data_file.parent.glob("TPDataFile.tpd.damaged-*"))
+            copies = sorted(settings_file.parent.glob("TPDataFile.tpd.damaged-*"))
             checks.expect(len(copies) == 1, f"the damaged settings file is kept aside: {[c.name for c in copies]}")
             if copies:
                 checks.expect(copies[0].read_bytes() == damaged, "the copy holds the damaged bytes")
@@ -223,12 +187,12 @@ def main():
 
             # Replace? answered with Enter keeps the file.
             if run.open_dialog("ctrl+shift+s", SAVE_TITLE, run.main) and run.answer_dialog(SAVE_TITLE, "gala"):
-                question = wait_until(lambda: run.messages(), 60)
+                question = wait_until(lambda: x.app_messages(), 60)
                 if checks.expect(question and len(question) == 1, "saving over gala.tps asks to replace it"):
                     checks.expect(x.transient_for(question[0]) == run.main,
                                   "the Replace question is transient for the main window")
                     x.key("Return")
-                    checks.expect(wait_until(lambda: not run.messages(), 60), "Enter closes the Replace question")
+                    checks.expect(wait_until(lambda: not x.app_messages(), 60), "Enter closes the Replace question")
                     time.sleep(1)
                     checks.expect(x.window("show.tps") == run.main, "Enter on Replace? keeps the session's name")
                     checks.expect(wait_until(lambda: x.active() == run.main, 30),
@@ -250,13 +214,13 @@ def main():
                 for key in ("Return", "Escape"):
                     x.activate(run.main)
                     x.key("alt+F4")
-                    question = wait_until(lambda: run.messages(), 60)
+                    question = wait_until(lambda: x.app_messages(), 60)
                     if not checks.expect(question and len(question) == 1, f"Alt+F4 asks to save ({key})"):
                         break
                     checks.expect(x.transient_for(question[0]) == run.main,
                                   "the close question is transient for the main window")
                     x.key("Return")
-                    checks.expect(wait_until(lambda: question[0] not in run.messages(), 60),
+                    checks.expect(wait_until(lambda: question[0] not in x.app_messages(), 60),
                                   "Enter answers the close question (Save)")
                     run.expect_message(run.main, "the main window", f"a failed save after Alt+F4 ({key})", key,
                                        text="Failed to open file: " + str(doomed / "s1.tps"))

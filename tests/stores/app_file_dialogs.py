@@ -35,16 +35,16 @@ import csv
 import json
 import os
 import re
-import socket
 import subprocess
 import sys
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
+from xharness import (  # noqa: E402
+    SKIP, App, Checks, Home, XDisplay, expect_no_qml_faults, skip_reason, take_path_option, wait_until, window_setting)
+from session_files import SESSION_KEYS, data_file, naming, session_of_channels  # noqa: E402
 
-SKIP = 77
 MAIN_WINDOW = (0, 0, 1300, 850)
 CONFIG_WINDOW = (400, 300, 1250, 600)
 # The Export button of the Show Configuration window, from the top left of its client area.
@@ -65,36 +65,14 @@ RANDOM_LINK_ID = (1167, 100)
 ACCEPT_LINK_ID = (1240, 87)
 STRIP_MENU = (572, 146)
 LOG_HEARTBEATS = (656, 191)
-SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
-
-
-def leaf(kind, value_type, value):
-    return {"attributeType": kind, "valueType": value_type, "value": value}
-
-
-def channel(n):
-    uuid = "00000000-0000-4000-8000-%012d" % n
-    config = lambda value, value_type: leaf("config", value_type, value)  # noqa: E731
-    return uuid, {
-        "id": leaf("property", 4, uuid), "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4),
-        "slotIndex": config(n, 2), "frequency": config(0, 3), "group": config(0, 2), "rxId": config("", 4),
-        "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5), "settingsLock": config(True, 5),
-        "uiTabIndex": config(0, 2),
-    }
 
 
 def write_show(home):
     """A session of four channels, named by the data file so that the start loads it."""
     show = home.path / "shows" / "show.tps"
     show.parent.mkdir()
-    session = {store: {} for store in SESSION_KEYS}
-    session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(4))
-    show.write_text(json.dumps(session), encoding="utf-8")
-    data_file = home.data / "K7V" / "Tessaphon" / "TPDataFile.tpd"
-    data_file.parent.mkdir(parents=True)
-    data_file.write_text(json.dumps({"appStore": {
-        "storeId": leaf("property", 4, "appStore"), "storeVersion": leaf("property", 1, 1),
-        "sessionFileName": leaf("config", 4, str(show))}}), encoding="utf-8")
+    show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
+    data_file(home).write_text(naming(show), encoding="utf-8")
     return show
 
 
@@ -115,16 +93,9 @@ class Run:
         self.x, self.home, self.app, self.checks = x, home, app, checks
         self.main = None
 
-    def messages(self):
-        """The application's message windows on screen (frameless, named after the application)."""
-        return [wid for wid, title in self.x.windows()
-                if title == "Tessaphon" and self.x.mapped(wid) and self.x.geometry(wid)[2] > 50]
-
     def open_dialog(self, keys, title, owner=None):
         """Presses `keys` in `owner` (the main window) and waits for the dialog called `title`."""
-        self.x.activate(owner or self.main)
-        self.x.key(keys)
-        dialog = self.x.wait_window(title, 60)
+        dialog = self.x.open_from(owner or self.main, keys, title, 60)
         self.checks.expect(dialog is not None, f"{keys} opens the dialog '{title}'")
         return dialog
 
@@ -168,12 +139,12 @@ class Run:
     def expect_refused(self, folders, what):
         """One failure message stays on screen; nothing new in `folders`; Return takes the message away."""
         before = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
-        shown = wait_until(lambda: self.messages(), 60)
+        shown = wait_until(lambda: self.x.app_messages(), 60)
         self.checks.expect(shown and len(shown) == 1, f"{what}: the failure message is shown")
         time.sleep(1)
-        self.checks.expect(len(self.messages()) == 1, f"{what}: the message is shown once")
+        self.checks.expect(len(self.x.app_messages()) == 1, f"{what}: the message is shown once")
         self.x.key("Return")
-        self.checks.expect(wait_until(lambda: not self.messages(), 60), f"{what}: Return takes the message away")
+        self.checks.expect(wait_until(lambda: not self.x.app_messages(), 60), f"{what}: Return takes the message away")
         after = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
         self.checks.expect(after == before, f"{what}: nothing is written")
         self.checks.expect(self.app.running(), f"{what}: the application keeps running")
@@ -193,16 +164,13 @@ def import_by_name(x, run, checks, config, workbook, imports, session):
                           capture_output=True, text=True)
     if not checks.expect(made.returncode == 0, f"openpyxl wrote chans.xlsx {made.stderr[-300:]}"):
         return
-    x.activate(config)
-    left, top, _, _ = x.geometry(config)
-    x.click(left + IMPORT_BUTTON[0], top + IMPORT_BUTTON[1])
-    dialog = x.wait_window(IMPORT_TITLE, 60)
+    dialog = x.open_from(config, IMPORT_BUTTON, IMPORT_TITLE, 60)
     if not checks.expect(dialog is not None, "Import in the Show Configuration window opens its dialog"):
         return
     x.type("chans")
     x.key("Return")
     checks.expect(x.wait_gone(IMPORT_TITLE, 60), "the Import dialog closes after 'chans' and Enter")
-    checks.expect(not run.messages(), "no message: chans.xlsx was found")
+    checks.expect(not x.app_messages(), "no message: chans.xlsx was found")
     before = session.read_text(encoding="utf-8")
     run.x.activate(run.main)
     run.x.key("ctrl+s")
@@ -260,20 +228,12 @@ def heartbeat_log(x, run, checks, logs):
 
 def main():
     args = sys.argv[1:]
-    sim = None
-    if "--sim" in args:
-        index = args.index("--sim")
-        sim = Path(args[index + 1]).resolve()
-        del args[index:index + 2]
+    sim = take_path_option(args, "--sim")
     binary = Path(args[0]).resolve()
     shots = Path(args[1]) if len(args) > 1 else None
-    missing = missing_tools()
-    if missing:
-        print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
-        return SKIP
-    names = {name for _, name in socket.if_nameindex()}
-    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
-        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+    reason = skip_reason()
+    if reason:
+        print(f"skipped: {reason}")
         return SKIP
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
@@ -284,8 +244,8 @@ def main():
         show = write_show(home)
         settings = home.after_first_run()
         settings["windowStartupStates"]["channel"] = "true"
-        settings["MainWindow"] = dict(zip(("x", "y", "width", "height"), MAIN_WINDOW))
-        settings["ChannelList"] = dict(zip(("x", "y", "width", "height"), CONFIG_WINDOW))
+        settings["MainWindow"] = window_setting(MAIN_WINDOW)
+        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
         settings["AppSettings"] = {"sessionSaveFolder": f"file://{sessions}", "sessionLoadFolder": f"file://{home.path}",
                                    "inventoryExportFolder": "file:///", "inventoryImportFolder": f"file://{imports}"}
         settings["TransmitterSettings"] = {"heartbeatLogFolder": f"file://{logs}"}
@@ -371,10 +331,7 @@ def main():
             # A name of this run's own, since "/" is shared with whatever else runs.
             root_name = f"big{os.getpid()}"
             for typed in (root_name, str(exports / "show")):
-                x.activate(config)
-                left, top, _, _ = x.geometry(config)
-                x.click(left + EXPORT_BUTTON[0], top + EXPORT_BUTTON[1])
-                dialog = x.wait_window(EXPORT_TITLE, 60)
+                dialog = x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE, 60)
                 if not checks.expect(dialog is not None, "Export in the Show Configuration window opens its dialog"):
                     break
                 checks.expect(x.transient_for(dialog) == config,

@@ -17,27 +17,17 @@ phase the pixel.
 
 Usage: app_list_scroll.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR]
 """
-import socket
 import statistics
 import sys
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, colour_runs, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
+from xharness import (  # noqa: E402
+    SKIP, App, Checks, Home, XDisplay, colour_runs, expect_no_qml_faults, skip_reason, take_path_option, wait_until)
+from transmitter_list import (  # noqa: E402
+    HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 
-SKIP = 77
-TITLE = "Connected Transmitters"
-WINDOW = (0, 0, 1400, 700)
-ROW_COLOUR = (0x26, 0x26, 0x26)
-# The list at that window size (client coordinates): the Last Seen header, the top of the list's
-# rows, the band below them, a column inside every row, the scroll bar's column.
-HEADER_Y = 105
-LAST_SEEN_X = 1150
-LIST_TOP = 138
-LIST_BOTTOM_MARGIN = 72
-ROW_COLUMN_X = 200
-SCROLL_BAR_X = 1374
 # A row and the gap below it.
 ROW_PITCH = 44
 ROW_HEIGHT = 40
@@ -55,9 +45,7 @@ class View:
         self.view_height = bottom - LIST_TOP
         whole = [span for span in self.spans if span[0] > LIST_TOP + 1]
         self.row_top = whole[0][0] if whole else None
-        handle = [y for y in range(LIST_TOP, bottom)
-                  if image.pixel(SCROLL_BAR_X, y)[2] > 120
-                  and image.pixel(SCROLL_BAR_X, y)[2] > image.pixel(SCROLL_BAR_X, y)[0] + 60]
+        handle = handle_rows(image, LIST_TOP, bottom)
         self.handle = (handle[0], handle[-1]) if handle else None
 
     def key(self):
@@ -106,34 +94,30 @@ def settled(x, wid, seconds=10):
     return wait_until(still, seconds, 0.25)
 
 
-def notch(x, button):
-    x.xdotool("click", button)
+def wheel(x, wid, place, view, button, count):
+    """Turns the wheel count notches (button 5 down, 4 up) from view: the view then, and how far each
+    notch moved it."""
+    moves = []
+    for _ in range(count):
+        before = place.of(view)
+        x.xdotool("click", button)
+        view = settled(x, wid)
+        moves.append(place.of(view) - before)
+    return view, moves
 
 
 def main():
     args = sys.argv[1:]
-    sim = None
-    if "--sim" in args:
-        index = args.index("--sim")
-        sim = Path(args[index + 1]).resolve()
-        del args[index:index + 2]
+    sim = take_path_option(args, "--sim")
     binary = Path(args[0]).resolve()
     shots = Path(args[1]) if len(args) > 1 else None
-    missing = missing_tools()
-    if missing or sim is None:
-        print(f"skipped: {', '.join(missing) or 'the simulator'} missing")
-        return SKIP
-    names = {name for _, name in socket.if_nameindex()}
-    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
-        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
+    reason = skip_reason() or (None if sim else "the simulator missing")
+    if reason:
+        print(f"skipped: {reason}")
         return SKIP
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
-        settings = home.after_first_run()
-        settings["windowStartupStates"]["connectedTransmitters"] = "true"
-        settings["TransmitterList"] = dict(zip(("x", "y", "width", "height"), WINDOW))
-        settings["MainWindow"] = {"x": 1420, "y": 0, "width": 480, "height": 600}
-        home.write_settings(settings)
+        home.write_settings(open_at_startup(home))
         simulator = App(x, home, [sim, "--gateways", "4", "--transmitters", "64"])
         app = None
         try:
@@ -162,24 +146,13 @@ def main():
             place = Place(top, top.view_height)
 
             # Unsorted: the step of a notch.
-            steps = []
-            view = top
-            before = 0
-            for _ in range(8):
-                notch(x, 5)
-                view = settled(x, wid)
-                now = place.of(view)
-                steps.append(now - before)
-                before = now
+            view, steps = wheel(x, wid, place, top, 5, 8)
             step = statistics.median(steps)
             checks.expect(step > 2 and max(steps) - min(steps) <= max(2, step * TOLERANCE / 2),
                           f"unsorted, a notch down moves the view by {step} px (steps {steps})")
             if checks.failed:
                 return 1
-            for _ in range(8):
-                notch(x, 4)
-                back = settled(x, wid)
-                place.of(back)
+            back, _ = wheel(x, wid, place, view, 4, 8)
             checks.expect(back.key() == top.key() and place.of(back) == 0,
                           f"unsorted, eight notches up come back to the top: {back.key()}, top {top.key()}")
 
@@ -190,13 +163,7 @@ def main():
             start = settled(x, wid)
             start_place = place.of(start)
             checks.expect(start_place < ROW_PITCH, f"sorted, the view stays at the top of the list: {start_place} px")
-            view = start
-            down = []
-            for _ in range(NOTCHES):
-                before = place.of(view)
-                notch(x, 5)
-                view = settled(x, wid)
-                down.append(place.of(view) - before)
+            view, down = wheel(x, wid, place, start, 5, NOTCHES)
             if shots:
                 shots.mkdir(parents=True, exist_ok=True)
                 x.grab(wid).write_png(shots / "transmitters-wheel-sorted.png")
@@ -204,12 +171,7 @@ def main():
             checks.expect(all(low <= d <= high for d in down),
                           f"sorted by Last Seen, each of {NOTCHES} notches down moves the view down by "
                           f"{low:.1f}..{high:.1f} px: {down}")
-            up = []
-            for _ in range(NOTCHES):
-                before = place.of(view)
-                notch(x, 4)
-                view = settled(x, wid)
-                up.append(place.of(view) - before)
+            view, up = wheel(x, wid, place, view, 4, NOTCHES)
             end_place = place.of(view)
             print(f"notches up: {up}")
             checks.expect(abs(end_place - start_place) <= ROW_PITCH,

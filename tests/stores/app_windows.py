@@ -37,15 +37,14 @@ Configuration (group-picker-bottom.png, a further start) and the application max
 import json
 import os
 import re
-import socket
 import subprocess
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import App, Checks, Home, XDisplay, expect_no_qml_faults, missing_tools, wait_until  # noqa: E402
+from xharness import SKIP, App, Checks, Home, XDisplay, expect_no_qml_faults, skip_reason, wait_until  # noqa: E402
+from session_files import data_file, naming, session_of_channels  # noqa: E402
 
-SKIP = 77
 SCREEN = (1920, 1080)
 # The side bar's buttons, from the main window's client area's top left corner: the top bar (52)
 # and its gap (8), then the column of buttons.
@@ -79,13 +78,9 @@ def main():
         del args[index:index + 2]
     binary = os.path.abspath(args[0])
     shots = Path(args[1]) if len(args) > 1 else None
-    names = {name for _, name in socket.if_nameindex()}
-    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
-        print(f"skipped: needs scripts/netns-run (interfaces: {sorted(names)})")
-        return SKIP
-    missing = missing_tools()
-    if missing:
-        print(f"skipped: {', '.join(missing)} missing (scripts/bootstrap installs them)")
+    reason = skip_reason()
+    if reason:
+        print(f"skipped: {reason}")
         return SKIP
 
     checks = Checks()
@@ -193,6 +188,16 @@ def open_tool(display, main_window, key, title):
     return display.wait_window(title)
 
 
+def open_from_side_bar(display, checks, main_window, key, title, what=""):
+    """Clicks the side bar's button `key` and waits for the tool window `title`: (its id, its frame,
+    the screen before it opened), or None where it did not open."""
+    before = display.grab()
+    wid = open_tool(display, main_window, key, title)
+    if not checks.expect(wid is not None, f"{what}{title} opened from the side bar"):
+        return None
+    return wid, frame_of(display, wid), before
+
+
 def close(display, wid, title):
     """Closes the window as a person does, with the window manager's close key once it has the focus."""
     for _ in range(3):
@@ -258,11 +263,10 @@ def first_openings(display, home, checks, binary, shots):
         return
     opened = []
     for key, title in TOOLS:
-        before = display.grab()
-        wid = open_tool(display, main_window, key, title)
-        if not checks.expect(wid is not None, f"{title} opened from the side bar"):
+        tool = open_from_side_bar(display, checks, main_window, key, title)
+        if tool is None:
             continue
-        frame = frame_of(display, wid)
+        wid, frame, before = tool
         checks.expect(display.on_screen(frame), f"{title}: frame {frame} on the {SCREEN[0]}×{SCREEN[1]} screen")
         checks.expect(display.frame_extents(wid)[2] > 0, f"{title}: the window manager gave it a title bar")
         drawn = checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
@@ -320,11 +324,10 @@ def stored_positions(display, home, checks, binary, shots):
     checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
     for key, title in (("transmitters", "Connected Transmitters"), ("showConfig", "Show Configuration"),
                        ("receivers", "Connected Receivers")):
-        before = display.grab()
-        wid = open_tool(display, main_window, key, title)
-        if not checks.expect(wid is not None, f"{title} opened from the side bar"):
+        tool = open_from_side_bar(display, checks, main_window, key, title)
+        if tool is None:
             continue
-        frame = frame_of(display, wid)
+        wid, frame, before = tool
         checks.expect(display.on_screen(frame), f"{title}: stored position brought back, frame {frame} on the screen")
         checks.expect(shown(display, wid, before), f"{title} is drawn on the screen")
         # It stays in front of the main window: closed, it leaves the side bar to the next one.
@@ -351,11 +354,10 @@ def small_screen(display, home, checks, binary, shots):
         shots.mkdir(parents=True, exist_ok=True)
         display.screenshot(shots / f"app-{display.width}x{display.height}.png")
     for key, title in SIDE_BAR_TOOLS:
-        before = display.grab()
-        wid = open_tool(display, main_window, key, title)
-        if not checks.expect(wid is not None, f"{size}: {title} opened from the side bar"):
+        tool = open_from_side_bar(display, checks, main_window, key, title, f"{size}: ")
+        if tool is None:
             continue
-        frame = frame_of(display, wid)
+        wid, frame, before = tool
         checks.expect(display.on_screen(frame) and display.frame_extents(wid)[2] > 0,
                       f"{size}: {title}'s frame {frame}, title bar included, lies on the screen")
         checks.expect(display.transient_for(wid) == main_window, f"{size}: {title} is transient for the main window")
@@ -428,29 +430,10 @@ def maximised_restart(display, home, checks, binary):
 def group_picker_shot(display, home, checks, binary, shots):
     """The picture of the group picker of Show Configuration's entry row, the row nearest the
     window's bottom edge, opened with a click: a session of 20 channels fills the list."""
-    def config(value, value_type):
-        return {"attributeType": "config", "value": value, "valueType": value_type}
-
-    def channel(n):
-        uuid = "00000000-0000-4000-8000-%012d" % n
-        return uuid, {"id": {"attributeType": "property", "value": uuid, "valueType": 4},
-                      "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4), "slotIndex": config(n, 2),
-                      "frequency": config(0, 3), "group": config(n % 4, 2), "rxId": config("", 4),
-                      "rxChannelNumber": config("", 4), "rxPanelVisible": config(True, 5),
-                      "settingsLock": config(True, 5), "uiTabIndex": config(0, 2)}
-
     home.write_settings(home.after_first_run())
-    session = {store: {} for store in ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore",
-                                       "transmitterStore"]}
-    session["channelStore"]["channelInventory"] = dict(channel(n) for n in range(20))
     session_file = home.path / "show.tps"
-    session_file.write_text(json.dumps(session))
-    data = home.data / "K7V" / "Tessaphon"
-    data.mkdir(parents=True, exist_ok=True)
-    (data / "TPDataFile.tpd").write_text(json.dumps({"appStore": {
-        "storeId": {"attributeType": "property", "valueType": 4, "value": "appStore"},
-        "storeVersion": {"attributeType": "property", "valueType": 1, "value": 1},
-        "sessionFileName": {"attributeType": "config", "valueType": 4, "value": str(session_file)}}}))
+    session_file.write_text(json.dumps(session_of_channels(20, groups=4)))
+    data_file(home).write_text(naming(session_file))
     app = App(display, home, [binary])
     main_window = display.wait_window(re.compile(r"^show"))
     if checks.expect(main_window is not None, "the main window opened the session"):

@@ -23,6 +23,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import tempfile
@@ -78,6 +79,37 @@ WM_TOOLS = ("openbox",)
 def missing_tools(wm=True):
     """The programs the harness needs (with `wm` the window manager too) that are not installed."""
     return [tool for tool in TOOLS + (WM_TOOLS if wm else ()) if not shutil.which(tool)]
+
+
+# The exit code of a check that could not run here (CTest's SKIP_RETURN_CODE).
+SKIP = 77
+
+
+def skip_reason(wm=True):
+    """Why an application check cannot run here (a program missing, or outside scripts/netns-run,
+    whose namespace holds only lo and the veth pair); None when it can."""
+    missing = missing_tools(wm)
+    if missing:
+        return f"{', '.join(missing)} missing (scripts/bootstrap installs them)"
+    names = {name for _, name in socket.if_nameindex()}
+    if not names <= {"lo", "veth0", "veth1"} or "veth0" not in names:
+        return f"needs scripts/netns-run (interfaces: {sorted(names)})"
+    return None
+
+
+def window_setting(rect):
+    """The settings group that places a window at rect: (x, y, width, height)."""
+    return dict(zip(("x", "y", "width", "height"), rect))
+
+
+def take_path_option(args, option):
+    """Removes `option PATH` from the argument list args and returns PATH resolved; None without it."""
+    if option not in args:
+        return None
+    index = args.index(option)
+    path = Path(args[index + 1]).resolve()
+    del args[index:index + 2]
+    return path
 
 
 def _run(args, env, check=True):
@@ -349,6 +381,22 @@ class XDisplay:
 
     def wait_window(self, title, seconds=WAIT_S):
         return wait_until(lambda: self.window(title), seconds)
+
+    def open_from(self, owner, keys_or_spot, title, seconds=WAIT_S):
+        """Activates the window owner, presses keys in it (a string) or clicks a spot of its client area
+        (x, y), and waits for the window `title`: its id, or None."""
+        self.activate(owner)
+        if isinstance(keys_or_spot, tuple):
+            left, top, _, _ = self.geometry(owner)
+            self.click(left + keys_or_spot[0], top + keys_or_spot[1])
+        else:
+            self.key(keys_or_spot)
+        return self.wait_window(title, seconds)
+
+    def app_messages(self):
+        """The application's message and question windows on screen (frameless, named after the application)."""
+        return [wid for wid, title in self.windows()
+                if title == "Tessaphon" and self.mapped(wid) and self.geometry(wid)[2] > 50]
 
     def wait_gone(self, title, seconds=WAIT_S):
         return wait_until(lambda: self.window(title) is None, seconds)
