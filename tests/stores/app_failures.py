@@ -33,7 +33,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, expect_no_qml_faults, skip_reason, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, expect_clean_end, skip_reason, wait_until, window_setting)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -233,13 +233,8 @@ def main():
             checks.expect(not bad, f"the log has no wrong reason and no script error: {bad[:5]}")
             checks.expect(app.running(), "the application is still running")
         finally:
-            code = app.stop()
-            checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
-            expect_no_qml_faults(checks, run.log(), "the whole run")
-            if checks.failed:
-                print(run.log()[-6000:])
-    print("app_failures: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)
-    return 1 if checks.failed else 0
+            expect_clean_end(checks, app.stop(), run.log())
+    return checks.result("app_failures")
 
 
 if __name__ == "__main__":

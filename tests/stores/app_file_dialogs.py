@@ -42,7 +42,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, expect_no_qml_faults, skip_reason, take_path_option, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, expect_clean_end, skip_reason, take_path_option, wait_until, window_setting)
 from session_files import SESSION_KEYS, data_file, naming, session_of_channels  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -370,12 +370,8 @@ def main():
             code = app.stop()
             if simulator:
                 simulator.stop()
-            checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
-            expect_no_qml_faults(checks, app.log() + app.log_files(), "the whole run")
-            if checks.failed:
-                print(app.log()[-6000:])
-    print("app_file_dialogs: " + ("all checks passed" if not checks.failed else f"{checks.failed} FAILED"), flush=True)
-    return 1 if checks.failed else 0
+            expect_clean_end(checks, code, app.log() + app.log_files())
+    return checks.result("app_file_dialogs")
 
 
 if __name__ == "__main__":

@@ -76,6 +76,15 @@ TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop")
 WM_TOOLS = ("openbox",)
 
 
+def expect_clean_end(checks, code, log):
+    """The application's end on SIGTERM: exit code 0 and no QML fault in its log; the log's tail is
+    printed where any check of the run failed."""
+    checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
+    expect_no_qml_faults(checks, log, "the whole run")
+    if checks.failed:
+        print(log[-6000:])
+
+
 def missing_tools(wm=True):
     """The programs the harness needs (with `wm` the window manager too) that are not installed."""
     return [tool for tool in TOOLS + (WM_TOOLS if wm else ()) if not shutil.which(tool)]
@@ -578,3 +587,8 @@ class Checks:
         if not condition:
             self.failed += 1
         return bool(condition)
+
+    def result(self, name):
+        """Prints the closing line of the check `name` and returns its exit code: 0 when every check passed."""
+        print(f"{name}: " + ("all checks passed" if not self.failed else f"{self.failed} FAILED"), flush=True)
+        return 1 if self.failed else 0
