@@ -36,6 +36,8 @@ K7vWindow {
     // and the one the list is sorted by; the second stands still while the person scrolls.
     property real now: Date.now()
     property real sortedNow: Date.now()
+    // The timer that moves `now` on once a second (a test stops it to hold the present still).
+    property alias ageClock: ageClock
 
     // Raises the store's change of one row's flag, then adds the id to the ordered selection or
     // takes it out, whatever the new value: the list and the flags change together.
@@ -485,6 +487,7 @@ K7vWindow {
 
             // The ages move on once a second; the order follows them while the person does not scroll.
             Timer {
+                id: ageClock
                 interval: 1000
                 repeat: true
                 running: transmitterWindow.visible

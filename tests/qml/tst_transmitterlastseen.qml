@@ -140,7 +140,8 @@ TestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
         tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
-        TestDevices.setManualClock(new Date())
+        const clockStart = new Date()
+        TestDevices.setManualClock(clockStart)
         // Heard in ten groups of six, each group later than the one before.
         for (let first = 0; first < transmitterCount; first += 6) {
             TestDevices.advanceClock(20)
@@ -154,6 +155,10 @@ TestCase {
         const component = Qt.createComponent("qrc:/Views/ConnectedTransmitterList.qml")
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(testCase)
+        // The ages are told against a present that stands still: on a slow run the real clock would
+        // carry the first heartbeats past a minute, and the list would re-sort on its own.
+        window.ageClock.running = false
+        window.now = window.sortedNow = clockStart.getTime() + 1000
         window.width = 1400
         window.height = 700
         window.show()
