@@ -3,6 +3,7 @@
 #include "Utils.h"
 
 #include <QPointer>
+#include <QThread>
 
 namespace
 {
@@ -105,8 +106,14 @@ void Device::RequestSendCommand(const AttributeItem::ItemViewList_t &itemViewLis
 
 void Device::RequestSendDevicePayload(DevicePayload::Ptr_t pPayload)
 {
+    // On the device's own thread (every relay of a transmitter) it is read at once.
+    if (QThread::currentThread() == thread())
+    {
+        ReadDevicePayload(pPayload);
+        return;
+    }
     QMetaObject::invokeMethod(
-        this, [this, pPayload]() { ReadDevicePayload(pPayload); }, Qt::AutoConnection);
+        this, [this, pPayload]() { ReadDevicePayload(pPayload); }, Qt::QueuedConnection);
 }
 
 void Device::OnIncomingData()

@@ -549,7 +549,12 @@ void GatewayDevice::SendToTransmitter(const QByteArray &relay)
     pPayload->sPeerId = sAddress;
     pPayload->targetDeviceIds = {sAddress};
     pPayload->data = relay;
-    pPayload->settings = {{DevicePayload::Settings::sRfChannel, GetAttributes()->GetValue(Item::sRfChannel)}};
+    // Every relay carries the same settings until the gateway's channel changes: one shared map.
+    const QVariant rfChannel = GetAttributes()->GetValue(Item::sRfChannel);
+    const auto stored = m_relaySettings.constFind(DevicePayload::Settings::sRfChannel);
+    if (stored == m_relaySettings.cend() || *stored != rfChannel)
+        m_relaySettings = {{DevicePayload::Settings::sRfChannel, rfChannel}};
+    pPayload->settings = m_relaySettings;
     emit DevicePayloadAvailable(pPayload);
 }
 

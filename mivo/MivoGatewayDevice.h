@@ -181,6 +181,8 @@ protected:
     /// Bounded: bytes that no parser takes cannot pile up without limit.
     GatewayPacketStream m_incomingBuffer;
     QRecursiveMutex m_incomingBufferMutex;
+    /// The settings every relay of a transmitter carries, shared by them (under the buffer lock).
+    QVariantMap m_relaySettings;
 
 private:
     /// Waits for an answer of the gateway: `condition` every `nPeriodMs` until it holds or the

@@ -144,8 +144,12 @@ TransmitterStore::TransmitterStore(QObject *parent, Clock::Ptr_t pClock)
                 Qt::QueuedConnection);
         connect(pGateways, &DeviceController::AttributesUpdated, this, &TransmitterStore::OnMivoGatewayAttributeUpdated,
                 Qt::QueuedConnection);
+        // Relays come at thousands a second and the controller already hands them over from an event
+        // of its own, in a batch: on one thread each passes straight on to the transmitters, without
+        // another posted event per relay. Relays touch no row of the store, so they may overtake the
+        // queued reports.
         connect(pGateways, &DeviceController::DevicePayloadAvailable, this,
-                &TransmitterStore::OnMivoDataPacketFromGatewayAvailable, Qt::QueuedConnection);
+                &TransmitterStore::OnMivoDataPacketFromGatewayAvailable, Qt::AutoConnection);
     }
     if (DeviceController *pTransmitters = m_pTransmitterController.data())
     {

@@ -570,9 +570,11 @@ private slots:
     {
         auto pFromGateway = DevicePayload::Ptr_t::create();
         auto pFromTransmitter = DevicePayload::Ptr_t::create();
+        // A gateway's relays come by the thousand: on the store's thread each passes straight on.
         emit Gateways().DevicePayloadAvailable(pFromGateway);
+        QCOMPARE(Transmitters().payloads, QList<DevicePayload::Ptr_t>{pFromGateway});
         emit Transmitters().DevicePayloadAvailable(pFromTransmitter);
-        QVERIFY(Transmitters().payloads.isEmpty());
+        QVERIFY(Gateways().payloads.isEmpty());
         Drain();
         QCOMPARE(Transmitters().payloads, QList<DevicePayload::Ptr_t>{pFromGateway});
         QCOMPARE(Gateways().payloads, QList<DevicePayload::Ptr_t>{pFromTransmitter});
