@@ -80,17 +80,12 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("parsed");
 
         QTest::newRow("nothing") << QStringList{"tessaphon"} << QStringList{"tessaphon"} << QVariantMap{};
-        QTest::newRow("all of them") << QStringList{"tessaphon",         "--temp-repo=C:/T",
-                                                    "--opengl=software", "--renderer=OpenGLRhi",
-                                                    "--no-shadow",       "--scale-factor=0.5:3:0.5"}
-                                     << QStringList{"tessaphon",         "--temp-repo=C:/T",
-                                                    "--opengl=software", "--renderer=OpenGLRhi",
-                                                    "--no-shadow",       "--scale-factor=0.5:3:0.5"}
-                                     << QVariantMap{{"--temp-repo", "C:/T"},
-                                                    {"--opengl", "software"},
-                                                    {"--renderer", "openglrhi"},
-                                                    {"--no-shadow", true},
-                                                    {"--scale-factor", "0.5:3:0.5"}};
+        // Every option in the form the options store reads is passed on as it is.
+        const QStringList all{"tessaphon",   "--temp-repo=C:/T", "--opengl=software", "--renderer=OpenGLRhi",
+                              "--no-shadow", "--scale-factor=0.5:3:0.5"};
+        const QVariantMap allParsed{{"--temp-repo", "C:/T"}, {"--opengl", "software"}, {"--renderer", "openglrhi"},
+                                    {"--no-shadow", true},   {"--scale-factor", "0.5:3:0.5"}};
+        QTest::newRow("all of them") << all << all << allParsed;
         QTest::newRow("names in any case, values as given")
             << QStringList{"tessaphon", "--Temp-REPO=/Home/Ann", "--No-Shadow"}
             << QStringList{"tessaphon", "--temp-repo=/Home/Ann", "--no-shadow"}

@@ -33,7 +33,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, expect_clean_end, skip_reason, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -112,12 +112,10 @@ class Run:
 
 
 def main():
-    args = sys.argv[1:]
-    binary = Path(args[0]).resolve()
-    reason = skip_reason()
-    if reason:
-        print(f"skipped: {reason}")
+    run = check_run(sys.argv[1:])
+    if run is None:
         return SKIP
+    binary = run.binary
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
         shows, doomed, exports = home.path / "shows", home.path / "doomed", home.path / "exports"

@@ -34,7 +34,6 @@ xdotool or outside the sandbox.
 import csv
 import json
 import os
-import re
 import subprocess
 import sys
 import time
@@ -42,7 +41,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, expect_clean_end, skip_reason, take_path_option, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
 from session_files import SESSION_KEYS, data_file, naming, session_of_channels  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -227,21 +226,17 @@ def heartbeat_log(x, run, checks, logs):
 
 
 def main():
-    args = sys.argv[1:]
-    sim = take_path_option(args, "--sim")
-    binary = Path(args[0]).resolve()
-    shots = Path(args[1]) if len(args) > 1 else None
-    reason = skip_reason()
-    if reason:
-        print(f"skipped: {reason}")
+    run = check_run(sys.argv[1:])
+    if run is None:
         return SKIP
+    binary, shots, sim = run.binary, run.shots, run.sim
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
         sessions, other, exports = home.path / "sessions", home.path / "other", home.path / "exports"
         logs, documents, imports = home.path / "logs", home.path / "Documents", home.path / "imports"
         for folder in (sessions, other, exports, logs, documents, documents / "stage", imports):
             folder.mkdir()
-        show = write_show(home)
+        write_show(home)
         settings = home.after_first_run()
         settings["windowStartupStates"]["channel"] = "true"
         settings["MainWindow"] = window_setting(MAIN_WINDOW)

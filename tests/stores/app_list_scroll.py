@@ -24,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, colour_runs, expect_no_qml_faults, skip_reason, take_path_option, wait_until)
+    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_no_qml_faults, wait_until)
 from transmitter_list import (  # noqa: E402
     HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 
@@ -107,14 +107,10 @@ def wheel(x, wid, place, view, button, count):
 
 
 def main():
-    args = sys.argv[1:]
-    sim = take_path_option(args, "--sim")
-    binary = Path(args[0]).resolve()
-    shots = Path(args[1]) if len(args) > 1 else None
-    reason = skip_reason() or (None if sim else "the simulator missing")
-    if reason:
-        print(f"skipped: {reason}")
+    run = check_run(sys.argv[1:], sim_needed=True)
+    if run is None:
         return SKIP
+    binary, shots, sim = run.binary, run.shots, run.sim
     checks = Checks()
     with XDisplay(1920, 1080) as x, Home() as home:
         home.write_settings(open_at_startup(home))

@@ -35,14 +35,13 @@ Configuration (group-picker-bottom.png, a further start) and the application max
 (app-1280x720-transmitters.png).
 """
 import json
-import os
 import re
 import subprocess
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, expect_no_qml_faults, skip_reason, wait_until  # noqa: E402
+from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_no_qml_faults, wait_until  # noqa: E402
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 
 SCREEN = (1920, 1080)
@@ -76,12 +75,10 @@ def main():
         index = args.index("--screens")
         screens = [tuple(int(v) for v in size.split("x")) for size in args[index + 1].split(",")]
         del args[index:index + 2]
-    binary = os.path.abspath(args[0])
-    shots = Path(args[1]) if len(args) > 1 else None
-    reason = skip_reason()
-    if reason:
-        print(f"skipped: {reason}")
+    run = check_run(args)
+    if run is None:
         return SKIP
+    binary, shots = str(run.binary), run.shots
 
     checks = Checks()
     with XDisplay(*SCREEN) as display:

@@ -238,20 +238,16 @@ void TestStartupOptions::rendererChoiceHonoursRhiBackend_data()
     QTest::addColumn<QString>("backendVariable");
     QTest::addColumn<QString>("rhiBackend");
     QTest::addColumn<int>("reason");
-    QTest::addColumn<bool>("software");
     QTest::addColumn<QString>("logLine");
 
-    using Choice = K7V::RendererChoice_t;
+    const int environment = int(K7V::RendererChoice_t::Environment);
     const QString rhiLine = "[INF] Qt Quick renderer: %1, as QSG_RHI_BACKEND=%1 asks";
-    QTest::newRow("opengl") << QStringList() << QString() << "opengl" << int(Choice::Environment) << false
-                            << rhiLine.arg("opengl");
-    QTest::newRow("vulkan") << QStringList() << QString() << "vulkan" << int(Choice::Environment) << false
-                            << rhiLine.arg("vulkan");
+    QTest::newRow("opengl") << QStringList() << QString() << "opengl" << environment << rhiLine.arg("opengl");
+    QTest::newRow("vulkan") << QStringList() << QString() << "vulkan" << environment << rhiLine.arg("vulkan");
     QTest::newRow("the option first") << QStringList{"--renderer=software"} << QString() << "opengl"
-                                      << int(Choice::Option) << false
+                                      << int(K7V::RendererChoice_t::Option)
                                       << "[INF] Qt Quick renderer: software, as --renderer=software asks";
-    QTest::newRow("QT_QUICK_BACKEND first") << QStringList() << "software" << "opengl" << int(Choice::Environment)
-                                            << false
+    QTest::newRow("QT_QUICK_BACKEND first") << QStringList() << "software" << "opengl" << environment
                                             << "[INF] Qt Quick renderer: software, as QT_QUICK_BACKEND=software asks";
 }
 
@@ -261,7 +257,6 @@ void TestStartupOptions::rendererChoiceHonoursRhiBackend()
     QFETCH(QString, backendVariable);
     QFETCH(QString, rhiBackend);
     QFETCH(int, reason);
-    QFETCH(bool, software);
     QFETCH(QString, logLine);
 
     const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
@@ -271,7 +266,8 @@ void TestStartupOptions::rendererChoiceHonoursRhiBackend()
     QVERIFY(!K7V::RendererChoiceNeedsOpenGL(option, backendVariable, rhiBackend));
     const K7V::RendererChoice_t choice = K7V::ChooseRenderer(llvmpipe, option, backendVariable, rhiBackend);
     QCOMPARE(int(choice.reason), reason);
-    QCOMPARE(choice.bSoftwareRenderer, software);
+    // The software rasteriser found does not make the application select the software renderer.
+    QVERIFY(!choice.bSoftwareRenderer);
 
     // The start-up reads no OpenGL and leaves the graphics API to Qt.
     QQuickWindow::setSceneGraphBackend(QString());

@@ -106,6 +106,26 @@ def skip_reason(wm=True):
     return None
 
 
+class CheckRun:
+    """What a release check runs on, from its arguments `APP [SCREENSHOTS] [--sim SIMULATOR]`."""
+
+    def __init__(self, binary, shots, sim):
+        self.binary = binary
+        self.shots = shots
+        self.sim = sim
+
+
+def check_run(args, sim_needed=False):
+    """The application, the screenshot folder and the simulator a release check is given in args
+    (the list is left without them); None, with the reason printed, when the check cannot run here."""
+    sim = take_path_option(args, "--sim")
+    reason = skip_reason() or (None if sim or not sim_needed else "the simulator missing")
+    if reason:
+        print(f"skipped: {reason}")
+        return None
+    return CheckRun(Path(args[0]).resolve(), Path(args[1]) if len(args) > 1 else None, sim)
+
+
 def window_setting(rect):
     """The settings group that places a window at rect: (x, y, width, height)."""
     return dict(zip(("x", "y", "width", "height"), rect))
