@@ -1,6 +1,8 @@
 // The sort and filter proxy model over 10 000 attribute-map rows: sorting with two string sorters,
 // re-filtering after a search-text change, a burst of store writes in delayed mode, and the reversal
-// of 4 000 rows with and without 4 000 persistent indexes on the proxy.
+// of 4 000 rows with and without 4 000 persistent indexes on the proxy; and the connected
+// transmitters' list at its heartbeat: 1 000 rows sorted by id under a search box, whose live
+// values (signal, last heard) change in every pass.
 
 #include "FilterContainerFilter.h"
 #include "QQmlSortFilterProxyModel.h"
@@ -164,6 +166,60 @@ int main(int argc, char *argv[])
                     sorts, static_cast<long long>(byName->comparisons), static_cast<long long>(oneSort), moves, layouts,
                     ms);
         failures += sorts > 1.5 || layouts != 0 || moves == 0;
+    }
+
+    {
+        // 1 000 transmitters sorted by id behind an empty search box over id and name, delayed, as
+        // the connected transmitters' window shows them. Each pass, 200 rows report a new signal
+        // and time heard, roles that neither the sorter nor the search reads.
+        QVariantList transmitters;
+        for (int i = 0; i < 1000; ++i)
+        {
+            transmitters.append(
+                QVariantMap{{QStringLiteral("modelUuid"), QString::number(i)},
+                            {QStringLiteral("deviceId"), Attribute(QString::number(4000000 + (i * 7919) % 1000))},
+                            {QStringLiteral("name"), Attribute(QStringLiteral("TX %1").arg(i))},
+                            {QStringLiteral("rssi"), Attribute(-60)},
+                            {QStringLiteral("lastHeartbeat"), Attribute(0)}});
+        }
+        QSListModel source;
+        source.setStorage(transmitters);
+        QQmlSortFilterProxyModel proxy;
+        proxy.setDelayed(true);
+        proxy.setSourceModel(&source);
+        auto *byId = static_cast<CountingSorter *>(NumericSorter(QStringLiteral("deviceId"), &proxy));
+        byId->setNumericMode(false);
+        proxy.appendSorter(byId);
+        auto *anyOf = new AnyOfFilter(&proxy);
+        for (const QString &role : {QStringLiteral("deviceId"), QStringLiteral("name")})
+        {
+            auto *filter = new RegExpFilter(&proxy);
+            filter->setRoleName(role);
+            filter->setSubKey(QStringLiteral("value"));
+            filter->setCaseSensitivity(Qt::CaseInsensitive);
+            anyOf->appendFilter(filter);
+        }
+        proxy.appendFilter(anyOf);
+        proxy.componentComplete();
+        Settle();
+        byId->comparisons = 0;
+        constexpr int passes = 100;
+        QElapsedTimer timer;
+        timer.start();
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                const int row = (pass * 200 + i) % 1000;
+                source.setProperties(row, {{QStringLiteral("rssi"), Attribute(-60 - pass % 30)},
+                                           {QStringLiteral("lastHeartbeat"), Attribute(pass)}});
+            }
+            Settle();
+        }
+        const double ms = timer.nsecsElapsed() / 1e6 / passes;
+        std::printf("heartbeat pass over 1 000 transmitters sorted by id, 200 rows of live values: %.3f ms, "
+                    "%lld comparisons a pass\n",
+                    ms, static_cast<long long>(byId->comparisons / passes));
     }
 
     {
