@@ -31,6 +31,20 @@ bool Filter::filterAcceptsRow(const QModelIndex &sourceIndex, const QQmlSortFilt
     return m_inverted ? !accepted : accepted;
 }
 
+bool Filter::mayChangeWith(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    if (!m_enabled)
+        return false;
+    return roles.isEmpty() || readsRoles(roles, proxyModel);
+}
+
+bool Filter::readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    Q_UNUSED(roles);
+    Q_UNUSED(proxyModel);
+    return true;
+}
+
 void Filter::invalidate()
 {
     if (m_enabled)

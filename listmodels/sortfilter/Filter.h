@@ -27,6 +27,10 @@ public:
     /// True when disabled; otherwise filterRow, negated when inverted.
     bool filterAcceptsRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const;
 
+    /// Whether the answer for a row may change when the source roles `roles` of that row change
+    /// (an empty list: any of them may have). Never for a disabled filter, which accepts every row.
+    bool mayChangeWith(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const;
+
     /// Emits invalidated when the filter is enabled.
     void invalidate();
 
@@ -40,6 +44,9 @@ Q_SIGNALS:
 
 protected:
     virtual bool filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const = 0;
+    /// Whether filterRow reads any of the source roles `roles` (not empty). A filter that cannot tell
+    /// which roles it reads (an expression) says it may read any.
+    virtual bool readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const;
 
 private:
     bool m_enabled = true;

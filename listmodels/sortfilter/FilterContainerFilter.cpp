@@ -1,11 +1,20 @@
 #include "FilterContainerFilter.h"
 
+#include <algorithm>
+
 namespace qqsfpm
 {
 void FilterContainerFilter::proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel)
 {
     for (Filter *filter : filters())
         filter->proxyModelCompleted(proxyModel);
+}
+
+bool FilterContainerFilter::readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    const QList<Filter *> children = filters();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [&](const Filter *filter) { return filter->mayChangeWith(roles, proxyModel); });
 }
 
 void FilterContainerFilter::onFilterAppended(Filter *filter)

@@ -24,6 +24,8 @@ Q_SIGNALS:
     void filtersChanged();
 
 protected:
+    /// Whether a child's answer may change with these roles.
+    bool readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const override;
     void onFilterAppended(Filter *filter) override;
     void onFilterRemoved(Filter *filter) override;
     void onFiltersCleared() override;

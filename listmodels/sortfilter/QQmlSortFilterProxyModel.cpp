@@ -973,31 +973,29 @@ bool QQmlSortFilterProxyModel::orderOrFilterReads(const QList<int> &roles) const
 {
     if (roles.isEmpty())
         return true;
-    const auto reads = [this, &roles](int role) {
-        return role < 0 || m_proxyRoleMap.contains(role) || roles.contains(role);
-    };
-    if ((m_filterValue.isValid() || !m_filterExpression.pattern().isEmpty()) && reads(m_filterRole))
+    if ((m_filterValue.isValid() || !m_filterExpression.pattern().isEmpty()) && roleMayChange(m_filterRole, roles))
         return true;
     if (m_sortColumn >= 0)
     {
-        if (!m_sortRoleName.isEmpty() && reads(m_sortRole))
+        if (!m_sortRoleName.isEmpty() && roleMayChange(m_sortRole, roles))
             return true;
         for (const Sorter *sorter : sorters())
         {
-            if (!sorter->enabled())
-                continue;
-            const auto *roleSorter = qobject_cast<const RoleSorter *>(sorter);
-            if (roleSorter == nullptr || reads(roleForName(roleSorter->roleName())))
+            if (sorter->mayChangeWith(roles, *this))
                 return true;
         }
     }
     for (const Filter *filter : filters())
     {
-        const auto *roleFilter = qobject_cast<const RoleFilter *>(filter);
-        if (roleFilter == nullptr || reads(roleForName(roleFilter->roleName())))
+        if (filter->mayChangeWith(roles, *this))
             return true;
     }
     return false;
+}
+
+bool QQmlSortFilterProxyModel::roleMayChange(int role, const QList<int> &changedRoles) const
+{
+    return role < 0 || changedRoles.isEmpty() || m_proxyRoleMap.contains(role) || changedRoles.contains(role);
 }
 
 void QQmlSortFilterProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, int last)

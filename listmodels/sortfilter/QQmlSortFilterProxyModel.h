@@ -118,6 +118,11 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
+    /// Whether the value of `role` may change when the source roles `changedRoles` change: a role
+    /// that the proxy does not know (-1) or a proxy role (which may read any) may; an empty list
+    /// changes every role.
+    bool roleMayChange(int role, const QList<int> &changedRoles) const;
+
     /// Every role name mapped to the source model's data (proxy role numbers read the source model).
     QVariantMap modelDataMap(const QModelIndex &sourceIndex) const;
 
@@ -234,9 +239,9 @@ private:
     void reorderRows(const QList<int> &rows);
     /// After the source changed rows: re-filter and re-sort now, later, or not at all.
     void sourceRowsChanged(const QList<int> &changed);
-    /// Whether a change of these source roles can move a row or show or hide it: false only when every
-    /// sorter and filter in use reads named source roles, none of them among these (a proxy role, an
-    /// expression or an unnamed role may read any).
+    /// Whether a change of these source roles can move a row or show or hide it: false only when no
+    /// enabled sorter or filter in use reads one of them (a proxy role, an expression or an unnamed
+    /// role may read any).
     bool orderOrFilterReads(const QList<int> &roles) const;
     /// The proxy row of each source row, -1 for the rows not shown; made again when stale.
     const QList<int> &proxyRows() const;

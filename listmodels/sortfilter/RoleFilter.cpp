@@ -22,6 +22,11 @@ void RoleFilter::setSubKey(const QString &subKey)
     invalidate();
 }
 
+bool RoleFilter::readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    return proxyModel.roleMayChange(proxyModel.roleForName(m_roleName), roles);
+}
+
 QVariant RoleFilter::sourceData(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const
 {
     const QVariant value = proxyModel.sourceData(sourceIndex, m_roleName);

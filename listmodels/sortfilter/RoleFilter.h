@@ -26,6 +26,8 @@ Q_SIGNALS:
     void subKeyChanged();
 
 protected:
+    /// Whether the role read is among `roles`, or may read one of them (a proxy role).
+    bool readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const override;
     /// The role's value, or its `subKey` entry (invalid when the value is no map or lacks it).
     QVariant sourceData(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const;
 

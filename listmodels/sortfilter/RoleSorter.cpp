@@ -22,6 +22,11 @@ void RoleSorter::setSubKey(const QString &subKey)
     invalidate();
 }
 
+bool RoleSorter::readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    return proxyModel.roleMayChange(proxyModel.roleForName(m_roleName), roles);
+}
+
 QPair<QVariant, QVariant> RoleSorter::sourceData(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                                                  const QQmlSortFilterProxyModel &proxyModel) const
 {

@@ -26,6 +26,8 @@ Q_SIGNALS:
     void subKeyChanged();
 
 protected:
+    /// Whether the role read is among `roles`, or may read one of them (a proxy role).
+    bool readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const override;
     /// The two values compared; both invalid when the proxy model has no role of that name.
     QPair<QVariant, QVariant> sourceData(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                                          const QQmlSortFilterProxyModel &proxyModel) const;

@@ -58,6 +58,20 @@ int Sorter::compareRows(const QModelIndex &sourceLeft, const QModelIndex &source
     return m_sortOrder == Qt::AscendingOrder ? result : -result;
 }
 
+bool Sorter::mayChangeWith(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    if (!m_enabled)
+        return false;
+    return roles.isEmpty() || readsRoles(roles, proxyModel);
+}
+
+bool Sorter::readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    Q_UNUSED(roles);
+    Q_UNUSED(proxyModel);
+    return true;
+}
+
 void Sorter::invalidate()
 {
     if (m_enabled)

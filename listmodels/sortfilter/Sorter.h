@@ -39,6 +39,11 @@ public:
     int compareRows(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                     const QQmlSortFilterProxyModel &proxyModel) const;
 
+    /// Whether the comparison of a row with others may change when the source roles `roles` of that
+    /// row change (an empty list: any of them may have). Never for a disabled sorter, which orders
+    /// nothing.
+    bool mayChangeWith(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const;
+
     /// Emits invalidated when the sorter is enabled.
     void invalidate();
 
@@ -57,6 +62,9 @@ protected:
                         const QQmlSortFilterProxyModel &proxyModel) const;
     virtual bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                           const QQmlSortFilterProxyModel &proxyModel) const;
+    /// Whether compare reads any of the source roles `roles` (not empty). A sorter that cannot tell
+    /// which roles it reads (an expression) says it may read any.
+    virtual bool readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const;
 
 private:
     bool m_enabled = true;

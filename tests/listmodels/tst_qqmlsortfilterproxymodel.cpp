@@ -1,6 +1,7 @@
 // The sort and filter proxy model over a keyed list model of attribute-map rows, watched by a fatal
 // model tester through source edits and filter, sorter and proxy-role changes.
 
+#include "FilterContainerFilter.h"
 #include "JoinRole.h"
 #include "LogCapture.h"
 #include "QQmlSortFilterProxyModel.h"
@@ -584,24 +585,41 @@ void TestQQmlSortFilterProxyModel::invalidPatternShowsNoRowQuietly()
     QCOMPARE(TestSupport::LogCapture::RawTexts(), QStringList{});
 }
 
-// A change of a role that no sorter or filter reads (a live value in a list sorted by name) sorts
-// nothing; a change of a role one of them reads, or one a proxy role may read, is sorted or filtered.
+// A change of a role that no enabled sorter or filter reads (a live value in a list sorted by name,
+// behind a search box whose filters sit in an AnyOf) sorts nothing; a change of a role one of them
+// reads, inside a container or not, or one a proxy role may read, is sorted or filtered.
 void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder_data()
 {
     QTest::addColumn<QString>("changedRole");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("byJoinedRole");
+    QTest::addColumn<QString>("filterHolder");
+    QTest::addColumn<bool>("delayed");
     QTest::addColumn<bool>("sorted");
     QTest::addColumn<QStringList>("order");
 
     QTest::newRow("frequency, read by none")
-        << "frequency" << QVariant(1) << false << false << QStringList({"a", "b", "c"});
+        << "frequency" << QVariant(1) << false << "" << false << false << QStringList({"a", "b", "c"});
     QTest::newRow("name, read by the sorter")
-        << "name" << QVariant("D") << false << true << QStringList({"b", "c", "a"});
+        << "name" << QVariant("D") << false << "" << false << true << QStringList({"b", "c", "a"});
     QTest::newRow("active, read by the filter")
-        << "active" << QVariant(false) << false << false << QStringList({"b", "c"});
+        << "active" << QVariant(false) << false << "" << false << false << QStringList({"b", "c"});
     QTest::newRow("frequency, sorted by a proxy role")
-        << "frequency" << QVariant(1) << true << true << QStringList({"a", "b", "c"});
+        << "frequency" << QVariant(1) << true << "" << false << true << QStringList({"a", "b", "c"});
+    // A search box: its filters sit inside an AnyOf (delayed, any change it reads sorts all again).
+    QTest::newRow("frequency, read by none, filter in AnyOf")
+        << "frequency" << QVariant(1) << false << "anyOf" << true << false << QStringList({"a", "b", "c"});
+    QTest::newRow("name, read by the sorter, filter in AnyOf")
+        << "name" << QVariant("D") << false << "anyOf" << true << true << QStringList({"b", "c", "a"});
+    QTest::newRow("active, read by the filter in AnyOf")
+        << "active" << QVariant(false) << false << "anyOf" << false << false << QStringList({"b", "c"});
+    QTest::newRow("active, read by the filter in AllOf")
+        << "active" << QVariant(false) << false << "allOf" << false << false << QStringList({"b", "c"});
+    QTest::newRow("frequency, sorted by a proxy role, filter in AnyOf")
+        << "frequency" << QVariant(1) << true << "anyOf" << true << true << QStringList({"a", "b", "c"});
+    // A disabled filter accepts every row, whatever the role it names says.
+    QTest::newRow("active, read by a disabled filter")
+        << "active" << QVariant(false) << false << "disabled" << false << false << QStringList({"a", "b", "c"});
 }
 
 void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder()
@@ -609,6 +627,8 @@ void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder()
     QFETCH(QString, changedRole);
     QFETCH(QVariant, value);
     QFETCH(bool, byJoinedRole);
+    QFETCH(QString, filterHolder);
+    QFETCH(bool, delayed);
     QFETCH(bool, sorted);
     QFETCH(QStringList, order);
 
@@ -618,6 +638,7 @@ void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder()
     source.append(Row("c", "C", true, 10));
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setDelayed(delayed);
     proxy.setSourceModel(&source);
     JoinRole joined;
     joined.setName("joined");
@@ -630,8 +651,24 @@ void TestQQmlSortFilterProxyModel::changesOfRolesNoneReadsLeaveTheOrder()
     byName.setRoleName(byJoinedRole ? "joined" : "name");
     if (!byJoinedRole)
         byName.setSubKey("value");
+    AnyOfFilter anyOf;
+    AllOfFilter allOf;
     proxy.appendProxyRole(&joined);
-    proxy.appendFilter(&active);
+    if (filterHolder == "anyOf")
+    {
+        anyOf.appendFilter(&active);
+        proxy.appendFilter(&anyOf);
+    }
+    else if (filterHolder == "allOf")
+    {
+        allOf.appendFilter(&active);
+        proxy.appendFilter(&allOf);
+    }
+    else
+    {
+        active.setEnabled(filterHolder != "disabled");
+        proxy.appendFilter(&active);
+    }
     proxy.appendSorter(&byName);
     proxy.componentComplete();
     Settle();

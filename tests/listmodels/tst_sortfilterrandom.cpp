@@ -3,6 +3,7 @@
 // dynamicSortFilter on and off, watched by a fatal model tester and by a view that knows only what
 // the notifications told it. Seeded: TESS_SORTFILTER_SEED repeats a run.
 
+#include "FilterContainerFilter.h"
 #include "JoinRole.h"
 #include "OrderChange.h"
 #include "QQmlSortFilterProxyModel.h"
@@ -380,8 +381,12 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
     proxy.appendSorter(byKey);
     proxy.appendSorter(byTier);
     proxy.appendProxyRole(tier);
+    // The range sits in a container, as a search box's filters do: whether a change of a row's roles
+    // can show or hide it is asked through the container.
+    auto *rankRangeHolder = new AllOfFilter(&proxy);
+    rankRangeHolder->appendFilter(rankRange);
     proxy.appendFilter(shownOnly);
-    proxy.appendFilter(rankRange);
+    proxy.appendFilter(rankRangeHolder);
     proxy.componentComplete();
     QCoreApplication::processEvents();
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -497,7 +502,7 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         for (int change = 0; change < changes; ++change)
         {
             const int rows = int(source.items.size());
-            switch (random.bounded(14))
+            switch (random.bounded(15))
             {
             case 0: {
                 if (rows >= most)
@@ -663,6 +668,20 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
                     tier->setRoleNames(names);
                     done << QStringLiteral("proxy role %1").arg(names.join(' '));
                 }
+                break;
+            }
+            case 14: {
+                // The group, read only by the proxy role, the sort role and the filter role when
+                // they are in use; now and then told without roles (any may have changed).
+                const int first = int(random.bounded(rows));
+                const int last = std::min(rows - 1, first + int(random.bounded(3)));
+                const bool unnamed = random.bounded(4) == 0;
+                source.changeItems(first, last, unnamed ? QList<int>() : QList<int>{GroupRole},
+                                   [&](Item_t &item) { item.group = int(random.bounded(3)); });
+                done << QStringLiteral("groups of %1 .. %2%3")
+                            .arg(first)
+                            .arg(last)
+                            .arg(unnamed ? QStringLiteral(", roles untold") : QString());
                 break;
             }
             default: {
