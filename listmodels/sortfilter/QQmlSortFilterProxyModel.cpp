@@ -700,8 +700,14 @@ QList<QModelIndex> QQmlSortFilterProxyModel::sourceIndexes() const
 void QQmlSortFilterProxyModel::sortRows(QList<int> &rows, const QList<QModelIndex> &indexes) const
 {
     // The rows come in the order they had, so a re-sort of a nearly sorted list costs few comparisons.
+    // The sorters read each row's value once in it.
+    const QList<Sorter *> &sorting = orderedSorters();
+    for (Sorter *sorter : sorting)
+        sorter->beginSort(*this, m_sourceRowCount);
     std::stable_sort(rows.begin(), rows.end(),
                      [this, &indexes](int left, int right) { return goesBefore(indexes.at(left), indexes.at(right)); });
+    for (Sorter *sorter : sorting)
+        sorter->endSort();
 }
 
 QList<int> QQmlSortFilterProxyModel::wholeOrder() const

@@ -16,6 +16,10 @@ class RoleSorter : public Sorter
 public:
     using Sorter::Sorter;
 
+    /// Each row's value is read once in a sort: a comparison reads two map-valued roles otherwise.
+    void beginSort(const QQmlSortFilterProxyModel &proxyModel, int sourceRowCount) override;
+    void endSort() override;
+
     QString roleName() const { return m_roleName; }
     void setRoleName(const QString &roleName);
     QString subKey() const { return m_subKey; }
@@ -35,7 +39,16 @@ protected:
                 const QQmlSortFilterProxyModel &proxyModel) const override;
 
 private:
+    /// The value compared for the row of `index` with the role `role` (-1: none).
+    QVariant readValue(const QModelIndex &index, int role, const QQmlSortFilterProxyModel &proxyModel) const;
+
     QString m_roleName;
     QString m_subKey;
+    /// During a sort: the role read, and the values read so far by source row (kept with their
+    /// storage between sorts, emptied after each).
+    bool m_sorting = false;
+    int m_sortingRole = -1;
+    mutable QList<QVariant> m_values;
+    mutable QList<bool> m_valueRead;
 };
 } // namespace qqsfpm

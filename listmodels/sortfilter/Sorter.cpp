@@ -78,6 +78,14 @@ void Sorter::invalidate()
         emit invalidated();
 }
 
+void Sorter::beginSort(const QQmlSortFilterProxyModel &proxyModel, int sourceRowCount)
+{
+    Q_UNUSED(proxyModel);
+    Q_UNUSED(sourceRowCount);
+}
+
+void Sorter::endSort() {}
+
 void Sorter::proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel)
 {
     Q_UNUSED(proxyModel);

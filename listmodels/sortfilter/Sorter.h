@@ -47,6 +47,11 @@ public:
     /// Emits invalidated when the sorter is enabled.
     void invalidate();
 
+    /// Called by the proxy model before and after it sorts many rows at once; between the two no
+    /// row's data changes, so a sorter may read each row's value once and keep it until the end.
+    virtual void beginSort(const QQmlSortFilterProxyModel &proxyModel, int sourceRowCount);
+    virtual void endSort();
+
     virtual void proxyModelCompleted(const QQmlSortFilterProxyModel &proxyModel);
 
 Q_SIGNALS:
