@@ -317,9 +317,9 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue_data()
     QTest::newRow("delayed") << true << 40 << 80 << 20 << 6 << 1800;
     QTest::newRow("direct") << false << 40 << 80 << 20 << 6 << 1800;
     // Lists long enough, with values distinct enough, that a re-sort is told as one layout change
-    // rather than row by row.
-    QTest::newRow("delayed, long") << true << 300 << 400 << 1000 << 1000 << 80;
-    QTest::newRow("direct, long") << false << 300 << 400 << 1000 << 1000 << 80;
+    // rather than row by row: past about 250 rows shown, with a fifth of the rows filtered out.
+    QTest::newRow("delayed, long") << true << 400 << 500 << 1000 << 1000 << 80;
+    QTest::newRow("direct, long") << false << 400 << 500 << 1000 << 1000 << 80;
 }
 
 void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
@@ -493,10 +493,12 @@ void tst_SortFilterRandom::randomChangesKeepTheViewsTrue()
         const int changes = 1 + int(random.bounded(4));
         QStringList done;
         // In a long list, now and then, a reordering past the point where it is told as one layout
-        // change, among the other changes of the pass.
+        // change, applied before the other changes of the round (they may filter out too many rows
+        // for it: the first round's is one layout change whatever the seed).
         if (ranks > 100 && round % 10 == 0)
         {
             reverseAll();
+            QCoreApplication::processEvents();
             done << QStringLiteral("reversed");
         }
         for (int change = 0; change < changes; ++change)
