@@ -1,8 +1,10 @@
 // The sorter types of the QML module "SortFilterProxyModel" 0.2.
 
 #include "AgeSorter.h"
+#include "AuthorisedValueSorter.h"
 #include "ExpressionSorter.h"
 #include "FilterSorter.h"
+#include "LookupSorter.h"
 #include "QmlModuleRegistration.h"
 #include "RoleSorter.h"
 #include "SortFilterTypes.h"
@@ -20,6 +22,8 @@ TESS_QML_MODULE_REGISTRATION(registerSorterTypes)
     qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");
     qmlRegisterType<StringSorter>(uri, 0, 2, "StringSorter");
     qmlRegisterType<AgeSorter>(uri, 0, 2, "AgeSorter");
+    qmlRegisterType<AuthorisedValueSorter>(uri, 0, 2, "AuthorisedValueSorter");
+    qmlRegisterType<LookupSorter>(uri, 0, 2, "LookupSorter");
     qmlRegisterType<FilterSorter>(uri, 0, 2, "FilterSorter");
     qmlRegisterType<ExpressionSorter>(uri, 0, 2, "ExpressionSorter");
     qmlRegisterUncreatableType<SorterContainerAttached>(

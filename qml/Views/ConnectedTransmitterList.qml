@@ -38,6 +38,13 @@ K7vWindow {
     property real sortedNow: Date.now()
     // The timer that moves `now` on once a second (a test stops it to hold the present still).
     property alias ageClock: ageClock
+    // The link ID of this session; undefined while it has none. A transmitter is authorised here
+    // under this link ID or the unsecured one.
+    readonly property var sessionLinkId: {
+        const attributes = Stores.transmitter.attributes
+        return Utils.isValueValid(attributes) ? Attributes.getValue(attributes[Stores.transmitter.linkIdKey])
+                                              : undefined
+    }
 
     // Raises the store's change of one row's flag, then adds the id to the ordered selection or
     // takes it out, whatever the new value: the list and the flags change together.
@@ -190,12 +197,8 @@ K7vWindow {
                 // A transmitter whose link ID is unknown is not authorised here.
                 readonly property bool txAuthorized: {
                     const linkId = Attributes.getValue(model[Devices.tx.linkIdKey])
-                    const sessionAttributes = Stores.transmitter.attributes
-                    const sessionLinkId = Utils.isValueValid(sessionAttributes)
-                                        ? Attributes.getValue(sessionAttributes[Stores.transmitter.linkIdKey])
-                                        : undefined
                     return Utils.isValueValid(linkId)
-                            && (linkId === Devices.tx.linkIdUnsecured || linkId === sessionLinkId)
+                            && (linkId === Devices.tx.linkIdUnsecured || linkId === transmitterWindow.sessionLinkId)
                 }
                 readonly property var txLastSeen: Attributes.getValue(model[Devices.tx.lastHeartbeatKey])
                 readonly property bool rowSelected: model[Devices.tx.rowSelectedKey] === true
@@ -498,6 +501,32 @@ K7vWindow {
                 }
             }
 
+            // By the frequency the column shows: 0 for a transmitter not authorised here.
+            AuthorisedValueSorter {
+                id: frequencySorter
+
+                roleName: Devices.tx.freqKey
+                subKey: Attributes.valueSubKey
+                linkIdRoleName: Devices.tx.linkIdKey
+                linkIds: Utils.isValueValid(transmitterWindow.sessionLinkId)
+                         ? [Devices.tx.linkIdUnsecured, transmitterWindow.sessionLinkId]
+                         : [Devices.tx.linkIdUnsecured]
+                hiddenValue: 0
+                enabled: true
+                sortOrder: frequencySortHeader.sortOrder
+            }
+
+            // By the mode the column shows: every mode without a name shows "-" and sorts as one.
+            LookupSorter {
+                id: modeSorter
+
+                roleName: Devices.tx.powerModeKey
+                subKey: Attributes.valueSubKey
+                count: Devices.tx.powerModeLookup.length
+                enabled: true
+                sortOrder: modeSortHeader.sortOrder
+            }
+
             StringSorter {
                 id: firmwareSorter
 
@@ -570,7 +599,7 @@ K7vWindow {
                     header.text: transmitterWindow.nameHeader
                 }
 
-                K7vRoleSortHeader {
+                K7vSortHeader {
                     id: frequencySortHeader
 
                     objectName: "frequencyHeader"
@@ -578,11 +607,11 @@ K7vWindow {
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
-                    roleName: Devices.tx.freqKey
+                    sorters: [frequencySorter]
                     header.text: transmitterWindow.frequencyHeader
                 }
 
-                K7vRoleSortHeader {
+                K7vSortHeader {
                     id: modeSortHeader
 
                     objectName: "modeHeader"
@@ -590,7 +619,7 @@ K7vWindow {
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
-                    roleName: Devices.tx.powerModeKey
+                    sorters: [modeSorter]
                     header.text: transmitterWindow.modeHeader
                 }
 

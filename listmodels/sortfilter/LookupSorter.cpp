@@ -1,0 +1,44 @@
+#include "LookupSorter.h"
+
+#include <cmath>
+
+namespace qqsfpm
+{
+void LookupSorter::setCount(int count)
+{
+    if (m_count == count)
+        return;
+    m_count = count;
+    emit countChanged();
+    invalidate();
+}
+
+qint64 LookupSorter::entryOf(const QVariant &value) const
+{
+    switch (value.metaType().id())
+    {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::floor(number) && number >= 0 && number < m_count)
+            return qint64(number);
+        return m_count;
+    }
+    default:
+        return m_count;
+    }
+}
+
+int LookupSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                          const QQmlSortFilterProxyModel &proxyModel) const
+{
+    const auto values = sourceData(sourceLeft, sourceRight, proxyModel);
+    const qint64 left = entryOf(values.first);
+    const qint64 right = entryOf(values.second);
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+} // namespace qqsfpm
