@@ -57,10 +57,11 @@ Item {
     }
 
     // Notes where the view stands in its list before the first change of its rows in a pass; the
-    // place is put back once the view has taken the pass in. While a person scrolls (the view or
-    // its scroll bar), the person decides where the view stands.
+    // place is put back once the view has taken the pass in, also while a person scrolls: a pass
+    // that lands as a scroll starts or ends would otherwise leave the view laid out from the
+    // list's first row (a jump of many rows).
     function keepPlace() {
-        if (keptPlace.pending || scrolling)
+        if (keptPlace.pending)
             return
         keptPlace.pending = true
         keptPlace.place = listView.contentY - listView.originY
@@ -68,14 +69,19 @@ Item {
     }
 
     function restorePlace() {
-        keptPlace.pending = false
-        if (scrolling)
+        if (!keptPlace.pending)
             return
+        keptPlace.pending = false
         listView.forceLayout()
         const end = Math.max(0, listView.contentHeight - listView.height)
         const contentY = listView.originY + Math.min(keptPlace.place, end)
-        if (listView.contentY !== contentY)
-            listView.contentY = contentY
+        if (listView.contentY === contentY)
+            return
+        // Placing the view stops its glide; a glide the person started goes on from the place.
+        const velocity = listView.flicking ? listView.verticalVelocity : 0
+        listView.contentY = contentY
+        if (velocity !== 0)
+            listView.flick(0, -velocity)
     }
 
     // The model as an object whose signals can be followed; none for a model that is a JavaScript

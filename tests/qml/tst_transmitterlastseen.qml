@@ -22,12 +22,23 @@ TestCase {
     // A spot of the window that the test repaints, so that a frame is drawn whatever the list does.
     property var frameMark: null
     property int heartbeats: 0
+    // The test devices' clock, in milliseconds since the epoch; it moves only by advanceClock().
+    property real clockMs: 0
+    // The present that the window's ages are told against while no test function moves it.
+    property real heldPresent: 0
+    // The stand-in for the window's age clock that a test function connected to a signal of the view.
+    property var ageTick: null
 
     name: "TransmitterLastSeen"
     when: windowShown
 
     function txIdOf(number) {
         return String(700 + number)
+    }
+
+    function advanceClock(ms) {
+        clockMs += ms
+        TestDevices.advanceClock(ms)
     }
 
     function storeRow(txId) {
@@ -142,9 +153,10 @@ TestCase {
         tryCompare(TransmitterStore.connectedGateways, "count", 1, 60000)
         const clockStart = new Date()
         TestDevices.setManualClock(clockStart)
+        clockMs = clockStart.getTime()
         // Heard in ten groups of six, each group later than the one before.
         for (let first = 0; first < transmitterCount; first += 6) {
-            TestDevices.advanceClock(20)
+            advanceClock(20)
             const numbers = []
             for (let number = first; number < Math.min(first + 6, transmitterCount); ++number)
                 numbers.push(number)
@@ -158,7 +170,8 @@ TestCase {
         // The ages are told against a present that stands still: on a slow run the real clock would
         // carry the first heartbeats past a minute, and the list would re-sort on its own.
         window.ageClock.running = false
-        window.now = window.sortedNow = clockStart.getTime() + 1000
+        heldPresent = clockStart.getTime() + 1000
+        window.now = window.sortedNow = heldPresent
         window.width = 1400
         window.height = 700
         window.show()
@@ -216,7 +229,7 @@ TestCase {
                 if (numbers.indexOf(number) < 0)
                     numbers.push(number)
             }
-            TestDevices.advanceClock(100)
+            advanceClock(100)
             relayAll(numbers, {})
             settle()
             const tag = data.tag + ", pass " + pass + " (" + count + " heartbeats)"
@@ -227,8 +240,105 @@ TestCase {
         }
     }
 
+    // The age clock ticks in the very pass in which a notch of the mouse wheel comes to rest, and its
+    // tick re-sorts every row: the view stays where the notch left it, whole. A next notch that comes
+    // before the re-sort lands, or before the view took it in, moves the view by a notch at most.
+    function test_reSortAsAWheelNotchEndsMovesNothing_data() {
+        return [
+            { tag: "as the movement stops", signal: "movingChanged", nextNotch: "" },
+            { tag: "after the movement ended", signal: "movementEnded", nextNotch: "" },
+            { tag: "next notch before the re-sort", signal: "movementEnded", nextNotch: "before" },
+            { tag: "next notch before the view took the re-sort in", signal: "movingChanged", nextNotch: "during" }
+        ]
+    }
+
+    function test_reSortAsAWheelNotchEndsMovesNothing(data) {
+        // Heard again in ten groups of six, a minute apart: at the first present the newest group
+        // leads, each under its own age; two days later every row is "2 days" old and the rows go
+        // by their IDs, each in another place than before.
+        for (let first = 0; first < transmitterCount; first += 6) {
+            advanceClock(60 * 1000)
+            const numbers = []
+            for (let number = first; number < first + 6; ++number)
+                numbers.push(number)
+            relayAll(numbers, {})
+        }
+        const presents = [clockMs, clockMs + 2 * 24 * 3600 * 1000]
+        window.now = window.sortedNow = presents[0]
+        clickHeaderUntil(headerOf("lastSeenHeader"), true)
+        const view = listOf().view
+        const proxy = view.model
+        const rowStep = listOf().delegateHeight + view.spacing
+        view.positionViewAtBeginning()
+        settle()
+        // A notch at a time to a screen down the list, from where a notch either way finds rows.
+        for (let step = 0; step < 20 && view.contentY - view.originY < view.height; ++step) {
+            mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+            tryVerify(() => !view.moving, 30000, "the view came to rest")
+            settle()
+        }
+        verify(view.contentY - view.originY >= view.height && !view.atYEnd, "a screen down the list")
+        for (let round = 0; round < 2; ++round) {
+            const tag = data.tag + ", round " + round
+            // Down, then up, and so on.
+            const delta = round % 2 === 0 ? -120 : 120
+            const notch = () => mouseWheel(view, view.width / 2, view.height / 2, 0, delta)
+            let place = -1
+            let firstRow = -1
+            let passes = 0
+            const present = presents[(round + 1) % 2]
+            const inPass = () => {
+                if (passes++ === 0)
+                    notch()
+            }
+            const tick = () => {
+                if (view.moving || place >= 0)
+                    return
+                place = view.contentY - view.originY
+                firstRow = view.indexAt(10, view.contentY + 1)
+                window.now = window.sortedNow = present
+                if (data.nextNotch === "before")
+                    notch()
+            }
+            ageTick = { "signal": view[data.signal], "handler": tick }
+            ageTick.signal.connect(tick)
+            if (data.nextNotch === "during") {
+                proxy.rowsMoved.connect(inPass)
+                proxy.layoutChanged.connect(inPass)
+            }
+            notch()
+            tryVerify(() => place >= 0, 30000, tag + ": the movement ended")
+            ageTick.signal.disconnect(tick)
+            ageTick = null
+            if (data.nextNotch === "during") {
+                tryVerify(() => passes > 0, 30000, tag + ": the list was sorted again")
+                proxy.rowsMoved.disconnect(inPass)
+                proxy.layoutChanged.disconnect(inPass)
+            }
+            tryVerify(() => !view.moving, 30000, tag + ": the view came to rest")
+            settle()
+            settle()
+            compare(window.sortedNow, present, tag + ": the list was sorted again")
+            const moved = view.contentY - view.originY - place
+            if (data.nextNotch === "") {
+                compare(moved, 0, tag + ": scroll position")
+                compare(view.indexAt(10, view.contentY + 1), firstRow, tag + ": first row in view")
+            } else {
+                // The view goes the way the wheel turned, by a notch at most; a pass that lands
+                // in the notch's first moment may cut it short.
+                verify(moved * delta <= 0 && Math.abs(moved) <= 3 * rowStep,
+                       tag + ": the next notch moved the view by " + moved)
+            }
+            checkWhole(tag)
+        }
+    }
+
     // Every sort header of the test off again, whatever the test function did.
     function cleanup() {
+        if (ageTick !== null)
+            ageTick.signal.disconnect(ageTick.handler)
+        ageTick = null
+        window.now = window.sortedNow = heldPresent
         for (const name of ["lastSeenHeader", "deviceIdHeader"])
             clickHeaderUntil(headerOf(name), false)
     }
