@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt.labs.settings
 import K7vStyle
+import K7vViewHelpers
 
 // The base of the main window and of every tool window. It reopens with the size and position it
 // had when it was last destroyed, kept in its own settings group (`settingsCategory`), and tells
@@ -32,10 +33,13 @@ ApplicationWindow {
                                         ? ({ "left": 0, "right": 0, "top": 0, "bottom": 0 })
                                         : ({ "left": 6, "right": 6, "top": 32, "bottom": 6 })
     // The largest client area whose frame fits the available area of the window's screen.
-    readonly property int roomWidth: Math.max(1, Math.min(Screen.width, Screen.desktopAvailableWidth)
-                                                 - frameReserve.left - frameReserve.right)
-    readonly property int roomHeight: Math.max(1, Math.min(Screen.height, Screen.desktopAvailableHeight)
-                                                  - frameReserve.top - frameReserve.bottom)
+    readonly property int roomWidth: Math.max(1, screenAvailableArea.width - frameReserve.left - frameReserve.right)
+    readonly property int roomHeight: Math.max(1, screenAvailableArea.height - frameReserve.top - frameReserve.bottom)
+    // The available area of the window's screen; it follows the screen and the desktop's panels.
+    readonly property var screenAvailableArea: {
+        screenArea.revision // read so that a change of the desktop's panels is followed
+        return availableArea(window.screen)
+    }
     // How the window was last shown (Window.Windowed, Window.Maximized, ...), kept while it is
     // hidden: a window closed before it is destroyed reads Window.Hidden by then.
     property int shownVisibility: Window.Windowed
@@ -67,20 +71,27 @@ ApplicationWindow {
         return false
     }
 
+    // The available area of a screen, {x, y, width, height} in desktop coordinates: the screen less
+    // the panels the desktop keeps at any of its edges.
+    function availableArea(screen) {
+        const area = screenArea.availableGeometry(screen.name)
+        if (area.width > 0 && area.height > 0)
+            return { "x": area.x, "y": area.y, "width": area.width, "height": area.height }
+        return { "x": screen.virtualX, "y": screen.virtualY,
+                 "width": Math.min(screen.width, screen.desktopAvailableWidth),
+                 "height": Math.min(screen.height, screen.desktopAvailableHeight) }
+    }
+
     // The available area of the present screen nearest to the box {x, y, width, height}: of the
     // screen it overlaps most, or the one closest to its centre when it overlaps none. Null when
-    // there is no screen. The area is the screen less what the desktop keeps for its panels, as far
-    // as the toolkit tells it.
+    // there is no screen.
     function nearestScreen(box) {
         const screens = Qt.application.screens // qmllint disable type
         let best = null
         let bestOverlap = 0
         let bestDistance = Infinity
         for (let i = 0; i < screens.length; ++i) {
-            const screen = screens[i]
-            const area = { "x": screen.virtualX, "y": screen.virtualY,
-                           "width": Math.min(screen.width, screen.desktopAvailableWidth),
-                           "height": Math.min(screen.height, screen.desktopAvailableHeight) }
+            const area = availableArea(screens[i])
             const overlapX = Math.min(box.x + box.width, area.x + area.width) - Math.max(box.x, area.x)
             const overlapY = Math.min(box.y + box.height, area.y + area.height) - Math.max(box.y, area.y)
             const overlap = overlapX > 0 && overlapY > 0 ? overlapX * overlapY : 0
@@ -211,6 +222,10 @@ ApplicationWindow {
         windowSettings.setValue("height", window.height)
         windowSettings.setValue("x", window.x)
         windowSettings.setValue("y", window.y)
+    }
+
+    ScreenArea {
+        id: screenArea
     }
 
     QtObject {

@@ -3,6 +3,7 @@
 #include "LiveValue.h"
 #include "PendingRequest.h"
 #include "QmlModuleRegistration.h"
+#include "ScreenArea.h"
 
 #include <QQmlEngine>
 
@@ -13,5 +14,6 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     const char *const uri = "K7vViewHelpers";
     qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
+    qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");
 }
 } // namespace K7V
