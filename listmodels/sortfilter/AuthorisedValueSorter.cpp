@@ -66,6 +66,12 @@ double AuthorisedValueSorter::shown(const QVariant &value, const QVariant &linkI
     return m_hiddenValue;
 }
 
+bool AuthorisedValueSorter::readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const
+{
+    return RoleSorter::readsRoles(roles, proxyModel) ||
+           proxyModel.roleMayChange(proxyModel.roleForName(m_linkIdRoleName), roles);
+}
+
 int AuthorisedValueSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                                    const QQmlSortFilterProxyModel &proxyModel) const
 {

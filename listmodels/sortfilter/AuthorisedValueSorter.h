@@ -35,6 +35,8 @@ Q_SIGNALS:
 protected:
     int compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                 const QQmlSortFilterProxyModel &proxyModel) const override;
+    /// The link ID decides what a row shows as much as its value does.
+    bool readsRoles(const QList<int> &roles, const QQmlSortFilterProxyModel &proxyModel) const override;
 
 private:
     /// The number shown for a row whose value is `value` and whose link ID is `linkId`.

@@ -85,8 +85,11 @@ void TestShownValueSorters::frequencyAsShown_data()
 {
     QTest::addColumn<int>("order");
     QTest::addColumn<QStringList>("ids");
-    QTest::newRow("ascending") << int(Qt::AscendingOrder) << QStringList{"b", "d", "f", "a", "e", "c"};
-    QTest::newRow("descending") << int(Qt::DescendingOrder) << QStringList{"c", "a", "e", "b", "d", "f"};
+    QTest::addColumn<QStringList>("idsOnceBJoins");
+    QTest::newRow("ascending") << int(Qt::AscendingOrder) << QStringList{"b", "d", "f", "a", "e", "c"}
+                               << QStringList{"d", "f", "b", "a", "e", "c"};
+    QTest::newRow("descending") << int(Qt::DescendingOrder) << QStringList{"c", "a", "e", "b", "d", "f"}
+                                << QStringList{"c", "a", "e", "b", "d", "f"};
 }
 
 void TestShownValueSorters::frequencyAsShown()
@@ -105,6 +108,11 @@ void TestShownValueSorters::frequencyAsShown()
     StringSorter byId;
     SortBy(proxy, source, byFrequency, byId);
     QCOMPARE(Ids(proxy), ids);
+
+    // b joins the session: a change of its link ID alone shows its frequency, and the row moves.
+    QFETCH(QStringList, idsOnceBJoins);
+    source.setProperty(3, QStringLiteral("linkId"), Attribute(s_nSessionLinkId));
+    QTRY_COMPARE(Ids(proxy), idsOnceBJoins);
 }
 
 void TestShownValueSorters::modeAsShown_data()
