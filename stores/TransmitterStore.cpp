@@ -32,6 +32,9 @@ constexpr unsigned int s_nMaxLinkId = 65534;
 constexpr unsigned int s_nDefaultBroadcastExpireTime = 10;
 constexpr unsigned int s_nMinBroadcastExpireTime = 5;
 constexpr unsigned int s_nMaxBroadcastExpireTime = 30;
+/// Released live objects each vault keeps for re-use.
+constexpr int s_nGatewaySpares = 32;
+constexpr int s_nTransmitterSpares = 64;
 
 const QString s_szGatewayFamily = QStringLiteral("mivoGateway");
 const QString s_szTransmitterFamily = QStringLiteral("mivoTransmitter");
@@ -129,6 +132,10 @@ TransmitterStore::TransmitterStore(QObject *parent, Clock::Ptr_t pClock)
                                TransmitterDevice::GetDefaultAttributesMap(QString())->GetMap().keys(), s_szModelUuid);
     m_pGatewayLiveDataVault = new UiModelObjectVault(
         m_pConnectedGateways, GatewayDevice::GetDefaultAttributesMap(QString())->GetMap().keys(), s_szModelUuid);
+    // A channel strip follows its transmitter's best gateway, which changes all the time among a
+    // few; a list of transmitters scrolled to and fro shows the same rows again.
+    m_pGatewayLiveDataVault->SetSpareLimit(s_nGatewaySpares);
+    m_pTransmitterLiveDataVault->SetSpareLimit(s_nTransmitterSpares);
     for (QObject *pObject :
          {static_cast<QObject *>(m_pConnectedTransmitters), static_cast<QObject *>(m_pTransmitterLiveDataVault),
           static_cast<QObject *>(m_pConnectedGateways), static_cast<QObject *>(m_pGatewayLiveDataVault)})
@@ -585,18 +592,15 @@ void TransmitterStore::OnMivoTransmitterDeviceRemoved(const QString &szFamily, c
     Q_UNUSED(sDeviceId);
 }
 
-void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
-                                                         const AttributeItem::ItemViewList_t &subItemMapViewList)
+AttributeItem::ItemViewList_t TransmitterStore::WithWholeLists(const QString &sDeviceId,
+                                                             const AttributeItem::ItemViewList_t &items) const
 {
-    Q_UNUSED(szFamily);
     AttributeItem::ItemViewList_t rowItems;
-    rowItems.reserve(subItemMapViewList.size());
+    rowItems.reserve(items.size());
     QSharedPointer<DeviceAttributes> pTree;
     QSet<QString> listsTaken;
-    bool bHeartbeat = false;
-    for (const AttributeItem::ItemView_t &view : subItemMapViewList)
+    for (const AttributeItem::ItemView_t &view : items)
     {
-        bHeartbeat = bHeartbeat || view.sItem == TxItem::sHeartbeatCounter;
         if (view.nestedItems.isEmpty())
         {
             rowItems.append(view);
@@ -617,6 +621,23 @@ void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily
         listsTaken.insert(szList);
         rowItems.append({{}, szList, pList->Convert()});
     }
+    return rowItems;
+}
+
+void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily, const QString &sDeviceId,
+                                                         const AttributeItem::ItemViewList_t &subItemMapViewList)
+{
+    Q_UNUSED(szFamily);
+    bool bHeartbeat = false;
+    bool bNested = false;
+    for (const AttributeItem::ItemView_t &view : subItemMapViewList)
+    {
+        bHeartbeat = bHeartbeat || view.sItem == TxItem::sHeartbeatCounter;
+        bNested = bNested || !view.nestedItems.isEmpty();
+    }
+    // A report of root-level items only (a heartbeat's) goes to the row as it came, shared.
+    const AttributeItem::ItemViewList_t rowItems =
+        bNested ? WithWholeLists(sDeviceId, subItemMapViewList) : subItemMapViewList;
     UpdateRow(m_pConnectedTransmitters, m_pendingTransmitterRows, sDeviceId, rowItems);
     if (bHeartbeat)
         OnMivoTransmitterHeartBeat(sDeviceId);
@@ -639,10 +660,13 @@ void TransmitterStore::UpdateRow(QSListModel *pModel, PendingRows_t &pending, co
     auto it = pending.items.find(szDeviceId);
     if (it == pending.items.end())
     {
+        // The step's first report is held as it came, shared: a copy of a heartbeat's report takes
+        // a block of over 1 KB, and each such allocation has glibc sweep its lists of small free blocks.
         pending.ids.append(szDeviceId);
-        it = pending.items.insert(szDeviceId, {});
+        pending.items.insert(szDeviceId, items);
     }
-    it->append(items);
+    else
+        it->append(items);
     if (!m_rowUpdateTimer.isActive())
         m_rowUpdateTimer.start();
 }
@@ -659,6 +683,9 @@ void TransmitterStore::WritePendingRows()
                                     std::pair{m_pConnectedTransmitters, &m_pendingTransmitterRows}})
     {
         const PendingRows_t pending = std::exchange(*pPending, {});
+        // The next step brings about as many reports: room for them at once, not grown report by report.
+        pPending->ids.reserve(pending.ids.size());
+        pPending->items.reserve(pending.items.size());
         for (const QString &szDeviceId : pending.ids)
         {
             if (!Utils::SetModelValue(pModel, szDeviceId, pending.items.value(szDeviceId)))

@@ -200,6 +200,9 @@ private:
         QStringList ids;
         QHash<QString, AttributeItem::ItemViewList_t> items;
     };
+    /// A transmitter report as its row takes it: an entry inside a list brings the whole list, once.
+    AttributeItem::ItemViewList_t WithWholeLists(const QString &sDeviceId,
+                                                 const AttributeItem::ItemViewList_t &items) const;
     /// Writes a report to the device's row now or, with a step, at the step's end.
     void UpdateRow(QSListModel *pModel, PendingRows_t &pending, const QString &szDeviceId,
                    const AttributeItem::ItemViewList_t &items);

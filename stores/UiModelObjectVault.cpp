@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -56,6 +57,15 @@ QObject *UiModelObjectVault::CheckOut(QString szUuid, QObject *pHolder)
         pLiveData->CheckOut();
         return pLiveData;
     }
+    // A spare was not kept in step while no one held it.
+    if (DeviceLiveData *pSpare = m_spares.take(szUuid))
+    {
+        m_spareOrder.removeOne(szUuid);
+        pSpare->CheckOut();
+        m_liveObjects.insert(szUuid, pSpare);
+        SyncObjectToModel(pSpare);
+        return pSpare;
+    }
     auto *pLiveData = new DeviceLiveData(szUuid, this);
     QJSEngine::setObjectOwnership(pLiveData, QJSEngine::CppOwnership);
     pLiveData->CheckOut();
@@ -94,12 +104,46 @@ void UiModelObjectVault::Release(QString szUuid)
     if (!pLiveData)
         return;
     pLiveData->CheckIn();
-    if (!pLiveData->IsActive())
+    if (pLiveData->IsActive())
+        return;
+    m_liveObjects.remove(szUuid);
+    // Building a live object costs more than keeping it in step: a view that follows a transmitter's
+    // best gateway moves between the same few gateways all the time.
+    if (m_nSpareLimit > 0 && m_pModel->indexOf(m_szKeyField, szUuid) >= 0)
     {
-        m_liveObjects.remove(szUuid);
-        // Later, so that a holder can still read it in its own destruction handler.
-        pLiveData->deleteLater();
+        m_spares.insert(szUuid, pLiveData);
+        m_spareOrder.append(szUuid);
+        while (m_spareOrder.size() > m_nSpareLimit)
+            DropSpare(m_spareOrder.first());
+        return;
     }
+    // Later, so that a holder can still read it in its own destruction handler.
+    pLiveData->deleteLater();
+}
+
+void UiModelObjectVault::SetSpareLimit(int nSpares)
+{
+    m_nSpareLimit = std::max(nSpares, 0);
+    while (m_spareOrder.size() > m_nSpareLimit)
+        DropSpare(m_spareOrder.first());
+}
+
+void UiModelObjectVault::DropSpare(const QString &szUuid)
+{
+    DeviceLiveData *pSpare = m_spares.take(szUuid);
+    if (!pSpare)
+        return;
+    m_spareOrder.removeOne(szUuid);
+    // Later, as a released object always goes: its last holder may still be reading it.
+    pSpare->deleteLater();
+}
+
+void UiModelObjectVault::DropSpares()
+{
+    const auto spares = std::exchange(m_spares, {});
+    m_spareOrder.clear();
+    for (DeviceLiveData *pSpare : spares)
+        pSpare->deleteLater();
 }
 
 void UiModelObjectVault::SyncObjectToModel(DeviceLiveData *pLiveData)
@@ -158,6 +202,9 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &parent, int f
         QVariantMap values;
         if (DeviceLiveData *pLiveData = ObjectOfRow(row, &values))
             pLiveData->Clear();
+        // No object outlives its row unheld.
+        if (!m_spares.isEmpty())
+            DropSpare(values.value(m_szKeyField).toString());
     }
 }
 
@@ -165,6 +212,7 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &parent, int f
 // its row, if the new rows hold one.
 void UiModelObjectVault::OnModelReset()
 {
+    DropSpares();
     if (lcLiveData().isDebugEnabled())
     {
         for (int row = 0; row < m_pModel->count(); ++row)

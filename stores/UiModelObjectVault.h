@@ -20,6 +20,10 @@ class DeviceLiveData;
 /// still holds when it is destroyed, from C++: a QML holder runs no script while it goes, which could
 /// find it half torn down. After a reset of the model each live object takes its row's values again,
 /// or is emptied when its row is gone. A child of the model it serves.
+/// A vault may keep a bounded number of released objects (SetSpareLimit) for a holder that moves
+/// between a few rows and back: a kept object is dropped when its row goes, when the rows are
+/// replaced, and when newer ones push it past the limit, and takes its row's values again when it is
+/// checked out again. Without a limit (the default) the last check-in deletes the object.
 /// With "tessaphon.livedata.debug=true" among the logging rules, every row that arrives or changes
 /// logs what a live object of it holds, under the vault's object name.
 /// GUI thread only.
@@ -38,6 +42,10 @@ public:
     /// holder named does not hold.
     Q_INVOKABLE void CheckIn(QString szUuid, QObject *pHolder = nullptr);
 
+    /// Keeps up to `nSpares` released objects of rows that still exist, the most recently released
+    /// ones (0, the default, keeps none); spares past a lower limit go at once.
+    void SetSpareLimit(int nSpares);
+
 private slots:
     void OnRowsInserted(const QModelIndex &parent, int first, int last);
     void OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
@@ -53,6 +61,9 @@ private:
     DeviceLiveData *ObjectOfRow(int row, QVariantMap *pRow);
 
     void Release(QString szUuid);
+    /// Deletes, on a later pass, the spare of that id if there is one.
+    void DropSpare(const QString &szUuid);
+    void DropSpares();
     void ReleaseHolder(QObject *pHolder);
 
     /// The ids a holder still holds, once per check-out, and the watch on its destruction.
@@ -63,6 +74,10 @@ private:
     };
 
     QMap<QString, DeviceLiveData *> m_liveObjects;
+    /// Released objects kept for re-use, by id, and their ids from the longest released on.
+    QHash<QString, DeviceLiveData *> m_spares;
+    QStringList m_spareOrder;
+    int m_nSpareLimit = 0;
     QHash<QObject *, Holding> m_holdings;
     QSListModel *m_pModel;
     QStringList m_keys;

@@ -67,6 +67,9 @@ private slots:
     void aDestroyedHolderGivesBackWhatItStillHolds();
     void checkInWarnsOnlyForAHeldIdPastZero();
     void destroyedVaultWarnsForHeldObjectsInIdOrder();
+    void sparesAreReusedAndTakeTheirRowsValuesAgain();
+    void sparesGoWithTheirRowsAndPastTheLimit_data();
+    void sparesGoWithTheirRowsAndPastTheLimit();
     void debugLogReportsWhatTheLiveObjectsOfChangedRowsHold_data();
     void debugLogReportsWhatTheLiveObjectsOfChangedRowsHold();
 
@@ -257,6 +260,119 @@ void TestUiModelObjectVault::destroyedVaultWarnsForHeldObjectsInIdOrder()
                           R"(The live data object with id ' "r5" ' is being deleted while still active.)"}));
     QVERIFY(!a);
     QVERIFY(!b);
+}
+
+// With a spare limit a released object of an existing row is kept and comes back with its row's
+// values of now, though it missed the changes made while no one held it.
+void TestUiModelObjectVault::sparesAreReusedAndTakeTheirRowsValuesAgain()
+{
+    m_vault->SetSpareLimit(2);
+    auto holder = std::make_unique<QObject>();
+    QPointer<K7V::DeviceLiveData> first = Live(m_vault->CheckOut("r1", holder.get()));
+    m_vault->CheckIn("r1", holder.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QVERIFY(!first->IsActive());
+
+    m_model->setProperties(1, {{"name", "Renamed"}, {"level", 11}});
+    QSignalSpy updated(first.data(), &K7V::DeviceLiveData::valuesUpdated);
+    QCOMPARE(Live(m_vault->CheckOut("r1")), first.data());
+    QVERIFY(first->IsActive());
+    QCOMPARE(first->value("name").toString(), "Renamed");
+    QCOMPARE(first->value("level").toInt(), 11);
+    QCOMPARE(first->value("dataVaultId").toString(), "r1");
+    QVERIFY(!first->contains("secret"));
+    QCOMPARE(updated.count(), 1);
+    // Held again, it follows its row as before.
+    m_model->setProperty(1, "level", 12);
+    QCOMPARE(first->value("level").toInt(), 12);
+
+    // An id without a row is never kept.
+    QPointer<QObject> rowless = m_vault->CheckOut("r99");
+    m_vault->CheckIn("r99");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!rowless);
+
+    // The holder that goes gives back what it held: kept as a spare, as a check-in is.
+    m_vault->CheckIn("r1");
+    holder.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QVERIFY(!first->IsActive());
+    QVERIFY(Warnings().isEmpty());
+}
+
+void TestUiModelObjectVault::sparesGoWithTheirRowsAndPastTheLimit_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("kept");
+    // r1, r2 and r3 are released in that order with a limit of 3; then:
+    QTest::newRow("nothing") << "" << QStringList{"r1", "r2", "r3"};
+    QTest::newRow("a fourth released: the longest released goes") << "fourth" << QStringList{"r2", "r3", "r4"};
+    QTest::newRow("the limit lowered") << "lower" << QStringList{"r3"};
+    QTest::newRow("no limit") << "none" << QStringList{};
+    QTest::newRow("a spare's row removed") << "remove" << QStringList{"r1", "r3"};
+    QTest::newRow("the rows replaced, its row among them") << "replace" << QStringList{};
+    QTest::newRow("all rows cleared") << "clear" << QStringList{};
+    QTest::newRow("one checked out again") << "again" << QStringList{"r1", "r3"};
+}
+
+// A spare never outlives its row, and the spares are bounded.
+void TestUiModelObjectVault::sparesGoWithTheirRowsAndPastTheLimit()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, kept);
+    m_vault->SetSpareLimit(3);
+    QMap<QString, QPointer<QObject>> objects;
+    for (const QString id : {"r1", "r2", "r3", "r4"})
+        objects.insert(id, m_vault->CheckOut(id));
+    for (const QString id : {"r1", "r2", "r3"})
+        m_vault->CheckIn(id);
+    QObject *again = nullptr;
+    if (change == "fourth")
+        m_vault->CheckIn("r4");
+    else if (change == "lower")
+        m_vault->SetSpareLimit(1);
+    else if (change == "none")
+        m_vault->SetSpareLimit(0);
+    else if (change == "remove")
+        m_model->remove(2);
+    else if (change == "replace")
+        m_model->setStorage({Row("r2", "New two", 20)});
+    else if (change == "clear")
+        m_model->clear();
+    else if (change == "again")
+        again = m_vault->CheckOut("r2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QStringList spares;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+    {
+        if (it.value() && !Live(it.value())->IsActive())
+            spares.append(it.key());
+    }
+    QCOMPARE(spares, kept);
+    if (again)
+    {
+        QCOMPARE(again, objects.value("r2").data());
+        // Released once more, it is kept again, as the latest.
+        m_vault->CheckIn("r2");
+        m_vault->CheckIn("r4");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!objects.value("r1"));
+        QVERIFY(objects.value("r3") && objects.value("r2") && objects.value("r4"));
+    }
+    // The vault held on to nothing more: whatever is left goes with it, without a warning.
+    for (const auto &object : std::as_const(objects))
+    {
+        if (object && Live(object)->IsActive())
+            m_vault->CheckIn(Live(object)->GetUuid());
+    }
+    delete m_vault;
+    m_vault = nullptr;
+    for (const auto &object : std::as_const(objects))
+        QVERIFY(!object);
+    QVERIFY(Warnings().isEmpty());
 }
 
 void TestUiModelObjectVault::debugLogReportsWhatTheLiveObjectsOfChangedRowsHold_data()
