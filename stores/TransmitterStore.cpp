@@ -657,23 +657,24 @@ void TransmitterStore::UpdateRow(QSListModel *pModel, PendingRows_t &pending, co
             qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
         return;
     }
-    auto it = pending.items.find(szDeviceId);
-    if (it == pending.items.end())
+    PendingRow_t &row = pending.rows[szDeviceId];
+    if (!row.bQueued)
     {
         // The step's first report is held as it came, shared: a copy of a heartbeat's report takes
         // a block of over 1 KB, and each such allocation has glibc sweep its lists of small free blocks.
+        row.bQueued = true;
+        row.items = items;
         pending.ids.append(szDeviceId);
-        pending.items.insert(szDeviceId, items);
     }
     else
-        it->append(items);
+        row.items.append(items);
     if (!m_rowUpdateTimer.isActive())
         m_rowUpdateTimer.start();
 }
 
 void TransmitterStore::DropPendingRow(PendingRows_t &pending, const QString &szDeviceId)
 {
-    if (pending.items.remove(szDeviceId) > 0)
+    if (pending.rows.take(szDeviceId).bQueued)
         pending.ids.removeOne(szDeviceId);
 }
 
@@ -682,15 +683,18 @@ void TransmitterStore::WritePendingRows()
     for (auto [pModel, pPending] : {std::pair{m_pConnectedGateways, &m_pendingGatewayRows},
                                     std::pair{m_pConnectedTransmitters, &m_pendingTransmitterRows}})
     {
-        const PendingRows_t pending = std::exchange(*pPending, {});
-        // The next step brings about as many reports: room for them at once, not grown report by report.
-        pPending->ids.reserve(pending.ids.size());
-        pPending->items.reserve(pending.items.size());
-        for (const QString &szDeviceId : pending.ids)
+        // The step's ids leave the queue first: a report that a written row sets off is queued for
+        // the next step. Both lists keep their room from step to step.
+        pPending->writing.swap(pPending->ids);
+        for (const QString &szDeviceId : std::as_const(pPending->writing))
         {
-            if (!Utils::SetModelValue(pModel, szDeviceId, pending.items.value(szDeviceId)))
+            PendingRow_t &row = pPending->rows[szDeviceId];
+            row.bQueued = false;
+            const AttributeItem::ItemViewList_t items = std::exchange(row.items, {});
+            if (!Utils::SetModelValue(pModel, szDeviceId, items))
                 qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
         }
+        pPending->writing.clear();
     }
 }
 

@@ -193,12 +193,21 @@ private:
     };
     /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
     QHash<QString, HeartbeatLog_t> m_heartbeatLogs;
-    /// Reports of devices not yet written to their rows, per model and device id in the order of their
-    /// first report; each device's items in the order they came (the row takes the last of a name).
+    /// Reports of devices not yet written to their rows, per model: the ids queued for the step in the
+    /// order of their first report, and each device's items in the order they came (the row takes the
+    /// last of a name). A device's entry stays, emptied, from one step to the next until its row goes,
+    /// so that a step allocates nothing for the devices that report in every step.
+    struct PendingRow_t
+    {
+        AttributeItem::ItemViewList_t items;
+        bool bQueued = false;
+    };
     struct PendingRows_t
     {
         QStringList ids;
-        QHash<QString, AttributeItem::ItemViewList_t> items;
+        QHash<QString, PendingRow_t> rows;
+        /// The ids of the step being written; empty, its room kept, between steps.
+        QStringList writing;
     };
     /// A transmitter report as its row takes it: an entry inside a list brings the whole list, once.
     AttributeItem::ItemViewList_t WithWholeLists(const QString &sDeviceId,

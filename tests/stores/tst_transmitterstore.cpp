@@ -513,6 +513,15 @@ private slots:
         QCOMPARE(ValueOf(pGateways, "4660", GatewayItem::sName), QVariant("Stage"));
         // One change of each row.
         QCOMPARE(rowChanges.count(), 2);
+
+        // The next step takes the reports that came after, of a device written before as of others.
+        pFirst->SetValue(TxItem::sName, QStringLiteral("Lead 3"));
+        pGateway->SetValue(GatewayItem::sName, QStringLiteral("Stage 2"));
+        Drain();
+        QTRY_COMPARE(ValueOf(pTransmitters, "258", TxItem::sName), QVariant("Lead 3"));
+        QCOMPARE(ValueOf(pGateways, "4660", GatewayItem::sName), QVariant("Stage 2"));
+        QCOMPARE(ValueOf(pTransmitters, "259", TxItem::sName), QVariant("Spare"));
+        QCOMPARE(rowChanges.count(), 3);
     }
 
     // A gateway that goes while its reports wait for the step takes them with its row: found again
