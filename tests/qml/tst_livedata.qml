@@ -150,6 +150,10 @@ K7vTestCase {
         verify(kept !== null)
         destroyHolder(second)
         wait(0)
+        // Without holders the object waits for the next one while its row is there, and goes with it.
+        verify(kept !== null, "kept while its row is there")
+        removeRow(txModel, "ld-a")
+        wait(0)
         compare(kept, null)
     }
 
@@ -169,12 +173,14 @@ K7vTestCase {
         compare(moving.deviceAttributes.dataVaultId, "ld-a")
         kept = objectOfB
         destroyHolder(stayingOnB)
+        removeRow(txModel, "ld-b")
         wait(0)
-        compare(kept, null, "B's only holder left")
+        compare(kept, null, "B's only holder left and its row went")
         kept = moving.deviceAttributes
         destroyHolder(moving)
+        removeRow(txModel, "ld-a")
         wait(0)
-        compare(kept, null, "A's only holder left")
+        compare(kept, null, "A's only holder left and its row went")
         verify(objectOfA === null || objectOfA !== undefined)
     }
 
@@ -192,6 +198,7 @@ K7vTestCase {
         wait(0)
         verify(kept !== null, "one holder is left")
         destroyHolder(staying)
+        removeRow(txModel, "ld-a")
         wait(0)
         compare(kept, null)
     }
@@ -292,6 +299,8 @@ K7vTestCase {
         laterVault = ReceiverStore.unitLiveDataVault
         compare(liveData.deviceAttributes.dataVaultId, "ld-a")
         verify(liveData.deviceAttributes !== kept)
+        // An object still checked out outlives its row; one checked in goes with it.
+        removeRow(txModel, "ld-a")
         wait(0)
         compare(kept, null, "checked in to the transmitter vault")
     }
