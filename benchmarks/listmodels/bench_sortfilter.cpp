@@ -67,6 +67,39 @@ protected:
     }
 };
 
+/// `rows` under a delayed proxy, as the list windows run theirs.
+struct DelayedList_t
+{
+    explicit DelayedList_t(const QVariantList &rows)
+    {
+        source.setStorage(rows);
+        proxy.setDelayed(true);
+        proxy.setSourceModel(&source);
+    }
+
+    QSListModel source;
+    QQmlSortFilterProxyModel proxy;
+};
+
+/// A search box's filter as the list windows have it: any of `roles` holds the pattern, whatever
+/// its case. The filters are appended to `proxy`'s and returned, for the patterns.
+QList<RegExpFilter *> SearchFilters(QQmlSortFilterProxyModel &proxy, const QStringList &roles)
+{
+    auto *anyOf = new AnyOfFilter(&proxy);
+    QList<RegExpFilter *> searches;
+    for (const QString &role : roles)
+    {
+        auto *filter = new RegExpFilter(&proxy);
+        filter->setRoleName(role);
+        filter->setSubKey(QStringLiteral("value"));
+        filter->setCaseSensitivity(Qt::CaseInsensitive);
+        anyOf->appendFilter(filter);
+        searches.append(filter);
+    }
+    proxy.appendFilter(anyOf);
+    return searches;
+}
+
 StringSorter *NumericSorter(const QString &role, QObject *parent)
 {
     auto *sorter = new CountingSorter(parent);
@@ -99,24 +132,11 @@ int main(int argc, char *argv[])
     }
 
     {
-        QSListModel source;
-        source.setStorage(rows);
         // The searchable list windows run their proxies delayed: the three patterns change in one pass.
-        QQmlSortFilterProxyModel proxy;
-        proxy.setDelayed(true);
-        proxy.setSourceModel(&source);
-        auto *anyOf = new AnyOfFilter(&proxy);
-        QList<RegExpFilter *> searches;
-        for (const QString &role : {QStringLiteral("name"), QStringLiteral("group"), QStringLiteral("channel")})
-        {
-            auto *filter = new RegExpFilter(&proxy);
-            filter->setRoleName(role);
-            filter->setSubKey(QStringLiteral("value"));
-            filter->setCaseSensitivity(Qt::CaseInsensitive);
-            anyOf->appendFilter(filter);
-            searches.append(filter);
-        }
-        proxy.appendFilter(anyOf);
+        DelayedList_t list(rows);
+        QQmlSortFilterProxyModel &proxy = list.proxy;
+        const QList<RegExpFilter *> searches =
+            SearchFilters(proxy, {QStringLiteral("name"), QStringLiteral("group"), QStringLiteral("channel")});
         proxy.componentComplete();
         Settle();
         double worst = 0;
@@ -137,11 +157,9 @@ int main(int argc, char *argv[])
     }
 
     {
-        QSListModel source;
-        source.setStorage(rows);
-        QQmlSortFilterProxyModel proxy;
-        proxy.setDelayed(true);
-        proxy.setSourceModel(&source);
+        DelayedList_t list(rows);
+        QSListModel &source = list.source;
+        QQmlSortFilterProxyModel &proxy = list.proxy;
         auto *byName = static_cast<CountingSorter *>(NumericSorter(QStringLiteral("name"), &proxy));
         proxy.appendSorter(byName);
         proxy.componentComplete();
@@ -182,24 +200,13 @@ int main(int argc, char *argv[])
                             {QStringLiteral("rssi"), Attribute(-60)},
                             {QStringLiteral("lastHeartbeat"), Attribute(0)}});
         }
-        QSListModel source;
-        source.setStorage(transmitters);
-        QQmlSortFilterProxyModel proxy;
-        proxy.setDelayed(true);
-        proxy.setSourceModel(&source);
+        DelayedList_t list(transmitters);
+        QSListModel &source = list.source;
+        QQmlSortFilterProxyModel &proxy = list.proxy;
         auto *byId = static_cast<CountingSorter *>(NumericSorter(QStringLiteral("deviceId"), &proxy));
         byId->setNumericMode(false);
         proxy.appendSorter(byId);
-        auto *anyOf = new AnyOfFilter(&proxy);
-        for (const QString &role : {QStringLiteral("deviceId"), QStringLiteral("name")})
-        {
-            auto *filter = new RegExpFilter(&proxy);
-            filter->setRoleName(role);
-            filter->setSubKey(QStringLiteral("value"));
-            filter->setCaseSensitivity(Qt::CaseInsensitive);
-            anyOf->appendFilter(filter);
-        }
-        proxy.appendFilter(anyOf);
+        SearchFilters(proxy, {QStringLiteral("deviceId"), QStringLiteral("name")});
         proxy.componentComplete();
         Settle();
         byId->comparisons = 0;
@@ -229,11 +236,8 @@ int main(int argc, char *argv[])
         double reversal[2] = {0, 0};
         for (const bool persistent : {false, true})
         {
-            QSListModel source;
-            source.setStorage(Rows(4000));
-            QQmlSortFilterProxyModel proxy;
-            proxy.setDelayed(true);
-            proxy.setSourceModel(&source);
+            DelayedList_t list(Rows(4000));
+            QQmlSortFilterProxyModel &proxy = list.proxy;
             auto *byFrequency = new RoleSorter(&proxy);
             byFrequency->setRoleName(QStringLiteral("frequency"));
             byFrequency->setSubKey(QStringLiteral("value"));

@@ -34,23 +34,11 @@ bool TimeMs(const QVariant &time, qint64 &ms)
         ms = dateTime.toMSecsSinceEpoch();
         return true;
     }
-    switch (time.metaType().id())
-    {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: {
-        const double value = time.toDouble();
-        if (!std::isfinite(value))
-            return false;
-        ms = qint64(value);
-        return true;
-    }
-    default:
+    const std::optional<double> number = RoleSorter::finiteNumber(time);
+    if (!number)
         return false;
-    }
+    ms = qint64(*number);
+    return true;
 }
 } // namespace
 

@@ -2,30 +2,8 @@
 
 #include "QQmlSortFilterProxyModel.h"
 
-#include <cmath>
-
 namespace qqsfpm
 {
-namespace
-{
-/// True for a variant that holds a number (not text that reads as one).
-bool IsNumber(const QVariant &value)
-{
-    switch (value.metaType().id())
-    {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return std::isfinite(value.toDouble());
-    default:
-        return false;
-    }
-}
-} // namespace
-
 void AuthorisedValueSorter::setLinkIdRoleName(const QString &linkIdRoleName)
 {
     if (m_linkIdRoleName == linkIdRoleName)
@@ -55,13 +33,14 @@ void AuthorisedValueSorter::setHiddenValue(double hiddenValue)
 
 double AuthorisedValueSorter::shown(const QVariant &value, const QVariant &linkId) const
 {
-    if (!IsNumber(value) || !IsNumber(linkId))
+    const std::optional<double> number = finiteNumber(value);
+    const std::optional<double> link = finiteNumber(linkId);
+    if (!number || !link)
         return m_hiddenValue;
-    const double link = linkId.toDouble();
     for (const QVariant &authorised : m_linkIds)
     {
-        if (IsNumber(authorised) && authorised.toDouble() == link)
-            return value.toDouble();
+        if (finiteNumber(authorised) == link)
+            return *number;
     }
     return m_hiddenValue;
 }

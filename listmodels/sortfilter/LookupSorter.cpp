@@ -15,22 +15,10 @@ void LookupSorter::setCount(int count)
 
 qint64 LookupSorter::entryOf(const QVariant &value) const
 {
-    switch (value.metaType().id())
-    {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::floor(number) && number >= 0 && number < m_count)
-            return qint64(number);
-        return m_count;
-    }
-    default:
-        return m_count;
-    }
+    const std::optional<double> number = finiteNumber(value);
+    if (number && *number == std::floor(*number) && *number >= 0 && *number < m_count)
+        return qint64(*number);
+    return m_count;
 }
 
 int LookupSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,

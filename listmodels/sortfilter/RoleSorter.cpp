@@ -2,6 +2,8 @@
 
 #include "QQmlSortFilterProxyModel.h"
 
+#include <cmath>
+
 namespace qqsfpm
 {
 void RoleSorter::setRoleName(const QString &roleName)
@@ -96,5 +98,23 @@ int RoleSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &source
 {
     const auto values = sourceData(sourceLeft, sourceRight, proxyModel);
     return compareVariants(values.first, values.second);
+}
+
+std::optional<double> RoleSorter::finiteNumber(const QVariant &value)
+{
+    switch (value.metaType().id())
+    {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional(number) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 } // namespace qqsfpm

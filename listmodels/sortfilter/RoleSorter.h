@@ -4,6 +4,8 @@
 
 #include <QPair>
 
+#include <optional>
+
 namespace qqsfpm
 {
 /// Orders rows by the values of one role, or of one entry (`subKey`) of a map-valued role.
@@ -24,6 +26,9 @@ public:
     void setRoleName(const QString &roleName);
     QString subKey() const { return m_subKey; }
     void setSubKey(const QString &subKey);
+
+    /// The number `value` holds when it holds a finite one (text that reads as a number is not one).
+    static std::optional<double> finiteNumber(const QVariant &value);
 
 Q_SIGNALS:
     void roleNameChanged();

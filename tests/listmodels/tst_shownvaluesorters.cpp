@@ -54,20 +54,31 @@ void Fill(QSListModel &source)
     source.append(Row("f", QVariant(), s_nSessionLinkId, 2));
 }
 
-/// A delayed proxy over `source`, sorted by `sorter` and then by id, as the transmitter list is.
-void SortBy(QQmlSortFilterProxyModel &proxy, QSListModel &source, RoleSorter &sorter, StringSorter &byId)
+/// The rows of Fill() under a delayed proxy sorted by `sorter` in `order` and then by id, as the
+/// transmitter list is, under a fatal model tester.
+struct SortedList_t
 {
-    proxy.setDelayed(true);
-    proxy.setSourceModel(&source);
-    sorter.setSubKey(QStringLiteral("value"));
-    byId.setRoleName(QStringLiteral("deviceId"));
-    byId.setSubKey(QStringLiteral("value"));
-    proxy.appendSorter(&sorter);
-    proxy.appendSorter(&byId);
-    proxy.componentComplete();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+    SortedList_t(RoleSorter &sorter, int order)
+    {
+        Fill(source);
+        proxy.setDelayed(true);
+        proxy.setSourceModel(&source);
+        sorter.setSubKey(QStringLiteral("value"));
+        sorter.setSortOrder(Qt::SortOrder(order));
+        byId.setRoleName(QStringLiteral("deviceId"));
+        byId.setSubKey(QStringLiteral("value"));
+        proxy.appendSorter(&sorter);
+        proxy.appendSorter(&byId);
+        proxy.componentComplete();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QSListModel source;
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester{&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    StringSorter byId;
+};
 } // namespace
 
 class TestShownValueSorters : public QObject
@@ -96,23 +107,17 @@ void TestShownValueSorters::frequencyAsShown()
 {
     QFETCH(int, order);
     QFETCH(QStringList, ids);
-    QSListModel source;
-    Fill(source);
-    QQmlSortFilterProxyModel proxy;
-    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     AuthorisedValueSorter byFrequency;
     byFrequency.setRoleName(QStringLiteral("frequency"));
     byFrequency.setLinkIdRoleName(QStringLiteral("linkId"));
     byFrequency.setLinkIds({s_nUnsecuredLinkId, s_nSessionLinkId});
-    byFrequency.setSortOrder(Qt::SortOrder(order));
-    StringSorter byId;
-    SortBy(proxy, source, byFrequency, byId);
-    QCOMPARE(Ids(proxy), ids);
+    SortedList_t list(byFrequency, order);
+    QCOMPARE(Ids(list.proxy), ids);
 
     // b joins the session: a change of its link ID alone shows its frequency, and the row moves.
     QFETCH(QStringList, idsOnceBJoins);
-    source.setProperty(3, QStringLiteral("linkId"), Attribute(s_nSessionLinkId));
-    QTRY_COMPARE(Ids(proxy), idsOnceBJoins);
+    list.source.setProperty(3, QStringLiteral("linkId"), Attribute(s_nSessionLinkId));
+    QTRY_COMPARE(Ids(list.proxy), idsOnceBJoins);
 }
 
 void TestShownValueSorters::modeAsShown_data()
@@ -127,17 +132,11 @@ void TestShownValueSorters::modeAsShown()
 {
     QFETCH(int, order);
     QFETCH(QStringList, ids);
-    QSListModel source;
-    Fill(source);
-    QQmlSortFilterProxyModel proxy;
-    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     LookupSorter byMode;
     byMode.setRoleName(QStringLiteral("powerMode"));
     byMode.setCount(4);
-    byMode.setSortOrder(Qt::SortOrder(order));
-    StringSorter byId;
-    SortBy(proxy, source, byMode, byId);
-    QCOMPARE(Ids(proxy), ids);
+    SortedList_t list(byMode, order);
+    QCOMPARE(Ids(list.proxy), ids);
 }
 
 QTEST_GUILESS_MAIN(TestShownValueSorters)

@@ -35,16 +35,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
+from app_layout import (  # noqa: E402
+    CONFIG_WINDOW, EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE, SAVE_TITLE)
 
-MAIN_WINDOW = (0, 0, 1300, 850)
-CONFIG_WINDOW = (400, 300, 1250, 600)
-# The Import and Export buttons of the Show Configuration window, from the top left of its client area.
-IMPORT_BUTTON = (79, 40)
-EXPORT_BUTTON = (189, 40)
-SAVE_TITLE = "Save: Select Session File Name"
-OPEN_TITLE = "Load: Select Session File"
-IMPORT_TITLE = "Import: Select Import File Name"
-EXPORT_TITLE = "Export: Select Export File Name"
 # Lines no run of the application should log.
 BAD_LOG = re.compile(r"File not exist|qrc:.*(TypeError|ReferenceError|Cannot read)")
 

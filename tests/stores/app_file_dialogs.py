@@ -43,18 +43,11 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
 from session_files import SESSION_KEYS, data_file, naming, session_of_channels  # noqa: E402
+from app_layout import (  # noqa: E402
+    CONFIG_WINDOW, EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE, SAVE_TITLE)
 
-MAIN_WINDOW = (0, 0, 1300, 850)
-CONFIG_WINDOW = (400, 300, 1250, 600)
-# The Export button of the Show Configuration window, from the top left of its client area.
-EXPORT_BUTTON = (189, 40)
-IMPORT_BUTTON = (79, 40)
-IMPORT_TITLE = "Import: Select Import File Name"
 # The Save button of the widget file dialog, from the bottom right of its client area.
 SAVE_BUTTON_FROM_CORNER = (50, 58)
-SAVE_TITLE = "Save: Select Session File Name"
-OPEN_TITLE = "Load: Select Session File"
-EXPORT_TITLE = "Export: Select Export File Name"
 HEARTBEAT_TITLE = "4660 Heartbeat Log: Select File Name"
 # In the main window (frameless, 1300 × 850): the link ID panel's icon, its Random Link ID and
 # Accept buttons, and the menu button of the strip of channel "Ch 0" (transmitter 4660) with the

@@ -23,6 +23,18 @@ void Parse(K7V::AppOptions &options, const QStringList &arguments)
     argv.append(nullptr);
     options.Parse(int(storage.size()), argv.data(), K7V::TessaphonOptions::s_OptionIds);
 }
+
+// The start-up's own choice under `options`, where it reads no OpenGL: for `reason`, the graphics
+// API left to Qt, and the one log line that says which renderer draws and why.
+void ExpectStartupChoice(const K7V::AppOptions &options, int reason, const QString &logLine)
+{
+    K7V::OpenGLRendererReader reader;
+    K7V::startReadingOpenGLRenderer(options, reader);
+    const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
+    QCOMPARE(int(applied.reason), reason);
+    QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
+    QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
+}
 } // namespace
 
 // Runs without an application object: the OpenGL choice is made before it exists.
@@ -219,14 +231,7 @@ void TestStartupOptions::rendererChoice()
         qunsetenv("QT_QUICK_BACKEND");
     qunsetenv("QSG_RHI_BACKEND");
     if (!needsOpenGL)
-    {
-        K7V::OpenGLRendererReader reader;
-        K7V::startReadingOpenGLRenderer(options, reader);
-        const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
-        QCOMPARE(int(applied.reason), reason);
-        QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
-        QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
-    }
+        ExpectStartupChoice(options, reason, logLine);
     qunsetenv("QT_QUICK_BACKEND");
 }
 
@@ -277,12 +282,7 @@ void TestStartupOptions::rendererChoiceHonoursRhiBackend()
     else
         qputenv("QT_QUICK_BACKEND", backendVariable.toUtf8());
     qputenv("QSG_RHI_BACKEND", rhiBackend.toUtf8());
-    K7V::OpenGLRendererReader reader;
-    K7V::startReadingOpenGLRenderer(options, reader);
-    const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
-    QCOMPARE(int(applied.reason), reason);
-    QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
-    QCOMPARE(LogCapture::Count(QtInfoMsg, logLine), 1);
+    ExpectStartupChoice(options, reason, logLine);
     qunsetenv("QT_QUICK_BACKEND");
     qunsetenv("QSG_RHI_BACKEND");
 }

@@ -1,0 +1,13 @@
+"""Where the release checks find the application's windows, buttons and file dialogs: the main
+window and Show Configuration as the settings the checks write place them, the buttons in their
+client areas, and the file dialogs' titles."""
+
+MAIN_WINDOW = (0, 0, 1300, 850)
+CONFIG_WINDOW = (400, 300, 1250, 600)
+# The Import and Export buttons of the Show Configuration window, from the top left of its client area.
+IMPORT_BUTTON = (79, 40)
+EXPORT_BUTTON = (189, 40)
+SAVE_TITLE = "Save: Select Session File Name"
+OPEN_TITLE = "Load: Select Session File"
+IMPORT_TITLE = "Import: Select Import File Name"
+EXPORT_TITLE = "Export: Select Export File Name"
