@@ -27,6 +27,11 @@ K7vTestCase {
                 screen.virtualY + Math.round((screen.height - height) / 2)]
     }
 
+    // A window made from windowComponent with the given properties.
+    function newWindow(properties) {
+        return windowComponent.createObject(null, properties === undefined ? {} : properties) as K7vWindow
+    }
+
     function destroyWindow(window) {
         window.destroy()
         wait(50)
@@ -34,7 +39,7 @@ K7vTestCase {
 
     // Writes 500 × 300 at 20, 30 under the group "TestWin".
     function test_writesGeometry() {
-        const window = windowComponent.createObject(null, { settingsCategory: "TestWin" })
+        const window = newWindow({ settingsCategory: "TestWin" })
         compare(window.width, 640)
         compare(window.height, 270)
         compare([window.x, window.y], centred(640, 270))
@@ -51,7 +56,7 @@ K7vTestCase {
     // The group holds 410 × 220 at 5000, 5000, a place on no screen: the window opens as one without
     // a stored position.
     function test_offscreenPositionFallsBack() {
-        const window = windowComponent.createObject(null, { settingsCategory: "TestWin" })
+        const window = newWindow({ settingsCategory: "TestWin" })
         compare([window.x, window.y], centred(410, 220))
         compare(window.width, 410)
         compare(window.height, 220)
@@ -60,7 +65,7 @@ K7vTestCase {
 
     // The group holds 0 × -5 at 10, 10: the size falls back to the defaults, the position stays.
     function test_emptySizeFallsBack() {
-        const window = windowComponent.createObject(null, { settingsCategory: "TestWin", defaultWidth: 320,
+        const window = newWindow({ settingsCategory: "TestWin", defaultWidth: 320,
                                                             defaultHeight: 200 })
         compare(window.x, 10)
         compare(window.y, 10)
@@ -72,7 +77,7 @@ K7vTestCase {
     // The group holds a geometry larger than the screen (what a maximised window once left behind)
     // and says the window was maximised: the window comes back within the screen, and says so.
     function test_largeGeometryFitsTheScreen() {
-        const window = windowComponent.createObject(null, { settingsCategory: "TestWin" })
+        const window = newWindow({ settingsCategory: "TestWin" })
         const screen = Qt.application.screens[0] // qmllint disable type
         compare([window.width, window.height], [window.roomWidth, window.roomHeight])
         verify(window.width <= screen.width && window.height <= screen.height)
@@ -88,7 +93,7 @@ K7vTestCase {
 
     // A window without a category opens at its defaults and leaves the file as it was.
     function test_noCategoryWritesNothing() {
-        const window = windowComponent.createObject(null)
+        const window = newWindow()
         compare(window.settingsCategory, "defaultWindowSettings")
         compare(window.width, 640)
         compare(window.height, 270)
@@ -128,7 +133,7 @@ K7vTestCase {
     }
 
     function test_placement(data) {
-        const window = windowComponent.createObject(null, { "width": 200, "height": 100 })
+        const window = newWindow({ "width": 200, "height": 100 })
         window.frameReserve = { "left": 10, "right": 10, "top": 30, "bottom": 10 }
         window.width = 200
         window.height = 100
@@ -158,7 +163,7 @@ K7vTestCase {
     }
 
     function test_contains(data) {
-        const window = windowComponent.createObject(null)
+        const window = newWindow()
         compare(window.contains(data.x, data.y), data.inside)
         destroyWindow(window)
     }
