@@ -261,12 +261,15 @@ function(tess_use_test_pch target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
     # The waits of TestWaits.h hold for every test: the precompiled header brings them where one is
     # used; where none is (clang, or precompiled headers turned off), the header is included first
-    # in every file. Both at once would keep the compiler from using the precompiled header, which
-    # it takes only as the first thing a file includes. tests/cmake checks that the rule holds.
-    target_compile_options(${target} PRIVATE
-                           "$<$<BOOL:$<TARGET_PROPERTY:DISABLE_PRECOMPILE_HEADERS>>:SHELL:-include TestWaits.h>")
-    # A test includes its own moc output, so the file automoc adds holds nothing; loading the
-    # precompiled header (some 300 MB) to compile it took 1.5 s, without it 10 ms.
+    # in each of the target's own files. Both at once would keep the compiler from using the
+    # precompiled header, which it takes only as the first thing a file includes. tests/cmake checks
+    # that the rule holds.
+    get_target_property(sources ${target} SOURCES)
+    set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS
+                 "$<$<BOOL:$<TARGET_PROPERTY:DISABLE_PRECOMPILE_HEADERS>>:-includeTestWaits.h>")
+    # A test includes its own moc output, so the file automoc adds holds nothing: it gets neither the
+    # precompiled header (loading its some 300 MB took 1.5 s, without it 10 ms) nor TestWaits.h
+    # (parsing Qt Test's headers for it took 6 s, as long as a whole test file).
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
                                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
