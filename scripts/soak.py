@@ -109,7 +109,7 @@ def main():
     parser.add_argument("--window", action="append", choices=sorted(REOPEN_WINDOWS),
                         help="a window for --reopen (default: all three)")
     parser.add_argument("--trim", action="store_true",
-                        help="with --reopen, have glibc give free heap back (malloc_trim, through gdb) after "
+                        help="with --reopen, have the allocator give free heap back (through gdb) after "
                              "each window's last time: what stays is held, not fragmentation")
     args = parser.parse_args()
     if not 0 < args.channels <= args.transmitters:
@@ -285,12 +285,16 @@ def reopen(x, args, app, home, csv_path):
 
 
 def trimmed_rss_kb(pid):
-    """RSS after glibc's malloc_trim(0) in the process (gdb attaches for a moment), or None without gdb."""
+    """RSS after the allocator gave its free pages back (gdb attaches for a moment), or None without gdb.
+    The release app allocates through jemalloc (purged through mallctl, arena 4096 being all of them);
+    other builds through glibc (malloc_trim). gdb goes on past the call the process lacks."""
     try:
-        subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "call (int) malloc_trim(0)"],
+        subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx",
+                        "-ex", 'call (int) mallctl("arena.4096.purge", 0, 0, 0, 0)',
+                        "-ex", "call (int) malloc_trim(0)"],
                        capture_output=True, timeout=120, check=True)
     except (OSError, subprocess.SubprocessError) as error:
-        print(f"soak: malloc_trim through gdb failed: {error}", file=sys.stderr)
+        print(f"soak: giving free heap back through gdb failed: {error}", file=sys.stderr)
         return None
     time.sleep(0.5)
     return rss_kb(pid)
@@ -317,7 +321,7 @@ def reopen_report(args, results, log, exit_code, csv_path):
         print(f"{name:<14} {before:>10,} {first_open:>10,} {cost:>+9,} {rows[1]['closed_rss_kb']:>10,} "
               f"{rows[half]['closed_rss_kb']:>10,} {rows[-1]['closed_rss_kb']:>10,} {grown:>+10,}  "
               f"{'given back' if good else 'KEPT'}"
-              + (f"  (after malloc_trim: {rows[-1]['trimmed_rss_kb']:,} kB)" if rows[-1].get("trimmed_rss_kb") else ""))
+              + (f"  (after giving free heap back: {rows[-1]['trimmed_rss_kb']:,} kB)" if rows[-1].get("trimmed_rss_kb") else ""))
     warnings = [line for line in log.splitlines()
                 if "[WRN]" in line or "[ERR]" in line or re.search(r"\b(QML|qml)\b.*(Warning|TypeError|Binding loop)", line)]
     print(f"warnings in the log: {len(warnings)}")
