@@ -29,6 +29,10 @@ import sys
 COMPILER_MADE = re.compile(r'^(_GLOBAL__sub_I_|_Z41__static_initialization_and_destruction_0|__cxx_global_var_init|'
                            r'_sub_I_|asan\.module_ctor)')
 
+# Initialisers a binary runs that are not ours: the C runtime's, and jemalloc's (the release app links
+# it in whole; it sets up the allocator and reads nothing of ours).
+OTHERS_INITIALISERS = frozenset(['frame_dummy', '__do_global_ctors_aux', 'jemalloc_constructor'])
+
 SHT_SYMTAB, SHT_RELA, SHT_NOBITS, SHT_DYNSYM = 2, 4, 8, 11
 SHF_WRITE, SHF_EXECINSTR = 0x1, 0x4
 STT_OBJECT, STT_FUNC, STT_SECTION, STT_FILE, STT_TLS = 1, 2, 3, 4, 6
@@ -314,7 +318,7 @@ def main(argv):
             if name in ours:
                 for obj in ours[name]:
                     order.setdefault(obj.path, position)
-            elif name not in ('frame_dummy', '__do_global_ctors_aux'):
+            elif name not in OTHERS_INITIALISERS:
                 problems.append('%s runs initialiser %s (entry %d of .init_array), from a file the check was not given'
                                 % (os.path.basename(binary), name, position))
         orders.append((os.path.basename(binary), order))
