@@ -10,10 +10,13 @@ if(TESS_CCACHE AND TESS_ENV)
     # keeps each header's hash from one compile to the next: a hit no longer reads the precompiled
     # header's few hundred megabytes again (0.3 s a file before, 20 ms now). The depend mode takes the
     # headers a compile read from the compiler's dependency file instead of running the preprocessor
-    # first: a miss costs a tenth less.
+    # first: a miss costs a tenth less. Clang is handed its precompiled header's file and header
+    # behind -Xclang, where the cache does not write paths relative: arguments in the build folder
+    # are left out of the hash, as what they name is hashed by content (the precompiled header as
+    # such, the header as one the compile read).
     set(TESS_CCACHE_LAUNCHER
         ${TESS_ENV}
-        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true" "CCACHE_IGNOREOPTIONS=${CMAKE_BINARY_DIR}/*"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         "CCACHE_INODECACHE=true" "CCACHE_DEPEND=true"
         ${TESS_CCACHE})
@@ -66,12 +69,32 @@ cmake_language(DEFER CALL tess_use_fast_moc)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
-# Clang writes the absolute paths of the build folder and of every header into a precompiled header,
-# so objects built with one could not be shared by the compiler cache between clones of the tree.
-# Without one, clang still builds the sanitizer configuration in half the time GCC takes with it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
-endif()
+# Clang writes the paths of the header it compiles and of the folder it writes to into a precompiled
+# header, and every header it reads: made the usual way, each clone of the tree would have one of its
+# own, and the compiler cache could share no object built with it between clones. Under clang a
+# precompiled header therefore holds only the system's and Qt's headers, named directly, and
+# cmake/clang_pch.py makes it from the root folder through standard input and output, so that it is
+# the same in every clone. tess_pch_headers(out [header...]): what goes into one, <pch.h>'s
+# headers (read from it, so that it stays the one list) and the headers named, in include form.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/pch/pch.h)
+function(tess_pch_headers out)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(${out} <pch.h> ${ARGN} PARENT_SCOPE)
+        return()
+    endif()
+    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/pch/pch.h lines REGEX "^#include <[^>]+>")
+    list(TRANSFORM lines REPLACE "^#include (<[^>]+>).*" "\\1")
+    set(${out} ${lines} ${ARGN} PARENT_SCOPE)
+endfunction()
+
+# tess_make_pch(target header...): `target` makes a precompiled header of the headers that others reuse.
+function(tess_make_pch target)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/clang_pch.py)
+    endif()
+endfunction()
 
 if(TESS_FUZZ)
     # Coverage instrumentation in every library, so that libFuzzer sees inside the code a target
@@ -254,19 +277,23 @@ function(tess_use_test_pch target)
         add_library(${pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp)
         target_link_libraries(${pch} PRIVATE ${modules})
         target_include_directories(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
-        target_precompile_headers(${pch} PRIVATE <pch.h> <QtTest/QtTest> <TestWaits.h>)
-        set_target_properties(${pch} PROPERTIES AUTOMOC OFF)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            tess_pch_headers(headers <QtTest/QtTest>)
+        else()
+            tess_pch_headers(headers <QtTest/QtTest> <TestWaits.h>)
+        endif()
+        tess_make_pch(${pch} ${headers})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch)
-    # The waits of TestWaits.h hold for every test: the precompiled header brings them where one is
-    # used; where none is (clang, or precompiled headers turned off), the header is included first
-    # in each of the target's own files. Both at once would keep the compiler from using the
-    # precompiled header, which it takes only as the first thing a file includes. tests/cmake checks
-    # that the rule holds.
+    # The waits of TestWaits.h hold for every test: GCC's precompiled header brings them; under clang
+    # (whose precompiled header holds no header of this tree) or with precompiled headers turned off,
+    # the header is included in each of the target's own files. GCC takes a precompiled header only
+    # as the first thing a file includes, so it never gets both; clang loads its precompiled header
+    # before any -include. tests/cmake checks that the rule holds.
     get_target_property(sources ${target} SOURCES)
     set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS
-                 "$<$<BOOL:$<TARGET_PROPERTY:DISABLE_PRECOMPILE_HEADERS>>:-includeTestWaits.h>")
+                 "$<$<OR:$<CXX_COMPILER_ID:Clang>,$<BOOL:$<TARGET_PROPERTY:DISABLE_PRECOMPILE_HEADERS>>>:-includeTestWaits.h>")
     # A test includes its own moc output, so the file automoc adds holds nothing: it gets neither the
     # precompiled header (loading its some 300 MB took 1.5 s, without it 10 ms) nor TestWaits.h
     # (parsing Qt Test's headers for it took 6 s, as long as a whole test file).
