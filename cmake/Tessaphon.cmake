@@ -10,13 +10,10 @@ if(TESS_CCACHE AND TESS_ENV)
     # keeps each header's hash from one compile to the next: a hit no longer reads the precompiled
     # header's few hundred megabytes again (0.3 s a file before, 20 ms now). The depend mode takes the
     # headers a compile read from the compiler's dependency file instead of running the preprocessor
-    # first: a miss costs a tenth less. Clang is handed its precompiled header's file and header
-    # behind -Xclang, where the cache does not write paths relative: arguments in the build folder
-    # are left out of the hash, as what they name is hashed by content (the precompiled header as
-    # such, the header as one the compile read).
+    # first: a miss costs a tenth less.
     set(TESS_CCACHE_LAUNCHER
         ${TESS_ENV}
-        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true" "CCACHE_IGNOREOPTIONS=${CMAKE_BINARY_DIR}/*"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=true"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         "CCACHE_INODECACHE=true" "CCACHE_DEPEND=true"
         ${TESS_CCACHE})
@@ -86,6 +83,14 @@ function(tess_pch_headers out)
     list(TRANSFORM lines REPLACE "^#include (<[^>]+>).*" "\\1")
     set(${out} ${lines} ${ARGN} PARENT_SCOPE)
 endfunction()
+
+# A file that uses clang's precompiled header loads it and nothing more. CMake would also include the
+# header it was made from, by its absolute path behind -Xclang, where the compiler cache does not make
+# a path relative: every object would then differ from one clone to the next. Its headers are all in
+# the precompiled header already, and the cache hashes that by content.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+endif()
 
 # tess_make_pch(target header...): `target` makes a precompiled header of the headers that others reuse.
 function(tess_make_pch target)
