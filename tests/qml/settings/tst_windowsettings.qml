@@ -1,8 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import QtTest
 import ".."
-import "qrc:/Components"
 
 // The window's geometry in the settings store. Each function is one step that
 // check_window_settings.py runs in a process of its own, reading and preparing the settings file
@@ -13,11 +10,8 @@ K7vTestCase {
     name: "WindowSettings"
     when: windowShown
 
-    Component {
-        id: windowComponent
-
-        K7vWindow {}
-    }
+    // Made from its resource URL, as qmllint does not follow a "qrc:" folder import.
+    readonly property Component windowComponent: Qt.createComponent("qrc:/Components/K7vWindow.qml")
 
     // Where a window of that size without a stored position opens: the middle of the screen (the
     // offscreen platform draws no frames).
@@ -29,7 +23,7 @@ K7vTestCase {
 
     // A window made from windowComponent with the given properties.
     function newWindow(properties) {
-        return windowComponent.createObject(null, properties === undefined ? {} : properties) as K7vWindow
+        return windowComponent.createObject(null, properties === undefined ? {} : properties)
     }
 
     function destroyWindow(window) {
