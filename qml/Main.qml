@@ -310,11 +310,9 @@ K7vWindow {
         return path.substring(path.lastIndexOf("/") + 1)
     }
 
-    function showToastMessage(message, period) {
-        toastMessage.show(message, period)
-    }
-
     settingsCategory: "MainWindow"
+    // Messages raised while the views load stay unseen.
+    noticesEnabled: false
     // The side bar's buttons in sight; with the window manager's frame within a 1280 × 720 screen.
     minimumWidth: 660
     minimumHeight: 640
@@ -333,7 +331,7 @@ K7vWindow {
         }
         if (String(startupStates.value(windows.quickStartWindowKey, "")) !== AppStore.VersionFull)
             showWindow(windows.quickStart)
-        toastMessage.isEnabled = true
+        noticesEnabled = true
     }
 
     Component.onDestruction: {
@@ -400,12 +398,6 @@ K7vWindow {
         id: quickStartRow
 
         source: "Views/QuickStartWindow.qml"
-    }
-
-    K7vToast {
-        id: toastMessage
-
-        objectName: "toastMessage"
     }
 
     MiddlewareList {

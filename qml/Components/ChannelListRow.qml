@@ -34,10 +34,12 @@ FocusScope {
         return Utils.isValueValid(value) ? value : 0
     }
     readonly property TxLiveData txLiveData: TxLiveData {
+        noticeItem: channelRow
         uuid: Utils.isValueValid(channelRow.txId) ? String(channelRow.txId) : defaultUuid
     }
     readonly property bool txInRange: txLiveData.inRange
     readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
+        noticeItem: channelRow
         unitUuid: Utils.isValueValid(channelRow.rxUuid) ? String(channelRow.rxUuid) : defaultUnitUuid
         channel: Utils.isValueValid(channelRow.rxChannelNumber) ? String(channelRow.rxChannelNumber) : defaultChannel
     }

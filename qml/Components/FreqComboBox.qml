@@ -13,7 +13,7 @@ K7vComboBox {
 
     readonly property string szUnit: "MHz"
     readonly property real defaultFrequency: 0
-    // The frequency to show, in MHz; a negative one shows nothing.
+    // The frequency to show, in MHz; a negative one is not known and shows a dash.
     property real currentFrequency: defaultFrequency
     property bool canUpdateModel: false
 
@@ -75,7 +75,7 @@ K7vComboBox {
     model: Frequencies.model
     textRole: Frequencies.freqKey
     editable: activeFocus
-    displayText: currentFrequency >= 0 ? formatFrequency(currentFrequency) : ""
+    displayText: currentFrequency >= 0 ? formatFrequency(currentFrequency) : "-"
 
     // Connected once the box is complete: reaching the pop-up while the box is still being created
     // would leave its creation unfinished.

@@ -11,7 +11,7 @@ import ".."
 K7vComboBox {
     id: control
 
-    // The group shown, 0 for none.
+    // The group shown, 0 for none; a negative one is not known and shows a dash.
     property int groupNumber: 0
     property UiModelLiveData liveData: UiModelLiveData {
         vault: GroupStore.groupLiveDataVault
@@ -37,8 +37,9 @@ K7vComboBox {
     model: Groups.model
     valueRole: Groups.numberKey
     textRole: Groups.idKey
-    displayText: Groups.createDisplayText(groupNumber,
-                                          Attributes.getValue(liveData.deviceAttributes[Groups.nameKey]))
+    displayText: groupNumber < 0 ? "-"
+                                 : Groups.createDisplayText(groupNumber,
+                                                            Attributes.getValue(liveData.deviceAttributes[Groups.nameKey]))
 
     // Connected once the box is complete: reaching the pop-up while the box is still being created
     // would leave its creation unfinished.

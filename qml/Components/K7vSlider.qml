@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Templates as T
 import K7vStyle
 
-// A thin rounded rail, filled from its start up to a round handle.
+// A thin rounded rail, filled from its start up to a round handle. While its value is not known
+// (`valueKnown` false) it draws the bare rail with a dash over it, no fill and no handle.
 T.Slider {
     id: control
 
     property int railWidth: 3
     property int handleSize: 10
+    property bool valueKnown: true
+    property string unknownText: "-"
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitHandleWidth + leftPadding + rightPadding)
@@ -29,6 +32,7 @@ T.Slider {
 
         Rectangle {
             objectName: "sliderFill"
+            visible: control.valueKnown
             y: control.horizontal ? 0 : control.visualPosition * parent.height
             width: control.horizontal ? control.position * parent.width : parent.width
             height: control.horizontal ? parent.height : control.position * parent.height
@@ -38,6 +42,7 @@ T.Slider {
     }
 
     handle: Rectangle {
+        visible: control.valueKnown
         x: control.leftPadding + (control.horizontal ? control.visualPosition * (control.availableWidth - width)
                                                      : (control.availableWidth - width) / 2)
         y: control.topPadding + (control.horizontal ? (control.availableHeight - height) / 2
@@ -50,5 +55,18 @@ T.Slider {
         border.color: (control.hovered || control.pressed) ? Style.colors.highlightColor
                     : control.enabled ? Style.colors.brandColor
                     : Style.colors.offLEDColor
+    }
+
+    Text {
+        objectName: "sliderUnknownText"
+        anchors.centerIn: parent
+        visible: !control.valueKnown
+        text: control.unknownText
+        textFormat: Text.PlainText
+        font.pixelSize: Math.max(8, control.handleSize)
+        color: Style.colors.textColor
+        // A dash over the rail: the background of the control's container shows around it.
+        style: Text.Outline
+        styleColor: Style.colors.secondaryBackgroundColor
     }
 }

@@ -43,6 +43,14 @@ ApplicationWindow {
     // How the window was last shown (Window.Windowed, Window.Maximized, ...), kept while it is
     // hidden: a window closed before it is destroyed reads Window.Hidden by then.
     property int shownVisibility: Window.Windowed
+    // Short notices to the person at this window (a change a device did not take); a window whose
+    // views raise messages while they load holds them back until it has loaded.
+    property bool noticesEnabled: true
+
+    // Shows `message` over the window for `period` ms (optional).
+    function showToastMessage(message, period) {
+        windowToast.show(message, period)
+    }
 
     // Whether the window was maximised when it was last destroyed.
     function storedMaximised() {
@@ -226,6 +234,13 @@ ApplicationWindow {
 
     ScreenArea {
         id: screenArea
+    }
+
+    K7vToast {
+        id: windowToast
+
+        objectName: "toastMessage"
+        isEnabled: window.noticesEnabled
     }
 
     QtObject {

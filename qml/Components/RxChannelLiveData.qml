@@ -27,9 +27,11 @@ UiModelLiveData {
         const nestedItems = {}
         nestedItems[Devices.rx.channelsKey] = channel
         Devices.setNestedConfigRequest(family, unitUuid, nestedItems, key, value)
+        watchRequest(key, value)
     }
 
     vault: ReceiverStore.channelLiveDataVault
+    deviceHeard: isHeard
     uuid: unitUuid === defaultUnitUuid || channel === defaultChannel ? defaultUuid
                                                                       : ReceiverStore.GetChannelId(unitUuid, channel)
 }

@@ -106,8 +106,10 @@ UiModelLiveData {
     }
 
     function setConfigRequest(key, value) {
-        if (canRequest())
-            Devices.setConfigRequest(valueOf(keys.family), uuid, key, value)
+        if (!canRequest())
+            return
+        Devices.setConfigRequest(valueOf(keys.family), uuid, key, value)
+        watchRequest(key, value)
     }
 
     function sendCommandRequest(key, payload) {
@@ -116,6 +118,7 @@ UiModelLiveData {
     }
 
     vault: TransmitterStore.transmitterLiveDataVault
+    deviceHeard: isKnown
 
     onAvailableCompandingModesChanged: fillModeModel(compandingModeModel, availableCompandingModes,
                                                      Devices.tx.compandingModesLookup)

@@ -1,4 +1,5 @@
 import QtQml
+import QtQuick
 import ".."
 
 // Follows one row of a store's list model without copying it: checks the row's shared live object
@@ -22,11 +23,30 @@ QtObject {
     // follows a value that changes at every meter report.
     readonly property var heldLiveData: held.vault !== null ? deviceAttributes : null
 
+    // The item a person acts through on this row (a strip, a list row): a change asked of the device
+    // that it does not take is told in that item's window.
+    property Item noticeItem: null
+    // False while the row's device is not heard: a change still waiting for it is then lost.
+    property bool deviceHeard: isHeld && deviceAttributes !== null && deviceAttributes !== undefined
+    readonly property bool isHeld: held.vault !== null
+    // Follows the latest change asked through this row until the device has it.
+    readonly property DeviceRequestWatch requestWatch: DeviceRequestWatch {
+        attributes: liveData.deviceAttributes
+        deviceThere: liveData.deviceHeard
+        control: liveData.noticeItem
+    }
+
     // The vault the held object came from; null while defaultAttributes is held.
     readonly property QtObject held: QtObject {
         id: held
 
         property var vault: null
+    }
+
+    // Follows the change just asked of the item `key`: told in the window when the device does not
+    // take it.
+    function watchRequest(key, value) {
+        requestWatch.follow(key, value)
     }
 
     function heldId() {

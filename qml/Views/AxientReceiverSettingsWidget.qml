@@ -52,14 +52,14 @@ DeviceSettingsWidgetAbstract {
             anchors.centerIn: parent
             width: 0.9 * parent.width
             height: settingsWidget.controlHeight
-            displayText: settingsWidget.orDefault(Attributes.getValue(attribute), "")
+            displayText: settingsWidget.orDefault(Attributes.getValue(attribute), "-")
             placeHolderText: "Channel Name"
             horizontalAlignment: Text.AlignHCenter
             pixelSize: 8
             bold: false
             clip: true
             maximumLength: settingsWidget.orDefault(Attributes.getLengthMax(attribute), settingsWidget.defaultNameLength)
-            enabled: !Attributes.isRequestPending(attribute)
+            enabled: !Attributes.isRequestPending(attribute) && Utils.isValueValid(Attributes.getValue(attribute))
 
             // Sent as typed, even when it equals the current name or is empty.
             onAccepted: (acceptedText) => {
@@ -83,18 +83,10 @@ DeviceSettingsWidgetAbstract {
         Layout.fillWidth: true
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
-        K7vSlider {
+        DeviceSlider {
             id: gainSlider
 
             readonly property string key: Devices.rx.channel.audioGainKey
-            readonly property var attribute: settingsWidget.attributeOf(key)
-            readonly property real shownValue: settingsWidget.orDefault(Attributes.getValue(attribute), 0)
-
-            // Only a value the receiver channel does not hold yet is sent.
-            function sendValue() {
-                if (value !== shownValue)
-                    settingsWidget.rxChannelLiveData.setConfigRequest(key, value)
-            }
 
             objectName: "gainSlider"
             anchors.centerIn: parent
@@ -102,26 +94,14 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             handleSize: settingsWidget.controlHeight
             railWidth: 3
-            from: settingsWidget.orDefault(Attributes.getValueMin(attribute), 0)
-            to: settingsWidget.orDefault(Attributes.getValueMax(attribute), 10)
-            stepSize: settingsWidget.orDefault(Attributes.getValueStep(attribute), 1)
-            value: shownValue
-            enabled: !Attributes.isRequestPending(attribute)
+            attribute: settingsWidget.attributeOf(key)
+            deviceThere: settingsWidget.rxChannelLiveData !== null && settingsWidget.rxChannelLiveData.isHeard
             hoverEnabled: true
 
             ToolTip.visible: hovered || pressed
-            ToolTip.text: value + "dB"
+            ToolTip.text: known ? value + "dB" : unknownText
 
-            // A drag, a click on the rail or an arrow key sends once, on release; a move while not
-            // pressed (the wheel) at once.
-            onPressedChanged: {
-                if (!pressed)
-                    sendValue()
-            }
-            onMoved: {
-                if (!pressed)
-                    sendValue()
-            }
+            onChangeRequested: (requested) => settingsWidget.rxChannelLiveData.setConfigRequest(key, requested)
         }
     }
 }

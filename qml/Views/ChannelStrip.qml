@@ -21,6 +21,7 @@ Item {
         uuid: channelStrip.channelId
     }
     readonly property TxLiveData txLiveData: TxLiveData {
+        noticeItem: channelStrip
         // The command widget asks for the RSSI monitor through this.
         function loadRssiMonitorWindow() {
             channelStrip.mivoRssiMonitorRequested(uuid)
@@ -29,10 +30,12 @@ Item {
         uuid: channelStrip.isValid(channelStrip.txId) ? channelStrip.txId : defaultUuid
     }
     readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
+        noticeItem: channelStrip
         unitUuid: channelStrip.isValid(channelStrip.rxUuid) ? channelStrip.rxUuid : defaultUnitUuid
         channel: channelStrip.isValid(channelStrip.rxChannelNumber) ? channelStrip.rxChannelNumber : defaultChannel
     }
     readonly property RxUnitLiveData rxUnitLiveData: RxUnitLiveData {
+        noticeItem: channelStrip
         uuid: channelStrip.isValid(channelStrip.rxUuid) ? channelStrip.rxUuid : defaultUuid
     }
     readonly property UiModelLiveData groupLiveData: UiModelLiveData {

@@ -82,6 +82,11 @@ K7vWindow {
 
                 required property var model
                 required property int index
+                // A change asked of the row's device that it does not take is told in this window.
+                readonly property DeviceRequestWatch requestWatch: DeviceRequestWatch {
+                    attributes: listDelegate.model
+                    control: listDelegate
+                }
                 readonly property string family: {
                     const value = Attributes.getValue(model[Devices.familyKey])
                     return Utils.isValueValid(value) ? String(value) : ""
@@ -96,6 +101,7 @@ K7vWindow {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
                     Devices.setConfigRequest(family, deviceUuid, key, value)
+                    requestWatch.follow(key, value)
                 }
 
                 // The value of a text cell, or the indicator of an absent one.
@@ -130,6 +136,7 @@ K7vWindow {
                         // A receiver that takes no new ID shows it as plain text at full strength.
                         opacity: 1.0
                         enabled: Utils.isValueValid(lengthMax)
+                                 && Utils.isValueValid(Attributes.getValue(deviceIdAttribute))
                         maximumLength: Utils.isValueValid(lengthMax) ? lengthMax : 8
                         displayText: listDelegate.shownText(Devices.rx.deviceIdKey)
                         // A ":" would make the receiver's channels impossible to name as "RX ID:CH";

@@ -182,6 +182,11 @@ K7vWindow {
 
                 required property var model
                 required property int index
+                // A change asked of the row's device that it does not take is told in this window.
+                readonly property DeviceRequestWatch requestWatch: DeviceRequestWatch {
+                    attributes: listDelegate.model
+                    control: listDelegate
+                }
                 readonly property string family: {
                     const value = Attributes.getValue(model[Devices.familyKey])
                     return Utils.isValueValid(value) ? String(value) : ""
@@ -216,6 +221,7 @@ K7vWindow {
                             || !Utils.isValueValid(value))
                         return
                     Devices.setConfigRequest(family, deviceId, key, value)
+                    requestWatch.follow(key, value)
                 }
 
                 function sendCommandRequest(command, payload) {
@@ -225,10 +231,10 @@ K7vWindow {
                     Devices.sendCommandRequest(family, deviceId, command, payload)
                 }
 
-                // MHz; 0 while the frequency is unknown or the transmitter belongs to another session.
+                // MHz; -1 (not known) while the frequency is unknown or the transmitter belongs to another session.
                 function getFrequency() {
                     const frequency = Attributes.getValue(getAttribute(Devices.tx.freqKey))
-                    return Utils.isValueValid(frequency) && txAuthorized ? frequency / 1000 : frequencyBox.defaultFrequency
+                    return Utils.isValueValid(frequency) && txAuthorized ? frequency / 1000 : -1
                 }
 
                 // How long before `now` (milliseconds since the epoch; the present by default) the
@@ -304,7 +310,7 @@ K7vWindow {
                         bold: false
                         placeHolderText: transmitterWindow.unknownValueDefault
                         displayText: Utils.isValueValid(name) ? String(name) : ""
-                        enabled: listDelegate.isEditable(Devices.tx.nameKey)
+                        enabled: listDelegate.isEditable(Devices.tx.nameKey) && Utils.isValueValid(name)
 
                         onAccepted: (acceptedText) => listDelegate.setConfigRequest(Devices.tx.nameKey, acceptedText)
                     }
@@ -322,7 +328,7 @@ K7vWindow {
                             height: listDelegate.height - Style.largeMargin
                             canUpdateModel: false
                             currentFrequency: listDelegate.getFrequency()
-                            enabled: listDelegate.isEditable(Devices.tx.freqKey)
+                            enabled: listDelegate.isEditable(Devices.tx.freqKey) && currentFrequency >= 0
 
                             onFrequencyRequested: (requestedFrequency) => {
                                 if (requestedFrequency === listDelegate.getFrequency() || !listDelegate.inRange)
@@ -355,6 +361,7 @@ K7vWindow {
                                 return display !== undefined ? display : transmitterWindow.unknownValueDefault
                             }
                             enabled: listDelegate.isEditable(Devices.tx.powerModeKey)
+                                     && Devices.tx.getPowerModeDisplay(powerMode) !== undefined
 
                             Component.onCompleted: popup.aboutToShow.connect(() => {
                                 modeBox.currentIndex = modeBox.find(modeBox.displayText)
@@ -381,7 +388,7 @@ K7vWindow {
                             readonly property int txGroup: {
                                 const groups = Devices.tx.extractMivoGroups(
                                                  Attributes.getValue(listDelegate.getAttribute(Devices.tx.groupKey)))
-                                return Utils.isValueValid(groups) ? groups[0] : 0
+                                return Utils.isValueValid(groups) ? groups[0] : -1
                             }
 
                             objectName: "groupBox"
@@ -390,7 +397,7 @@ K7vWindow {
                             height: listDelegate.height - Style.largeMargin
                             font.family: Style.headingFont
                             groupNumber: txGroup
-                            enabled: listDelegate.isEditable(Devices.tx.groupKey)
+                            enabled: listDelegate.isEditable(Devices.tx.groupKey) && txGroup >= 0
 
                             onGroupRequested: (requestedGroup) => listDelegate.setConfigRequest(
                                                   Devices.tx.groupKey, Devices.tx.createMivoGroup(requestedGroup))

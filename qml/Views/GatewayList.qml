@@ -93,6 +93,11 @@ K7vWindow {
 
                 required property var model
                 required property int index
+                // A change asked of the row's device that it does not take is told in this window.
+                readonly property DeviceRequestWatch requestWatch: DeviceRequestWatch {
+                    attributes: listDelegate.model
+                    control: listDelegate
+                }
                 readonly property string family: {
                     const value = Attributes.getValue(model[Devices.familyKey])
                     return Utils.isValueValid(value) ? String(value) : ""
@@ -110,6 +115,7 @@ K7vWindow {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
                     Devices.setConfigRequest(family, deviceId, key, value)
+                    requestWatch.follow(key, value)
                 }
 
                 width: searchablePage.rowWidth
@@ -150,7 +156,7 @@ K7vWindow {
                         displayTextColor: Style.colors.textColor
                         editTextColor: Style.colors.textColor
                         displayText: Utils.isValueValid(name) ? String(name) : searchablePage.unknownValueDefault
-                        enabled: !Attributes.isRequestPending(nameAttribute)
+                        enabled: !Attributes.isRequestPending(nameAttribute) && Utils.isValueValid(name)
 
                         onAccepted: (acceptedText) => {
                             listDelegate.setConfigRequest(Devices.gateway.nameKey, acceptedText)
@@ -177,6 +183,7 @@ K7vWindow {
                             editable: false
                             enabled: !Attributes.isRequestPending(
                                          listDelegate.getAttribute(Devices.gateway.rfChannelKey))
+                                     && Devices.getMivoChannelDisplay(listDelegate.rfChannel) !== undefined
                             displayText: {
                                 const display = Devices.getMivoChannelDisplay(listDelegate.rfChannel)
                                 return display !== undefined ? display : searchablePage.unknownValueDefault

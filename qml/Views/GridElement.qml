@@ -20,6 +20,7 @@ Item {
         uuid: gridElement.channelId
     }
     readonly property TxLiveData txLiveData: TxLiveData {
+        noticeItem: gridElement
         // The home and info views ask for the RSSI monitor through this.
         function loadRssiMonitorWindow() {
             gridElement.mivoRssiMonitorRequested(uuid)
@@ -28,10 +29,12 @@ Item {
         uuid: gridElement.textOrEmpty(gridElement.channelValue(Channels.txIdKey))
     }
     readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
+        noticeItem: gridElement
         unitUuid: gridElement.textOrEmpty(gridElement.channelValue(Channels.rxUuidKey))
         channel: gridElement.textOrEmpty(gridElement.channelValue(Channels.rxChannelNumberKey))
     }
     readonly property RxUnitLiveData rxUnitLiveData: RxUnitLiveData {
+        noticeItem: gridElement
         uuid: gridElement.textOrEmpty(gridElement.channelValue(Channels.rxUuidKey))
     }
     readonly property UiModelLiveData groupLiveData: UiModelLiveData {

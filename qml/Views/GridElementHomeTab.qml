@@ -225,7 +225,7 @@ Item {
                     offTextColor: "#0069B1"
                     checked: isUhfOn
                     enabled: homeTab.txLiveData.inRange && !Attributes.isRequestPending(attribute)
-                             && homeTab.txLiveData.isAuthorized
+                             && homeTab.txLiveData.isAuthorized && Utils.isValueValid(Attributes.getValue(attribute))
                     onClicked: homeTab.txLiveData.setConfigRequest(
                                    key, isUhfOn ? Devices.tx.powerModes.standby.mode : Devices.tx.powerModes.on.mode)
                 }
@@ -304,7 +304,7 @@ Item {
                     offTextColor: "black"
                     checked: isAudioLive && isUhfOn
                     enabled: homeTab.txLiveData.inRange && !Attributes.isRequestPending(attribute) && isUhfOn
-                             && homeTab.txLiveData.isAuthorized
+                             && homeTab.txLiveData.isAuthorized && Utils.isValueValid(Attributes.getValue(attribute))
                     onClicked: homeTab.txLiveData.setConfigRequest(
                                    key, isAudioLive ? Devices.tx.muteModes.mute.mode : Devices.tx.muteModes.live.mode)
                 }

@@ -231,6 +231,7 @@ Item {
                         enabled: infoTab.txInRange
                                  && !Attributes.isRequestPending(infoTab.txAttribute(Devices.tx.cntrlChnlKey))
                                  && infoTab.txAuthorized
+                                 && Utils.isValueValid(Devices.getMivoChannelDisplay(rfModelChannel))
 
                         // Connected once the box is complete, as the pop-up is reached.
                         Component.onCompleted: popup.aboutToShow.connect(highlightCurrentChannel)
@@ -351,6 +352,7 @@ Item {
                         bold: infoTab.bodyFont.bold
                         horizontalAlignment: Text.AlignRight
                         enabled: !Attributes.isRequestPending(infoTab.rxAttribute(Devices.rx.channel.nameKey))
+                                 && Utils.isValueValid(infoTab.rxValue(Devices.rx.channel.nameKey))
                         onAccepted: (acceptedText) => {
                             if (Utils.isValueValid(infoTab.rxChannelLiveData))
                                 infoTab.rxChannelLiveData.setConfigRequest(Devices.rx.channel.nameKey, acceptedText)

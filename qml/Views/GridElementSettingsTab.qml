@@ -83,49 +83,17 @@ Item {
         color: Style.colors.textPrimaryBackgroundColor
     }
 
-    // A slider over one item of a live object; a drag sends once, at release, and keyboard steps at
-    // once, only a value the item does not have.
-    component ItemSlider: K7vSlider {
-        id: itemSlider
-
+    // A slider over one item of a live object (see DeviceSlider: it shows only what the device
+    // reported and asks only for a person's change).
+    component ItemSlider: DeviceSlider {
         required property var liveData
         required property string key
-        required property bool allowed
-        readonly property var attribute: Utils.isValueValid(liveData) ? liveData.deviceAttributes[key] : undefined
-
-        function sendPosition() {
-            if (value !== Attributes.getValue(attribute))
-                liveData.setConfigRequest(key, value)
-        }
 
         width: parent ? parent.width : 0
         height: 18
-        from: {
-            const minimum = Attributes.getValueMin(attribute)
-            return Utils.isValueValid(minimum) ? minimum : 0
-        }
-        to: {
-            const maximum = Attributes.getValueMax(attribute)
-            return Utils.isValueValid(maximum) ? maximum : 10
-        }
-        stepSize: {
-            const step = Attributes.getValueStep(attribute)
-            return Utils.isValueValid(step) ? step : 1
-        }
-        value: {
-            const value = Attributes.getValue(attribute)
-            return Utils.isValueValid(value) ? value : 0
-        }
-        enabled: allowed && !Attributes.isRequestPending(attribute)
+        attribute: Utils.isValueValid(liveData) ? liveData.deviceAttributes[key] : undefined
 
-        onPressedChanged: {
-            if (!pressed)
-                sendPosition()
-        }
-        onMoved: {
-            if (!pressed)
-                sendPosition()
-        }
+        onChangeRequested: (requested) => liveData.setConfigRequest(key, requested)
     }
 
     Rectangle {
@@ -185,6 +153,7 @@ Item {
                     liveData: settingsTab.rxChannelLiveData
                     key: Devices.rx.channel.audioGainKey
                     allowed: !settingsTab.localLock && settingsTab.rxIsActive
+                    deviceThere: !settingsTab.rxOffline
 
                     OfflineCover {
                         objectName: "rxGainOfflineCover"
@@ -295,7 +264,7 @@ Item {
                                                                        : settingsTab.unknownValueDefault
                     enabled: !settingsTab.localLock && settingsTab.txInRange
                              && !Attributes.isRequestPending(settingsTab.txAttribute(Devices.tx.paPowerSelectedKey))
-                             && settingsTab.txAuthorized
+                             && settingsTab.txAuthorized && Utils.isValueValid(currentMilliwatts)
 
                     Component.onCompleted: popup.aboutToShow.connect(highlightCurrentLevel)
                     onActivated: (index) => {

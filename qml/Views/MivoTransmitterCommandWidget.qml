@@ -135,16 +135,18 @@ Item {
                 size: 25
                 border: 2
                 orientation: Qt.Vertical
-                checkable: true
+                // The switch shows what the transmitter reports (or the pending request), never its own
+                // toggle: a request the transmitter does not take leaves it as it was.
+                checkable: false
                 onText: qsTr("ON")
                 offText: qsTr("STBY")
                 onColor: Style.colors.highlightColor
                 offColor: Style.colors.foregroundColor
                 onTextColor: Style.colors.foregroundColor
                 offTextColor: Style.colors.brandColor
-                // The switch toggles itself on a click; this binding stays and follows the request.
                 checked: commandWidget.isUhfOn(commandWidget.powerMode)
                 enabled: commandWidget.canCommand && !Shared.Attributes.isRequestPending(commandWidget.powerModeAttribute)
+                         && commandWidget.powerMode !== undefined && commandWidget.powerMode !== null
 
                 // Storage and the other modes show STBY, so a click on them switches the transmitter on.
                 onClicked: commandWidget.txLiveData.setConfigRequest(
@@ -163,7 +165,7 @@ Item {
                 size: 25
                 border: 2
                 orientation: Qt.Vertical
-                checkable: true
+                checkable: false
                 onText: qsTr("LIVE")
                 offText: qsTr("MUTE")
                 onColor: Style.colors.greenLEDColor
@@ -173,6 +175,7 @@ Item {
                 checked: commandWidget.uhfOn && commandWidget.isAudioLive(commandWidget.muteMode)
                 enabled: commandWidget.canCommand && commandWidget.uhfOn
                          && !Shared.Attributes.isRequestPending(commandWidget.muteModeAttribute)
+                         && commandWidget.muteMode !== undefined && commandWidget.muteMode !== null
 
                 onClicked: commandWidget.txLiveData.setConfigRequest(
                                commandWidget.keys.muteMode,

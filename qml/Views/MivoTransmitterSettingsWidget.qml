@@ -103,7 +103,7 @@ DeviceSettingsWidgetAbstract {
         textRole: "display"
         valueRole: "mode"
         enabled: liveData !== null && liveData.inRange && liveData.isAuthorized
-                 && !Attributes.isRequestPending(attribute)
+                 && !Attributes.isRequestPending(attribute) && Utils.isValueValid(currentMode)
 
         Component.onCompleted: {
             bindDisplayText()
@@ -128,20 +128,8 @@ DeviceSettingsWidgetAbstract {
         Layout.fillWidth: true
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
-        K7vSlider {
+        DeviceSlider {
             id: micGainSlider
-
-            readonly property var attribute: settingsWidget.attributeOf(Devices.tx.micGainKey)
-            readonly property real shownValue: {
-                const value = Attributes.getValue(attribute)
-                return Utils.isValueValid(value) ? value : 0
-            }
-
-            // Only a position the slider does not show yet is sent.
-            function sendPosition() {
-                if (value !== shownValue)
-                    settingsWidget.txLiveData.setConfigRequest(Devices.tx.micGainKey, value)
-            }
 
             objectName: "micGainSlider"
             anchors.centerIn: parent
@@ -149,34 +137,16 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             handleSize: settingsWidget.controlHeight
             railWidth: 3
-            from: {
-                const minimum = Attributes.getValueMin(attribute)
-                return Utils.isValueValid(minimum) ? minimum : 0
-            }
-            to: {
-                const maximum = Attributes.getValueMax(attribute)
-                return Utils.isValueValid(maximum) ? maximum : 10
-            }
-            stepSize: {
-                const step = Attributes.getValueStep(attribute)
-                return Utils.isValueValid(step) ? step : 1
-            }
-            value: shownValue
-            enabled: settingsWidget.isControlEnabled(Devices.tx.micGainKey)
+            attribute: settingsWidget.attributeOf(Devices.tx.micGainKey)
+            allowed: settingsWidget.canRequest
             hoverEnabled: true
 
             ToolTip.visible: hovered || pressed
-            ToolTip.text: settingsWidget.isKv7020 ? (to > 0 ? Math.round(100 * value / to) : 0) + "%" : value + "dB"
+            ToolTip.text: !known ? unknownText
+                        : settingsWidget.isKv7020 ? (to > 0 ? Math.round(100 * value / to) : 0) + "%" : value + "dB"
 
-            // A drag sends once, on release; keyboard and wheel steps send at once.
-            onPressedChanged: {
-                if (!pressed)
-                    sendPosition()
-            }
-            onMoved: {
-                if (!pressed)
-                    sendPosition()
-            }
+            onChangeRequested: (requested) => settingsWidget.txLiveData.setConfigRequest(Devices.tx.micGainKey,
+                                                                                         requested)
         }
     }
 
@@ -219,6 +189,7 @@ DeviceSettingsWidgetAbstract {
             valueRole: "mode"
             displayText: Utils.isValueValid(currentMilliwatts) ? currentMilliwatts + " mW" : settingsWidget.absentText
             enabled: settingsWidget.isControlEnabled(Devices.tx.paPowerSelectedKey)
+                     && Utils.isValueValid(currentMilliwatts)
 
             Component.onCompleted: popup.aboutToShow.connect(highlightCurrentLevel)
 
@@ -261,7 +232,7 @@ DeviceSettingsWidgetAbstract {
             model: Devices.mivoChannelLookup
             textRole: "display"
             displayText: Utils.isValueValid(currentDisplay) ? currentDisplay : settingsWidget.absentText
-            enabled: settingsWidget.isControlEnabled(Devices.tx.cntrlChnlKey)
+            enabled: settingsWidget.isControlEnabled(Devices.tx.cntrlChnlKey) && Utils.isValueValid(currentDisplay)
 
             Component.onCompleted: popup.aboutToShow.connect(highlightCurrentChannel)
 

@@ -64,7 +64,7 @@ DeviceSettingsWidgetAbstract {
             clip: true
             displayText: {
                 const name = Attributes.getValue(attribute)
-                return Utils.isValueValid(name) ? String(name) : ""
+                return Utils.isValueValid(name) ? String(name) : settingsWidget.absentText
             }
             placeHolderText: "Channel Name"
             maximumLength: {
@@ -75,6 +75,7 @@ DeviceSettingsWidgetAbstract {
             pixelSize: 8
             bold: false
             enabled: settingsWidget.isControlEnabled(Devices.rx.channel.nameKey)
+                     && Utils.isValueValid(Attributes.getValue(attribute))
 
             // Sent as typed: the receiver records names in its own form.
             onAccepted: (acceptedText) => {
@@ -93,20 +94,8 @@ DeviceSettingsWidgetAbstract {
     }
 
     ControlContainer {
-        K7vSlider {
+        DeviceSlider {
             id: gainSlider
-
-            readonly property var attribute: settingsWidget.attributes[Devices.rx.channel.audioGainKey]
-            readonly property real shownValue: {
-                const gain = Attributes.getValue(attribute)
-                return Utils.isValueValid(gain) ? gain : 0
-            }
-
-            // Only a position the slider does not show yet is sent.
-            function sendPosition() {
-                if (value !== shownValue)
-                    settingsWidget.rxChannelLiveData.setConfigRequest(Devices.rx.channel.audioGainKey, value)
-            }
 
             objectName: "gainSlider"
             anchors.centerIn: parent
@@ -114,34 +103,15 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             handleSize: settingsWidget.controlHeight
             railWidth: 3
-            from: {
-                const minimum = Attributes.getValueMin(attribute)
-                return Utils.isValueValid(minimum) ? minimum : 0
-            }
-            to: {
-                const maximum = Attributes.getValueMax(attribute)
-                return Utils.isValueValid(maximum) ? maximum : 10
-            }
-            stepSize: {
-                const step = Attributes.getValueStep(attribute)
-                return Utils.isValueValid(step) ? step : 1
-            }
-            value: shownValue
-            enabled: settingsWidget.isControlEnabled(Devices.rx.channel.audioGainKey)
+            attribute: settingsWidget.attributes[Devices.rx.channel.audioGainKey]
+            deviceThere: settingsWidget.rxChannelLiveData !== null && settingsWidget.rxChannelLiveData.isHeard
             hoverEnabled: true
 
             ToolTip.visible: hovered || pressed
-            ToolTip.text: value + "dB"
+            ToolTip.text: known ? value + "dB" : unknownText
 
-            // A drag sends once, on release; keyboard and wheel steps send at once.
-            onPressedChanged: {
-                if (!pressed)
-                    sendPosition()
-            }
-            onMoved: {
-                if (!pressed)
-                    sendPosition()
-            }
+            onChangeRequested: (requested) => settingsWidget.rxChannelLiveData.setConfigRequest(
+                                   Devices.rx.channel.audioGainKey, requested)
         }
     }
 
@@ -174,7 +144,9 @@ DeviceSettingsWidgetAbstract {
                 return Array.isArray(available) ? available : []
             }
             displayText: Utils.isValueValid(squelchValue) ? squelchValue + " uV" : settingsWidget.absentText
+            // A threshold is picked only from the receiver's own list, with its current one known.
             enabled: settingsWidget.isControlEnabled(Devices.rx.channel.squelchValueIndexKey)
+                     && Utils.isValueValid(currentIndexValue) && model.length > 0
 
             Component.onCompleted: popup.aboutToShow.connect(highlightCurrentIndex)
 

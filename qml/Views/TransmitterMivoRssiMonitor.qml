@@ -18,6 +18,7 @@ K7vWindow {
     readonly property string szUnknownId: ""
     property string txId: szUnknownId
     readonly property TxLiveData txLiveData: TxLiveData {
+        noticeItem: rssiMonitor.contentItem
         uuid: rssiMonitor.txId
     }
     readonly property var rssiList: currentRssiList()

@@ -359,6 +359,23 @@ K7vTestCase {
                                   data.sent[0]])
     }
 
+    // A receiver that comes back reports its gain before its limits: the slider shows nothing until
+    // both are there, and a click on it then, or on the handle later, sends nothing.
+    function test_gainBeforeItsLimitsSendsNothing() {
+        setRows({ "audioGain": attribute(12, "config") }, {})
+        const hosted = createView("AxientReceiverSettingsWidget", 400)
+        const slider = findChild(hosted.view, "gainSlider")
+        verify(!slider.valueKnown)
+        verify(!slider.enabled)
+        mouseClick(slider, slider.width / 2, slider.height / 2)
+        updateChannel({ "audioGain": attribute(12, "config", { "valueMin": -18, "valueMax": 42, "valueStep": 1 }) })
+        verify(slider.valueKnown)
+        compare([slider.from, slider.to, slider.value], [-18, 42, 12])
+        mouseClick(slider, sliderX(slider, 12), slider.height / 2)
+        compare(gainRequests().length, 0)
+        compare(slider.value, 12)
+    }
+
     function test_gainToolTip() {
         setRows({ "audioGain": attribute(-6, "config", { "valueMin": -18, "valueMax": 42, "valueStep": 1 }) }, {})
         const hosted = createView("AxientReceiverSettingsWidget", 400)
@@ -374,15 +391,21 @@ K7vTestCase {
         return [
             { tag: "Axient", gain: attribute(3, "config", { "valueMin": -18, "valueMax": 42, "valueStep": 1 }),
               range: [-18, 42, 1, 3] },
-            { tag: "no range", gain: attribute(3, "config"), range: [0, 10, 1, 3] },
-            { tag: "missing", gain: undefined, range: [0, 10, 1, 0] }
+            // Without its limits the value is not known: a made-up range would clamp it.
+            { tag: "no range", gain: attribute(3, "config"), range: undefined },
+            { tag: "missing", gain: undefined, range: undefined }
         ]
     }
 
     function test_gainRange(data) {
         setRows({ "audioGain": data.gain }, {})
         const slider = findChild(createView("AxientReceiverSettingsWidget").view, "gainSlider")
-        compare([slider.from, slider.to, slider.stepSize, slider.value], data.range)
+        compare(slider.valueKnown, data.range !== undefined)
+        compare(slider.enabled, data.range !== undefined)
+        if (data.range !== undefined)
+            compare([slider.from, slider.to, slider.stepSize, slider.value], data.range)
+        else
+            compare(slider.ToolTip.text, "-")
         compare(slider.key, "audioGain")
         compare([slider.handleSize, slider.height], [12, 12])
     }

@@ -329,7 +329,7 @@ K7vTestCase {
               choices: 13 },
             { tag: "values missing", values: { "channelName": undefined, "audioGain": undefined,
                                                "squelchValue": undefined, "squelchAvailable": undefined },
-              name: "", nameLength: 8, gain: [0, 10, 1, 0], squelch: "-", choices: 0 },
+              name: "-", nameLength: 8, gain: undefined, squelch: "-", choices: 0 },
             { tag: "no length limit", values: { "channelName": attribute("LEAD", "config") }, name: "LEAD",
               nameLength: 8, gain: [-10, 18, 1, 0], squelch: "6 uV", choices: 13 },
             { tag: "pending requests", values: {
@@ -349,11 +349,14 @@ K7vTestCase {
         compare(name.displayText, data.name)
         compare(name.placeHolderText, "Channel Name")
         compare(name.maximumLength, data.nameLength)
-        compare([gain.from, gain.to, gain.stepSize, gain.value], data.gain)
+        compare(gain.valueKnown, data.gain !== undefined)
+        if (data.gain !== undefined)
+            compare([gain.from, gain.to, gain.stepSize, gain.value], data.gain)
         compare(squelch.displayText, data.squelch)
         compare(squelch.count, data.choices)
-        const pending = data.pending === true
-        compare([name.enabled, gain.enabled, squelch.enabled], [!pending, !pending, !pending])
+        // Pending: disabled until the receiver answers. Missing: disabled, as nothing is known.
+        const usable = data.pending !== true && data.gain !== undefined
+        compare([name.enabled, gain.enabled, squelch.enabled], [usable, usable, usable])
         compare(view.enabled, true)
         // The sections in order, each caption at the left of its rule.
         const captions = ["nameHeader", "gainHeader", "squelchHeader"].map(header => child(view, header))

@@ -112,7 +112,7 @@ K7vTestCase {
         return [
             { tag: "470.1", frequency: 470.1, text: "470.100 MHz" },
             { tag: "zero", frequency: 0, text: "0.000 MHz" },
-            { tag: "negative", frequency: -1, text: "" }
+            { tag: "negative", frequency: -1, text: "-" }
         ]
     }
 

@@ -299,7 +299,9 @@ K7vTestCase {
     // Settings
 
     function test_lock() {
-        const tab = openTab(1, { "audioMicGain": 0 }, { "values": {} })
+        const tab = openTab(1, { "audioMicGain": { "attributeType": "config", "value": 0, "valueMin": -12, "valueMax": 21 },
+                                 "paPowerCount": 1, "paPowerLevel1": 10, "paPowerSelected": 1 },
+                            { "values": { "audioGain": rx(0, "config", { "valueMin": -18, "valueMax": 42 }) } })
         const lockButton = fixture.find(tab.view, "lockButton")
         compare(tab.view.localLock, true)
         compare(lockButton.text, Style.icons.lock)

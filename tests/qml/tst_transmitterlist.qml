@@ -247,7 +247,7 @@ K7vTestCase {
             { tag: "not linked", txId: "320", linkId: 0, frequency: "607.250 MHz", editable: true, identify: true },
             { tag: "linked here", txId: "321", linkId: sessionLinkId, frequency: "607.250 MHz", editable: true,
               identify: true },
-            { tag: "linked elsewhere", txId: "322", linkId: 77, frequency: "0.000 MHz", editable: false,
+            { tag: "linked elsewhere", txId: "322", linkId: 77, frequency: "-", editable: false,
               identify: false }
         ]
     }
@@ -266,7 +266,7 @@ K7vTestCase {
         addRow("904", { "inMivoRange": true, "linkId": undefined, "frequency": 607250, "powerMode": 1 })
         const window = openWindow(["904"])
         const row = rowOf(window, "904")
-        compare(findChild(row, "frequencyBox").displayText, "0.000 MHz")
+        compare(findChild(row, "frequencyBox").displayText, "-")
         for (const name of ["nameDelegate", "frequencyBox", "modeBox", "groupBox"])
             verify(!findChild(row, name).enabled, name)
         verify(findChild(row, "identifyButton").enabled)

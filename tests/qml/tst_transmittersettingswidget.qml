@@ -490,7 +490,12 @@ K7vTestCase {
     function test_commonEnablingRule(data) {
         setSessionLinkId(data.session)
         createWidget(Object.assign({ "productId": 0, "uiType": 1, "statusLedBrightnessSupported": true,
-                                     "audioLedsSupported": true }, data.values))
+                                     "audioLedsSupported": true,
+                                     "audioMicGain": { "attributeType": "config", "value": 0, "valueMin": -12,
+                                                       "valueMax": 21 },
+                                     "paPowerCount": 1, "paPowerLevel1": 10, "paPowerSelected": 1,
+                                     "rfModelChannel": 0, "onOffButtonMode": 0, "heartbeatLedEnabled": true,
+                                     "statusLedBrightness": 0, "audioLedsMode": 0 }, data.values))
         for (const name of ["micGainSlider", "powerComboBox", "rfChannelComboBox", "onOffButtonComboBox",
                             "heartbeatLedComboBox", "ledBrightnessComboBox", "audioLedsComboBox", "storageButton"])
             compare(control(name).enabled, data.enabled, name)
@@ -508,16 +513,22 @@ K7vTestCase {
 
     function test_sliderRange_data() {
         return [
-            { tag: "defaults", attribute: undefined, from: 0, to: 10, step: 1, value: 0 },
+            // Not known: disabled, with a dash, whatever the rail's own range.
+            { tag: "missing", attribute: undefined, known: false },
+            { tag: "no limits", attribute: { "attributeType": "config", "value": 8 }, known: false },
+            { tag: "outside its limits", attribute: { "attributeType": "config", "value": 30, "valueMin": -12,
+                                                      "valueMax": 21 }, known: false },
             { tag: "limits", attribute: { "attributeType": "config", "value": 8, "valueMin": -12, "valueMax": 21,
-                                          "valueStep": 3 }, from: -12, to: 21, step: 3, value: 8 }
+                                          "valueStep": 3 }, known: true, from: -12, to: 21, step: 3, value: 8 }
         ]
     }
 
     function test_sliderRange(data) {
         createWidget({ "audioMicGain": data.attribute })
         const slider = control("micGainSlider")
-        compare([slider.from, slider.to, slider.stepSize, slider.value], [data.from, data.to, data.step, data.value])
+        compare([slider.valueKnown, slider.enabled], [data.known, data.known])
+        if (data.known)
+            compare([slider.from, slider.to, slider.stepSize, slider.value], [data.from, data.to, data.step, data.value])
         compare(slider.handleSize, 12)
         compare(slider.railWidth, 3)
     }

@@ -1,0 +1,97 @@
+import QtQuick
+import K7vShared
+
+// A slider over one value of a device. It shows the value only once the device has reported both
+// the value and its limits, in whichever order they arrive, and is disabled with a dash until then:
+// a made-up range would clamp the value, and the next click would send the clamped one. The range
+// is set before the value, so a change of limits never clamps what the device reported.
+// It asks for a change (`changeRequested`) only when a person moved it: a drag or a click on the
+// rail, once, at release; a key or the wheel at once. A press that ends where it began, a value or a
+// range arriving, or the view being made send nothing. While a request is pending it shows the
+// requested value; when the device does not take a change the slider goes back to the value the
+// device reported (the live row the request went through tells the person).
+K7vSlider {
+    id: control
+
+    // The device's attribute map: "value", "valueMin", "valueMax", "valueStep", "requestedValue".
+    property var attribute: undefined
+    // Whatever else must hold for a change to be asked (in range, authorised, not locked).
+    property bool allowed: true
+    // False once the device (or its channel) is no longer heard: a pending change is then lost.
+    property bool deviceThere: true
+    // The value shown: the requested one while a request is pending.
+    readonly property var shownValue: Attributes.getValue(attribute)
+    readonly property var minimum: Attributes.getValueMin(attribute)
+    readonly property var maximum: Attributes.getValueMax(attribute)
+    readonly property var step: Attributes.getValueStep(attribute)
+    readonly property bool requestPending: Attributes.isRequestPending(attribute)
+    readonly property bool known: isNumber(shownValue) && isNumber(minimum) && isNumber(maximum)
+                                  && minimum <= shownValue && shownValue <= maximum
+    // Set while the press under way has moved the handle.
+    property bool movedByPress: false
+    readonly property DeviceRequestWatch requestWatch: DeviceRequestWatch {
+        attribute: control.attribute
+        deviceThere: control.deviceThere
+        control: control
+        // The live row the request goes through tells the person.
+        silent: true
+        onNotApplied: control.showReported()
+    }
+
+    signal changeRequested(real value)
+
+    function isNumber(value) {
+        return typeof value === "number" && isFinite(value)
+    }
+
+    // Shows what the device reported; a press under way keeps the person's position.
+    function showReported() {
+        if (pressed || !known)
+            return
+        from = minimum
+        to = maximum
+        stepSize = isNumber(step) && step > 0 ? step : 1
+        value = requestWatch.awaiting && !requestPending ? requestWatch.sentValue : shownValue
+    }
+
+    function requestChange() {
+        if (!known || value === shownValue) {
+            showReported()
+            return
+        }
+        const requested = value
+        requestWatch.sent(requested)
+        changeRequested(requested)
+    }
+
+    valueKnown: known
+    enabled: known && allowed && !requestPending
+    // Until the first report the range is one that clamps nothing to a value a click could send.
+    from: 0
+    to: 1
+    value: 0
+
+    Component.onCompleted: showReported()
+    onShownValueChanged: showReported()
+    onMinimumChanged: showReported()
+    onMaximumChanged: showReported()
+    onStepChanged: showReported()
+    onKnownChanged: showReported()
+    onPressedChanged: {
+        if (pressed) {
+            movedByPress = false
+        } else {
+            if (movedByPress)
+                requestChange()
+            else
+                showReported()
+            movedByPress = false
+        }
+    }
+    onMoved: {
+        if (pressed)
+            movedByPress = true
+        else
+            requestChange()
+    }
+}

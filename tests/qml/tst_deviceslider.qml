@@ -1,0 +1,244 @@
+import QtQuick
+import QtTest
+import "qrc:/Components"
+
+// A slider over a device value shows it only once the value and its limits are known, asks for a
+// change only when a person moves it, and goes back to the reported value when the device does not
+// take a change; the request watch behind it tells a change applied from one that was not.
+K7vTestCase {
+    id: testCase
+
+    name: "DeviceSlider"
+    when: windowShown
+    visible: true
+    width: 400
+    height: 300
+
+    Component {
+        id: sliderComponent
+
+        DeviceSlider {
+            x: 20
+            y: 20
+            width: 200
+            height: 20
+            handleSize: 20
+        }
+    }
+
+    Component {
+        id: watchComponent
+
+        DeviceRequestWatch {
+            answerWaitMs: 50
+        }
+    }
+
+    Component {
+        id: windowComponent
+
+        K7vWindow {
+            readonly property alias watch: windowWatch
+
+            width: 300
+            height: 200
+            visible: true
+
+            Item {
+                id: control
+
+                anchors.fill: parent
+            }
+
+            DeviceRequestWatch {
+                id: windowWatch
+
+                control: control
+                answerWaitMs: 50
+            }
+        }
+    }
+
+    SignalSpy {
+        id: requestSpy
+
+        signalName: "changeRequested"
+    }
+
+    SignalSpy {
+        id: notAppliedSpy
+
+        signalName: "notApplied"
+    }
+
+    function gain(value, extra) {
+        return Object.assign({ "attributeType": "config", "value": value }, extra || {})
+    }
+
+    function limits(extra) {
+        return Object.assign({ "valueMin": -18, "valueMax": 42, "valueStep": 1 }, extra || {})
+    }
+
+    function createSlider(attribute) {
+        const slider = createTemporaryObject(sliderComponent, testCase, { "attribute": attribute })
+        verify(slider)
+        requestSpy.clear()
+        requestSpy.target = slider
+        return slider
+    }
+
+    // The x of `value` on the slider's rail, in the slider's coordinates.
+    function xOf(slider, value) {
+        const travel = slider.availableWidth - slider.handle.width
+        return slider.leftPadding + slider.handle.width / 2 + travel * (value - slider.from) / (slider.to - slider.from)
+    }
+
+    function shown(slider) {
+        return slider.valueKnown ? [slider.from, slider.to, slider.value, slider.enabled] : "-"
+    }
+
+    function test_knownOnlyWithValueAndLimits_data() {
+        return [
+            { tag: "value before limits", steps: [gain(12), gain(12, limits())],
+              shown: ["-", [-18, 42, 12, true]] },
+            { tag: "limits before value", steps: [gain(undefined, limits()), gain(12, limits())],
+              shown: ["-", [-18, 42, 12, true]] },
+            { tag: "limits widened while shown", steps: [gain(12, limits({ "valueMax": 20 })), gain(30, limits())],
+              shown: [[-18, 20, 12, true], [-18, 42, 30, true]] },
+            { tag: "limits narrowed while shown", steps: [gain(12, limits()), gain(12, limits({ "valueMin": 0, "valueMax": 20 }))],
+              shown: [[-18, 42, 12, true], [0, 20, 12, true]] },
+            // A value the limits cannot hold is not shown clamped.
+            { tag: "value outside its limits", steps: [gain(30, limits({ "valueMax": 10 })), gain(30, limits())],
+              shown: ["-", [-18, 42, 30, true]] },
+            { tag: "the device goes", steps: [gain(12, limits()), undefined], shown: [[-18, 42, 12, true], "-"] }
+        ]
+    }
+
+    function test_knownOnlyWithValueAndLimits(data) {
+        const slider = createSlider(data.steps[0])
+        compare(shown(slider), data.shown[0])
+        if (!slider.valueKnown) {
+            verify(!slider.enabled)
+            verify(!slider.handle.visible)
+            verify(findChild(slider, "sliderUnknownText").visible)
+        }
+        slider.attribute = data.steps[1]
+        compare(shown(slider), data.shown[1])
+        compare(requestSpy.count, 0, "nothing is sent as values and limits arrive")
+    }
+
+    function test_pressWithoutMoveSendsNothing_data() {
+        return [
+            { tag: "on the handle", value: 12 },
+            { tag: "at the lower end", value: -18 },
+            { tag: "at the upper end", value: 42 }
+        ]
+    }
+
+    function test_pressWithoutMoveSendsNothing(data) {
+        const slider = createSlider(gain(data.value, limits()))
+        const x = xOf(slider, data.value)
+        mousePress(slider, x, slider.height / 2)
+        verify(slider.pressed)
+        mouseRelease(slider, x, slider.height / 2)
+        verify(!slider.pressed)
+        compare(requestSpy.count, 0)
+        compare(slider.value, data.value)
+    }
+
+    function test_dragSendsTheValueShown() {
+        const slider = createSlider(gain(12, limits()))
+        const y = slider.height / 2
+        mousePress(slider, xOf(slider, 12), y)
+        for (const value of [14, 20, 30])
+            mouseMove(slider, xOf(slider, value), y)
+        compare(requestSpy.count, 0, "nothing sent while pressed")
+        const released = slider.value
+        verify(released !== 12)
+        mouseRelease(slider, xOf(slider, 30), y)
+        compare(requestSpy.count, 1)
+        compare(requestSpy.signalArguments[0][0], released)
+        compare(slider.value, released)
+    }
+
+    function test_dragBackToTheReportedValueSendsNothing() {
+        const slider = createSlider(gain(12, limits()))
+        const y = slider.height / 2
+        mousePress(slider, xOf(slider, 12), y)
+        mouseMove(slider, xOf(slider, 30), y)
+        mouseMove(slider, xOf(slider, 12), y)
+        mouseRelease(slider, xOf(slider, 12), y)
+        compare(requestSpy.count, 0)
+        compare(slider.value, 12)
+    }
+
+    function test_keySendsAtOnce() {
+        const slider = createSlider(gain(12, limits()))
+        slider.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(requestSpy.count, 1)
+        compare(requestSpy.signalArguments[0][0], 13)
+    }
+
+    // The request goes through the controller's thread: it shows up as pending, then the device
+    // confirms it, lets it expire, or goes; or it never shows up at all.
+    function test_changeNotTakenGoesBack_data() {
+        return [
+            { tag: "confirmed", after: [gain(12, limits({ "requestedValue": 13 })), gain(13, limits())],
+              shown: 13, notApplied: false },
+            { tag: "expired", after: [gain(12, limits({ "requestedValue": 13 })), gain(12, limits())],
+              shown: 12, notApplied: true },
+            { tag: "device gone", after: [gain(12, limits({ "requestedValue": 13 })), undefined],
+              shown: "-", notApplied: true },
+            { tag: "never pending", after: [], shown: 12, notApplied: true }
+        ]
+    }
+
+    function test_changeNotTakenGoesBack(data) {
+        const slider = createSlider(gain(12, limits()))
+        slider.requestWatch.answerWaitMs = 50
+        notAppliedSpy.clear()
+        notAppliedSpy.target = slider.requestWatch
+        slider.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(requestSpy.count, 1)
+        compare(slider.value, 13, "the person's choice stays while the device is asked")
+        for (const attribute of data.after)
+            slider.attribute = attribute
+        if (data.notApplied)
+            notAppliedSpy.wait()
+        compare(notAppliedSpy.count, data.notApplied ? 1 : 0)
+        compare(shown(slider) === "-" ? "-" : slider.value, data.shown)
+        verify(!slider.requestWatch.awaiting)
+    }
+
+    // A device records some requests in its own form (a name in upper case): confirmed in that form,
+    // the change was applied.
+    function test_watchTakesTheDevicesOwnForm() {
+        const watch = createTemporaryObject(watchComponent, testCase,
+                                            { "attributes": { "channelName": gain("VOX") } })
+        notAppliedSpy.clear()
+        notAppliedSpy.target = watch
+        watch.follow("channelName", "lead")
+        verify(watch.awaiting)
+        watch.attributes = { "channelName": gain("VOX", { "requestedValue": "LEAD" }) }
+        watch.attributes = { "channelName": gain("LEAD") }
+        verify(!watch.awaiting)
+        wait(100)
+        compare(notAppliedSpy.count, 0)
+    }
+
+    // Told once, in the window of the item acted on.
+    function test_notAppliedIsToldInTheWindow() {
+        const window = createTemporaryObject(windowComponent, testCase)
+        verify(window)
+        const label = findChild(findChild(window.contentItem, "toastMessage"), "toastLabel")
+        compare(label.text, "")
+        window.watch.attributes = { "audioGain": gain(0) }
+        window.watch.follow("audioGain", 5)
+        window.watch.attributes = { "audioGain": gain(0, { "requestedValue": 5 }) }
+        window.watch.attributes = { "audioGain": gain(0) }
+        compare(label.text, "The change was not applied: the device did not take it.")
+        verify(!window.watch.awaiting)
+    }
+}
