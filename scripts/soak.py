@@ -10,9 +10,10 @@ device report: when it is busy all the time, reports wait for it, merged one per
 to a CSV file. At the end the app
 is ended with SIGTERM, as at log-out, and a table of the samples, the memory growth per hour over the
 second half, the warnings in the app's log, the devices found and lost, and the exit code are printed.
-The run fails when the transmitters are not all found, when the app's RSS grows over the second half
-by more than GROWTH_LIMIT_PERCENT of what it was at the half's start (the bound is printed with the
-growth), or when the app does not exit with 0.
+The run fails when the transmitters are not all found, when the app's RSS over the second half trends
+(least squares) to grow within SHOW_HOURS by more than GROWTH_LIMIT_PERCENT of what it was at the half's
+start (the growth from the half's start to its end is printed beside it, and the bound), or when the
+app does not exit with 0.
 
 With `--reopen N` it measures instead whether windows give their memory back: each of the
 Connected Transmitters window (the side bar's TX button), the Show Configuration window (the side
@@ -26,6 +27,7 @@ Usage: soak.py APP SIMULATOR [--minutes N] [--gateways G] [--transmitters T] [--
 """
 import argparse
 import csv
+import math
 import re
 import subprocess
 import sys
@@ -63,9 +65,12 @@ CLICK_POINTS = {
 }
 
 
-# What the app's RSS may grow over the second half of a run: by then the installation is found and the
-# windows hold what they show, so what grows is kept without end.
-GROWTH_LIMIT_PERCENT = 1.0
+# What the app's RSS may grow over a show day, as the second half of a run foretells it by its trend: by
+# then the installation is found and the windows hold what they show, so what grows is kept without
+# end. The trend and not the half's two ends: a slow steady leak hides in the noise between two
+# samples an hour apart, and one sample high or low at either end would decide alone.
+SHOW_HOURS = 10
+GROWTH_LIMIT_PERCENT = 2.0
 
 
 def half_slope(samples, key):
@@ -78,6 +83,21 @@ def half_slope(samples, key):
     mean_x, mean_y = sum(xs) / len(xs), sum(ys) / len(ys)
     spread = sum((x - mean_x) ** 2 for x in xs)
     return sum((x - mean_x) * (y - mean_y) for x, y in zip(xs, ys)) / spread if spread else float("nan")
+
+
+def judge_growth(samples, key="app_rss_kb"):
+    """What the second half of the samples tells of the memory under `key` (kB): its first and last
+    values, the growth between them, the least-squares trend (kB/h), that trend over SHOW_HOURS (kB),
+    the bound it is held to (GROWTH_LIMIT_PERCENT of the first value, kB) and whether it held. A half
+    too short for a trend (fewer than two samples, or all at one time) does not hold."""
+    half = samples[len(samples) // 2:]
+    start = half[0][key] if half else 0
+    end = half[-1][key] if half else 0
+    trend = half_slope(samples, key)
+    projected = trend * SHOW_HOURS
+    bound = start * GROWTH_LIMIT_PERCENT / 100
+    return {"start": start, "end": end, "grown": end - start, "trend": trend, "projected": projected,
+            "bound": bound, "held": projected <= bound}  # False when the trend is NaN
 
 
 def scroll_to_middle(x, wid):
@@ -372,8 +392,8 @@ def run_samples(args, app_pid, sim_pid, csv_path):
 
 
 def report(args, samples, log, exit_code, csv_path):
-    """Prints the run's table and figures; returns whether the app's RSS kept within the second half's
-    bounds."""
+    """Prints the run's table and figures; returns whether the trend of the app's RSS over the second half
+    kept within its bound."""
     print(f"\nsoak: {args.minutes:g} min, {args.gateways} gateways x {args.transmitters} transmitters, "
           f"{args.channels} channels, renderer {args.renderer or '(the app chooses)'}")
     print(f"{'minutes':>8} {'app RSS kB':>12} {'app cores':>10} {'GUI cores':>10} {'sim RSS kB':>12} {'sim cores':>10}")
@@ -381,20 +401,18 @@ def report(args, samples, log, exit_code, csv_path):
     for sample in samples[::step] + ([samples[-1]] if samples and (len(samples) - 1) % step else []):
         print(f"{sample['seconds'] / 60:8.1f} {sample['app_rss_kb']:>12,} {sample['app_cores']:>10.2f} "
               f"{sample['gui_cores']:>10.2f} {sample['sim_rss_kb']:>12,} {sample['sim_cores']:>10.2f}")
-    within_bounds = len(samples) >= 2
-    if not within_bounds:
-        print(f"FAIL: {len(samples)} samples: too few for the second half's growth")
+    growth = judge_growth(samples)
+    if math.isnan(growth["trend"]):
+        print(f"FAIL: {len(samples)} samples: too few for the second half's trend")
+    else:
+        start = growth["start"]
+        print(f"app RSS over the second half: {growth['start']:,} -> {growth['end']:,} kB "
+              f"({growth['grown']:+,} kB, {100 * growth['grown'] / start:+.2f} %); "
+              f"trend {growth['trend'] / 1024:+.1f} MB/h")
+        print(f"{'PASS' if growth['held'] else 'FAIL'}: the trend over {SHOW_HOURS:g} h {growth['projected']:+,.0f} kB "
+              f"({100 * growth['projected'] / start:+.2f} %), bound {growth['bound']:+,.0f} kB "
+              f"({GROWTH_LIMIT_PERCENT:g} % of the half's start)")
     if samples:
-        half = samples[len(samples) // 2:]
-        grown = half[-1]["app_rss_kb"] - half[0]["app_rss_kb"]
-        trend = half_slope(samples, "app_rss_kb") / 1024
-        growth_limit = int(half[0]["app_rss_kb"] * GROWTH_LIMIT_PERCENT / 100)
-        held = grown <= growth_limit
-        within_bounds = within_bounds and held
-        print(f"app RSS over the second half: {half[0]['app_rss_kb']:,} -> {half[-1]['app_rss_kb']:,} kB "
-              f"({grown:+,} kB, {100 * grown / half[0]['app_rss_kb']:+.2f} %); trend {trend:+.1f} MB/h")
-        print(f"{'PASS' if held else 'FAIL'}: bound {growth_limit:+,} kB ({GROWTH_LIMIT_PERCENT:g} % of the "
-              f"half's start)")
         print(f"sim RSS trend over the second half: {half_slope(samples, 'sim_rss_kb') / 1024:+.1f} MB/h")
         gui = sum(s["gui_cores"] for s in samples) / len(samples)
         print(f"mean cores: app {sum(s['app_cores'] for s in samples) / len(samples):.2f} (GUI thread {gui:.2f}), "
@@ -413,7 +431,7 @@ def report(args, samples, log, exit_code, csv_path):
         print(f"{kind}: {found} found, {lost} lost")
     print(f"exit code: {exit_code}")
     print(f"samples: {csv_path}")
-    return within_bounds
+    return growth["held"]
 
 
 if __name__ == "__main__":
