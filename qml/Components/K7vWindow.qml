@@ -40,8 +40,9 @@ ApplicationWindow {
         screenArea.revision // read so that a change of the desktop's panels is followed
         return availableArea(window.screen)
     }
-    // How the window was last shown (Window.Windowed, Window.Maximized, ...), kept while it is
-    // hidden: a window closed before it is destroyed reads Window.Hidden by then.
+    // How the window was last shown on the screen (Window.Windowed, Window.Maximized, ...), kept
+    // while it is minimised or hidden, so that a window closed in either state is stored as it was
+    // shown before: a window closed before it is destroyed reads Window.Hidden by then.
     property int shownVisibility: Window.Windowed
     // Short notices to the person at this window (a change a device did not take); a window whose
     // views raise messages while they load holds them back until it has loaded.
@@ -189,7 +190,7 @@ ApplicationWindow {
     color: Style.colors.backgroudColor
 
     onVisibilityChanged: {
-        if (window.visibility !== Window.Hidden)
+        if (window.visibility !== Window.Hidden && window.visibility !== Window.Minimized)
             window.shownVisibility = window.visibility
     }
 

@@ -41,6 +41,18 @@ def main():
         expect(group == {"width": "1920", "height": "1061", "x": "0", "y": "19", "maximized": "true"},
                f"a window closed while maximised keeps its earlier geometry and is marked maximised: {group}")
 
+        stored = {"width": 500, "height": 300, "x": 20, "y": 30, "maximized": "false"}
+        write_groups(path, {"TestWinMaximised": stored, "TestWinNormal": stored})
+        run_step(runner, qml_file, env, "WindowSettings", "test_closedWhileMinimised")
+        groups = read_settings(path)
+        expect(dict(groups["TestWinMaximised"]) == dict({k: str(v) for k, v in stored.items()}, maximized="true"),
+               f"a maximised window closed while minimised keeps its earlier geometry and is marked maximised: "
+               f"{dict(groups['TestWinMaximised'])}")
+        expect(dict(groups["TestWinNormal"]) == {"width": "400", "height": "250", "x": "60", "y": "70",
+                                                 "maximized": "false"},
+               f"a window closed while minimised keeps its last geometry and is not marked maximised: "
+               f"{dict(groups['TestWinNormal'])}")
+
         before = path.read_bytes()
         run_step(runner, qml_file, env, "WindowSettings", "test_noCategoryWritesNothing")
         after = path.read_bytes()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtTest
 import ".."
 
 // The window's geometry in the settings store. Each function is one step that
@@ -82,6 +83,53 @@ K7vTestCase {
         tryCompare(window, "shownVisibility", Window.Maximized)
         window.close()
         tryCompare(window, "visible", false)
+        destroyWindow(window)
+    }
+
+    // What the windows under test told of their visibility. QWindow reads a new state at once, while
+    // the window hears of it as the platform confirms it: a step waits for that, as a person's next
+    // action would come after it.
+    SignalSpy {
+        id: visibilitySpy
+
+        signalName: "visibilityChanged"
+    }
+
+    function waitForVisibility(visibility) {
+        tryVerify(() => visibilitySpy.signalArguments.some(args => args[0] === visibility))
+    }
+
+    // Each group holds 500 × 300 at 20, 30, not maximised. A window minimised and closed keeps how it
+    // was shown before: one maximised keeps that geometry and is marked maximised, one moved to
+    // 60, 70 and sized 400 × 250 keeps those.
+    function test_closedWhileMinimised_data() {
+        return [
+            { tag: "maximised", category: "TestWinMaximised", maximise: true },
+            { tag: "normal", category: "TestWinNormal", maximise: false }
+        ]
+    }
+
+    function test_closedWhileMinimised(data) {
+        const window = newWindow({ settingsCategory: data.category })
+        compare([window.x, window.y, window.width, window.height], [20, 30, 500, 300])
+        visibilitySpy.clear()
+        visibilitySpy.target = window
+        window.show()
+        waitForVisibility(Window.Windowed)
+        if (data.maximise) {
+            window.showMaximized()
+            waitForVisibility(Window.Maximized)
+        } else {
+            window.x = 60
+            window.y = 70
+            window.width = 400
+            window.height = 250
+            tryCompare(window, "x", 60)
+        }
+        window.showMinimized()
+        waitForVisibility(Window.Minimized)
+        window.close()
+        waitForVisibility(Window.Hidden)
         destroyWindow(window)
     }
 
