@@ -98,6 +98,10 @@ function(tess_make_pch target)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/clang_pch.py)
+        # Ninja follows the files a command names, not what its launcher does: the header's compile
+        # names the launcher as a file it depends on, so that a change to it makes the header again.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx.cxx
+                                    PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/clang_pch.py)
     endif()
 endfunction()
 
