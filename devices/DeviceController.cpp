@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -164,10 +165,15 @@ void DeviceController::RequestSendDevicePayload(DevicePayload::Ptr_t pPayload)
     }
     const QStringList deviceIds =
         pPayload->targetDeviceIds.isEmpty() ? m_pDeviceMap->keys() : pPayload->targetDeviceIds;
+    // A device on this thread reads the payload at once, and what that leads to may end the
+    // controller: the rest of the devices went with it.
+    const QPointer<DeviceController> pAlive(this);
     for (const QString &sDeviceId : deviceIds)
     {
         if (const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId))
             pDevice->RequestSendDevicePayload(pPayload);
+        if (!pAlive)
+            return;
     }
 }
 
@@ -446,10 +452,14 @@ void DeviceController::DeliverMergedReports()
     m_bMergedDeliveryPosted = false;
     const QStringList deviceIds = std::exchange(m_mergedReportIds, {});
     QHash<QString, MergedReport_t> reports = std::exchange(m_mergedReports, {});
+    // A direct listener may remove devices or end the controller; the reports are ours by now.
+    const QPointer<DeviceController> pAlive(this);
     for (const QString &sDeviceId : deviceIds)
     {
         const MergedReport_t report = reports.take(sDeviceId);
         emit AttributesUpdated(report.sFamily, sDeviceId, report.items);
+        if (!pAlive)
+            return;
     }
 }
 
@@ -498,8 +508,16 @@ void DeviceController::DeliverWaitingPayloads()
     // Taken out first: a payload handed on may lead to the next one.
     const QList<DevicePayload::Ptr_t> payloads = std::exchange(m_waitingPayloads, {});
     m_waitingPayloadIndex.clear();
+    // Listeners on this thread take each payload straight on to other devices, and what that leads
+    // to may remove the device that sent it (the payloads hold nothing of it) or end the controller,
+    // after which nothing is left to hand on.
+    const QPointer<DeviceController> pAlive(this);
     for (const DevicePayload::Ptr_t &pPayload : payloads)
+    {
         emit DevicePayloadAvailable(pPayload);
+        if (!pAlive)
+            return;
+    }
 }
 
 void DeviceController::WaitForDeviceCreation()

@@ -22,6 +22,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 using TestSupport::LogCapture;
 
@@ -177,6 +178,8 @@ public:
 
     std::atomic<bool> connected{true};
     QStringList calls;
+    /// Runs after each payload is read, on the device's thread.
+    std::function<void()> onPayload;
 
 protected:
     void SetConfig(K7V::AttributeItem::ItemViewList_t list) override { calls.append(Describe("SetConfig", list)); }
@@ -185,6 +188,8 @@ protected:
     {
         calls.append(QStringLiteral("Payload:") + QString::number(pPayload->nKind));
         m_pControl->Record(QStringLiteral("Payload:") + GetId());
+        if (onPayload)
+            onPayload();
     }
 
 private:
@@ -218,6 +223,8 @@ private:
 class FakeController : public K7V::DeviceController
 {
 public:
+    using K7V::DeviceController::SetPayloadsMerged;
+    using K7V::DeviceController::SetReportsMerged;
     using K7V::DeviceController::WaitForDeviceCreation;
 
     explicit FakeController(FakeFamilyControl *pControl) : m_pControl(pControl), pScanner(new FakeScanner(this))

@@ -1,7 +1,9 @@
 #include "DeviceController.h"
 #include "DeviceTestSupport.h"
 #include "GenericDevice.h"
+#include "TestSupport.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -252,6 +254,84 @@ private slots:
         emit m_pController->Fake(QStringLiteral("A"))->DevicePayloadAvailable(pPayload);
         QTRY_COMPARE(relayed.count(), 1);
         QCOMPARE(relayed.at(0).at(0).value<DevicePayload::Ptr_t>(), pPayload);
+    }
+
+    void batchDeliverySurvivesAListenerThatRemovesTheSenderOrEndsTheController_data()
+    {
+        // What waits for the controller's event loop: merged reports, or payloads kept in line; and
+        // what the first one handed on leads to, through a listener on the controller's thread.
+        QTest::addColumn<bool>("reports");
+        QTest::addColumn<bool>("endsController");
+        QTest::addColumn<QStringList>("delivered");
+        QTest::newRow("a payload's relay removes its sender") << false << false << QStringList{"A:1", "B:2", "A:3"};
+        QTest::newRow("a payload's relay ends the controller") << false << true << QStringList{"A:1"};
+        QTest::newRow("a report removes its sender") << true << false << QStringList{"A:3", "B:2"};
+        QTest::newRow("a report ends the controller") << true << true << QStringList{"A:3"};
+    }
+
+    void batchDeliverySurvivesAListenerThatRemovesTheSenderOrEndsTheController()
+    {
+        QFETCH(bool, reports);
+        QFETCH(bool, endsController);
+        QFETCH(QStringList, delivered);
+        if (reports)
+            m_pController->SetReportsMerged(true);
+        else
+            m_pController->SetPayloadsMerged([](const DevicePayload &) { return QString(); });
+        AddDevices({QStringLiteral("A"), QStringLiteral("B")});
+        const QPointer<Device> sender(m_pController->Fake(QStringLiteral("A")));
+
+        QStringList got;
+        const auto handOn = [this, &got, endsController](const QString &sDeviceId, qint64 nValue) {
+            got.append(sDeviceId + u':' + QString::number(nValue));
+            if (got.size() > 1)
+                return;
+            if (endsController)
+                m_pController.reset();
+            else
+                m_pController->RemoveDevice(sDeviceId, false);
+        };
+        connect(m_pController.get(), &DeviceController::AttributesUpdated, this,
+                [&handOn](const QString &, const QString &sDeviceId, const AttributeItem::ItemViewList_t &items) {
+                    handOn(sDeviceId, items.last().value.toLongLong());
+                });
+        connect(m_pController.get(), &DeviceController::DevicePayloadAvailable, this,
+                [&handOn](const DevicePayload::Ptr_t &pPayload) { handOn(pPayload->sSourceId, pPayload->nKind); });
+
+        for (const auto &[sDeviceId, nValue] : QList<QPair<QString, int>>{{"A", 1}, {"B", 2}, {"A", 3}})
+        {
+            FakeDevice *pDevice = m_pController->Fake(sDeviceId);
+            if (reports)
+            {
+                emit pDevice->AttributesUpdated(s_sFakeFamily, sDeviceId,
+                                                {AttributeItem::ItemView_t(s_sFakeLevel, nValue)});
+                continue;
+            }
+            auto pPayload = DevicePayload::Ptr_t::create();
+            pPayload->sSourceId = sDeviceId;
+            pPayload->nKind = quint32(nValue);
+            emit pDevice->DevicePayloadAvailable(pPayload);
+        }
+        QVERIFY(TestSupport::RunPostedCalls());
+        QCOMPARE(got, delivered);
+        QVERIFY(sender.isNull());
+        if (!endsController)
+            QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("B")});
+    }
+
+    void payloadReaderThatEndsTheControllerEndsTheHandOut()
+    {
+        AddDevices({QStringLiteral("A"), QStringLiteral("B")});
+        QStringList readers;
+        for (const QString &sDeviceId : {QStringLiteral("A"), QStringLiteral("B")})
+        {
+            m_pController->Fake(sDeviceId)->onPayload = [this, &readers, sDeviceId] {
+                readers.append(sDeviceId);
+                m_pController.reset();
+            };
+        }
+        m_pController->RequestSendDevicePayload(DevicePayload::Ptr_t::create());
+        QCOMPARE(readers, QStringList{QStringLiteral("A")});
     }
 
     void disconnectedDeviceIsRemovedWithDeviceRemoved()
