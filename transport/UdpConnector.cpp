@@ -2,6 +2,7 @@
 
 #include "Utils.h"
 
+#include <QNetworkAddressEntry>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
@@ -19,6 +20,47 @@ const QString s_sEmptyWrite = QStringLiteral("Empty datagram not sent by UDP con
 quint16 Port(const QVariant &value)
 {
     return quint16(value.toUInt() & 0xFFFFu);
+}
+
+// Multicast and broadcast datagrams stay on the link they are sent on, so they go out on every
+// interface; anything else is routed by the system and written once, or a host with two interfaces
+// on the way to a device would send it each datagram twice.
+bool ReachesOneLinkOnly(const QHostAddress &destination, const QList<QNetworkInterface> &interfaces)
+{
+    if (destination.isMulticast() || destination.isBroadcast())
+        return true;
+    for (const QNetworkInterface &networkInterface : interfaces)
+    {
+        const QList<QNetworkAddressEntry> entries = networkInterface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries)
+        {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && entry.broadcast() == destination)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Sends the datagram from a socket of its own bound to `sender`, gone before the next, so a fixed
+// sender port can be bound again; false, with a warning, when it could not bind or send it whole.
+bool SendOnce(const QHostAddress &sender, quint16 nSenderPort, const QNetworkDatagram &datagram,
+              const QString &sSenderIp, const QString &sId)
+{
+    QUdpSocket socket;
+    if (!socket.bind(sender, nSenderPort))
+    {
+        K7V::Utils::LogWarning(
+            {s_sFailedToBoundUdpSender, socket.errorString(), sSenderIp, QString::number(nSenderPort), sId});
+        return false;
+    }
+    const qint64 nWritten = socket.writeDatagram(datagram);
+    socket.flush();
+    if (nWritten != datagram.data().size())
+    {
+        K7V::Utils::LogWarning({s_sIncompleteWrite, sId});
+        return false;
+    }
+    return true;
 }
 
 QList<QNetworkInterface> MulticastInterfaces()
@@ -166,39 +208,38 @@ bool UdpConnector::Write(const QByteArray &data) const
     const quint16 nDestinationPort = Port(GetValue(Attributes::Item::sDestinationPort));
     const QHostAddress destination =
         sDestinationIp.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(sDestinationIp);
-
-    bool bTried = false;
-    bool bSent = false;
-    for (const QNetworkInterface &networkInterface : Utils::GetNetworkInterfaces())
+    QList<QNetworkInterface> interfaces = Utils::GetNetworkInterfaces();
+    const bool bPerInterface = ReachesOneLinkOnly(destination, interfaces);
+    if (!sInterface.isEmpty())
     {
-        if (!sInterface.isEmpty() && sInterface != networkInterface.humanReadableName())
-            continue;
-        bTried = true;
-
-        const QHostAddress sender =
-            sSenderIp.isEmpty() ? Utils::GetLocalIpAddress(networkInterface) : QHostAddress(sSenderIp);
-        // One socket per interface, gone before the next, so a fixed sender port can be bound again.
-        QUdpSocket socket;
-        if (!socket.bind(sender, nSenderPort))
-        {
-            Utils::LogWarning(
-                {s_sFailedToBoundUdpSender, socket.errorString(), sSenderIp, QString::number(nSenderPort), GetId()});
-            continue;
-        }
-        QNetworkDatagram datagram(data, destination, nDestinationPort);
-        datagram.setInterfaceIndex(uint(networkInterface.index()));
-        const qint64 nWritten = socket.writeDatagram(datagram);
-        socket.flush();
-        if (nWritten != data.size())
-        {
-            Utils::LogWarning({s_sIncompleteWrite, GetId()});
-            continue;
-        }
-        bSent = true;
+        interfaces.removeIf([&sInterface](const QNetworkInterface &networkInterface) {
+            return networkInterface.humanReadableName() != sInterface;
+        });
+    }
+    if (interfaces.isEmpty() && (bPerInterface || !sInterface.isEmpty()))
+    {
+        Utils::LogWarning({s_sNoNetworkInterface, sInterface, GetId()});
+        return false;
     }
 
-    if (!bTried)
-        Utils::LogWarning({s_sNoNetworkInterface, sInterface, GetId()});
+    if (!bPerInterface)
+    {
+        // Written once; the system's routes choose the way. It leaves from the configured address,
+        // else from the named interface's, else from the one the route gives.
+        const QHostAddress sender = !sSenderIp.isEmpty()    ? QHostAddress(sSenderIp)
+                                    : !sInterface.isEmpty() ? Utils::GetLocalIpAddress(interfaces.first())
+                                                            : QHostAddress(QHostAddress::AnyIPv4);
+        return SendOnce(sender, nSenderPort, QNetworkDatagram(data, destination, nDestinationPort), sSenderIp, GetId());
+    }
+    bool bSent = false;
+    for (const QNetworkInterface &networkInterface : std::as_const(interfaces))
+    {
+        const QHostAddress sender =
+            sSenderIp.isEmpty() ? Utils::GetLocalIpAddress(networkInterface) : QHostAddress(sSenderIp);
+        QNetworkDatagram datagram(data, destination, nDestinationPort);
+        datagram.setInterfaceIndex(uint(networkInterface.index()));
+        bSent = SendOnce(sender, nSenderPort, datagram, sSenderIp, GetId()) || bSent;
+    }
     return bSent;
 }
 

@@ -15,8 +15,9 @@ namespace K7V
 /// when "hasListener" is true (optionally joined to "multicastGroup" on every interface that can
 /// multicast), drained into a queue of its own where its arrivals are reported, each datagram
 /// raising IncomingData, and which Read takes one datagram at a time from;
-/// and a sender that writes each payload once per interface (or on "senderNetworkInterface" only),
-/// each time from a short-lived socket bound to that interface's own address. Lives in one thread.
+/// and a sender that writes each payload from a short-lived socket of its own: a unicast payload once,
+/// the way the system's routes choose, and a broadcast or multicast one once per interface (or on
+/// "senderNetworkInterface" only), each time from that interface's own address. Lives in one thread.
 class UdpConnector : public Connector
 {
     Q_OBJECT
@@ -56,8 +57,11 @@ public:
     void Close() override;
     /// Whether the listener is bound.
     bool IsConnected() const override;
-    /// Sends `data` as one datagram per selected interface; true when at least one interface sent it
-    /// whole. An empty datagram is not sent.
+    /// Sends `data` to a unicast destination as one datagram, routed by the system (from the
+    /// configured address, else from the named interface's, else from the one the route gives); to a
+    /// broadcast or multicast one as one datagram per selected interface. True when it was sent whole
+    /// (on at least one interface). An empty datagram is not sent, nor any when the named interface
+    /// does not exist.
     bool Write(const QByteArray &data) const override;
     /// Replaces `data` with the next queued datagram (empty when none is queued); the others stay
     /// queued for the next call. Callable from any thread.

@@ -5,8 +5,6 @@
 #include "Utils.h"
 
 #include <QMap>
-#include <QNetworkAddressEntry>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -53,25 +51,6 @@ constexpr int s_nSquelchOffset = 2;
 constexpr int s_nLabelSize = 6;
 // The label's padding; the receiver's reply drops it.
 constexpr QChar s_labelPadding = QLatin1Char('?');
-
-/// The name of the first interface (loopback ones aside) with an IPv4 subnet that holds `address`, or
-/// an empty name when none does. A request sent through that interface alone reaches the receiver
-/// once; sent through every interface, a host with two interfaces on the receiver's network got each
-/// request twice.
-QString InterfaceReaching(const QHostAddress &address)
-{
-    for (const QNetworkInterface &networkInterface : K7V::Utils::GetNetworkInterfaces())
-    {
-        const QList<QNetworkAddressEntry> entries = networkInterface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries)
-        {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && entry.prefixLength() > 0 &&
-                address.isInSubnet(entry.ip(), entry.prefixLength()))
-                return networkInterface.humanReadableName();
-        }
-    }
-    return {};
-}
 
 AttributeItem::NestedItems_t ChannelPath(const QString &sChannelId)
 {
@@ -171,11 +150,6 @@ QSharedPointer<UdpConnector> ReceiverDevice::BuildUdpConnectorFromScanner(const 
                            AttributeItem::ItemView_t(UdpItem::sHasListener, true),
                            AttributeItem::ItemView_t(UdpItem::sListenIp, sIpAddress),
                            AttributeItem::ItemView_t(UdpItem::sListenPort, int(UdpConstants_t::nSharedSocketPort))});
-    // A receiver beyond a router is on no local subnet: its requests still go out on every
-    // interface, and the route decides which of them arrives.
-    const QString sInterface = InterfaceReaching(QHostAddress(sIpAddress));
-    if (!sInterface.isEmpty())
-        pConnector->SetValues({AttributeItem::ItemView_t(UdpItem::sSenderNetworkInterface, sInterface)});
     return pConnector;
 }
 

@@ -31,7 +31,7 @@ QRecursiveMutex UdpConnector::s_ConnectorMapLock;
 
 UdpConnector::UdpConnector(const QString &sId) : K7V::UdpConnector(sId)
 {
-    // Sending uses the base's per-interface sockets; receiving is the shared socket's.
+    // Sending uses the base's short-lived sockets; receiving is the shared socket's.
     m_pListener.reset();
     UdpConnector::BuildDefaultAttributes();
 }

@@ -13,8 +13,8 @@ class QUdpSocket;
 
 namespace K7V::Em373x
 {
-/// The connector of one EM373x receiver. It sends like any UDP connector (one datagram per
-/// interface from a short-lived socket) but has no receiving socket of its own: every receiver
+/// The connector of one EM373x receiver. It sends like any UDP connector (one datagram, routed by
+/// the system, from a short-lived socket) but has no receiving socket of its own: every receiver
 /// answers to one socket that the whole process shares, bound to port 8138, and that socket hands
 /// each datagram to the connectors registered under the sender's address (IncomingSharedData).
 ///

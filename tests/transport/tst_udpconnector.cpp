@@ -3,8 +3,12 @@
 #include "UdpConnector.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QProcess>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <functional>
 
 using namespace K7V;
 using ItemView_t = AttributeItem::ItemView_t;
@@ -79,14 +83,86 @@ struct Sink
     QUdpSocket socket;
 };
 
+/// The sender addresses of the datagrams, sorted.
 QStringList Senders(const QList<QNetworkDatagram> &datagrams)
 {
     QStringList senders;
     for (const auto &d : datagrams)
-        senders.append(d.senderAddress().toString() + ":" + QString::number(d.senderPort()));
+        senders.append(d.senderAddress().toString());
     senders.sort();
     return senders;
 }
+
+/// The peer of routed_peer.py as a child process of the test: two more links on one subnet from
+/// the test's namespace to a namespace of the peer's, at 192.168.10.3 on that subnet and at
+/// 192.168.20.3 a route away. What reaches its port is collected; the links go when it stops.
+class RoutedPeer
+{
+public:
+    static constexpr quint16 s_nPort = 53300;
+
+    RoutedPeer() = default;
+    RoutedPeer(const RoutedPeer &) = delete;
+    RoutedPeer &operator=(const RoutedPeer &) = delete;
+    ~RoutedPeer()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(60000))
+            m_process.kill();
+    }
+
+    bool Start()
+    {
+        m_process.start(QString::fromLatin1(TestSupport::SystemPython),
+                        {TestSupport::SourcePath(QStringLiteral("tests/transport/routed_peer.py")), "--port",
+                         QString::number(s_nPort)});
+        m_process.setReadChannel(QProcess::StandardOutput);
+        return m_process.waitForStarted(60000) && WaitFor([this] { return m_bReady; });
+    }
+
+    /// Sends a marker to `destination` through each of the peer's two links and waits for both. The
+    /// peer hears them after everything sent before through either link: what came before them is
+    /// returned, without the markers.
+    QList<QByteArray> ReceivedBeforeMarks(const QString &destination)
+    {
+        m_process.write("mark " + destination.toLatin1() + '\n');
+        if (!WaitFor([this] { return m_received.count("MARK") >= 2 * (m_nMarks + 1); }))
+            return {"no marker came back"};
+        ++m_nMarks;
+        QList<QByteArray> received = m_received;
+        received.removeAll("MARK");
+        return received;
+    }
+
+private:
+    bool WaitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 60000 && m_process.state() == QProcess::Running)
+        {
+            m_process.waitForReadyRead(50);
+            while (m_process.canReadLine())
+            {
+                const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+                m_bReady = m_bReady || words.first() == "READY";
+                if (words.size() == 3 && words.first() == "RX")
+                    m_received.append(QByteArray::fromHex(words.at(2)));
+            }
+        }
+        if (!done())
+            qWarning() << m_process.readAllStandardError();
+        return done();
+    }
+
+    QProcess m_process;
+    bool m_bReady = false;
+    QList<QByteArray> m_received;
+    int m_nMarks = 0;
+};
 } // namespace
 
 class UdpConnectorTest : public QObject
@@ -262,62 +338,80 @@ private Q_SLOTS:
         connector.Close();
     }
 
-    void writeSendsOncePerInterfaceFromItsAddress()
+    void unicastLeavesOnceAndOnlyBroadcastAndMulticastPerInterface_data()
     {
+        // In the sandbox both interfaces are on one subnet, and a broadcast or group datagram sent
+        // on one of them is heard twice: looped back, and from the other end of the pair.
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QStringList>("senders");
+        const QStringList both{"192.168.0.1", "192.168.0.1", "192.168.0.2", "192.168.0.2"};
+        QTest::newRow("unicast") << "192.168.0.1" << QString() << QStringList{"192.168.0.1"};
+        QTest::newRow("unicast, veth1 named: from its address") << "192.168.0.1"
+                                                                << "veth1" << QStringList{"192.168.0.2"};
+        QTest::newRow("broadcast") << "255.255.255.255" << QString() << both;
+        QTest::newRow("the subnet's broadcast") << "192.168.0.255" << QString() << both;
+        QTest::newRow("multicast") << "239.255.254.250" << QString() << both;
+        QTest::newRow("broadcast, veth0 named") << "255.255.255.255"
+                                                << "veth0" << QStringList{"192.168.0.1", "192.168.0.1"};
+        QTest::newRow("broadcast, veth1 named") << "255.255.255.255"
+                                                << "veth1" << QStringList{"192.168.0.2", "192.168.0.2"};
+    }
+
+    void unicastLeavesOnceAndOnlyBroadcastAndMulticastPerInterface()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, interface);
+        QFETCH(QStringList, senders);
         Sink sink;
+        const QHostAddress group(destination);
+        if (group.isMulticast())
+        {
+            for (const char *name : {"veth0", "veth1"})
+                QVERIFY(sink.socket.joinMulticastGroup(group, QNetworkInterface::interfaceFromName(name)));
+        }
+        const quint16 senderPort = FreeUdpPort();
         UdpConnector connector("u");
-        connector.SetValues(sink.SenderSettings());
+        connector.SetValues(sink.SenderSettings({ItemView_t("destinationIp", destination),
+                                                 ItemView_t("senderNetworkInterface", interface),
+                                                 ItemView_t("senderPort", senderPort)}));
         QVERIFY(connector.Init());
         QVERIFY(connector.Write("hello"));
-        const auto got = sink.Take(2);
-        QCOMPARE(got.size(), 2);
-        QStringList addresses;
+        const auto got = sink.Take(senders.size());
+        QCOMPARE(Senders(got), senders);
         for (const auto &d : got)
         {
             QCOMPARE(d.data(), QByteArray("hello"));
-            addresses.append(d.senderAddress().toString());
+            QCOMPARE(d.senderPort(), senderPort);
         }
-        addresses.sort();
-        QCOMPARE(addresses, (QStringList{"192.168.0.1", "192.168.0.2"}));
         connector.Close();
     }
 
-    void fixedSenderPortIsUsedOnEveryInterface()
+    void unicastIsWrittenOnceAndTheRouteChoosesTheWay_data()
     {
-        Sink sink;
-        const quint16 senderPort = FreeUdpPort();
-        UdpConnector connector("u");
-        connector.SetValues(sink.SenderSettings({ItemView_t("senderPort", senderPort)}));
-        QVERIFY(connector.Init());
-        QVERIFY(connector.Write("p"));
-        const QString port = QString::number(senderPort);
-        QCOMPARE(Senders(sink.Take(2)), (QStringList{"192.168.0.1:" + port, "192.168.0.2:" + port}));
-        connector.Close();
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("a peer on the subnet of two interfaces") << "192.168.10.3";
+        QTest::newRow("a peer beyond a router") << "192.168.20.3";
     }
 
-    void namingOneInterfaceSendsOnlyThere_data()
+    void unicastIsWrittenOnceAndTheRouteChoosesTheWay()
     {
-        QTest::addColumn<QString>("interface");
-        QTest::addColumn<QString>("sender");
-        QTest::newRow("veth0") << "veth0"
-                               << "192.168.0.1";
-        QTest::newRow("veth1") << "veth1"
-                               << "192.168.0.2";
-    }
-
-    void namingOneInterfaceSendsOnlyThere()
-    {
-        QFETCH(QString, interface);
-        QFETCH(QString, sender);
-        Sink sink;
-        UdpConnector connector("u");
-        connector.SetValues(sink.SenderSettings({ItemView_t("senderNetworkInterface", interface)}));
-        QVERIFY(connector.Init());
-        QVERIFY(connector.Write("only"));
-        const auto got = sink.Take(1);
-        QCOMPARE(got.size(), 1);
-        QCOMPARE(got.first().senderAddress().toString(), sender);
-        connector.Close();
+        QFETCH(QString, destination);
+        {
+            RoutedPeer peer;
+            QVERIFY(peer.Start());
+            UdpConnector connector("u");
+            connector.SetValues({ItemView_t("hasListener", true), ItemView_t("listenPort", 0),
+                                 ItemView_t("destinationIp", destination),
+                                 ItemView_t("destinationPort", RoutedPeer::s_nPort)});
+            QVERIFY(connector.Init());
+            QVERIFY(connector.Write("first"));
+            QVERIFY(connector.Write("second"));
+            QCOMPARE(peer.ReceivedBeforeMarks(destination), (QList<QByteArray>{"first", "second"}));
+            connector.Close();
+        }
+        // The peer's links are gone with it.
+        QVERIFY(TestSupport::InNetworkSandbox());
     }
 
     void namingNoInterfaceSendsNothingAndFails()

@@ -151,8 +151,8 @@ private Q_SLOTS:
         QCOMPARE(pTree->GetSubItemValue(Channel("1"), "frequency", "valueMin").toUInt(), 470000u);
         QCOMPARE(pTree->GetSubItemValue(Channel("1"), "frequency", "valueMax").toUInt(), 560000u);
 
-        // Every request carries the requester id; all went out through the one interface on the
-        // receiver's network, though both of the sandbox's are.
+        // Every request carries the requester id; each went out once, from one address, though both
+        // of the sandbox's interfaces are on the receiver's network.
         QVERIFY(!peer.ReceivedBetween(0).isEmpty());
         QCOMPARE(peer.ReceivedBetween(0).first(), Request(364, "01061206", {{315, Hex("01")}}));
         QCOMPARE(peer.SendersFrom(0).size(), 1);
