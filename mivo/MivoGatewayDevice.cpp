@@ -608,16 +608,17 @@ void GatewayDevice::WriteToConnector(const Connector &connector, const QByteArra
         Utils::LogWarning({sFailure, GetId()});
 }
 
-void GatewayDevice::ReadFromConnector(const Connector &connector, const QString &sFailure)
+qsizetype GatewayDevice::ReadFromConnector(const Connector &connector, const QString &sFailure)
 {
     const auto lock = IncomingBufferLock();
     QByteArray bytes;
     if (!connector.Read(bytes))
     {
         Utils::LogWarning({sFailure, GetId()});
-        return;
+        return 0;
     }
     AppendIncomingData(bytes);
+    return bytes.size();
 }
 
 bool GatewayDevice::Probe(OperationMode_e eProbingMode, const std::function<QByteArray()> &buildProbe,

@@ -170,8 +170,9 @@ protected:
     /// Writes one packet; `sFailure` is logged with the device id when the connector refuses it.
     void WriteToConnector(const Connector &connector, const QByteArray &packet, const QString &sFailure);
     /// Reads what the connector has received into the incoming buffer and parses it, all under the
-    /// buffer lock; `sFailure` is logged with the device id when the read fails.
-    void ReadFromConnector(const Connector &connector, const QString &sFailure);
+    /// buffer lock; `sFailure` is logged with the device id when the read fails. Returns the number
+    /// of bytes taken (0 after a failed read).
+    qsizetype ReadFromConnector(const Connector &connector, const QString &sFailure);
 
     GatewayDevicePayload::OperationMode_e m_eOperationMode = GatewayDevicePayload::Unknown;
     GatewayDevicePayload::BootloaderMode::AckCode_e m_eAckCode =

@@ -21,6 +21,8 @@ using NetworkSettings = K7V::GatewayDevice::CommandPayload::NetworkSettings;
 const QString s_sFailedToBoundUdp =
     QStringLiteral("Failed to bound MIVO Gateway UDP socket. Commands are not going to reach the device.");
 const QString s_sUnknownKeepAliveMode = QStringLiteral("Failed to send keep alive packet to device in mode");
+const QString s_sKeepAlivesUnanswered =
+    QStringLiteral("MIVO TCP Gateway answered none of its last keep alive packets: treated as disconnected");
 const QString s_sFailedToWrite = QStringLiteral("Failed to write data to MIVO TCP Gateway");
 const QString s_sFailedToRead = QStringLiteral("Failed to read data from MIVO TCP Gateway");
 const QString s_sCannotSendNestedAttributeCommand =
@@ -79,6 +81,15 @@ bool TcpGatewayDevice::IsConnected()
     if (!m_pConnector->IsConnected())
         return false;
 
+    if (m_nUnansweredKeepAlives >= s_nUnansweredKeepAlivesToLose)
+    {
+        // Said once: the controller removes the device at the first false.
+        if (m_nUnansweredKeepAlives == s_nUnansweredKeepAlivesToLose)
+            Utils::LogWarning({s_sKeepAlivesUnanswered, QString::number(m_nUnansweredKeepAlives), GetId()});
+        m_nUnansweredKeepAlives = s_nUnansweredKeepAlivesToLose + 1;
+        return false;
+    }
+
     switch (m_eOperationMode)
     {
     case Application:
@@ -91,9 +102,11 @@ bool TcpGatewayDevice::IsConnected()
         WritePacket(GatewayPacketBuilder::BuildReadRegisterPacket(TerminalMode::OperationMode));
         break;
     default:
+        // Nothing asked, so nothing is owed.
         Utils::LogDebug({s_sUnknownKeepAliveMode, QString::number(m_eOperationMode), GetId()});
-        break;
+        return true;
     }
+    ++m_nUnansweredKeepAlives;
     return true;
 }
 
@@ -109,7 +122,8 @@ void TcpGatewayDevice::WritePacket(const QByteArray &packet)
 
 void TcpGatewayDevice::OnIncomingData()
 {
-    ReadFromConnector(*m_pConnector, s_sFailedToRead);
+    if (ReadFromConnector(*m_pConnector, s_sFailedToRead) > 0)
+        m_nUnansweredKeepAlives = 0;
 }
 
 void TcpGatewayDevice::LoadAttributesFromConnector()

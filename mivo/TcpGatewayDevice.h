@@ -33,7 +33,16 @@ public:
     bool Init() override;
     /// Cuts the connector's signals and closes the link.
     void Close() override;
-    /// The link state; on a live link also writes the keep-alive of the current mode.
+    /// Keep-alives in a row that a gateway may leave unanswered: at the validation after the last
+    /// of them it counts as lost. One keep-alive goes out per validation, so a gateway that has
+    /// sent nothing for three validation periods (9 s at the usual 3 s) is lost.
+    static constexpr int s_nUnansweredKeepAlivesToLose = 3;
+
+    /// Called on every validation. False when the link is down, or when the gateway has sent
+    /// nothing since the last s_nUnansweredKeepAlivesToLose keep-alives although its TCP link stays
+    /// open (a gateway that hangs keeps its connection). Otherwise writes the keep-alive of the
+    /// current mode and returns true. Any byte from the gateway counts as an answer: the answer to
+    /// a keep-alive and a relayed transmitter frame alike show that it works.
     bool IsConnected() override;
     Connector::Ptr_t GetConnector() const override;
 
@@ -79,5 +88,7 @@ private:
     static QSharedPointer<QUdpSocket> UdpSocket();
 
     QSharedPointer<TcpSocketConnector> m_pConnector;
+    /// Keep-alives written since the gateway last sent anything; on the device's thread only.
+    int m_nUnansweredKeepAlives = 0;
 };
 } // namespace K7V::Mivo

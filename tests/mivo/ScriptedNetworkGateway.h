@@ -36,9 +36,9 @@ public:
                 pConnection->pSocket = pSocket;
                 pConnection->script.metrics.serialNumber = m_serialNumber;
                 m_connections.append(pConnection);
-                QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [pConnection]() {
+                QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [this, pConnection]() {
                     const QByteArray answer = pConnection->script.Feed(pConnection->pSocket->readAll());
-                    if (!answer.isEmpty())
+                    if (!answer.isEmpty() && m_bAnswering)
                         pConnection->pSocket->write(answer);
                 });
             }
@@ -57,6 +57,19 @@ public:
         int count = 0;
         for (const auto &pConnection : m_connections)
             count += pConnection->pSocket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return count;
+    }
+
+    /// A gateway that hangs (false) keeps its links open and goes on taking what the host sends,
+    /// but answers nothing, on its links or to discovery, until it is set answering again.
+    void SetAnswering(bool bAnswering) { m_bAnswering = bAnswering; }
+    /// MetricsQuery packets (the host's keep-alives) received on all its links so far.
+    int MetricsQueryCount() const
+    {
+        int count = 0;
+        for (const auto &pConnection : m_connections)
+            for (const auto &packet : pConnection->script.ApplicationPackets())
+                count += packet.command == K7V::Mivo::GatewayDevicePayload::ApplicationMode::MetricsQuery ? 1 : 0;
         return count;
     }
 
@@ -86,7 +99,8 @@ public:
     /// Sends the "CR" from the gateway's own UDP port.
     void Answer(const QHostAddress &to, quint16 port, unsigned short transactionId, Answer_e eAnswer)
     {
-        m_answerSocket.writeDatagram(ConfigReply(transactionId, eAnswer), to, port);
+        if (m_bAnswering)
+            m_answerSocket.writeDatagram(ConfigReply(transactionId, eAnswer), to, port);
     }
 
     /// Writes the bytes to every open connection, as the gateway sends what it hears on air (a
@@ -120,6 +134,7 @@ private:
     QTcpServer m_server;
     QUdpSocket m_answerSocket;
     QList<std::shared_ptr<Connection_t>> m_connections;
+    bool m_bAnswering = true;
 };
 
 /// Listens for the discovery probe on port 20789 (root in the sandbox) and makes every gateway

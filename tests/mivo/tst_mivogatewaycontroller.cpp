@@ -132,6 +132,7 @@ private Q_SLOTS:
     void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded();
     void laterAnswersDuringASlowStartOpenNoSecondLink();
     void stoppingTheGatewaysServerRemovesItsDevice();
+    void aGatewayThatHangsWithItsLinkOpenIsRemovedAndFoundAgain();
     void aMalformedOrBadCrcAnswerCreatesNothing_data();
     void aMalformedOrBadCrcAnswerCreatesNothing();
 
@@ -323,6 +324,48 @@ void TestMivoGatewayController::stoppingTheGatewaysServerRemovesItsDevice()
     QCOMPARE(removed.at(0).at(0).toString(), QStringLiteral("mivoGateway"));
     QCOMPARE(removed.at(0).at(1).toString(), QStringLiteral("4661"));
     QVERIFY(controller.GetDeviceIds().isEmpty());
+    controller.StopScanner();
+}
+
+void TestMivoGatewayController::aGatewayThatHangsWithItsLinkOpenIsRemovedAndFoundAgain()
+{
+    TESS_REQUIRE_SANDBOX();
+    ScriptedNetworkGateway hanging(4663, QHostAddress::LocalHost);
+    ScriptedNetworkGateway healthy(4664, QHostAddress::LocalHost);
+    ScriptedProbeResponder responder;
+    QVERIFY(responder.IsBound());
+    responder.Add(&hanging);
+    responder.Add(&healthy);
+
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    QSignalSpy removed(&controller, &K7V::DeviceController::DeviceRemoved);
+    StartFastScanner(controller);
+    QTRY_COMPARE_WITH_TIMEOUT(controller.GetDeviceIds(), QStringList({"4663", "4664"}), s_nTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(hanging.OpenConnectionCount(), 1, s_nTimeoutMs);
+
+    // It hangs: its link stays open and takes the keep-alives, but nothing comes back.
+    hanging.SetAnswering(false);
+    const int nHangingBefore = hanging.MetricsQueryCount();
+    const int nHealthyBefore = healthy.MetricsQueryCount();
+    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, s_nTimeoutMs);
+    QCOMPARE(removed.at(0).at(1).toString(), QStringLiteral("4663"));
+    // Lost no earlier than its third unanswered keep-alive; the gateway that answers the same
+    // validations stays.
+    QVERIFY(hanging.MetricsQueryCount() - nHangingBefore >= TcpGatewayDevice::s_nUnansweredKeepAlivesToLose);
+    QVERIFY(healthy.MetricsQueryCount() - nHealthyBefore >= TcpGatewayDevice::s_nUnansweredKeepAlivesToLose);
+    QCOMPARE(controller.GetDeviceIds(), QStringList({"4664"}));
+    // The host lets go of the hung link, as of a closed one.
+    QTRY_COMPARE_WITH_TIMEOUT(hanging.OpenConnectionCount(), 0, s_nTimeoutMs);
+    QCOMPARE(healthy.OpenConnectionCount(), 1);
+
+    // Answering again, it is found again by discovery, over a new link.
+    hanging.SetAnswering(true);
+    QTRY_COMPARE_WITH_TIMEOUT(added.count(), 3, s_nTimeoutMs);
+    QCOMPARE(added.at(2).at(1).toString(), QStringLiteral("4663"));
+    QCOMPARE(controller.GetDeviceIds(), QStringList({"4663", "4664"}));
+    QTRY_COMPARE_WITH_TIMEOUT(hanging.OpenConnectionCount(), 1, s_nTimeoutMs);
+    QCOMPARE(removed.count(), 1);
     controller.StopScanner();
 }
 

@@ -169,6 +169,8 @@ private slots:
     void isConnectedWritesTheKeepAliveOfTheMode_data();
     void isConnectedWritesTheKeepAliveOfTheMode();
     void peerCloseMakesTheDeviceReportNotConnected();
+    void aGatewayThatSendsNothingForThreeKeepAlivesIsNotConnected_data();
+    void aGatewayThatSendsNothingForThreeKeepAlivesIsNotConnected();
     void relayedFrameArrivesAsAPayload();
     void framesFromTheTransmitterSideReachTheGateway();
     void networkSettingsPacketFallsBackToTheCurrentSettings();
@@ -293,6 +295,66 @@ void TestTcpGatewayDevice::peerCloseMakesTheDeviceReportNotConnected()
     QCOMPARE(disconnected.first().at(0).toString(), QStringLiteral("1234"));
     QVERIFY(!device.IsConnected());
     QCOMPARE(int(gateway.Script(0).received.size()), before);
+    device.Close();
+}
+
+void TestTcpGatewayDevice::aGatewayThatSendsNothingForThreeKeepAlivesIsNotConnected_data()
+{
+    // One letter per validation: what the gateway does with that validation's keep-alive. 'a'
+    // answers it, 's' stays silent, 'r' leaves it unanswered but relays a transmitter frame. The
+    // TCP link stays open throughout. `connected` holds what each validation returns.
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<QString>("connected");
+    QTest::newRow("answers every keep-alive") << QStringLiteral("aaaaaa") << QStringLiteral("++++++");
+    QTest::newRow("hangs with its link open") << QStringLiteral("sssss") << QStringLiteral("+++--");
+    QTest::newRow("relays frames but answers no keep-alive") << QStringLiteral("rrrrrr") << QStringLiteral("++++++");
+    QTest::newRow("answers late, then hangs") << QStringLiteral("ssassss") << QStringLiteral("++++++-");
+}
+
+void TestTcpGatewayDevice::aGatewayThatSendsNothingForThreeKeepAlivesIsNotConnected()
+{
+    QFETCH(QString, gateway);
+    QFETCH(QString, connected);
+    GatewayTestLog log;
+    FakeTcpGateway fake;
+    TcpGatewayDevice device(DiscoveredGatewayConnector(fake.Port()));
+    device.SetClock(fake.Clock());
+    QVERIFY(device.Init());
+    GatewayScript &script = fake.Script(0);
+    const int nStartPackets = int(script.ApplicationPackets().size());
+    // Connected after the device's own handler: once it counts, the device has taken the bytes.
+    QSignalSpy incoming(device.GetConnector().data(), &K7V::Connector::IncomingData);
+
+    QString results;
+    int keepAlives = 0;
+    for (const QChar step : gateway)
+    {
+        script.bAnswerMetricsQuery = step == u'a';
+        const int nReceived = int(script.received.size());
+        const int nIncoming = int(incoming.count());
+        const bool bConnected = device.IsConnected();
+        results += bConnected ? u'+' : u'-';
+        if (!bConnected)
+            continue;
+        ++keepAlives;
+        QTRY_COMPARE(int(script.received.size()), nReceived + 1);
+        QCOMPARE(script.received.last().command, ApplicationMode::MetricsQuery);
+        if (step == u'r')
+            fake.Socket(0)->write(GatewayScript::TransmitterReply(2, 0x0102, -61));
+        if (step != u's')
+            QTRY_VERIFY(incoming.count() > nIncoming);
+    }
+    QCOMPARE(results, connected);
+
+    // A lost gateway is asked nothing more: a marker behind the last validation is all that follows
+    // the keep-alives. Its link is still open on both ends.
+    device.GetConnector()->Write("$RR 99\r");
+    QTRY_VERIFY(script.Lines().contains("$RR 99\r"));
+    QCOMPARE(int(script.ApplicationPackets().size()) - nStartPackets, keepAlives);
+    QVERIFY(device.GetConnector()->IsConnected());
+    QCOMPARE(fake.Socket(0)->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(log.Count(QStringLiteral("answered none of its last keep alive packets")),
+             connected.contains(u'-') ? 1 : 0);
     device.Close();
 }
 
