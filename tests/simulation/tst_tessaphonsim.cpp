@@ -1,8 +1,11 @@
 // The simulated installation as a program: it announces itself, answers discovery from each
-// gateway's TCP port and ends cleanly on SIGTERM.
+// gateway's TCP port and ends cleanly on SIGTERM; the application's gateway controller loses its
+// gateways while it is stopped and finds them again when it goes on.
+#include "FtdiTestSupport.h"
 #include "GatewayDevicePayload.h"
 #include "GatewayPacketBuilder.h"
 #include "GatewayPacketParser.h"
+#include "MivoGatewayController.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -27,6 +30,23 @@ QString SimulatorPath()
         return fromEnvironment;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../../simulation/host/tessaphon-sim");
 }
+
+/// Starts the simulator with those arguments and waits for its first line of output.
+QByteArray StartSimulator(QProcess &simulator, const QStringList &arguments)
+{
+    simulator.start(SimulatorPath(), arguments);
+    if (!simulator.waitForStarted(30000))
+        return {};
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains('\n') && timer.elapsed() < 60000)
+    {
+        simulator.waitForReadyRead(100);
+        out += simulator.readAllStandardOutput();
+    }
+    return out;
+}
 } // namespace
 
 class TessaphonSimTest : public QObject
@@ -41,24 +61,16 @@ private slots:
         QVERIFY(listener.bind(QHostAddress::AnyIPv4, 20790, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
 
         QProcess simulator;
-        simulator.start(SimulatorPath(), {"--gateways", "2", "--transmitters", "3"});
-        QVERIFY(simulator.waitForStarted(30000));
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 60000)
-        {
-            simulator.waitForReadyRead(100);
-            out += simulator.readAllStandardOutput();
-        }
-        QCOMPARE(out, QByteArray("ready: 2 gateways, 3 transmitters\n"));
+        QCOMPARE(StartSimulator(simulator, {"--gateways", "2", "--transmitters", "3"}),
+                 QByteArray("ready: 2 gateways, 3 transmitters\n"));
 
         QUdpSocket sender;
+        QElapsedTimer timer;
         const QByteArray query = GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(7);
         // A unicast reaches one of the sockets that share the port; the sandbox's broadcast reaches all.
         QCOMPARE(sender.writeDatagram(query, QHostAddress(QStringLiteral("192.168.0.255")), 20789), query.size());
         QMap<quint16, quint32> serialByPort;
-        timer.restart();
+        timer.start();
         while (serialByPort.size() < 2 && timer.elapsed() < 30000)
         {
             listener.waitForReadyRead(50);
@@ -78,6 +90,43 @@ private slots:
         QVERIFY(simulator.waitForFinished(30000));
         QCOMPARE(simulator.exitStatus(), QProcess::NormalExit);
         QCOMPARE(simulator.exitCode(), 0);
+    }
+
+    // A stopped process keeps its TCP links open and answers nothing: the gateway controller loses
+    // its gateways after their unanswered keep-alives, and finds them again by discovery once the
+    // process goes on.
+    void stoppedGatewaysAreLostAndFoundAgain()
+    {
+        TESS_REQUIRE_SANDBOX();
+        // No USB converter of the machine is opened.
+        auto pFtdi = TestSupport::InstallFakeFtdi();
+        QProcess simulator;
+        QCOMPARE(StartSimulator(simulator, {"--gateways", "2", "--transmitters", "3"}),
+                 QByteArray("ready: 2 gateways, 3 transmitters\n"));
+        const auto pid = pid_t(simulator.processId());
+        const QStringList gateways{QStringLiteral("1001"), QStringLiteral("1002")};
+        {
+            K7V::Mivo::GatewayController controller;
+            QSignalSpy removed(&controller, &K7V::DeviceController::DeviceRemoved);
+            controller.SetScannerPeriod(1000);
+            controller.StartScanner();
+            QTRY_COMPARE_WITH_TIMEOUT(controller.GetDeviceIds(), gateways, 60000);
+
+            ::kill(pid, SIGSTOP);
+            const int nRemovedBefore = int(removed.count());
+            QTRY_COMPARE_WITH_TIMEOUT(controller.GetDeviceIds(), QStringList(), 60000);
+            QCOMPARE(int(removed.count()) - nRemovedBefore, 2);
+            // Lost because it hangs, not because it ended.
+            QVERIFY2(simulator.state() == QProcess::Running, simulator.readAllStandardError().constData());
+
+            ::kill(pid, SIGCONT);
+            QTRY_COMPARE_WITH_TIMEOUT(controller.GetDeviceIds(), gateways, 60000);
+            controller.PrepareToQuit();
+        }
+        ::kill(pid, SIGTERM);
+        QVERIFY(simulator.waitForFinished(30000));
+        QCOMPARE(simulator.exitCode(), 0);
+        TestSupport::RemoveFakeFtdi(pFtdi);
     }
 
     // On a host the simulator meets the host's own interfaces. Inside the sandbox it is started in a
