@@ -1,4 +1,5 @@
-# Read by cpack before it makes the Debian package: the packages of the QML modules our QML imports
+# Read by cpack before it makes the Debian package: the packages of the QML modules our QML needs
+# (its imports and, through the installed qmldir files, theirs)
 # and of the platform plugin, found on this machine (scripts/qml_depends.py). dpkg-shlibdeps adds the
 # libraries' packages to these.
 if(CPACK_GENERATOR STREQUAL "DEB")

@@ -3,9 +3,12 @@
 runs the install rules only; nothing is compiled) into a temporary folder:
 
 - it is named tessaphon_<version>_amd64.deb, and the packaged app's --version prints that version;
-- its Depends names the package of every QML module that our QML imports (read here from the
-  sources, each matched to the package that ships the module's qmldir with `dpkg -S`) and the
-  package of every library the binary links (its DT_NEEDED entries, found with ldconfig);
+- its Depends names the package of every QML module that our QML needs: what our QML imports and,
+  followed to the end, what the installed qmldir of each of those imports, depends on, or imports
+  optionally where installed (scripts/qml_depends.py's closure, which scripts/package names in
+  Depends; each module matched to the package that ships its qmldir with `dpkg -S`), the package
+  of the platform plugin, and the package of every library the binary links (its DT_NEEDED
+  entries, found with ldconfig);
 - its files hold the binary, the desktop entry, the icon at each size, the AppStream metadata and the
   manual page, and not the simulator; the desktop entry and the metadata pass desktop-file-validate
   and `appstreamcli validate --no-net`; the icons are what scripts/make-app-icon.py draws;
@@ -22,6 +25,9 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+import qml_depends  # noqa: E402  the closure of QML modules that scripts/package names in Depends
 
 APP_ID = "org.k7v.Tessaphon"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -42,37 +48,6 @@ class Checks:
 
 def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, **kwargs)
-
-
-def qml_imports(qml_dir):
-    """Module names imported by our .qml and .js files and qmldir files, and the modules that are ours."""
-    imports, own = set(), set(os.listdir(qml_dir / ".imports"))
-    for path in qml_dir.rglob("*"):
-        if ".imports" in path.parts or not path.is_file():
-            continue
-        if path.name == "qmldir":
-            for line in path.read_text(encoding="utf-8").splitlines():
-                words = line.split()
-                if len(words) >= 2 and words[0] == "module":
-                    own.add(words[1])
-                elif len(words) >= 2 and words[0] in ("import", "depends"):
-                    imports.add(words[1])
-        elif path.suffix in (".qml", ".js"):
-            for line in path.read_text(encoding="utf-8").splitlines():
-                words = line.split()
-                if len(words) >= 2 and words[0] in ("import", ".import") and not words[1].startswith('"'):
-                    imports.add(words[1])
-    return imports, own
-
-
-def owning_packages(paths):
-    """{path: package} for the paths an installed package ships, from one `dpkg -S` call."""
-    owners = {}
-    for line in run(["dpkg", "-S", *paths]).stdout.splitlines():
-        package, _, owned = line.rpartition(": ")
-        if owned in paths and not package.startswith("diversion"):
-            owners[owned] = package.split(":")[0]
-    return owners
 
 
 def qt_dir(variable):
@@ -105,12 +80,10 @@ def check_contents(checks, deb, listing, version):
 
 def check_depends(checks, source_dir, root, depends):
     names = depends_names(depends)
-    wanted = {}
-    imports, own = qml_imports(source_dir / "qml")
-    qml_dir = qt_dir("QT_INSTALL_QML")
-    for module in sorted(imports - own):
-        qmldir = qml_dir.joinpath(*module.split("."), "qmldir")
-        wanted[f"import {module}"] = str(qmldir)
+    wanted, error = qml_depends.required_files(str(source_dir / "qml"), str(qt_dir("QT_INSTALL_QML")),
+                                               str(qt_dir("QT_INSTALL_PLUGINS")))
+    if not checks.expect(error is None, f"every QML module our QML needs is installed{': ' + error if error else ''}"):
+        wanted = {}
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]",
                         run(["readelf", "-d", str(root / "usr/bin/tessaphon")]).stdout)
     checks.expect(len(needed) > 0, f"the binary links {len(needed)} libraries")
@@ -126,7 +99,7 @@ def check_depends(checks, source_dir, root, depends):
         paths |= {re.sub(r"^/usr/lib/", "/lib/", each) for each in paths}
         paths |= {re.sub(r"^/lib/", "/usr/lib/", each) for each in paths}
         candidates[what] = sorted(paths)
-    owners = owning_packages(sorted({path for paths in candidates.values() for path in paths}))
+    owners = qml_depends.packages_of({path for paths in candidates.values() for path in paths})
     for what, path in wanted.items():
         package = next((owners[each] for each in candidates[what] if each in owners), None)
         checks.expect(package is not None and package in names,
