@@ -29,9 +29,8 @@ import sys
 COMPILER_MADE = re.compile(r'^(_GLOBAL__sub_I_|_Z41__static_initialization_and_destruction_0|__cxx_global_var_init|'
                            r'_sub_I_|asan\.module_ctor)')
 
-# Initialisers a binary runs that are not ours: the C runtime's, and jemalloc's (the release app links
-# it in whole; it sets up the allocator and reads nothing of ours).
-OTHERS_INITIALISERS = frozenset(['frame_dummy', '__do_global_ctors_aux', 'jemalloc_constructor'])
+# Initialisers a binary runs that are not ours: the C runtime's.
+OTHERS_INITIALISERS = frozenset(['frame_dummy', '__do_global_ctors_aux'])
 
 SHT_SYMTAB, SHT_RELA, SHT_NOBITS, SHT_DYNSYM = 2, 4, 8, 11
 SHF_WRITE, SHF_EXECINSTR = 0x1, 0x4
