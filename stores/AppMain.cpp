@@ -24,6 +24,7 @@
 #include <QQmlDebuggingEnabler>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
@@ -36,6 +37,7 @@ const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.genera
 const char s_szUpdateIdleTimeVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
 const char s_szQuickBackendVariable[] = "QT_QUICK_BACKEND";
 const char s_szRhiBackendVariable[] = "QSG_RHI_BACKEND";
+const QString s_szKeptOpenGLRendererFile = QStringLiteral("/OpenGLRenderer.conf");
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
@@ -100,12 +102,19 @@ void setRendererInterface()
     setRendererInterface(*AppOptions::GetInstance());
 }
 
-void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader)
+void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader, const QStringList &arguments)
 {
     if (RendererChoiceNeedsOpenGL(options.GetValue(TessaphonOptions::Renderer::s_sOptionId),
                                   qEnvironmentVariable(s_szQuickBackendVariable),
                                   qEnvironmentVariable(s_szRhiBackendVariable)))
-        reader.Start();
+        reader.Start(arguments);
+}
+
+QString keptOpenGLRendererFile()
+{
+    // The application's cache folder; the names it is built from are given to the application later.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') +
+           AppStore::GetOrganizationName() + QLatin1Char('/') + AppStore::GetAppName() + s_szKeptOpenGLRendererFile;
 }
 
 RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader &reader)
@@ -122,7 +131,9 @@ RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader 
     const RendererChoice_t choice = ChooseRenderer(glRenderer, option, backend, rhiBackend);
     if (choice.bSoftwareRenderer)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (bReadOpenGL)
+    if (bReadOpenGL && reader.UsedKeptAnswer())
+        Utils::LogInfo({choice.szLogLine, QStringLiteral("the OpenGL found at an earlier start, kept for this machine")});
+    else if (bReadOpenGL)
         Utils::LogInfo({choice.szLogLine, QStringLiteral("waited %1 ms for the OpenGL reading").arg(waitedMs)});
     else
         Utils::LogInfo({choice.szLogLine});
@@ -216,8 +227,10 @@ int qMain(int argc, char **argv)
         &terminationWatcher, &TerminationSignalWatcher::terminationRequested, &application,
         [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     setRendererInterface();
-    OpenGLRendererReader openGLRendererReader;
-    startReadingOpenGLRenderer(*AppOptions::GetInstance(), openGLRendererReader);
+    OpenGLRendererReader openGLRendererReader(keptOpenGLRendererFile());
+    // The reading gets the arguments as given: QApplication has taken its own options (-display,
+    // -platform and the rest) out of its list.
+    startReadingOpenGLRenderer(*AppOptions::GetInstance(), openGLRendererReader, arguments.mid(1));
 
     LoggerHub::Initialize(LoggerStore::GetInstance());
     AppOptions::GetInstance()->LogParsedOptions();

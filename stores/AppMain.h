@@ -20,8 +20,13 @@ void setRendererInterface(const AppOptions &options);
 void setRendererInterface();
 
 /// Starts reading the OpenGL renderer when neither "--renderer", QT_QUICK_BACKEND nor QSG_RHI_BACKEND
-/// names a back end, so that chooseRenderer() can tell. After the application object exists.
-void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader);
+/// names a back end, so that chooseRenderer() can tell; `arguments` are the program's, after its name,
+/// as it was given them. After the application object exists.
+void startReadingOpenGLRenderer(const AppOptions &options, OpenGLRendererReader &reader, const QStringList &arguments);
+
+/// The file in which OpenGLRendererReader keeps the OpenGL found between starts: in the application's
+/// cache folder.
+QString keptOpenGLRendererFile();
 
 /// Where neither "--renderer", QT_QUICK_BACKEND nor QSG_RHI_BACKEND names a back end, selects Qt Quick's software
 /// renderer when the OpenGL the reader found is only a software rasteriser, and logs which renderer

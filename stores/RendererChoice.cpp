@@ -5,11 +5,19 @@
 #include "UtilsLogging.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -23,6 +31,74 @@ const QString s_szRendererOption = QStringLiteral("--renderer");
 const QString s_szReadingFailed = QStringLiteral("The OpenGL renderer could not be read");
 // Only a hang takes this long: a software rasteriser's first context takes well under a second.
 constexpr int s_nReadingLimitMs = 30000;
+// The reading process's exit code when no OpenGL context could be made (an answer, as 0 is).
+constexpr int s_nNoContextExitCode = 1;
+const QString s_szKeyName = QStringLiteral("key");
+const QString s_szRendererName = QStringLiteral("renderer");
+
+// Variables that choose the platform, the OpenGL implementation, its driver or the back end, or what
+// the process loads.
+const QStringList s_keyVariables{
+    QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("XDG_SESSION_TYPE"),
+    QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("QT_OPENGL"),
+    QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("QSG_INFO"),
+    QStringLiteral("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"), QStringLiteral("QT_QPA_EGLFS_INTEGRATION"),
+    QStringLiteral("EGL_PLATFORM"), QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("LIBGL_ALWAYS_INDIRECT"),
+    QStringLiteral("LIBGL_DRIVERS_PATH"), QStringLiteral("LIBGL_DRI3_DISABLE"), QStringLiteral("GALLIUM_DRIVER"),
+    QStringLiteral("MESA_LOADER_DRIVER_OVERRIDE"), QStringLiteral("MESA_GL_VERSION_OVERRIDE"),
+    QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("DRI_PRIME"), QStringLiteral("__GLX_VENDOR_LIBRARY_NAME"),
+    QStringLiteral("__EGL_VENDOR_LIBRARY_FILENAMES"), QStringLiteral("__EGL_VENDOR_LIBRARY_DIRS"),
+    QStringLiteral("__NV_PRIME_RENDER_OFFLOAD"), QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("LD_PRELOAD")};
+// The libraries of an OpenGL implementation, its window-system bindings, its drivers' helpers and Qt's
+// own graphics library, by file name.
+const QStringList s_graphicsLibraries{
+    QStringLiteral("libGL.so*"),    QStringLiteral("libGLX*.so*"),     QStringLiteral("libEGL*.so*"),
+    QStringLiteral("libGLES*.so*"), QStringLiteral("libOpenGL.so*"),   QStringLiteral("libgbm.so*"),
+    QStringLiteral("libglapi.so*"), QStringLiteral("libdrm*.so*"),     QStringLiteral("libLLVM*.so*"),
+    QStringLiteral("libnvidia-*.so*"), QStringLiteral("libQt6Gui.so*"), QStringLiteral("libQt6XcbQpa.so*"),
+    QStringLiteral("libQt6OpenGL.so*")};
+const QStringList s_sharedObjects{QStringLiteral("*.so*")};
+
+/// One line per file of `folder` matching `nameFilters`: its name, size and modification time (of
+/// the file a link leads to).
+void AppendFiles(QStringList &lines, const QString &folder, const QStringList &nameFilters)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList(nameFilters, QDir::Files | QDir::System, QDir::Name))
+    {
+        lines.append(QStringLiteral("file %1 %2 %3")
+                         .arg(file.absoluteFilePath())
+                         .arg(file.size())
+                         .arg(file.lastModified().toMSecsSinceEpoch()));
+    }
+}
+
+/// The X11 display's name and its server's vendor and release, read through the Xlib the platform
+/// plugin loaded (nothing is loaded for it); empty on any other platform.
+QString X11ServerLine()
+{
+    const auto *pX11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display *pDisplay = pX11 != nullptr ? pX11->display() : nullptr;
+    if (pDisplay == nullptr)
+        return {};
+    void *pXlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (pXlib == nullptr)
+        return {};
+    using TextOf = char *(*)(Display *);
+    using NumberOf = int (*)(Display *);
+    const auto pName = reinterpret_cast<TextOf>(dlsym(pXlib, "XDisplayString"));
+    const auto pVendor = reinterpret_cast<TextOf>(dlsym(pXlib, "XServerVendor"));
+    const auto pRelease = reinterpret_cast<NumberOf>(dlsym(pXlib, "XVendorRelease"));
+    QString line;
+    if (pName != nullptr && pVendor != nullptr && pRelease != nullptr)
+    {
+        line = QStringLiteral("X11 display %1, server %2 %3")
+                   .arg(QString::fromLocal8Bit(pName(pDisplay)), QString::fromLocal8Bit(pVendor(pDisplay)))
+                   .arg(pRelease(pDisplay));
+    }
+    dlclose(pXlib);
+    return line;
+}
 } // namespace
 
 namespace K7V
@@ -118,24 +194,72 @@ QString ReadOpenGLRenderer()
     return szRenderer;
 }
 
-OpenGLRendererReader::OpenGLRendererReader() = default;
+QString OpenGLRendererKey(const QStringList &arguments)
+{
+    QStringList lines{QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())),
+                      QStringLiteral("platform %1").arg(QGuiApplication::platformName()), X11ServerLine()};
+    for (const QString &argument : arguments)
+        lines.append(QStringLiteral("argument ") + argument);
+    for (const QString &name : s_keyVariables)
+    {
+        if (qEnvironmentVariableIsSet(qPrintable(name)))
+            lines.append(name + QLatin1Char('=') + qEnvironmentVariable(qPrintable(name)));
+    }
+    // The graphics devices: one added or taken away (a GPU handed to a virtual machine) changes
+    // the driver.
+    lines.append(QStringLiteral("devices ") + QDir(QStringLiteral("/dev/dri")).entryList(QDir::System, QDir::Name).join(u' '));
+    const QString libraries = QLibraryInfo::path(QLibraryInfo::LibrariesPath);
+    AppendFiles(lines, libraries, s_graphicsLibraries);
+    AppendFiles(lines, libraries + QStringLiteral("/dri"), s_sharedObjects);
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    for (const QString &folder : {QStringLiteral("/platforms"), QStringLiteral("/xcbglintegrations"),
+                                  QStringLiteral("/egldeviceintegrations"), QStringLiteral("/wayland-graphics-integration-client")})
+        AppendFiles(lines, plugins + folder, s_sharedObjects);
+    for (const QString &folder : {QStringLiteral("/usr/share/glvnd/egl_vendor.d"), QStringLiteral("/etc/glvnd/egl_vendor.d")})
+        AppendFiles(lines, folder, {QStringLiteral("*.json")});
+    const QChar separator = QDir::listSeparator();
+    for (const QString &folder : qEnvironmentVariable("LD_LIBRARY_PATH").split(separator, Qt::SkipEmptyParts))
+        AppendFiles(lines, folder, s_graphicsLibraries);
+    for (const QString &folder : qEnvironmentVariable("LIBGL_DRIVERS_PATH").split(separator, Qt::SkipEmptyParts))
+        AppendFiles(lines, folder, s_sharedObjects);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+OpenGLRendererReader::OpenGLRendererReader(QString keptFile, QString program)
+    : m_szKeptFile(std::move(keptFile)), m_szProgram(std::move(program))
+{
+}
 
 OpenGLRendererReader::~OpenGLRendererReader()
 {
     Result();
 }
 
-void OpenGLRendererReader::Start()
+void OpenGLRendererReader::Start(const QStringList &arguments)
 {
-    if (m_pProcess)
+    if (m_pProcess || m_bUsedKeptAnswer)
         return;
+    if (!m_szKeptFile.isEmpty())
+    {
+        m_szKey = OpenGLRendererKey(arguments);
+        const QSettings kept(m_szKeptFile, QSettings::IniFormat);
+        if (kept.value(s_szKeyName).toString() == m_szKey && kept.contains(s_szRendererName))
+        {
+            // A kept "no context" is an empty string; Result() gives it as a null one.
+            const QString renderer = kept.value(s_szRendererName).toString();
+            m_szRenderer = renderer.isEmpty() ? QString() : renderer;
+            m_bUsedKeptAnswer = true;
+            return;
+        }
+    }
     m_pProcess = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(g_szReadOpenGLRendererVariable), QStringLiteral("1"));
     m_pProcess->setProcessEnvironment(environment);
     // What the platform says while it looks for an OpenGL is said again by the application itself.
     m_pProcess->setStandardErrorFile(QProcess::nullDevice());
-    m_pProcess->start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    m_pProcess->start(m_szProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_szProgram, arguments);
 }
 
 QString OpenGLRendererReader::Result()
@@ -150,8 +274,29 @@ QString OpenGLRendererReader::Result()
         pProcess->waitForFinished(s_nReadingLimitMs);
         return m_szRenderer;
     }
-    if (pProcess->exitStatus() == QProcess::NormalExit && pProcess->exitCode() == 0)
+    if (pProcess->exitStatus() != QProcess::NormalExit ||
+        (pProcess->exitCode() != 0 && pProcess->exitCode() != s_nNoContextExitCode))
+    {
+        Utils::LogWarning({s_szReadingFailed, pProcess->exitStatus() == QProcess::NormalExit
+                                                  ? QStringLiteral("its process ended with exit code %1").arg(pProcess->exitCode())
+                                                  : QStringLiteral("its process crashed")});
+        return m_szRenderer;
+    }
+    if (pProcess->exitCode() == 0)
         m_szRenderer = QString::fromLatin1(pProcess->readAllStandardOutput()).trimmed();
+    Keep(m_szRenderer);
     return m_szRenderer;
+}
+
+void OpenGLRendererReader::Keep(const QString &szRenderer) const
+{
+    if (m_szKeptFile.isEmpty())
+        return;
+    QSettings kept(m_szKeptFile, QSettings::IniFormat);
+    kept.setValue(s_szKeyName, m_szKey);
+    kept.setValue(s_szRendererName, szRenderer.isNull() ? QStringLiteral("") : szRenderer);
+    kept.sync();
+    if (kept.status() != QSettings::NoError)
+        Utils::LogWarning({QStringLiteral("The OpenGL renderer found could not be kept for the next start"), m_szKeptFile});
 }
 } // namespace K7V

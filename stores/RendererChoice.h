@@ -2,6 +2,7 @@
 
 #include <QSGRendererInterface>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -69,27 +70,54 @@ QString ReadOpenGLRenderer();
 /// and end, instead of running (see OpenGLRendererReader).
 extern const char *const g_szReadOpenGLRendererVariable;
 
+/// What decides the answer of the OpenGL reading on this machine, as one text: the Qt version, the
+/// platform and display (for X11 the display's name and its server's vendor and release), the
+/// environment variables that choose an OpenGL implementation or a back end, the program's arguments
+/// (the toolkit's options among them), the graphics devices, and the name, size and modification time
+/// of every OpenGL, EGL, GLX, DRI and driver library and vendor file the process could load (the
+/// system's library folder and its dri/, Qt's integration plugins, the folders LD_LIBRARY_PATH and
+/// LIBGL_DRIVERS_PATH name). Needs the GUI application object; `arguments` are those after the
+/// program's name.
+QString OpenGLRendererKey(const QStringList &arguments);
+
 /// Reads the GL_RENDERER string in a process of its own: the program itself, started again with the
-/// same arguments and g_szReadOpenGLRendererVariable set. A first OpenGL context leaves its
-/// implementation's threads, memory and shader cache in the process that made it, which the
-/// application, when it then draws with the software renderer, never uses. Making the context takes
-/// some hundreds of milliseconds for a software rasteriser, which the start-up spends meanwhile.
+/// arguments it was given (the toolkit's options included, so that it reads the same display) and
+/// g_szReadOpenGLRendererVariable set. A first OpenGL context leaves its implementation's threads,
+/// memory and shader cache in the process that made it, which the application, when it then draws
+/// with the software renderer, never uses. Making the context takes some hundreds of milliseconds
+/// for a software rasteriser, which the start-up spends meanwhile.
+///
+/// The answer is the same at every start on a machine until something OpenGLRendererKey() covers
+/// changes, so it is kept in a file with its key: a start whose key is the kept one uses the kept
+/// answer and starts no process. A reading that ends without an answer (a crash, a hang) is not kept.
 /// Start() and Result() on the GUI thread, after the application object exists.
 class OpenGLRendererReader
 {
 public:
-    OpenGLRendererReader();
+    /// `keptFile`: where the answer is kept between starts (empty: it is neither kept nor used).
+    /// `program`: what reads, the program itself where empty.
+    explicit OpenGLRendererReader(QString keptFile = QString(), QString program = QString());
     ~OpenGLRendererReader();
     OpenGLRendererReader(const OpenGLRendererReader &) = delete;
     OpenGLRendererReader &operator=(const OpenGLRendererReader &) = delete;
 
-    void Start();
+    /// `arguments`: those the program was started with, after its name, before the toolkit took its
+    /// own options out of them.
+    void Start(const QStringList &arguments);
     /// Waits for the reading: the string, or a null string when no context could be made, the
     /// reading failed or was never started.
     QString Result();
+    /// True when Start() found the answer kept for the same key and started no reading.
+    bool UsedKeptAnswer() const { return m_bUsedKeptAnswer; }
 
 private:
+    void Keep(const QString &szRenderer) const;
+
+    QString m_szKeptFile;
+    QString m_szProgram;
+    QString m_szKey;
     std::unique_ptr<QProcess> m_pProcess;
     QString m_szRenderer;
+    bool m_bUsedKeptAnswer = false;
 };
 } // namespace K7V

@@ -29,7 +29,7 @@ void Parse(K7V::AppOptions &options, const QStringList &arguments)
 void ExpectStartupChoice(const K7V::AppOptions &options, int reason, const QString &logLine)
 {
     K7V::OpenGLRendererReader reader;
-    K7V::startReadingOpenGLRenderer(options, reader);
+    K7V::startReadingOpenGLRenderer(options, reader, {});
     const K7V::RendererChoice_t applied = K7V::chooseRenderer(options, reader);
     QCOMPARE(int(applied.reason), reason);
     QVERIFY(QQuickWindow::sceneGraphBackend() != QStringLiteral("software"));
