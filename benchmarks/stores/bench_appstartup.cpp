@@ -1,10 +1,12 @@
 // The release application from its spawn to its first rendered frame, in the network sandbox: the
 // time until the log file holds the first "Frame rendered" line of Qt's render-loop timing, and the
-// process's peak resident memory once that frame is out. Five starts, each with fresh data folders;
-// the median and the spread are printed. Offscreen with the software back end, and on a virtual X
-// server (Xvfb, when installed) twice: with the software back end named, and with none named, where
-// the application reads the OpenGL renderer through a temporary context to choose (the difference
-// is what that costs).
+// process's peak resident memory once that frame is out. Five starts, each with fresh data folders
+// (the cache folder, with the QML compiled by the first start, is shared); the median and the spread
+// are printed. Offscreen with the software back end, and on a virtual X server (Xvfb, when installed)
+// three times: with the software back end named; with none named, where the application reads the
+// OpenGL renderer through a temporary context to choose, as at the first start on a machine (the
+// difference is what that costs); and with none named where an earlier start, not counted, kept the
+// choice.
 #include "TestSupport.h"
 
 #include <QDir>
@@ -54,6 +56,9 @@ class BenchAppStartup : public QObject
 private:
     QProcess m_xServer;
     QString m_szDisplay;
+    // The starts' cache folder: the QML compiled by the first start serves the others, as on a machine
+    // where the app has run before.
+    QTemporaryDir m_cache;
 
 private slots:
     void initTestCase();
@@ -92,16 +97,19 @@ void BenchAppStartup::startToFirstFrame_data()
 {
     QTest::addColumn<bool>("onX");
     QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("keptChoice");
 
-    QTest::newRow("offscreen, software back end") << false << QStringLiteral("software");
-    QTest::newRow("X, software back end named") << true << QStringLiteral("software");
-    QTest::newRow("X, none named: chosen from the OpenGL found") << true << QString();
+    QTest::newRow("offscreen, software back end") << false << QStringLiteral("software") << false;
+    QTest::newRow("X, software back end named") << true << QStringLiteral("software") << false;
+    QTest::newRow("X, none named: chosen from the OpenGL found") << true << QString() << false;
+    QTest::newRow("X, none named: the choice kept by an earlier start") << true << QString() << true;
 }
 
 void BenchAppStartup::startToFirstFrame()
 {
     QFETCH(bool, onX);
     QFETCH(QString, backend);
+    QFETCH(bool, keptChoice);
     TESS_REQUIRE_SANDBOX();
     if (onX && m_szDisplay.isEmpty())
         QSKIP("no virtual X server (Xvfb) could be started");
@@ -110,12 +118,17 @@ void BenchAppStartup::startToFirstFrame()
 
     QList<qint64> times;
     QStringList peaks;
-    for (int start = 0; start < s_nStarts; ++start)
+    // With a kept choice, a first start that is not counted keeps it; otherwise every start reads.
+    const QString keptFile = m_cache.filePath("K7V/Tessaphon/OpenGLRenderer.conf");
+    for (int start = keptChoice ? -1 : 0; start < s_nStarts; ++start)
     {
+        if (!keptChoice || start < 0)
+            QFile::remove(keptFile);
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_CACHE_HOME", m_cache.path());
         env.insert("XDG_RUNTIME_DIR", home.path());
         env.remove("QT_QUICK_BACKEND");
         if (onX)
@@ -144,8 +157,11 @@ void BenchAppStartup::startToFirstFrame()
             QThread::usleep(2000);
         const qint64 elapsed = timer.elapsed();
         QVERIFY2(LogHasFrame(logFolder), "no frame rendered");
-        times.append(elapsed);
-        peaks.append(PeakRss(app.processId()));
+        if (start >= 0)
+        {
+            times.append(elapsed);
+            peaks.append(PeakRss(app.processId()));
+        }
         app.terminate();
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitCode(), 0);
