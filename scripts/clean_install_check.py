@@ -161,6 +161,8 @@ def app_run(tree):
     logs = sorted((tree / HOME.lstrip("/")).rglob("*.log"))
     text = output_path.read_text(errors="replace") + "".join(path.read_text(errors="replace") for path in logs)
     checks.expect(logs, f"the app wrote its log file: {[str(path.relative_to(tree)) for path in logs]}")
+    for line in re.findall(r"Qt Quick renderer: [^}]*", text):
+        print(f"    {line}")
     missing = [line for line in text.splitlines() if MISSING_MODULE.search(line)]
     checks.expect(not missing, f"no missing module{': ' + missing[0] if missing else ''}")
     faults = qml_faults(text)
