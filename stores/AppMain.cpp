@@ -13,10 +13,10 @@
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontDatabase>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -132,7 +132,8 @@ RendererChoice_t chooseRenderer(const AppOptions &options, OpenGLRendererReader 
     if (choice.bSoftwareRenderer)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (bReadOpenGL && reader.UsedKeptAnswer())
-        Utils::LogInfo({choice.szLogLine, QStringLiteral("the OpenGL found at an earlier start, kept for this machine")});
+        Utils::LogInfo(
+            {choice.szLogLine, QStringLiteral("the OpenGL found at an earlier start, kept for this machine")});
     else if (bReadOpenGL)
         Utils::LogInfo({choice.szLogLine, QStringLiteral("waited %1 ms for the OpenGL reading").arg(waitedMs)});
     else

@@ -38,23 +38,39 @@ const QString s_szRendererName = QStringLiteral("renderer");
 
 // Variables that choose the platform, the OpenGL implementation, its driver or the back end, or what
 // the process loads.
-const QStringList s_keyVariables{
-    QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("XDG_SESSION_TYPE"),
-    QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("QT_OPENGL"),
-    QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("QSG_INFO"),
-    QStringLiteral("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"), QStringLiteral("QT_QPA_EGLFS_INTEGRATION"),
-    QStringLiteral("EGL_PLATFORM"), QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("LIBGL_ALWAYS_INDIRECT"),
-    QStringLiteral("LIBGL_DRIVERS_PATH"), QStringLiteral("LIBGL_DRI3_DISABLE"), QStringLiteral("GALLIUM_DRIVER"),
-    QStringLiteral("MESA_LOADER_DRIVER_OVERRIDE"), QStringLiteral("MESA_GL_VERSION_OVERRIDE"),
-    QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("DRI_PRIME"), QStringLiteral("__GLX_VENDOR_LIBRARY_NAME"),
-    QStringLiteral("__EGL_VENDOR_LIBRARY_FILENAMES"), QStringLiteral("__EGL_VENDOR_LIBRARY_DIRS"),
-    QStringLiteral("__NV_PRIME_RENDER_OFFLOAD"), QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("LD_PRELOAD")};
+const QStringList s_keyVariables{QStringLiteral("DISPLAY"),
+                                 QStringLiteral("WAYLAND_DISPLAY"),
+                                 QStringLiteral("XDG_SESSION_TYPE"),
+                                 QStringLiteral("QT_QPA_PLATFORM"),
+                                 QStringLiteral("QT_XCB_GL_INTEGRATION"),
+                                 QStringLiteral("QT_OPENGL"),
+                                 QStringLiteral("QT_QUICK_BACKEND"),
+                                 QStringLiteral("QSG_RHI_BACKEND"),
+                                 QStringLiteral("QSG_INFO"),
+                                 QStringLiteral("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"),
+                                 QStringLiteral("QT_QPA_EGLFS_INTEGRATION"),
+                                 QStringLiteral("EGL_PLATFORM"),
+                                 QStringLiteral("LIBGL_ALWAYS_SOFTWARE"),
+                                 QStringLiteral("LIBGL_ALWAYS_INDIRECT"),
+                                 QStringLiteral("LIBGL_DRIVERS_PATH"),
+                                 QStringLiteral("LIBGL_DRI3_DISABLE"),
+                                 QStringLiteral("GALLIUM_DRIVER"),
+                                 QStringLiteral("MESA_LOADER_DRIVER_OVERRIDE"),
+                                 QStringLiteral("MESA_GL_VERSION_OVERRIDE"),
+                                 QStringLiteral("MESA_GLES_VERSION_OVERRIDE"),
+                                 QStringLiteral("DRI_PRIME"),
+                                 QStringLiteral("__GLX_VENDOR_LIBRARY_NAME"),
+                                 QStringLiteral("__EGL_VENDOR_LIBRARY_FILENAMES"),
+                                 QStringLiteral("__EGL_VENDOR_LIBRARY_DIRS"),
+                                 QStringLiteral("__NV_PRIME_RENDER_OFFLOAD"),
+                                 QStringLiteral("LD_LIBRARY_PATH"),
+                                 QStringLiteral("LD_PRELOAD")};
 // The libraries of an OpenGL implementation, its window-system bindings, its drivers' helpers and Qt's
 // own graphics library, by file name.
 const QStringList s_graphicsLibraries{
-    QStringLiteral("libGL.so*"),    QStringLiteral("libGLX*.so*"),     QStringLiteral("libEGL*.so*"),
-    QStringLiteral("libGLES*.so*"), QStringLiteral("libOpenGL.so*"),   QStringLiteral("libgbm.so*"),
-    QStringLiteral("libglapi.so*"), QStringLiteral("libdrm*.so*"),     QStringLiteral("libLLVM*.so*"),
+    QStringLiteral("libGL.so*"),       QStringLiteral("libGLX*.so*"),   QStringLiteral("libEGL*.so*"),
+    QStringLiteral("libGLES*.so*"),    QStringLiteral("libOpenGL.so*"), QStringLiteral("libgbm.so*"),
+    QStringLiteral("libglapi.so*"),    QStringLiteral("libdrm*.so*"),   QStringLiteral("libLLVM*.so*"),
     QStringLiteral("libnvidia-*.so*"), QStringLiteral("libQt6Gui.so*"), QStringLiteral("libQt6XcbQpa.so*"),
     QStringLiteral("libQt6OpenGL.so*")};
 const QStringList s_sharedObjects{QStringLiteral("*.so*")};
@@ -207,15 +223,18 @@ QString OpenGLRendererKey(const QStringList &arguments)
     }
     // The graphics devices: one added or taken away (a GPU handed to a virtual machine) changes
     // the driver.
-    lines.append(QStringLiteral("devices ") + QDir(QStringLiteral("/dev/dri")).entryList(QDir::System, QDir::Name).join(u' '));
+    lines.append(QStringLiteral("devices ") +
+                 QDir(QStringLiteral("/dev/dri")).entryList(QDir::System, QDir::Name).join(u' '));
     const QString libraries = QLibraryInfo::path(QLibraryInfo::LibrariesPath);
     AppendFiles(lines, libraries, s_graphicsLibraries);
     AppendFiles(lines, libraries + QStringLiteral("/dri"), s_sharedObjects);
     const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
-    for (const QString &folder : {QStringLiteral("/platforms"), QStringLiteral("/xcbglintegrations"),
-                                  QStringLiteral("/egldeviceintegrations"), QStringLiteral("/wayland-graphics-integration-client")})
+    for (const QString &folder :
+         {QStringLiteral("/platforms"), QStringLiteral("/xcbglintegrations"), QStringLiteral("/egldeviceintegrations"),
+          QStringLiteral("/wayland-graphics-integration-client")})
         AppendFiles(lines, plugins + folder, s_sharedObjects);
-    for (const QString &folder : {QStringLiteral("/usr/share/glvnd/egl_vendor.d"), QStringLiteral("/etc/glvnd/egl_vendor.d")})
+    for (const QString &folder :
+         {QStringLiteral("/usr/share/glvnd/egl_vendor.d"), QStringLiteral("/etc/glvnd/egl_vendor.d")})
         AppendFiles(lines, folder, {QStringLiteral("*.json")});
     const QChar separator = QDir::listSeparator();
     for (const QString &folder : qEnvironmentVariable("LD_LIBRARY_PATH").split(separator, Qt::SkipEmptyParts))
@@ -228,8 +247,7 @@ QString OpenGLRendererKey(const QStringList &arguments)
 
 OpenGLRendererReader::OpenGLRendererReader(QString keptFile, QString program)
     : m_szKeptFile(std::move(keptFile)), m_szProgram(std::move(program))
-{
-}
+{}
 
 OpenGLRendererReader::~OpenGLRendererReader()
 {
@@ -277,9 +295,10 @@ QString OpenGLRendererReader::Result()
     if (pProcess->exitStatus() != QProcess::NormalExit ||
         (pProcess->exitCode() != 0 && pProcess->exitCode() != s_nNoContextExitCode))
     {
-        Utils::LogWarning({s_szReadingFailed, pProcess->exitStatus() == QProcess::NormalExit
-                                                  ? QStringLiteral("its process ended with exit code %1").arg(pProcess->exitCode())
-                                                  : QStringLiteral("its process crashed")});
+        Utils::LogWarning(
+            {s_szReadingFailed, pProcess->exitStatus() == QProcess::NormalExit
+                                    ? QStringLiteral("its process ended with exit code %1").arg(pProcess->exitCode())
+                                    : QStringLiteral("its process crashed")});
         return m_szRenderer;
     }
     if (pProcess->exitCode() == 0)
@@ -297,6 +316,7 @@ void OpenGLRendererReader::Keep(const QString &szRenderer) const
     kept.setValue(s_szRendererName, szRenderer.isNull() ? QStringLiteral("") : szRenderer);
     kept.sync();
     if (kept.status() != QSettings::NoError)
-        Utils::LogWarning({QStringLiteral("The OpenGL renderer found could not be kept for the next start"), m_szKeptFile});
+        Utils::LogWarning(
+            {QStringLiteral("The OpenGL renderer found could not be kept for the next start"), m_szKeptFile});
 }
 } // namespace K7V

@@ -72,7 +72,7 @@ void TestOpenGLRendererReader::init()
     QVERIFY(m_folder.isValid());
     for (const QString &name : QDir(m_folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         QVERIFY(QFileInfo(m_folder.filePath(name)).isDir() ? QDir(m_folder.filePath(name)).removeRecursively()
-                                                             : QFile::remove(m_folder.filePath(name)));
+                                                           : QFile::remove(m_folder.filePath(name)));
     m_szProgram = m_folder.filePath(QStringLiteral("reader.sh"));
     QFile program(m_szProgram);
     QVERIFY(program.open(QIODevice::WriteOnly));
@@ -139,10 +139,14 @@ void TestOpenGLRendererReader::answerIsKeptAndUsedUntilItsKeyChanges()
         QVERIFY(driver.open(QIODevice::WriteOnly));
     }
     const bool bChanged = !change.isEmpty();
-    QCOMPARE(Read(arguments), std::make_pair(QStringLiteral("FakeGL %1").arg(bChanged ? QLatin1String("2.0") : QLatin1String("1.0")), !bChanged));
+    QCOMPARE(Read(arguments),
+             std::make_pair(QStringLiteral("FakeGL %1").arg(bChanged ? QLatin1String("2.0") : QLatin1String("1.0")),
+                            !bChanged));
     QCOMPARE(Starts().size(), bChanged ? 2 : 1);
     // The new answer is kept in turn.
-    QCOMPARE(Read(arguments), std::make_pair(QStringLiteral("FakeGL %1").arg(bChanged ? QLatin1String("2.0") : QLatin1String("1.0")), true));
+    QCOMPARE(
+        Read(arguments),
+        std::make_pair(QStringLiteral("FakeGL %1").arg(bChanged ? QLatin1String("2.0") : QLatin1String("1.0")), true));
     QCOMPARE(Starts().size(), bChanged ? 2 : 1);
     QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, s_szReadingFailed), 0);
 }
