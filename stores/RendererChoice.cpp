@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#if QT_CONFIG(xcb)
 #include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -93,6 +95,9 @@ void AppendFiles(QStringList &lines, const QString &folder, const QStringList &n
 /// plugin loaded (nothing is loaded for it); empty on any other platform.
 QString X11ServerLine()
 {
+#if !QT_CONFIG(xcb)
+    return {};
+#else
     const auto *pX11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display *pDisplay = pX11 != nullptr ? pX11->display() : nullptr;
     if (pDisplay == nullptr)
@@ -114,6 +119,7 @@ QString X11ServerLine()
     }
     dlclose(pXlib);
     return line;
+#endif
 }
 } // namespace
 
