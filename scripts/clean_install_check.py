@@ -9,16 +9,16 @@ every mount it makes goes when it ends. Steps, each printed with its time:
    each run unpacks a fresh copy into TREE.
 2. `apt-get update` and `apt-get install ./tessaphon_…deb` in it, as an operator installs the package
    (Recommends included, as apt installs them by default).
-3. An ordinary user with a fresh home runs `tessaphon --version`: the name and the package's version,
-   exit code 0.
-4. Inside scripts/netns-run (nothing the app sends leaves): Xvfb and openbox on the host, the X
-   socket folder bound into the tree, and the app started in the tree as that user. Its main window
-   must be shown; then Alt+F4 on it ends the app with exit code 0, and its output and log file must
-   name no missing module and hold no QML warning.
+3. Inside scripts/netns-run (nothing the app sends leaves), an ordinary user with a fresh home runs
+   `tessaphon --version`: the name and the package's version, exit code 0.
+4. Inside scripts/netns-run too: Xvfb and openbox on the host, the X socket folder bound into the
+   tree, and the app started in the tree as that user. Its main window must be shown; then Alt+F4 on
+   it ends the app with exit code 0, and its output and log file must name no missing module and
+   hold no QML warning.
 5. `apt-get remove tessaphon` leaves no /usr/bin/tessaphon.
 
 Usage: clean_install_check.py DEB TREE CACHE_DIR
-       clean_install_check.py --app-run TREE      (step 4, inside scripts/netns-run)
+       clean_install_check.py --app-run TREE VERSION      (steps 3 and 4, inside scripts/netns-run)
 """
 import os
 import re
@@ -122,17 +122,17 @@ def install(checks, tree, deb):
     return True
 
 
-def check_version(checks, tree, deb):
-    version = run(["dpkg-deb", "-f", deb, "Version"], capture_output=True).stdout.strip()
+def check_version(checks, tree, version):
     result = run(user_command(tree, "tessaphon", "--version"), capture_output=True)
     checks.expect(result.returncode == 0 and result.stdout == f"Tessaphon {version}\n",
                   f"tessaphon --version as {USER}: {result.stdout!r} {result.stderr!r} (exit {result.returncode})")
 
 
-def app_run(tree):
-    """Step 4, inside scripts/netns-run: exit code 0 when every check passed."""
+def app_run(tree, version):
+    """Steps 3 and 4, inside scripts/netns-run: exit code 0 when every check passed."""
     checks = Checks()
     tree = Path(tree)
+    check_version(checks, tree, version)
     # The X server makes its socket in a folder of this mount namespace, which is bound into the tree.
     run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp/.X11-unix"], check=True)
     (tree / "tmp/.X11-unix").mkdir(exist_ok=True)
@@ -182,7 +182,7 @@ def remove(checks, tree):
 
 def main():
     if sys.argv[1:2] == ["--app-run"]:
-        return app_run(sys.argv[2])
+        return app_run(sys.argv[2], sys.argv[3])
     deb, tree, cache_dir = Path(sys.argv[1]).resolve(), Path(sys.argv[2]), Path(sys.argv[3])
     checks = Checks()
     started = time.monotonic()
@@ -193,9 +193,9 @@ def main():
     run(["tar", "-xf", tar, "-C", tree, "--numeric-owner"], check=True)
     mount_system_folders(tree)
     if install(checks, tree, deb):
-        check_version(checks, tree, deb)
-        result = run([ROOT / "scripts/netns-run", sys.executable, Path(__file__).resolve(), "--app-run", tree])
-        checks.expect(result.returncode == 0, "the app starts, shows its main window and ends with 0")
+        version = run(["dpkg-deb", "-f", deb, "Version"], capture_output=True).stdout.strip()
+        result = run([ROOT / "scripts/netns-run", sys.executable, Path(__file__).resolve(), "--app-run", tree, version])
+        checks.expect(result.returncode == 0, "the app answers --version, starts, shows its main window and ends with 0")
         remove(checks, tree)
     print(f"clean install check: {time.monotonic() - started:.0f} s")
     return checks.result("clean install check")
