@@ -22,6 +22,7 @@
 #include "ChannelStore.h"
 #include "FrequencyStore.h"
 #include "GroupStore.h"
+#include "LiveReadingMonitor.h"
 #include "NoteStore.h"
 #include "ReceiverStore.h"
 #include "TransmitterStore.h"
@@ -88,14 +89,17 @@ AppStore::~AppStore()
 
 void AppStore::CreateChildStores()
 {
+    m_pLiveReadingMonitor = new LiveReadingMonitor(Clock::Ptr_t(), this);
     // Created in the order in which they receive actions, each with this store as its parent.
     m_pTransmitterStore = new TransmitterStore(this);
+    m_pTransmitterStore->SetLiveReadingMonitor(m_pLiveReadingMonitor);
     AddSessionStore(m_pTransmitterStore);
     m_pChannelStore = new ChannelStore(this);
     AddSessionStore(m_pChannelStore);
     m_pFrequencyStore = new FrequencyStore(this);
     AddSessionStore(m_pFrequencyStore);
     m_pReceiverStore = new ReceiverStore(this);
+    m_pReceiverStore->SetLiveReadingMonitor(m_pLiveReadingMonitor);
     AddSessionStore(m_pReceiverStore);
     m_pGroupStore = new GroupStore(this);
     AddSessionStore(m_pGroupStore);
@@ -128,6 +132,11 @@ void AppStore::AddSessionStore(Store *pStore)
     connect(pStore, &Store::fileOperationFailed, this, &Store::fileOperationFailed);
     if (m_bTracking)
         connect(pStore, &Store::hydratableDataChanged, this, &AppStore::OnSessionDataChanged);
+}
+
+LiveReadingMonitor *AppStore::GetLiveReadingMonitor() const
+{
+    return m_pLiveReadingMonitor;
 }
 
 Store *AppStore::GetSessionStore(const QString &id) const

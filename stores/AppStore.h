@@ -20,6 +20,7 @@ class FrequencyStore;
 class ReceiverStore;
 class GroupStore;
 class NoteStore;
+class LiveReadingMonitor;
 
 /// The root of the store tree and the application object QML sees as "AppStore". It owns the six
 /// domain stores, receives every action after them, keeps the application settings (active session
@@ -76,6 +77,8 @@ public:
     void AddSessionStore(Store *pStore);
     /// The domain store (or stand-in) entered under that id; null when there is none.
     Store *GetSessionStore(const QString &id) const;
+    /// Judges whether the readings the views show are current; made with the stores, owned here.
+    LiveReadingMonitor *GetLiveReadingMonitor() const;
 
     static QString GetAppName();
     static QString GetVersionStringFull();
@@ -211,6 +214,7 @@ private:
     ReceiverStore *m_pReceiverStore = nullptr;
     GroupStore *m_pGroupStore = nullptr;
     NoteStore *m_pNoteStore = nullptr;
+    LiveReadingMonitor *m_pLiveReadingMonitor = nullptr;
     QMap<QString, Hydrator *> m_sessionHydrators;
     QMap<QString, Hydrator *> m_appDataHydrators;
     QList<Store *> m_sessionStores;

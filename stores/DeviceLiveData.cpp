@@ -48,4 +48,17 @@ void DeviceLiveData::NoteChange()
 {
     emit valuesUpdated();
 }
+
+bool DeviceLiveData::AreReadingsCurrent() const
+{
+    return m_bReadingsCurrent;
+}
+
+void DeviceLiveData::SetReadingsCurrent(bool bCurrent)
+{
+    if (bCurrent == m_bReadingsCurrent)
+        return;
+    m_bReadingsCurrent = bCurrent;
+    emit readingsCurrentChanged();
+}
 } // namespace K7V

@@ -10,6 +10,10 @@ namespace K7V
 class DeviceLiveData : public QQmlPropertyMap
 {
     Q_OBJECT
+    /// Whether the readings it holds (meters, levels, RF, battery) are current: false once their
+    /// source has been silent for longer than its window (LiveReadingMonitor), true again at its
+    /// next report. Always true while its vault has no monitor.
+    Q_PROPERTY(bool readingsCurrent READ AreReadingsCurrent NOTIFY readingsCurrentChanged)
 
 public:
     DeviceLiveData(const QString &szUuid, QObject *parent);
@@ -23,15 +27,19 @@ public:
     void Clear();
     /// Called once the values of one row change are in.
     void NoteChange();
+    bool AreReadingsCurrent() const;
+    void SetReadingsCurrent(bool bCurrent);
 
 signals:
     /// Once per row change, after all its values are in: a view that follows values in C++
     /// listens here instead of to each key.
     void valuesUpdated();
+    void readingsCurrentChanged();
 
 private:
     const QString m_szIdKey = QStringLiteral("dataVaultId");
     quint32 m_checkOutCount = 0;
+    bool m_bReadingsCurrent = true;
     QString m_szUuid;
 };
 } // namespace K7V

@@ -11,6 +11,8 @@
 #include <QJSEngine>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace K7V
 {
 const QString ReceiverStore::Attributes::Item::s_szAxientMeteringRate = QStringLiteral("axientMeteringRate");
@@ -347,8 +349,21 @@ void ReceiverStore::OnStoreAttributeUpdated(const QString &sDeviceId,
     }
 }
 
+void ReceiverStore::SetLiveReadingMonitor(LiveReadingMonitor *pMonitor)
+{
+    m_pReadingMonitor = pMonitor;
+    // A channel's meters come from its receiver, at the metering rate its row holds (in
+    // milliseconds in both families); the shorter family default while it holds none.
+    m_pChannelVault->SetReadingMonitor(pMonitor, {ReceiverDevice::Attributes::Item::ChannelItem::s_sDeviceUuid,
+                                                  ReceiverDevice::Attributes::Item::ChannelItem::s_sMeterRate,
+                                                  int(std::min(s_nDefaultAxientMeteringRate,
+                                                               s_nDefaultEm373xMeteringRate))});
+}
+
 void ReceiverStore::OnReceiverDeviceAdded(const QString &szFamily, const QString &szDeviceUuid)
 {
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->NoteHeard(szDeviceUuid);
     UpdateConnectedModelOnRxDeviceAdded(szFamily, szDeviceUuid);
     SendMeteringRateOnAdded(szFamily, szDeviceUuid);
 }
@@ -384,6 +399,8 @@ void ReceiverStore::UpdateConnectedModelOnRxDeviceAdded(const QString &szFamily,
 
 void ReceiverStore::OnReceiverDeviceRemoved(const QString &szFamily, const QString &szDeviceUuid)
 {
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->Forget(szDeviceUuid);
     UpdateConnectedModelOnRxDeviceRemoved(szFamily, szDeviceUuid);
 }
 
@@ -429,6 +446,10 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
         qDebug().noquote().nospace() << s_szReportOfRemovedReceiver << ": " << szFamily << ": " << szDeviceUuid;
         return;
     }
+    // Every report counts, an empty one too: a receiver whose meters read the same as before
+    // reports that it sent them.
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->NoteHeard(szDeviceUuid);
     const auto pTree = pController->GetAttributes(szDeviceUuid);
     if (!pTree)
         return;

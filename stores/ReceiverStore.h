@@ -8,6 +8,7 @@
 
 #include <QJSValue>
 #include <QMap>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,9 @@ public:
     UiModelObjectVault *GetUnitLiveDataVault() const;
     QSListModel *GetChannelModel() const;
     UiModelObjectVault *GetChannelLiveDataVault() const;
+    /// Tells `pMonitor` whenever a receiver reports, and has it judge the meters of the channels
+    /// that views hold by their receiver's reports and metering rate; null stops both.
+    void SetLiveReadingMonitor(LiveReadingMonitor *pMonitor);
 
     /// The channel row id "<uuid>|<channel>".
     Q_INVOKABLE QString GetChannelId(const QString &szUuid, const QString &szChannel) const;
@@ -145,5 +149,6 @@ private:
     QSListModel *m_pChannelModel = nullptr;
     UiModelObjectVault *m_pUnitVault = nullptr;
     UiModelObjectVault *m_pChannelVault = nullptr;
+    QPointer<LiveReadingMonitor> m_pReadingMonitor;
 };
 } // namespace K7V

@@ -66,6 +66,8 @@ const QString s_szFileUrlKey = QStringLiteral("szfileUrlString");
 const QString s_szNewValueKey = QStringLiteral("fNewValue");
 
 using TxItem = K7V::TransmitterDevice::Attributes::Item;
+// A transmitter's heartbeat interval while it has reported none: the one it leaves the factory with.
+constexpr int s_nDefaultHeartbeatIntervalMs = 1500;
 using MivoTxController = K7V::Mivo::TransmitterController;
 
 /// A device id that names a transmitter group or every transmitter. An id that is not an unsigned
@@ -575,9 +577,20 @@ void TransmitterStore::OnMivoGatewayAttributeUpdated(const QString &szFamily, co
     UpdateRow(m_pConnectedGateways, m_pendingGatewayRows, sDeviceId, subItemMapViewList);
 }
 
+void TransmitterStore::SetLiveReadingMonitor(LiveReadingMonitor *pMonitor)
+{
+    m_pReadingMonitor = pMonitor;
+    // A transmitter's readings come with its heartbeats, one every "sleepWakeInterval" ms (1500
+    // until it has reported one).
+    m_pTransmitterLiveDataVault->SetReadingMonitor(pMonitor,
+                                                   {QString(), TxItem::sSleepWakeInterval, s_nDefaultHeartbeatIntervalMs});
+}
+
 void TransmitterStore::OnMivoTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId)
 {
     Q_UNUSED(szFamily);
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->NoteHeard(sDeviceId);
     QVariantMap row = m_pTransmitterController->GetAttributesMap(sDeviceId);
     row.insert(s_szRowSelected, false);
     row.insert(s_szModelUuid, sDeviceId);
@@ -639,6 +652,8 @@ void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily
     const AttributeItem::ItemViewList_t rowItems =
         bNested ? WithWholeLists(sDeviceId, subItemMapViewList) : subItemMapViewList;
     UpdateRow(m_pConnectedTransmitters, m_pendingTransmitterRows, sDeviceId, rowItems);
+    if (bHeartbeat && m_pReadingMonitor)
+        m_pReadingMonitor->NoteHeard(sDeviceId);
     if (bHeartbeat)
         OnMivoTransmitterHeartBeat(sDeviceId);
 }

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 #include <QHash>
 #include <QList>
 #include <QSharedPointer>
@@ -93,6 +94,9 @@ public:
     UiModelObjectVault *GetTxLiveDataVault() const;
     QSListModel *GetConnectedGatewayModel() const;
     UiModelObjectVault *GetGatewayLiveDataVault() const;
+    /// Tells `pMonitor` of every transmitter heartbeat, and has it judge the readings of the
+    /// transmitters that views hold by their heartbeats and heartbeat interval; null stops both.
+    void SetLiveReadingMonitor(LiveReadingMonitor *pMonitor);
 
     /// A gateway request passes unchanged; a transmitter request carries "sessionLinkId" and, for a
     /// group or broadcast address, passes the broadcast gate. False for another family or when the
@@ -182,6 +186,7 @@ private:
     QSListModel *m_pConnectedGateways = nullptr;
     UiModelObjectVault *m_pTransmitterLiveDataVault = nullptr;
     UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
+    QPointer<LiveReadingMonitor> m_pReadingMonitor;
     QSharedPointer<DeviceController> m_pGatewayController;
     QSharedPointer<DeviceController> m_pTransmitterController;
     /// One open heartbeat log: the file, and the transmitter's leaves of the columns as last found

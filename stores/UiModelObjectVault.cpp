@@ -33,6 +33,8 @@ UiModelObjectVault::~UiModelObjectVault()
     const auto liveObjects = std::exchange(m_liveObjects, {});
     for (auto *pLiveData : liveObjects)
     {
+        if (m_pReadingMonitor)
+            m_pReadingMonitor->Unwatch(pLiveData);
         if (pLiveData->IsActive())
             qWarning() << "The live data object with id '" << pLiveData->GetUuid()
                        << "' is being deleted while still active.";
@@ -64,6 +66,8 @@ QObject *UiModelObjectVault::CheckOut(QString szUuid, QObject *pHolder)
         pSpare->CheckOut();
         m_liveObjects.insert(szUuid, pSpare);
         SyncObjectToModel(pSpare);
+        if (m_pReadingMonitor)
+            m_pReadingMonitor->Watch(pSpare, &m_readingSource);
         return pSpare;
     }
     auto *pLiveData = new DeviceLiveData(szUuid, this);
@@ -71,6 +75,8 @@ QObject *UiModelObjectVault::CheckOut(QString szUuid, QObject *pHolder)
     pLiveData->CheckOut();
     m_liveObjects.insert(szUuid, pLiveData);
     SyncObjectToModel(pLiveData);
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->Watch(pLiveData, &m_readingSource);
     return pLiveData;
 }
 
@@ -107,6 +113,8 @@ void UiModelObjectVault::Release(QString szUuid)
     if (pLiveData->IsActive())
         return;
     m_liveObjects.remove(szUuid);
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->Unwatch(pLiveData);
     // Building a live object costs more than keeping it in step: a view that follows a transmitter's
     // best gateway moves between the same few gateways all the time.
     if (m_nSpareLimit > 0 && m_pModel->indexOf(m_szKeyField, szUuid) >= 0)
@@ -126,6 +134,22 @@ void UiModelObjectVault::SetSpareLimit(int nSpares)
     m_nSpareLimit = std::max(nSpares, 0);
     while (m_spareOrder.size() > m_nSpareLimit)
         DropSpare(m_spareOrder.first());
+}
+
+void UiModelObjectVault::SetReadingMonitor(LiveReadingMonitor *pMonitor, const LiveReadingMonitor::Source_t &source)
+{
+    if (m_pReadingMonitor)
+    {
+        for (DeviceLiveData *pLiveData : std::as_const(m_liveObjects))
+            m_pReadingMonitor->Unwatch(pLiveData);
+    }
+    m_pReadingMonitor = pMonitor;
+    m_readingSource = source;
+    if (m_pReadingMonitor)
+    {
+        for (DeviceLiveData *pLiveData : std::as_const(m_liveObjects))
+            m_pReadingMonitor->Watch(pLiveData, &m_readingSource);
+    }
 }
 
 void UiModelObjectVault::DropSpare(const QString &szUuid)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LiveReadingMonitor.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +49,10 @@ public:
     /// ones (0, the default, keeps none); spares past a lower limit go at once.
     void SetSpareLimit(int nSpares);
 
+    /// Has `pMonitor` judge whether the readings of the held live objects are current, their source
+    /// and interval named as `source` says; null judges nothing (every object current).
+    void SetReadingMonitor(LiveReadingMonitor *pMonitor, const LiveReadingMonitor::Source_t &source);
+
 private slots:
     void OnRowsInserted(const QModelIndex &parent, int first, int last);
     void OnRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
@@ -79,6 +86,8 @@ private:
     QStringList m_spareOrder;
     int m_nSpareLimit = 0;
     QHash<QObject *, Holding> m_holdings;
+    QPointer<LiveReadingMonitor> m_pReadingMonitor;
+    LiveReadingMonitor::Source_t m_readingSource;
     QSListModel *m_pModel;
     QStringList m_keys;
     QString m_szKeyField;

@@ -842,7 +842,10 @@ void ReceiverDevice::ParseSamplePayload(QByteArrayView channel, QByteArrayView p
         }
         nFieldStart = nFieldEnd + 1;
     }
-    GetAttributes()->SetValues(items);
+    // A sample that changes nothing is still reported, empty: the views judge by the reports
+    // whether the meters they show are current.
+    if (GetAttributes()->SetValues(items).isEmpty())
+        OnAttributesUpdated(GetId(), {});
     items.clear();
     m_sampleItems.swap(items);
 }

@@ -192,6 +192,7 @@ void TestDevices::Install()
 {
     m_pUsb = TestSupport::InstallFakeFtdi<ScriptedFtdiBackend>();
     m_pManualClock = K7V::Mivo::TransmitterClock::CreateManual(QDateTime::currentDateTime());
+    m_pViewClock = K7V::Clock::CreateManual(QDateTime::currentDateTime());
     K7V::ControllerFactory::SetCreator(s_sGatewayFamily, [this] {
         auto pController = QSharedPointer<UsbGatewayController>::create();
         m_pGateways = pController.data();
@@ -482,5 +483,12 @@ void TestDevices::advanceClock(int ms)
 {
     if (m_pManualClock)
         m_pManualClock->Advance(ms);
+    if (m_pViewClock)
+        m_pViewClock->Advance(ms);
+}
+
+K7V::Clock::Ptr_t TestDevices::GetViewClock() const
+{
+    return m_pViewClock;
 }
 } // namespace QmlTestSupport

@@ -136,8 +136,11 @@ public:
     /// the first relay of the transmitters it is for.
     Q_INVOKABLE void setManualClock(const QDateTime &start);
     /// Moves that clock on by `ms`, firing the transmitters' timers that fall due (their in-range
-    /// window). Call it while no transmitter is being created.
+    /// window), and the views' clock with it. Call it while no transmitter is being created.
     Q_INVOKABLE void advanceClock(int ms);
+    /// The manual clock the views judge the readings they show by (whether a meter is current); it
+    /// moves only with advanceClock().
+    K7V::Clock::Ptr_t GetViewClock() const;
     /// Enters a receiver of the family ("axientReceiver" or "em373xReceiver") as discovery would
     /// once it is initialised: the receiver store makes its rows and the channel store links the
     /// channels of its Device ID. It has `channels` channels ("1"…) and reports nothing by itself.
@@ -163,6 +166,7 @@ private:
     /// when it is destroyed. (No weak pointer: the leak checker would report its block at exit.)
     QHash<QString, K7V::DeviceController *> m_receiverControllers;
     K7V::Mivo::TransmitterClock::Ptr_t m_pManualClock;
+    K7V::Clock::Ptr_t m_pViewClock;
     /// USB serial number of each attached gateway's converter, by gateway id.
     QMap<QString, QByteArray> m_gatewayConverters;
     /// Attached gateways the host does not have yet, with the time they are looked for until.

@@ -19,6 +19,7 @@
 #include "AppMain.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "LiveReadingMonitor.h"
 #include "LogCapture.h"
 #include "QuietControllers.h"
 #include "TessaphonOptions.h"
@@ -203,6 +204,10 @@ public slots:
         if (!m_bInitialised)
         {
             pAppStore->InitializeApplication();
+            // Whether a reading is current goes by the test's clock: it stays current however slow
+            // the machine, until a test moves the clock on.
+            if (K7V::LiveReadingMonitor *pMonitor = pAppStore->GetLiveReadingMonitor())
+                pMonitor->SetClock(m_testDevices.GetViewClock());
             m_bInitialised = true;
         }
         K7V::setUpQmlEngine(*engine, m_actionTypes);

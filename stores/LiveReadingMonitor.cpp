@@ -1,0 +1,172 @@
+#include "LiveReadingMonitor.h"
+
+#include "DeviceLiveData.h"
+#include "MapAttributeItem.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <utility>
+
+namespace K7V
+{
+namespace
+{
+// The value of one attribute map the live object holds under `key`; null when there is none.
+QVariant ValueOf(const DeviceLiveData &liveData, const QString &key)
+{
+    const QVariant held = liveData.value(key);
+    if (held.metaType() != QMetaType::fromType<QVariantMap>())
+        return {};
+    return held.toMap().value(MapAttributeItem::Item::SubItem::sValue);
+}
+} // namespace
+
+LiveReadingMonitor::LiveReadingMonitor(Clock::Ptr_t pClock, QObject *parent)
+    : QObject(parent), m_pClock(pClock ? pClock : Clock::System())
+{
+    m_pTimer = m_pClock->CreateTimer(s_nCheckPeriodMs, this);
+    m_pTimer->SetSingleShot(false);
+    connect(m_pTimer, &ClockTimer::Timeout, this, &LiveReadingMonitor::Check);
+}
+
+LiveReadingMonitor::~LiveReadingMonitor() = default;
+
+void LiveReadingMonitor::SetClock(Clock::Ptr_t pClock)
+{
+    if (!pClock || pClock == m_pClock)
+        return;
+    const qint64 nNowMs = pClock->MonotonicMs();
+    for (qint64 &nLastHeardMs : m_lastHeardMs)
+        nLastHeardMs = nNowMs;
+    delete m_pTimer;
+    m_pClock = pClock;
+    m_pTimer = m_pClock->CreateTimer(s_nCheckPeriodMs, this);
+    m_pTimer->SetSingleShot(false);
+    connect(m_pTimer, &ClockTimer::Timeout, this, &LiveReadingMonitor::Check);
+    UpdateTimer();
+    Check();
+}
+
+qint64 LiveReadingMonitor::WindowMs(qint64 nIntervalMs)
+{
+    return std::max(s_nIntervalsToStale * std::max<qint64>(nIntervalMs, 0), s_nShortestWindowMs);
+}
+
+bool LiveReadingMonitor::IsCurrent(qint64 nLastHeardMs, qint64 nNowMs, qint64 nIntervalMs)
+{
+    return nLastHeardMs < 0 || nNowMs - nLastHeardMs <= WindowMs(nIntervalMs);
+}
+
+void LiveReadingMonitor::NoteHeard(const QString &sSourceId)
+{
+    m_lastHeardMs.insert(sSourceId, m_pClock->MonotonicMs());
+    if (m_staleBySource.isEmpty())
+        return;
+    // Taken out first: the objects' listeners may hold or release live objects.
+    const QList<DeviceLiveData *> stale = m_staleBySource.values(sSourceId);
+    for (DeviceLiveData *pLiveData : stale)
+    {
+        const auto it = m_watched.find(pLiveData);
+        if (it != m_watched.end())
+            SetCurrent(pLiveData, *it);
+    }
+}
+
+void LiveReadingMonitor::Forget(const QString &sSourceId)
+{
+    m_lastHeardMs.remove(sSourceId);
+    if (m_staleBySource.isEmpty())
+        return;
+    const QList<DeviceLiveData *> stale = m_staleBySource.values(sSourceId);
+    for (DeviceLiveData *pLiveData : stale)
+    {
+        const auto it = m_watched.find(pLiveData);
+        if (it != m_watched.end())
+            SetCurrent(pLiveData, *it);
+    }
+}
+
+void LiveReadingMonitor::Watch(DeviceLiveData *pLiveData, const Source_t *pSource)
+{
+    if (!pLiveData || !pSource)
+        return;
+    Watched_t &watched = m_watched[pLiveData];
+    watched.pSource = pSource;
+    Judge(pLiveData, watched, m_pClock->MonotonicMs());
+    UpdateTimer();
+}
+
+void LiveReadingMonitor::Unwatch(DeviceLiveData *pLiveData)
+{
+    const auto it = m_watched.find(pLiveData);
+    if (it == m_watched.end())
+        return;
+    if (!it->sStaleSource.isEmpty())
+        m_staleBySource.remove(it->sStaleSource, pLiveData);
+    m_watched.erase(it);
+    // A released object may be held again later (a vault's spare): it starts from current.
+    pLiveData->SetReadingsCurrent(true);
+    UpdateTimer();
+}
+
+void LiveReadingMonitor::Check()
+{
+    const qint64 nNowMs = m_pClock->MonotonicMs();
+    // Judging sets properties whose listeners run at once; none of them holds or releases a live
+    // object (that goes through a later binding update), but a copy of the keys costs little and
+    // keeps the walk safe whatever they do.
+    const QList<DeviceLiveData *> held = m_watched.keys();
+    for (DeviceLiveData *pLiveData : held)
+    {
+        const auto it = m_watched.find(pLiveData);
+        if (it != m_watched.end())
+            Judge(pLiveData, *it, nNowMs);
+    }
+}
+
+void LiveReadingMonitor::Judge(DeviceLiveData *pLiveData, Watched_t &watched, qint64 nNowMs)
+{
+    const Source_t &source = *watched.pSource;
+    const QString sSourceId =
+        source.sSourceKey.isEmpty() ? pLiveData->GetUuid() : ValueOf(*pLiveData, source.sSourceKey).toString();
+    const auto itHeard = sSourceId.isEmpty() ? m_lastHeardMs.cend() : m_lastHeardMs.constFind(sSourceId);
+    const qint64 nLastHeardMs = itHeard == m_lastHeardMs.cend() ? -1 : *itHeard;
+    bool bOk = false;
+    const qint64 nIntervalMs = ValueOf(*pLiveData, source.sIntervalKey).toLongLong(&bOk);
+    const bool bCurrent =
+        IsCurrent(nLastHeardMs, nNowMs, bOk && nIntervalMs > 0 ? nIntervalMs : source.nDefaultIntervalMs);
+    if (bCurrent)
+        SetCurrent(pLiveData, watched);
+    else
+        SetStale(pLiveData, watched, sSourceId);
+}
+
+void LiveReadingMonitor::SetStale(DeviceLiveData *pLiveData, Watched_t &watched, const QString &sSourceId)
+{
+    if (watched.sStaleSource == sSourceId)
+        return;
+    if (!watched.sStaleSource.isEmpty())
+        m_staleBySource.remove(watched.sStaleSource, pLiveData);
+    watched.sStaleSource = sSourceId;
+    m_staleBySource.insert(sSourceId, pLiveData);
+    pLiveData->SetReadingsCurrent(false);
+}
+
+void LiveReadingMonitor::SetCurrent(DeviceLiveData *pLiveData, Watched_t &watched)
+{
+    if (!watched.sStaleSource.isEmpty())
+    {
+        m_staleBySource.remove(std::exchange(watched.sStaleSource, QString()), pLiveData);
+    }
+    pLiveData->SetReadingsCurrent(true);
+}
+
+void LiveReadingMonitor::UpdateTimer()
+{
+    if (m_watched.isEmpty())
+        m_pTimer->Stop();
+    else if (!m_pTimer->IsActive())
+        m_pTimer->Start();
+}
+} // namespace K7V
