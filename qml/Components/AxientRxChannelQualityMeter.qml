@@ -3,11 +3,12 @@ import K7vMeters
 
 // The channel quality of an Axient receiver channel as a row of bars of growing height, lit from the
 // left up to the quality. The unknown quality, or a disabled meter (or one inside a disabled item),
-// lights none.
+// lights none; a quality that is not current (`current` false) stays lit, greyed.
 Item {
     id: qualityMeter
 
     property int quality: 0
+    property bool current: true
     property color onColour: "blue"
     property color offColour: "grey"
     readonly property int unknown: 255
@@ -42,5 +43,6 @@ Item {
                   ? Math.min(Math.max(qualityMeter.quality, 0), qualityMeter.barCount) : 0
         onColor: qualityMeter.onColour
         offColor: qualityMeter.offColour
+        greyed: !qualityMeter.current
     }
 }

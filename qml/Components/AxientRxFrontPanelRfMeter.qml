@@ -17,6 +17,8 @@ Item {
                                        Style.colors.orangeLEDColor, Style.colors.orangeLEDColor,
                                        Style.colors.orangeLEDColor, Style.colors.orangeLEDColor]
     property bool quadversity: false
+    // False while the readings are not current: dots and LEDs keep what they show, greyed.
+    property bool current: true
     property bool showOlLabel: true
     // Each bitmap goes straight to the LEDs of its antenna.
     property alias rssiLedBitmapAntenna1: antennaA.bitmap
@@ -73,6 +75,7 @@ Item {
             barWidth: antennaColumn.ledSize
             litCount: 1
             onColor: Style.colors.offLEDColor
+            greyed: !rfMeter.current
         }
 
         Text {
@@ -97,6 +100,7 @@ Item {
             ledSpacing: antennaColumn.spacing
             rotationAngle: antennaColumn.meterRotation
             offColor: Style.colors.offLEDColor
+            current: rfMeter.current
         }
     }
 

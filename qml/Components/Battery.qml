@@ -3,11 +3,15 @@ import K7vStyle
 
 // A horizontal battery gauge: a body whose fill shows the state of charge in percent and a small
 // terminal cap on its right end that lights only at a full charge. 255 means the charge is unknown.
+// A charge that is not current (`current` false) keeps its fill, in the disabled grey.
 Item {
     id: battery
 
     readonly property int unknownSocValue: 255
     property int percentage: unknownSocValue
+    property bool current: true
+    // The fill in its colours: enabled and current.
+    readonly property bool fillLive: enabled && current
     property string fullChargeFillColor: Style.colors.greenLEDColor
     property string midChargeFillColor: Style.colors.orangeLEDColor
     property string disabledFillColor: Style.colors.componentDisabledColor
@@ -49,7 +53,7 @@ Item {
                    ? 0 : Math.max(0, Math.min(body.fillWidth, body.fillWidth * battery.percentage / 100))
             height: body.fillHeight
             radius: 2
-            color: battery.enabled ? battery.battColorSelect(battery.percentage) : battery.disabledFillColor
+            color: battery.fillLive ? battery.battColorSelect(battery.percentage) : battery.disabledFillColor
         }
     }
 
@@ -65,7 +69,7 @@ Item {
         width: battery.capWidth
         height: battery.height / 2
         radius: 1
-        color: !lit ? body.color : battery.enabled ? battery.fullChargeFillColor : battery.disabledFillColor
+        color: !lit ? body.color : battery.fillLive ? battery.fullChargeFillColor : battery.disabledFillColor
         border.width: 1
         border.color: body.color
     }

@@ -5,7 +5,8 @@ import K7vMeters
 // LED i in entry i of `ledPattern`, each bit on its own (the column does not fill up to the highest
 // bit). Drawn turned by `rotationAngle` + 180 degrees, so that with no extra turn LED 0 is at the
 // bottom. Reads nothing but its own properties. The LEDs are one drawn item: a report that lights
-// a few of them repaints the column once.
+// a few of them repaints the column once. A reading that is not current (`current` false) keeps its
+// LEDs, greyed.
 Item {
     id: ledLevelMeter
 
@@ -19,6 +20,7 @@ Item {
     property int ledWidth: ledSize
     property int ledSpacing: 3
     property int rotationAngle: 0
+    property bool current: true
 
     implicitWidth: ledWidth
     implicitHeight: ledHeight * ledCount + ledSpacing * (ledCount - 1)
@@ -41,5 +43,6 @@ Item {
         ledWidth: ledLevelMeter.ledWidth
         ledHeight: ledLevelMeter.ledHeight
         ledSpacing: ledLevelMeter.ledSpacing
+        greyed: !ledLevelMeter.current
     }
 }

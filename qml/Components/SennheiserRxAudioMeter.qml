@@ -24,6 +24,8 @@ Item {
     readonly property int yellowLimit: 125
     // Deviation in %.
     property int value: 150
+    // False while the level is not current: the bar keeps its height, greyed.
+    property bool current: true
     property int barWidth: 10
     property int lineWidth: 1
     property string axisColor: Style.colors.chartAxisColor
@@ -89,6 +91,7 @@ Item {
         secondColor: Style.colors.yellowLEDColor
         thirdHeight: greenHeight
         thirdColor: Style.colors.greenLEDColor
+        greyed: !audioMeter.current
     }
 
     // Evenly spaced rows, each row's top edge its mark's place: a tick flush with the right edge,

@@ -28,6 +28,8 @@ Item {
     property alias rssiAntenna1: rssiBarAntenna1.level
     property alias rssiAntenna2: rssiBarAntenna2.level
     property int squelch: 30
+    // False while the levels are not current: the bars keep their height, greyed.
+    property bool current: true
     property int barWidth: 10
     property int lineWidth: 1
     property string axisColor: Style.colors.chartAxisColor
@@ -94,6 +96,7 @@ Item {
         firstColor: Style.colors.highlightColor
         secondHeight: squelchPartHeight
         secondColor: squelchFail ? Style.colors.errorColor : Style.colors.brandColor
+        greyed: !rfMeter.current
     }
 
     component SquelchMarker: Rectangle {

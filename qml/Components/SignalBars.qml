@@ -2,7 +2,8 @@ import QtQuick
 
 // A row of rising bars that lights as many bars as `value` reaches on a linear scale from `minimum`
 // (first bar) to `maximum` (last bar). A single bar stands at full height and lights from `minimum`
-// on; no bars draw nothing.
+// on; no bars draw nothing. A value that is not current (`current` false) keeps its bars lit in the
+// disabled colour.
 Item {
     id: signalBars
 
@@ -16,9 +17,10 @@ Item {
     property real minimum: 0.0
     property real maximum: 100.0
     property real value: 50
+    property bool current: true
     readonly property int barCount: Math.max(0, numberOfBars)
     // The bars are disabled together with the component (or an ancestor).
-    readonly property color litBarColor: enabled ? signalColor : disabledColor
+    readonly property color litBarColor: enabled && current ? signalColor : disabledColor
     // With fewer than two bars there is no step from one bar to the next.
     readonly property real valueBinSize: barCount > 1 ? (maximum - minimum) / (barCount - 1) : 0
     readonly property real heightBingSize: barCount > 1 ? (height - firstBarHeight) / (barCount - 1) : 0

@@ -22,6 +22,10 @@ QtObject {
     // The live object held, null while nothing is: the source of a LiveValue, through which a view
     // follows a value that changes at every meter report.
     readonly property var heldLiveData: held.vault !== null ? deviceAttributes : null
+    // Whether the readings of the held row (meters, levels, RF, battery) are current: false once
+    // their source has been silent for three of its intervals, true again at its next report, and
+    // true while nothing is held. A device that is gone shows offline instead.
+    readonly property bool readingsCurrent: heldLiveData === null || heldLiveData.readingsCurrent !== false
 
     // The item a person acts through on this row (a strip, a list row): a change asked of the device
     // that it does not take is told in that item's window.

@@ -86,7 +86,35 @@ PaintedItem::PaintedItem(QQuickItem *parent) : QQuickItem(parent)
     setFlag(ItemHasContents);
 }
 
-PaintedItem::Painter_t PaintedItem::ShapesPainter(const QList<RoundedShape_t> &shapes)
+bool PaintedItem::IsGreyed() const
+{
+    return m_bGreyed;
+}
+
+void PaintedItem::SetGreyed(bool bGreyed)
+{
+    SetInput(m_bGreyed, bGreyed, &PaintedItem::greyedChanged);
+}
+
+QColor PaintedItem::Greyed(const QColor &color)
+{
+    const int nGrey = qGray(color.rgb());
+    return QColor(nGrey, nGrey, nGrey, color.alpha());
+}
+
+PaintedItem::Painter_t PaintedItem::ShapesPainter(const QList<RoundedShape_t> &shapes) const
+{
+    if (m_bGreyed)
+    {
+        QList<RoundedShape_t> greyed = shapes;
+        for (RoundedShape_t &shape : greyed)
+            shape.color = Greyed(shape.color);
+        return ShapesPainterOf(greyed);
+    }
+    return ShapesPainterOf(shapes);
+}
+
+PaintedItem::Painter_t PaintedItem::ShapesPainterOf(const QList<RoundedShape_t> &shapes)
 {
     return [shapes](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing, true);

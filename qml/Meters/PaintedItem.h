@@ -17,6 +17,9 @@ namespace K7V
 class PaintedItem : public QQuickItem
 {
     Q_OBJECT
+    /// Draws every shape in the grey of its own lightness: what it shows is not current. Lit and
+    /// unlit parts keep apart, so the last reading still reads.
+    Q_PROPERTY(bool greyed READ IsGreyed WRITE SetGreyed NOTIFY greyedChanged)
 
 public:
     /// Draws in item coordinates; made while the scene graph synchronises, from copies of what it
@@ -30,13 +33,21 @@ public:
         qreal radius = 0;
         QColor color;
     };
-    /// A painter of rounded shapes, antialiased, without outline; shapes without area or colour are
-    /// left out.
-    static Painter_t ShapesPainter(const QList<RoundedShape_t> &shapes);
-
     explicit PaintedItem(QQuickItem *parent = nullptr);
 
+    bool IsGreyed() const;
+    void SetGreyed(bool bGreyed);
+    /// The grey of a colour's lightness, with its alpha.
+    static QColor Greyed(const QColor &color);
+
+signals:
+    void greyedChanged();
+
 protected:
+    /// A painter of rounded shapes, antialiased, without outline, greyed while the item is; shapes
+    /// without area or colour are left out.
+    Painter_t ShapesPainter(const QList<RoundedShape_t> &shapes) const;
+
     /// Stores an input that differs from the one held, draws again and emits `changed`; false when
     /// the input was the one held.
     template <typename T, typename Derived> bool SetInput(T &member, const T &value, void (Derived::*changed)())
@@ -62,5 +73,8 @@ private:
     QSGNode *UpdateTextureNode(QSGNode *oldNode);
     /// Device pixels per item unit along x and y, as the window shows the item now.
     QSizeF ScaleOnScreen() const;
+    static Painter_t ShapesPainterOf(const QList<RoundedShape_t> &shapes);
+
+    bool m_bGreyed = false;
 };
 } // namespace K7V

@@ -16,6 +16,8 @@ Item {
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
+    // The samples have stopped arriving: what shows stays, greyed and still, until they flow again.
+    readonly property bool readingsCurrent: rxChannelLiveData === null || rxChannelLiveData.readingsCurrent
     // The key names, looked up once.
     readonly property var channelKeys: Devices.rx.channel
     // The live object held for the channel, whose values the LiveValues below follow. Those values
@@ -138,6 +140,7 @@ Item {
                     showOlLabel: true
                     quadversity: monitorWidget.rxUnitLiveData !== null && monitorWidget.rxUnitLiveData.quadversityEnabled
                     enabled: monitorWidget.rxIsActive
+                    current: monitorWidget.readingsCurrent
                     statusAntenna1: {
                         const statuses = antennaStatus
                         return monitorWidget.rxIsActive && statuses.length >= 1 ? statuses.charAt(0) : "X"
@@ -192,6 +195,7 @@ Item {
                     ledHeight: 5
                     ledSpacing: 3
                     enabled: monitorWidget.rxIsActive
+                    current: monitorWidget.readingsCurrent
                     levelBarInput: {
                         if (!monitorWidget.rxIsActive)
                             return 0
@@ -237,6 +241,7 @@ Item {
                 onColour: Style.colors.highlightColor
                 offColour: Style.colors.offLEDColor
                 enabled: monitorWidget.rxIsActive
+                current: monitorWidget.readingsCurrent
                 quality: {
                     const quality = qualityValue.value
                     return quality !== undefined && quality !== null ? quality : 0

@@ -29,6 +29,8 @@ Item {
         return Utils.isValueValid(rxId) && rxId !== "" && !(hasRxChannel && rxChannelLiveData.isHeard === true)
     }
     readonly property bool txOffline: txLiveData.isOffline
+    // Readings whose source has fallen silent stay, greyed and still, until it reports again.
+    readonly property bool rxReadingsCurrent: !hasRxChannel || rxChannelLiveData.readingsCurrent !== false
     readonly property bool rxIsActive: {
         const active = rxValue(Devices.rx.channel.activeKey)
         return Utils.isValueValid(active) ? Boolean(active) : false
@@ -151,6 +153,7 @@ Item {
                     width: 42
                     height: parent.height
                     enabled: homeTab.rxIsActive
+                    current: homeTab.rxReadingsCurrent
                     onColour: Style.k7vLightBlue
                     offColour: Style.colors.offLEDColor
                     quality: {
@@ -244,6 +247,7 @@ Item {
                 width: parent.width / 2
                 height: 0.73 * parent.height
                 quadversity: homeTab.rxUnitLiveData.quadversityEnabled
+                current: homeTab.rxReadingsCurrent
                 statusAntenna1: homeTab.antennaLetter(0)
                 statusAntenna2: homeTab.antennaLetter(1)
                 statusAntenna3: homeTab.antennaLetter(2)
@@ -324,6 +328,7 @@ Item {
                 AxientRxFrontPanelAudioMeter {
                     objectName: "audioMeter"
                     anchors.centerIn: parent
+                    current: homeTab.rxReadingsCurrent
                     levelBarInput: {
                         const bitmap = homeTab.rxValue(Devices.rx.channel.audioLedBitmapKey)
                         return homeTab.rxIsActive && Utils.isValueValid(bitmap) ? bitmap : 0
@@ -368,6 +373,7 @@ Item {
                     width: parent.width - 10
                     height: parent.height
                     enabled: homeTab.txLiveData.inRange
+                    current: homeTab.txLiveData.readingsCurrent
                     percentage: {
                         const soc = homeTab.txValue(Devices.tx.batterySocKey)
                         return Utils.isValueValid(soc) ? soc : Devices.tx.unknownSocValue

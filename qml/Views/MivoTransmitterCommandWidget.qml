@@ -53,6 +53,8 @@ Item {
     readonly property var maxRssi: valueOf(keys.maxRssi)
     readonly property int chargeState: valueOr(keys.chargeState, chargeUnplugged)
     readonly property int batteryPercentage: valueOr(keys.batterySoc, unknownSoc)
+    // The signal and the charge come with the heartbeats: greyed once these stop arriving.
+    readonly property bool readingsCurrent: txLiveData === null || txLiveData.readingsCurrent
 
     // The best gateway's row, followed as the transmitter reports another one.
     readonly property UiModelLiveData gatewayLiveData: UiModelLiveData {
@@ -251,6 +253,7 @@ Item {
                 minimum: commandWidget.rssiNoBars
                 maximum: commandWidget.rssiFullBars
                 value: commandWidget.isValid(commandWidget.maxRssi) ? commandWidget.maxRssi : commandWidget.rssiNoBars
+                current: commandWidget.readingsCurrent
                 enabled: commandWidget.inRange && commandWidget.isValid(gatewayLive.name)
 
                 // A disabled bar row passes no mouse events here: no tooltip and no monitor then.
@@ -309,6 +312,7 @@ Item {
                 height: Math.min(batteryRow.height, 12)
                 noChargeFillColor: "#525252"
                 percentage: commandWidget.batteryPercentage
+                current: commandWidget.readingsCurrent
                 enabled: commandWidget.inRange
             }
 

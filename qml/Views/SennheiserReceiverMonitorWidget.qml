@@ -16,6 +16,8 @@ Item {
     required property RxChannelLiveData rxChannelLiveData
     required property RxUnitLiveData rxUnitLiveData
     readonly property bool rxIsActive: rxChannelLiveData !== null && rxChannelLiveData.isActive
+    // The stream has stopped arriving: what shows stays, greyed and still, until it flows again.
+    readonly property bool readingsCurrent: rxChannelLiveData === null || rxChannelLiveData.readingsCurrent
     readonly property string axisColor: Style.colors.chartAxisColor
     // The key names, looked up once: the bindings below run at every meter report.
     readonly property var channelKeys: Devices.rx.channel
@@ -60,7 +62,7 @@ Item {
         interval: 2000
         repeat: true
         triggeredOnStart: false
-        running: monitorWidget.peakWarning
+        running: monitorWidget.peakWarning && monitorWidget.readingsCurrent
 
         onRunningChanged: bannerPhase = true
         onTriggered: bannerPhase = !bannerPhase
@@ -217,6 +219,7 @@ Item {
                     rssiAntenna1: rssiA.level
                     rssiAntenna2: rssiB.level
                     squelch: monitorWidget.squelch
+                    current: monitorWidget.readingsCurrent
                 }
             }
 
@@ -251,6 +254,7 @@ Item {
                     lineWidth: 1
                     axisColor: monitorWidget.axisColor
                     value: monitorWidget.audioLevel
+                    current: monitorWidget.readingsCurrent
                 }
             }
         }
@@ -265,6 +269,7 @@ Item {
             readonly property int contentHeight: 14
 
             objectName: "control"
+            opacity: monitorWidget.readingsCurrent ? 1 : Style.staleReadingOpacity
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: 2
@@ -354,7 +359,8 @@ Item {
 
                 objectName: "peakNotification"
                 text: "AUDIO PEAK"
-                visible: peakTimer.running && peakTimer.bannerPhase
+                // Still, while the stream has stopped.
+                visible: monitorWidget.peakWarning && (!monitorWidget.readingsCurrent || peakTimer.bannerPhase)
             }
         }
     }

@@ -14,6 +14,8 @@ QtObject {
     property color warningColor: "#FFC107"
     property string chargeStateChargingColor: "#E4D020"
     readonly property int unitsFontSizeDelta: 3
+    // What a flag or banner of a reading that is no longer current keeps of its look.
+    readonly property real staleReadingOpacity: 0.45
     readonly property int unitsSeparation: 5
 
     // Families registered by start-up from the resource folder "Fonts/"; "BankGothic" is mapped to
