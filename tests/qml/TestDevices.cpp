@@ -289,6 +289,31 @@ bool TestDevices::addReceiver(const QString &family, const QString &uuid, const 
     return true;
 }
 
+bool TestDevices::reportReceiver(const QString &family, const QString &uuid, const QString &channel,
+                                 const QVariantMap &values)
+{
+    K7V::DeviceController *pController = m_receiverControllers.value(family);
+    const auto pTree = pController && pController->HasDevice(uuid) ? pController->GetAttributes(uuid) : nullptr;
+    if (!pTree)
+    {
+        qWarning() << "TestDevices: no receiver" << uuid << "of family" << family;
+        return false;
+    }
+    const K7V::AttributeItem::NestedItems_t path{{K7V::ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels, channel}};
+    K7V::AttributeItem::ItemViewList_t items;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    {
+        if (!pTree->GetMapAttributeItem(path, it.key()))
+        {
+            qWarning() << "TestDevices: channel" << channel << "of receiver" << uuid << "has no" << it.key();
+            return false;
+        }
+        items.append(K7V::AttributeItem::ItemView_t(path, it.key(), it.value()));
+    }
+    pTree->SetValues(items);
+    return true;
+}
+
 bool TestDevices::removeReceiver(const QString &family, const QString &uuid)
 {
     K7V::DeviceController *pController = m_receiverControllers.value(family);

@@ -146,6 +146,12 @@ public:
     /// channels of its Device ID. It has `channels` channels ("1"…) and reports nothing by itself.
     /// False, with a warning, for another family or an id the family holds already.
     Q_INVOKABLE bool addReceiver(const QString &family, const QString &uuid, const QString &deviceId, int channels);
+    /// The receiver reports channel `channel`'s leaves of `values` (by key: "active",
+    /// "audioLevelRms", "squelchValue", …) as a meter report of the family would, through its
+    /// controller to the receiver store. False, with a warning, for a receiver it does not hold or a
+    /// key its channels do not have.
+    Q_INVOKABLE bool reportReceiver(const QString &family, const QString &uuid, const QString &channel,
+                                    const QVariantMap &values);
     /// Takes the receiver away as its controller does when it goes offline. False for one it does not hold.
     Q_INVOKABLE bool removeReceiver(const QString &family, const QString &uuid);
 
