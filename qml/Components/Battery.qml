@@ -3,19 +3,18 @@ import K7vStyle
 
 // A horizontal battery gauge: a body whose fill shows the state of charge in percent and a small
 // terminal cap on its right end that lights only at a full charge. 255 means the charge is unknown.
-// A charge that is not current (`current` false) keeps its fill, in the disabled grey.
+// A charge that is not current (`current` false) keeps its fill, in the stale reading grey.
 Item {
     id: battery
 
     readonly property int unknownSocValue: 255
     property int percentage: unknownSocValue
     property bool current: true
-    // The fill in its colours: enabled and current.
-    readonly property bool fillLive: enabled && current
     property string fullChargeFillColor: Style.colors.greenLEDColor
     property string midChargeFillColor: Style.colors.orangeLEDColor
     property string disabledFillColor: Style.colors.componentDisabledColor
     property string noChargeFillColor: Style.colors.offLEDColor
+    property string staleFillColor: Style.colors.staleReadingColor
 
     readonly property int capWidth: 3
 
@@ -27,6 +26,13 @@ Item {
         if (battVal >= 30 && battVal <= 100)
             return fullChargeFillColor
         return disabledFillColor
+    }
+
+    // The fill's colour for a charge (see battColorSelect): grey while disabled or not current.
+    function fillColor(battVal) {
+        if (!enabled)
+            return disabledFillColor
+        return current ? battColorSelect(battVal) : staleFillColor
     }
 
     Rectangle {
@@ -53,7 +59,7 @@ Item {
                    ? 0 : Math.max(0, Math.min(body.fillWidth, body.fillWidth * battery.percentage / 100))
             height: body.fillHeight
             radius: 2
-            color: battery.fillLive ? battery.battColorSelect(battery.percentage) : battery.disabledFillColor
+            color: battery.fillColor(battery.percentage)
         }
     }
 
@@ -69,7 +75,8 @@ Item {
         width: battery.capWidth
         height: battery.height / 2
         radius: 1
-        color: !lit ? body.color : battery.fillLive ? battery.fullChargeFillColor : battery.disabledFillColor
+        color: !lit ? body.color : !battery.enabled ? battery.disabledFillColor
+                                 : battery.current ? battery.fullChargeFillColor : battery.staleFillColor
         border.width: 1
         border.color: body.color
     }

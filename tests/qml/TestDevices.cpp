@@ -303,12 +303,16 @@ bool TestDevices::reportReceiver(const QString &family, const QString &uuid, con
     K7V::AttributeItem::ItemViewList_t items;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
     {
-        if (!pTree->GetMapAttributeItem(path, it.key()))
+        K7V::AttributeItem::NestedItems_t leafPath = path;
+        const QStringList parts = it.key().split(QLatin1Char('/'));
+        if (parts.size() == 3)
+            leafPath.append({parts.at(0), parts.at(1)});
+        if ((parts.size() != 1 && parts.size() != 3) || !pTree->GetMapAttributeItem(leafPath, parts.last()))
         {
             qWarning() << "TestDevices: channel" << channel << "of receiver" << uuid << "has no" << it.key();
             return false;
         }
-        items.append(K7V::AttributeItem::ItemView_t(path, it.key(), it.value()));
+        items.append(K7V::AttributeItem::ItemView_t(leafPath, parts.last(), it.value()));
     }
     pTree->SetValues(items);
     return true;

@@ -149,8 +149,8 @@ K7vTestCase {
         compare(signalBars.current, false)
         compare(battery.percentage, 58)
         verify(findChild(battery, "chargeFill").width > 0)
-        verify(Qt.colorEqual(findChild(battery, "chargeFill").color, battery.disabledFillColor))
-        verify(!Qt.colorEqual(litColor, battery.disabledFillColor))
+        verify(Qt.colorEqual(findChild(battery, "chargeFill").color, battery.staleFillColor))
+        verify(!Qt.colorEqual(litColor, battery.staleFillColor))
         compare(strip.txLiveData.inRange, true)
 
         verify(TestDevices.relayHeartbeat("307", gatewayId, -66, { "batteryStateOfCharge": 57 }))

@@ -111,6 +111,9 @@ QtObject {
         // where its last values stay.
         property string offlineCoverColor: "#252525"
         property string offlineCoverSeeThroughColor: "#B0252525"
+        // The lit parts of a gauge whose reading is no longer current: grey, yet apart from the
+        // unlit ones, so that the last reading still reads.
+        property string staleReadingColor: "#A0A0A0"
     }
 
     readonly property string noShadowOptionId: "--no-shadow"
