@@ -1,4 +1,6 @@
+#include "DeviceLiveData.h"
 #include "FakeReceivers.h"
+#include "LiveReadingMonitor.h"
 #include "LogCapture.h"
 #include "MapListAttributeItem.h"
 #include "ReceiverStore.h"
@@ -329,6 +331,47 @@ private slots:
             }
         }
         QVERIFY(Warnings().isEmpty());
+    }
+
+    void everyReportOfAReceiverKeepsItsChannelsMetersCurrent_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Axient") << s_sAxient;
+        QTest::newRow("EM373x") << s_sEm373x;
+    }
+
+    void everyReportOfAReceiverKeepsItsChannelsMetersCurrent()
+    {
+        QFETCH(QString, family);
+        const auto pClock = Clock::CreateManual(QDateTime(QDate(2026, 12, 15), QTime(20, 0)));
+        LiveReadingMonitor monitor(pClock);
+        ReceiverStore store(nullptr);
+        store.SetLiveReadingMonitor(&monitor);
+        FakeReceiverController *pController = family == s_sAxient ? m_pAxient.data() : m_pEm373x.data();
+        pController->AddReceiver(family == s_sAxient ? TestSupport::AxientSpec("R1", 2) : TestSupport::Em373xSpec("R1", 2));
+        auto *pLive = qobject_cast<DeviceLiveData *>(store.GetChannelLiveDataVault()->CheckOut("R1|1"));
+        QVERIFY(pLive);
+
+        // Heard when it was added; a report that changes nothing still counts.
+        pClock->Advance(1000);
+        QVERIFY(pLive->AreReadingsCurrent());
+        emit pController->AttributesUpdated(family, "R1", {});
+        pClock->Advance(1000);
+        QVERIFY(pLive->AreReadingsCurrent());
+        pClock->Advance(LiveReadingMonitor::s_nCheckPeriodMs);
+        QVERIFY(!pLive->AreReadingsCurrent());
+        // Back at the next report, whatever it holds.
+        emit pController->AttributesUpdated(family, "R1",
+                                            {{Channel("2"), ChannelItem::s_sAudioLevelRms, QVariantMap{{"value", 9u}}}});
+        QVERIFY(pLive->AreReadingsCurrent());
+
+        // A receiver that has gone is shown offline, not judged.
+        pClock->Advance(2000);
+        QVERIFY(!pLive->AreReadingsCurrent());
+        pController->RemoveDevice("R1", true);
+        QTRY_VERIFY(!store.GetChannelModel()->count());
+        QVERIFY(pLive->AreReadingsCurrent());
+        store.GetChannelLiveDataVault()->CheckIn("R1|1");
     }
 
     void badEntriesAreDroppedAloneAndTheRestIsWritten_data()
