@@ -296,6 +296,22 @@ private slots:
         QVERIFY2(LogCapture::Raw().isEmpty(), qPrintable(LogCapture::Dump()));
     }
 
+    // Each sample is one report, an empty one when it changes nothing: the views judge by the
+    // reports whether the meters are current.
+    void sampleThatChangesNothingIsReportedEmpty()
+    {
+        const auto pDevice = LoadedTree(QStringLiteral("AD4Q"), QStringLiteral("ON"));
+        const QByteArray sample = "< SAMPLE 3 ALL 004 031 090 085 BX 31 083 30 070 29 060 28 050 >";
+        pDevice->ProcessIncomingData(sample);
+        QCoreApplication::processEvents();
+        QSignalSpy spy(pDevice.data(), &Device::AttributesUpdated);
+        pDevice->ProcessIncomingData(sample + sample);
+        const auto reports = Reports(spy);
+        QCOMPARE(reports.size(), 2);
+        for (const auto &report : reports)
+            QVERIFY(report.at(2).value<K7V::AttributeItem::ItemViewList_t>().isEmpty());
+    }
+
     void sampleAfterNoiseInTheSamePacketIsStillRead()
     {
         const auto pDevice = LoadedTree(QStringLiteral("AD4Q"));
