@@ -450,6 +450,8 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
     // reports that it sent them.
     if (m_pReadingMonitor)
         m_pReadingMonitor->NoteHeard(szDeviceUuid);
+    if (subItemMapViewList.isEmpty())
+        return;
     const auto pTree = pController->GetAttributes(szDeviceUuid);
     if (!pTree)
         return;
