@@ -93,8 +93,28 @@ void LiveReadingMonitor::Watch(DeviceLiveData *pLiveData, const Source_t *pSourc
         return;
     Watched_t &watched = m_watched[pLiveData];
     watched.pSource = pSource;
+    ReadSource(pLiveData, watched);
     Judge(pLiveData, watched, m_pClock->MonotonicMs());
     UpdateTimer();
+}
+
+void LiveReadingMonitor::NoteSourceChanged(DeviceLiveData *pLiveData)
+{
+    const auto it = m_watched.find(pLiveData);
+    if (it == m_watched.end())
+        return;
+    ReadSource(pLiveData, *it);
+    Judge(pLiveData, *it, m_pClock->MonotonicMs());
+}
+
+void LiveReadingMonitor::ReadSource(DeviceLiveData *pLiveData, Watched_t &watched) const
+{
+    const Source_t &source = *watched.pSource;
+    watched.sSourceId =
+        source.sSourceKey.isEmpty() ? pLiveData->GetUuid() : ValueOf(*pLiveData, source.sSourceKey).toString();
+    bool bOk = false;
+    const qint64 nIntervalMs = ValueOf(*pLiveData, source.sIntervalKey).toLongLong(&bOk);
+    watched.nIntervalMs = bOk && nIntervalMs > 0 ? nIntervalMs : source.nDefaultIntervalMs;
 }
 
 void LiveReadingMonitor::Unwatch(DeviceLiveData *pLiveData)
@@ -113,11 +133,12 @@ void LiveReadingMonitor::Unwatch(DeviceLiveData *pLiveData)
 void LiveReadingMonitor::Check()
 {
     const qint64 nNowMs = m_pClock->MonotonicMs();
-    // Judging sets properties whose listeners run at once; none of them holds or releases a live
-    // object (that goes through a later binding update), but a copy of the keys costs little and
-    // keeps the walk safe whatever they do.
-    const QList<DeviceLiveData *> held = m_watched.keys();
-    for (DeviceLiveData *pLiveData : held)
+    // Judging sets properties whose listeners run at once and may hold or release live objects
+    // (a view created or destroyed): the walk goes over a copy of the keys.
+    m_checkList.clear();
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        m_checkList.append(it.key());
+    for (DeviceLiveData *pLiveData : std::as_const(m_checkList))
     {
         const auto it = m_watched.find(pLiveData);
         if (it != m_watched.end())
@@ -127,16 +148,10 @@ void LiveReadingMonitor::Check()
 
 void LiveReadingMonitor::Judge(DeviceLiveData *pLiveData, Watched_t &watched, qint64 nNowMs)
 {
-    const Source_t &source = *watched.pSource;
-    const QString sSourceId =
-        source.sSourceKey.isEmpty() ? pLiveData->GetUuid() : ValueOf(*pLiveData, source.sSourceKey).toString();
+    const QString &sSourceId = watched.sSourceId;
     const auto itHeard = sSourceId.isEmpty() ? m_lastHeardMs.cend() : m_lastHeardMs.constFind(sSourceId);
     const qint64 nLastHeardMs = itHeard == m_lastHeardMs.cend() ? -1 : *itHeard;
-    bool bOk = false;
-    const qint64 nIntervalMs = ValueOf(*pLiveData, source.sIntervalKey).toLongLong(&bOk);
-    const bool bCurrent =
-        IsCurrent(nLastHeardMs, nNowMs, bOk && nIntervalMs > 0 ? nIntervalMs : source.nDefaultIntervalMs);
-    if (bCurrent)
+    if (IsCurrent(nLastHeardMs, nNowMs, watched.nIntervalMs))
         SetCurrent(pLiveData, watched);
     else
         SetStale(pLiveData, watched, sSourceId);

@@ -64,17 +64,24 @@ public:
     /// is the vault's and outlives the watch.
     void Watch(DeviceLiveData *pLiveData, const Source_t *pSource);
     void Unwatch(DeviceLiveData *pLiveData);
+    /// The object's source or interval may have changed (its row was filled, emptied or changed
+    /// those values): reads them again and judges it. Nothing for an object not watched.
+    void NoteSourceChanged(DeviceLiveData *pLiveData);
 
 private:
     struct Watched_t
     {
         const Source_t *pSource = nullptr;
+        /// As the object held them when last read: read again only when they may have changed.
+        QString sSourceId;
+        qint64 nIntervalMs = 0;
         /// The source id it was found old under, empty while it is current.
         QString sStaleSource;
     };
 
     /// Judges every held object now.
     void Check();
+    void ReadSource(DeviceLiveData *pLiveData, Watched_t &watched) const;
     void Judge(DeviceLiveData *pLiveData, Watched_t &watched, qint64 nNowMs);
     void SetStale(DeviceLiveData *pLiveData, Watched_t &watched, const QString &sSourceId);
     void SetCurrent(DeviceLiveData *pLiveData, Watched_t &watched);
@@ -85,6 +92,8 @@ private:
     /// Monotonic milliseconds of each source's last report.
     QHash<QString, qint64> m_lastHeardMs;
     QHash<DeviceLiveData *, Watched_t> m_watched;
+    /// The objects a check walks, filled anew at each check (it keeps its room).
+    QList<DeviceLiveData *> m_checkList;
     /// The held objects found old, by their source: a report brings them back at once.
     QMultiHash<QString, DeviceLiveData *> m_staleBySource;
 };

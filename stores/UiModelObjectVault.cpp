@@ -214,7 +214,10 @@ void UiModelObjectVault::OnRowsInserted(const QModelIndex &parent, int first, in
         DeviceLiveData *pLiveData = ObjectOfRow(row, &values);
         LogLiveValues(values);
         if (pLiveData)
+        {
             SyncObjectToModel(pLiveData);
+            NoteReadingSource(pLiveData);
+        }
     }
 }
 
@@ -225,7 +228,10 @@ void UiModelObjectVault::OnRowsAboutToBeRemoved(const QModelIndex &parent, int f
     {
         QVariantMap values;
         if (DeviceLiveData *pLiveData = ObjectOfRow(row, &values))
+        {
             pLiveData->Clear();
+            NoteReadingSource(pLiveData);
+        }
         // No object outlives its row unheld.
         if (!m_spares.isEmpty())
             DropSpare(values.value(m_szKeyField).toString());
@@ -246,7 +252,14 @@ void UiModelObjectVault::OnModelReset()
     {
         pLiveData->Clear();
         SyncObjectToModel(pLiveData);
+        NoteReadingSource(pLiveData);
     }
+}
+
+void UiModelObjectVault::NoteReadingSource(DeviceLiveData *pLiveData)
+{
+    if (m_pReadingMonitor)
+        m_pReadingMonitor->NoteSourceChanged(pLiveData);
 }
 
 void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -268,6 +281,7 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
         if (!pLiveData)
             continue;
         bool bChanged = false;
+        bool bSourceChanged = false;
         for (int role : roles)
         {
             const QString name = m_pModel->getRoleName(role);
@@ -275,10 +289,14 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
             {
                 pLiveData->insert(name, values.value(name));
                 bChanged = true;
+                bSourceChanged = bSourceChanged || name == m_readingSource.sSourceKey
+                                 || name == m_readingSource.sIntervalKey;
             }
         }
         if (bChanged)
             pLiveData->NoteChange();
+        if (bSourceChanged)
+            NoteReadingSource(pLiveData);
     }
 }
 } // namespace K7V

@@ -61,6 +61,8 @@ private slots:
 
 private:
     void SyncObjectToModel(DeviceLiveData *pLiveData);
+    /// Has the reading monitor read the object's source and interval again.
+    void NoteReadingSource(DeviceLiveData *pLiveData);
     /// The values of a row that its live object holds: those of the vault's keys.
     QVariantMap LiveValuesOf(const QVariantMap &row) const;
     void LogLiveValues(const QVariantMap &row) const;

@@ -56,6 +56,7 @@ private slots:
     void sourceNeverHeardOrGoneIsNotJudged();
     void objectHeldAfterTheSourceFellSilentIsStaleAtOnce();
     void releasedObjectIsCurrentAndNoLongerJudged();
+    void windowFollowsTheRowsIntervalAndSource();
 
 private:
     K7V::Clock::Ptr_t m_pClock;
@@ -231,6 +232,37 @@ void TestLiveReadingMonitor::releasedObjectIsCurrentAndNoLongerJudged()
     QVERIFY(pLive->AreReadingsCurrent());
     QCOMPARE(Live(m_vault->CheckOut("rx|1")), pLive.data());
     QVERIFY(!pLive->AreReadingsCurrent());
+    m_vault->CheckIn("rx|1");
+}
+
+void TestLiveReadingMonitor::windowFollowsTheRowsIntervalAndSource()
+{
+    m_model->append(Row("rx|1", "rx", 100));
+    m_monitor->NoteHeard("rx");
+    m_monitor->NoteHeard("other");
+    auto *pLive = Live(m_vault->CheckOut("rx|1"));
+    m_pClock->Advance(1250);
+    QVERIFY(!pLive->AreReadingsCurrent());
+
+    // A slower metering rate widens the window at once.
+    m_model->setProperty(0, s_szInterval, Attribute(1000));
+    QVERIFY(pLive->AreReadingsCurrent());
+    m_pClock->Advance(1750);
+    QVERIFY(pLive->AreReadingsCurrent());
+    m_pClock->Advance(LiveReadingMonitor::s_nCheckPeriodMs);
+    QVERIFY(!pLive->AreReadingsCurrent());
+
+    // Another source's reports count from then on.
+    m_monitor->NoteHeard("other");
+    QVERIFY(!pLive->AreReadingsCurrent());
+    m_model->setProperty(0, s_szSource, Attribute(QStringLiteral("other")));
+    QVERIFY(pLive->AreReadingsCurrent());
+
+    // A row that goes takes its source with it: nothing left to judge.
+    m_pClock->Advance(5000);
+    QVERIFY(!pLive->AreReadingsCurrent());
+    m_model->remove(0);
+    QVERIFY(pLive->AreReadingsCurrent());
     m_vault->CheckIn("rx|1");
 }
 
