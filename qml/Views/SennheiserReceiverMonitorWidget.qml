@@ -160,6 +160,10 @@ Item {
                     // The colours as names: read at every change of antenna.
                     readonly property var selectedColor: String(Style.colors.highlightColor)
                     readonly property var plainColor: String(Style.colors.foregroundColor)
+                    // The antenna last reported in use, while the stream has stopped.
+                    readonly property var staleSelectedColor: String(Style.colors.staleReadingColor)
+                    readonly property var shownSelectedColor: monitorWidget.readingsCurrent ? selectedColor
+                                                                                            : staleSelectedColor
 
                     objectName: "rfHeader"
                     width: parent.width
@@ -173,7 +177,7 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         text: Devices.rx.antennaIds.a
                         textFormat: Text.PlainText
-                        color: rfHeader.antennaASelected ? rfHeader.selectedColor : rfHeader.plainColor
+                        color: rfHeader.antennaASelected ? rfHeader.shownSelectedColor : rfHeader.plainColor
                         font.family: Style.headingFont
                         font.pixelSize: 9
                     }
@@ -199,7 +203,7 @@ Item {
                         horizontalAlignment: Text.AlignRight
                         text: Devices.rx.antennaIds.b
                         textFormat: Text.PlainText
-                        color: rfHeader.antennaBSelected ? rfHeader.selectedColor : rfHeader.plainColor
+                        color: rfHeader.antennaBSelected ? rfHeader.shownSelectedColor : rfHeader.plainColor
                         font.family: Style.headingFont
                         font.pixelSize: 9
                     }
