@@ -29,6 +29,15 @@ K7vTestCase {
         ChannelStrip {}
     }
 
+    Component {
+        id: elementComponent
+
+        GridElement {
+            width: 240
+            height: 400
+        }
+    }
+
     function addChannel(fields) {
         const name = "Stale " + Math.random()
         AppActions.AddChannelToInventory(Object.assign({ "name": name }, fields), [])
@@ -123,6 +132,43 @@ K7vTestCase {
         tryCompare(strip.rxChannelLiveData, "readingsCurrent", true, 10000)
         compare(greyedParts(view, data.parts), false)
         verify(data.kept(view) !== shown)
+    }
+
+    // The grid element's home tab draws the Axient front panel's meters for any receiver family, and
+    // the transmitter's battery.
+    function test_gridElementMetersGoStaleAndComeBack() {
+        const channel = addChannel({ "rxId": "AX-GRID", "rxChannelNumber": "1", "txId": "308" })
+        verify(TestDevices.addReceiver("axientReceiver", "u-ax-grid", "AX-GRID", 2))
+        addedReceivers.push(["axientReceiver", "u-ax-grid"])
+        verify(TestDevices.relayHeartbeat("308", gatewayId, -60, {
+            "linkId": Number(sessionLinkId), "isSecured": true, "batteryStateOfCharge": 40 }))
+        tryVerify(() => txRowValue("308", Devices.tx.batterySocKey) === 40, 30000)
+        const element = createTemporaryObject(elementComponent, testCase, { "channelId": channel })
+        verify(element)
+        verify(TestDevices.reportReceiver("axientReceiver", "u-ax-grid", "1", {
+            "active": true, "channelQuality": 4, "audioLedBitmap": 15, "antennaStatus": "BB",
+            "antennas/1/rssiLedBitmap": 7 }))
+        const quality = findChild(findChild(element, "qualityMeter"), "bars")
+        const rf = findChild(findChild(element, "rfMeter"), "leds")
+        const audio = findChild(findChild(element, "audioMeter"), "leds")
+        const battery = findChild(element, "battery")
+        tryCompare(quality, "litCount", 4, 10000)
+        tryCompare(audio, "bitmap", 15)
+        compare([quality.greyed, rf.greyed, audio.greyed, battery.current], [false, false, false, true])
+
+        // The receiver is stale after a second, the transmitter only after three heartbeats.
+        TestDevices.advanceClock(1250)
+        compare([quality.greyed, rf.greyed, audio.greyed, battery.current], [true, true, true, true])
+        compare([quality.litCount, audio.bitmap], [4, 15])
+        TestDevices.advanceClock(3500)
+        compare(battery.current, false)
+        compare(battery.percentage, 40)
+
+        verify(TestDevices.reportReceiver("axientReceiver", "u-ax-grid", "1", { "channelQuality": 5 }))
+        tryCompare(quality, "greyed", false, 10000)
+        compare([rf.greyed, audio.greyed], [false, false])
+        verify(TestDevices.relayHeartbeat("308", gatewayId, -60, { "batteryStateOfCharge": 39 }))
+        tryCompare(battery, "current", true, 10000)
     }
 
     function test_transmitterReadingsGoStaleAndComeBack() {
