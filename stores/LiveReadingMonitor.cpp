@@ -61,23 +61,20 @@ bool LiveReadingMonitor::IsCurrent(qint64 nLastHeardMs, qint64 nNowMs, qint64 nI
 void LiveReadingMonitor::NoteHeard(const QString &sSourceId)
 {
     m_lastHeardMs.insert(sSourceId, m_pClock->MonotonicMs());
-    if (m_staleBySource.isEmpty())
-        return;
-    // Taken out first: the objects' listeners may hold or release live objects.
-    const QList<DeviceLiveData *> stale = m_staleBySource.values(sSourceId);
-    for (DeviceLiveData *pLiveData : stale)
-    {
-        const auto it = m_watched.find(pLiveData);
-        if (it != m_watched.end())
-            SetCurrent(pLiveData, *it);
-    }
+    SetSourceCurrent(sSourceId);
 }
 
 void LiveReadingMonitor::Forget(const QString &sSourceId)
 {
     m_lastHeardMs.remove(sSourceId);
+    SetSourceCurrent(sSourceId);
+}
+
+void LiveReadingMonitor::SetSourceCurrent(const QString &sSourceId)
+{
     if (m_staleBySource.isEmpty())
         return;
+    // Taken out first: the objects' listeners may hold or release live objects.
     const QList<DeviceLiveData *> stale = m_staleBySource.values(sSourceId);
     for (DeviceLiveData *pLiveData : stale)
     {
@@ -165,15 +162,15 @@ void LiveReadingMonitor::SetStale(DeviceLiveData *pLiveData, Watched_t &watched,
         m_staleBySource.remove(watched.sStaleSource, pLiveData);
     watched.sStaleSource = sSourceId;
     m_staleBySource.insert(sSourceId, pLiveData);
+    // Last: its listeners run at once.
     pLiveData->SetReadingsCurrent(false);
 }
 
 void LiveReadingMonitor::SetCurrent(DeviceLiveData *pLiveData, Watched_t &watched)
 {
     if (!watched.sStaleSource.isEmpty())
-    {
         m_staleBySource.remove(std::exchange(watched.sStaleSource, QString()), pLiveData);
-    }
+    // Last: its listeners run at once.
     pLiveData->SetReadingsCurrent(true);
 }
 

@@ -85,6 +85,8 @@ private:
     void Judge(DeviceLiveData *pLiveData, Watched_t &watched, qint64 nNowMs);
     void SetStale(DeviceLiveData *pLiveData, Watched_t &watched, const QString &sSourceId);
     void SetCurrent(DeviceLiveData *pLiveData, Watched_t &watched);
+    /// Brings back every held object found old under that source.
+    void SetSourceCurrent(const QString &sSourceId);
     void UpdateTimer();
 
     Clock::Ptr_t m_pClock;
