@@ -354,10 +354,10 @@ void ReceiverStore::SetLiveReadingMonitor(LiveReadingMonitor *pMonitor)
     m_pReadingMonitor = pMonitor;
     // A channel's meters come from its receiver, at the metering rate its row holds (in
     // milliseconds in both families); the shorter family default while it holds none.
-    m_pChannelVault->SetReadingMonitor(pMonitor, {ReceiverDevice::Attributes::Item::ChannelItem::s_sDeviceUuid,
-                                                  ReceiverDevice::Attributes::Item::ChannelItem::s_sMeterRate,
-                                                  int(std::min(s_nDefaultAxientMeteringRate,
-                                                               s_nDefaultEm373xMeteringRate))});
+    m_pChannelVault->SetReadingMonitor(pMonitor,
+                                       {ReceiverDevice::Attributes::Item::ChannelItem::s_sDeviceUuid,
+                                        ReceiverDevice::Attributes::Item::ChannelItem::s_sMeterRate,
+                                        int(std::min(s_nDefaultAxientMeteringRate, s_nDefaultEm373xMeteringRate))});
 }
 
 void ReceiverStore::OnReceiverDeviceAdded(const QString &szFamily, const QString &szDeviceUuid)

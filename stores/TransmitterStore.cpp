@@ -582,8 +582,8 @@ void TransmitterStore::SetLiveReadingMonitor(LiveReadingMonitor *pMonitor)
     m_pReadingMonitor = pMonitor;
     // A transmitter's readings come with its heartbeats, one every "sleepWakeInterval" ms (1500
     // until it has reported one).
-    m_pTransmitterLiveDataVault->SetReadingMonitor(pMonitor,
-                                                   {QString(), TxItem::sSleepWakeInterval, s_nDefaultHeartbeatIntervalMs});
+    m_pTransmitterLiveDataVault->SetReadingMonitor(
+        pMonitor, {QString(), TxItem::sSleepWakeInterval, s_nDefaultHeartbeatIntervalMs});
 }
 
 void TransmitterStore::OnMivoTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId)

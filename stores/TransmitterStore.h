@@ -11,9 +11,9 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QPointer>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>

@@ -289,8 +289,8 @@ void UiModelObjectVault::OnDataChanged(const QModelIndex &topLeft, const QModelI
             {
                 pLiveData->insert(name, values.value(name));
                 bChanged = true;
-                bSourceChanged = bSourceChanged || name == m_readingSource.sSourceKey
-                                 || name == m_readingSource.sIntervalKey;
+                bSourceChanged =
+                    bSourceChanged || name == m_readingSource.sSourceKey || name == m_readingSource.sIntervalKey;
             }
         }
         if (bChanged)

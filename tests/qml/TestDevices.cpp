@@ -299,7 +299,8 @@ bool TestDevices::reportReceiver(const QString &family, const QString &uuid, con
         qWarning() << "TestDevices: no receiver" << uuid << "of family" << family;
         return false;
     }
-    const K7V::AttributeItem::NestedItems_t path{{K7V::ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels, channel}};
+    const K7V::AttributeItem::NestedItems_t path{
+        {K7V::ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels, channel}};
     K7V::AttributeItem::ItemViewList_t items;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
     {

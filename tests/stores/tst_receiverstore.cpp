@@ -348,7 +348,8 @@ private slots:
         ReceiverStore store(nullptr);
         store.SetLiveReadingMonitor(&monitor);
         FakeReceiverController *pController = family == s_sAxient ? m_pAxient.data() : m_pEm373x.data();
-        pController->AddReceiver(family == s_sAxient ? TestSupport::AxientSpec("R1", 2) : TestSupport::Em373xSpec("R1", 2));
+        pController->AddReceiver(family == s_sAxient ? TestSupport::AxientSpec("R1", 2)
+                                                     : TestSupport::Em373xSpec("R1", 2));
         auto *pLive = qobject_cast<DeviceLiveData *>(store.GetChannelLiveDataVault()->CheckOut("R1|1"));
         QVERIFY(pLive);
 
@@ -361,8 +362,8 @@ private slots:
         pClock->Advance(LiveReadingMonitor::s_nCheckPeriodMs);
         QVERIFY(!pLive->AreReadingsCurrent());
         // Back at the next report, whatever it holds.
-        emit pController->AttributesUpdated(family, "R1",
-                                            {{Channel("2"), ChannelItem::s_sAudioLevelRms, QVariantMap{{"value", 9u}}}});
+        emit pController->AttributesUpdated(
+            family, "R1", {{Channel("2"), ChannelItem::s_sAudioLevelRms, QVariantMap{{"value", 9u}}}});
         QVERIFY(pLive->AreReadingsCurrent());
 
         // A receiver that has gone is shown offline, not judged.
