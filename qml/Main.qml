@@ -56,7 +56,11 @@ K7vWindow {
     readonly property Action loadSessionAction: Action {
         text: qsTr("Open")
         shortcut: rootWindow.loadSessionShortcut
-        onTriggered: AppActions.LoadSession("")
+        onTriggered: {
+            // The file dialog, and the session it opens, take the place of the link ID question.
+            topBar.linkIdPopup.close()
+            AppActions.LoadSession("")
+        }
     }
 
     readonly property Action saveSessionAction: Action {
@@ -88,6 +92,46 @@ K7vWindow {
         shortcut: ""
         onTriggered: AppActions.CloseApplication()
     }
+
+    // The tool windows of the side bar, each with its key binding, which the file menu shows.
+    readonly property Action gatewayWindowAction: Action {
+        text: qsTr("Connected Gateways")
+        shortcut: rootWindow.gatewayWindowShortcut
+        onTriggered: rootWindow.showWindow(rootWindow.windows.gateway)
+    }
+
+    readonly property Action transmittersWindowAction: Action {
+        text: qsTr("Connected Transmitters")
+        shortcut: rootWindow.transmittersWindowShortcut
+        onTriggered: rootWindow.showWindow(rootWindow.windows.connectedTransmitters)
+    }
+
+    readonly property Action receiversWindowAction: Action {
+        text: qsTr("Connected Receivers")
+        shortcut: rootWindow.receiversWindowShortcut
+        onTriggered: rootWindow.showWindow(rootWindow.windows.connectedReceivers)
+    }
+
+    readonly property Action channelWindowAction: Action {
+        text: qsTr("Show Configuration")
+        shortcut: rootWindow.channelWindowShortcut
+        onTriggered: rootWindow.showWindow(rootWindow.windows.channel)
+    }
+
+    readonly property Action groupControlWindowAction: Action {
+        text: qsTr("Group Control")
+        shortcut: rootWindow.groupControlWindowShortcut
+        onTriggered: rootWindow.showWindow(rootWindow.windows.groupControl)
+    }
+
+    readonly property Action quickStartWindowAction: Action {
+        text: qsTr("Quick Start")
+        shortcut: rootWindow.quickStartWindowShortcut
+        onTriggered: rootWindow.showWindow(rootWindow.windows.quickStart)
+    }
+
+    readonly property var toolWindowActions: [gatewayWindowAction, transmittersWindowAction, receiversWindowAction,
+                                              channelWindowAction, groupControlWindowAction, quickStartWindowAction]
 
     readonly property Action increaseScaleFactorAction: Action {
         onTriggered: AppActions.IncreaseScaleFactor()
@@ -148,6 +192,42 @@ K7vWindow {
         sequence: rootWindow.saveAsShortcutString
         context: Qt.ApplicationShortcut
         onActivated: rootWindow.saveAsSessionAction.trigger()
+    }
+
+    readonly property Shortcut gatewayWindowShortcut: Shortcut {
+        sequence: "Ctrl+Shift+G"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.gatewayWindowAction.trigger()
+    }
+
+    readonly property Shortcut transmittersWindowShortcut: Shortcut {
+        sequence: "Ctrl+Shift+T"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.transmittersWindowAction.trigger()
+    }
+
+    readonly property Shortcut receiversWindowShortcut: Shortcut {
+        sequence: "Ctrl+Shift+R"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.receiversWindowAction.trigger()
+    }
+
+    readonly property Shortcut channelWindowShortcut: Shortcut {
+        sequence: "Ctrl+Shift+C"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.channelWindowAction.trigger()
+    }
+
+    readonly property Shortcut groupControlWindowShortcut: Shortcut {
+        sequence: "Ctrl+Shift+M"
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.groupControlWindowAction.trigger()
+    }
+
+    readonly property Shortcut quickStartWindowShortcut: Shortcut {
+        sequence: StandardKey.HelpContents
+        context: Qt.ApplicationShortcut
+        onActivated: rootWindow.quickStartWindowAction.trigger()
     }
 
     readonly property Shortcut increaseScaleFactorShortcut: Shortcut {
@@ -236,7 +316,8 @@ K7vWindow {
         // desktop, yet moves and closes on its own. (The platform tells the window manager of a
         // transient parent only for tool windows and dialogs, not for plain windows.)
         const window = component.createObject(null, { "placementAnchor": rootWindow, "cascadeAfter": open,
-                                                       "flags": Qt.Tool, "transientParent": rootWindow })
+                                                       "flags": Qt.Tool, "transientParent": rootWindow,
+                                                       "toolWindow": true })
         if (!Utils.isValueValid(window)) {
             console.warn("Unable to create the window " + windowData.source + ": " + component.errorString())
             return
@@ -248,10 +329,8 @@ K7vWindow {
             if (close.accepted)
                 window.destroy()
         })
-        if (window.storedMaximised())
-            window.showMaximized()
-        else
-            window.show()
+        // The window the person opened gets the keyboard.
+        window.showActivated()
     }
 
     function raiseWindow(window) {

@@ -171,8 +171,9 @@ Item {
                     editableText.dropEdit()
             }
 
+            // Escape ends the edit only: the window it is in stays open.
             Keys.onEscapePressed: (event) => {
-                event.accepted = false
+                event.accepted = true
                 editableText.state = editableText.isListComponent ? "selected" : "display"
                 editableText.forceActiveFocus()
                 editor.text = ""

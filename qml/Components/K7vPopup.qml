@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 
-// A modal popup centred on its parent that grows when it opens. Only a press outside it closes
-// it; Escape does not.
+// A modal popup centred on its parent that grows when it opens. A press outside it and Escape
+// close it, as a desktop dialog's Cancel does.
 Popup {
     id: control
 
@@ -38,7 +38,7 @@ Popup {
     padding: 15
     modal: true
     focus: true
-    closePolicy: Popup.CloseOnPressOutside
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
     background: ShadowedPanel {
         radius: 10

@@ -15,6 +15,9 @@ import K7vViewHelpers
 // `roomWidth` and `roomHeight` are the largest client area whose frame fits the screen: windows
 // hold their minimum sizes within them (`fitWidth`, `fitHeight`), so that they fit a small screen.
 // A window that keeps the default group never writes anything.
+// A tool window (`toolWindow`) gives the keyboard to its first control when it becomes active with
+// no control holding it, and closes on an Escape that no control in it took, as a desktop dialog's
+// Cancel does (its `closing` handlers may still keep it open).
 ApplicationWindow {
     id: window
 
@@ -47,10 +50,33 @@ ApplicationWindow {
     // Short notices to the person at this window (a change a device did not take); a window whose
     // views raise messages while they load holds them back until it has loaded.
     property bool noticesEnabled: true
+    // A window the person opens beside the main window, not the main window itself.
+    property bool toolWindow: false
 
     // Shows `message` over the window for `period` ms (optional).
     function showToastMessage(message, period) {
         windowToast.show(message, period)
+    }
+
+    // Shows the window as it was last left (maximised or not) and asks for the keyboard for it: the
+    // platform hands it over once the window manager has mapped the window.
+    function showActivated() {
+        if (storedMaximised())
+            showMaximized()
+        else
+            show()
+        raise()
+        requestActivate()
+    }
+
+    // Gives the keyboard to the first control in the Tab order when no control has it yet.
+    function focusFirstControl() {
+        const focused = window.activeFocusItem
+        if (focused !== null && focused !== window.contentItem)
+            return
+        const first = window.contentItem.nextItemInFocusChain(true)
+        if (first && first !== window.contentItem)
+            first.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // Whether the window was maximised when it was last destroyed.
@@ -189,12 +215,24 @@ ApplicationWindow {
     title: qsTr("K7V Window")
     color: Style.colors.backgroudColor
 
+    onActiveChanged: {
+        if (window.active && window.toolWindow)
+            window.focusFirstControl()
+    }
+
     onVisibilityChanged: {
         if (window.visibility !== Window.Hidden && window.visibility !== Window.Minimized)
             window.shownVisibility = window.visibility
     }
 
     Component.onCompleted: {
+        // An Escape that reaches the window's content unhandled: every control that uses Escape
+        // (an edit, an open list) takes it first.
+        window.contentItem.Keys.escapePressed.connect(event => { // qmllint disable
+            event.accepted = window.toolWindow
+            if (window.toolWindow)
+                window.close()
+        })
         // A stored size below one pixel would open an invisible window.
         const storedWidth = windowSettings.storedInt("width", 0)
         const storedHeight = windowSettings.storedInt("height", 0)

@@ -42,6 +42,11 @@ NotificationPanel {
             rejected()
     }
 
+    // Gives the keyboard to the link ID field.
+    function focusField() {
+        linkIdField.forceActiveFocus(Qt.PopupFocusReason)
+    }
+
     // A whole number from the validator's range; the field then keeps it until Revert.
     function fillRandomLinkId() {
         const min = linkIdValidator.bottom

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import K7vStyle
 
 // The rounded search field of the searchable pages, with a clear glyph that fades in while there is
-// text. Escape in the field empties it and gives the focus away.
+// text. Escape in the field empties it and gives the focus away; with the field empty, Escape goes
+// on to the window.
 FocusScope {
     id: searchBox
 
@@ -55,7 +56,11 @@ FocusScope {
             border.width: 2
             border.color: searchBox.activeFocus ? Style.colors.highlightColor : Style.colors.brandColor
         }
-        Keys.onEscapePressed: {
+        // Escape clears a search; with nothing to clear it is left to the window (which may close).
+        Keys.onEscapePressed: (event) => {
+            event.accepted = searchField.text !== ""
+            if (!event.accepted)
+                return
             searchBox.focus = false
             searchField.clear()
         }

@@ -173,7 +173,7 @@ RoundedRectangle {
     }
 
     // The file menu, built once from the main window's actions: the session entries, the
-    // inventory entries and Quit, in three groups.
+    // inventory entries, the tool windows and Quit, in four groups.
     K7vMenu {
         id: fileMenu
 
@@ -223,6 +223,9 @@ RoundedRectangle {
             sideBar.addMenuSeparator(dividerComponent)
             fileMenu.addAction(sideBar.rootWindow.importAllAction)
             fileMenu.addAction(sideBar.rootWindow.exportAllAction)
+            sideBar.addMenuSeparator(dividerComponent)
+            for (const action of sideBar.rootWindow.toolWindowActions)
+                fileMenu.addAction(action)
             sideBar.addMenuSeparator(dividerComponent)
             fileMenu.addAction(sideBar.rootWindow.applicationQuitAction)
         }

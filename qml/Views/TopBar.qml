@@ -7,8 +7,9 @@ import "../Components"
 import ".."
 
 // The strip across the top of the main window: the maker's logo, the product title and the session
-// link ID button. While the session has no link ID the link ID popup opens by itself, modal, and
-// stays until a link ID is set; with one set, the button opens it as an ordinary popup.
+// link ID button. While the session has no link ID the link ID popup opens by itself, modal: only a
+// link ID set or Escape closes it; once one is set it closes, and the button opens it as an ordinary
+// popup.
 Rectangle {
     id: topBar
 
@@ -28,6 +29,8 @@ Rectangle {
     onSessionLinkIdChanged: {
         if (sessionLinkId === Devices.tx.linkIdUnsecured)
             linkIdPopup.open()
+        else
+            linkIdPopup.close()
     }
     Component.onCompleted: {
         if (sessionLinkId === Devices.tx.linkIdUnsecured)
@@ -104,9 +107,14 @@ Rectangle {
                 visible: false
                 modal: topBar.sessionLinkId === Devices.tx.linkIdUnsecured
                 closePolicy: topBar.sessionLinkId === Devices.tx.linkIdUnsecured
-                             ? Popup.NoAutoClose : Popup.CloseOnPressOutside | Popup.CloseOnEscape
+                             ? Popup.CloseOnEscape : Popup.CloseOnPressOutside | Popup.CloseOnEscape
+
+                // Opened, it has the keyboard, in its field.
+                onOpened: linkIdPanel.focusField()
 
                 LinkIdNotificationPanel {
+                    id: linkIdPanel
+
                     objectName: "linkIdPanel"
                     Layout.fillWidth: true
                     // Closes only once the store holds a link ID: a value it refused leaves none.

@@ -39,7 +39,7 @@ K7vTestCase {
         compare(popup.padding, 15)
         compare(popup.modal, true)
         compare(popup.focus, true)
-        compare(popup.closePolicy, Popup.CloseOnPressOutside)
+        compare(popup.closePolicy, Popup.CloseOnPressOutside | Popup.CloseOnEscape)
         compare(popup.background.radius, 10)
         // The panel is the popup's background, not part of its content.
         compare(popup.background.parent, popup.contentItem.parent)
@@ -60,12 +60,10 @@ K7vTestCase {
         tryCompare(popup, "height", testCase.height * 0.8)
     }
 
-    function test_escapeLeavesItOpen() {
+    function test_escapeClosesIt() {
         const popup = openPopup()
         keyClick(Qt.Key_Escape)
-        wait(50)
-        compare(popup.opened, true)
-        compare(popup.visible, true)
+        tryCompare(popup, "visible", false)
     }
 
     function test_pressOutsideClosesIt() {

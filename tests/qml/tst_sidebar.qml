@@ -134,9 +134,12 @@ K7vTestCase {
         compare(menu.y, 0)
         compare(menu.width, 200)
         compare(menu.radius, 10)
-        compare(menu.count, 9)
+        compare(menu.count, 16)
         const expected = [["New", "Ctrl+N"], ["Open", "Ctrl+O"], ["Save", "Ctrl+S"], ["Save As", "Ctrl+Shift+S"],
-                          null, ["Import All", ""], ["Export All", ""], null, ["Quit", ""]]
+                          null, ["Import All", ""], ["Export All", ""], null,
+                          ["Connected Gateways", "Ctrl+Shift+G"], ["Connected Transmitters", "Ctrl+Shift+T"],
+                          ["Connected Receivers", "Ctrl+Shift+R"], ["Show Configuration", "Ctrl+Shift+C"],
+                          ["Group Control", "Ctrl+Shift+M"], ["Quick Start", "F1"], null, ["Quit", ""]]
         let entries = 0
         let separators = 0
         for (let i = 0; i < expected.length; ++i) {
@@ -154,7 +157,7 @@ K7vTestCase {
             compare(item.font.pixelSize, 17)
             compare(findChild(item, "shortcutText").text, expected[i][1], expected[i][0])
         }
-        compare([entries, separators], [7, 2])
+        compare([entries, separators], [13, 3])
     }
 
     function test_menuButtonIsDisabledWhileTheMenuShows() {
@@ -168,7 +171,7 @@ K7vTestCase {
         verify(Qt.colorEqual(button.contentTextItem.color, normalColor))
         verify(Qt.colorEqual(button.contentTextItem.color, Style.colors.iconColor))
         // Choosing an entry triggers the main window's action and closes the menu.
-        const quit = menu.itemAt(8)
+        const quit = menu.itemAt(menu.count - 1)
         compare(quit.text, "Quit")
         mouseClick(quit)
         tryCompare(menu, "visible", false)
@@ -196,6 +199,41 @@ K7vTestCase {
         tryCompare(window, "visible", true)
         mouseClick(findChild(sidebar, data.name))
         verify(row.window === window)
+    }
+
+    function test_windowShortcuts_data() {
+        return [
+            { tag: "gateways", keys: "Ctrl+Shift+G", row: "gateway" },
+            { tag: "transmitters", keys: "Ctrl+Shift+T", row: "connectedTransmitters" },
+            { tag: "receivers", keys: "Ctrl+Shift+R", row: "connectedReceivers" },
+            { tag: "channel configuration", keys: "Ctrl+Shift+C", row: "channel" },
+            { tag: "group control", keys: "Ctrl+Shift+M", row: "groupControl" },
+            { tag: "quick start", keys: "F1", row: "quickStart" }
+        ]
+    }
+
+    // The window a key binding opens gets the keyboard, on its first control; an Escape that no
+    // control takes closes it, and the main window stays.
+    function test_windowShortcuts(data) {
+        main.requestActivate()
+        tryVerify(() => main.active)
+        const row = main.windows[data.row]
+        compare(row.window, null)
+        keySequence(data.keys)
+        const window = row.window
+        verify(window, data.keys + " opens the window")
+        compare(window.toolWindow, true)
+        tryVerify(() => window.active, undefined, "the opened window is active")
+        tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem,
+                  undefined, "a control of the opened window has the keyboard")
+        verify(window.activeFocusItem.activeFocusOnTab, "the first control in the Tab order has the keyboard")
+        // A control's own use of Escape comes first: the window's first control is left as it is.
+        const first = window.activeFocusItem
+        first.focus = false
+        window.contentItem.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        tryCompare(row, "window", null)
+        verify(main.visible)
     }
 
     function test_quickAdd_data() {

@@ -7,7 +7,7 @@ import K7vShared
 import "qrc:/"
 
 // The top bar in the main window: its logo and title, and the link ID popup that asks for a session
-// link ID while there is none and cannot be dismissed until one is set.
+// link ID while there is none: only a link ID set or Escape closes it.
 K7vTestCase {
     id: testCase
 
@@ -98,22 +98,39 @@ K7vTestCase {
         compare(button.mapToItem(topBar, 0, popup.y).y, topBar.height + 8)
     }
 
-    // Without a link ID the popup opens by itself, modal, and neither Escape nor a press outside
-    // closes it; the window behind it takes no input.
+    // Without a link ID the popup opens by itself, modal, with the keyboard in its field; a press
+    // outside does not close it and the window behind it takes no input. Escape closes it, as a
+    // dialog's Cancel does, and the link button opens it again.
     function test_withoutLinkIdThePopupStays() {
         compare(Style.colors.yellowLEDColor, "#FFE500")
         verify(Qt.colorEqual(buttonColor(), "#FFE500"))
         const popup = topBar.linkIdPopup
         tryCompare(popup, "opened", true)
         compare(popup.modal, true)
-        compare(popup.closePolicy, Popup.NoAutoClose)
-        compare(findChild(panel(), "linkIdField").placeholderText, "-")
-        keyClick(Qt.Key_Escape)
+        compare(popup.closePolicy, Popup.CloseOnEscape)
+        const field = findChild(panel(), "linkIdField")
+        compare(field.placeholderText, "-")
+        tryVerify(() => field.activeFocus, undefined, "the link ID field has the keyboard")
         mouseClick(main.contentItem, main.contentItem.width / 2, main.contentItem.height - 20)
         const channels = ChannelStore.channelInventory.count
         mouseClick(findChild(main, "quickAddButton"))
         compare(popup.visible, true)
         compare(ChannelStore.channelInventory.count, channels)
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        compare(topBar.sessionLinkId, 0)
+        mouseClick(topBar.linkButton)
+        tryCompare(popup, "opened", true)
+        compare(popup.modal, true)
+    }
+
+    // A link ID that arrives from elsewhere (a session opened) closes the popup that asked for one.
+    function test_linkIdSetElsewhereCloses() {
+        const popup = topBar.linkIdPopup
+        tryCompare(popup, "opened", true)
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, 77)
+        tryCompare(popup, "visible", false)
+        compare(topBar.sessionLinkId, 77)
     }
 
     function test_acceptCloses() {
@@ -179,6 +196,6 @@ K7vTestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, 0)
         tryCompare(popup, "opened", true)
         compare(popup.modal, true)
-        compare(popup.closePolicy, Popup.NoAutoClose)
+        compare(popup.closePolicy, Popup.CloseOnEscape)
     }
 }
