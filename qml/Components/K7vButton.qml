@@ -89,6 +89,8 @@ Button {
         }
     }
 
+    FocusMark {}
+
     // Shows the pointing hand only; presses go on to the button.
     MouseArea {
         anchors.fill: parent

@@ -32,6 +32,11 @@ CheckBox {
         }
     }
 
+    // Around the box itself: a row's box has no text.
+    FocusMark {
+        anchors.fill: control.indicator
+    }
+
     contentItem: Text {
         text: control.text
         font: control.font

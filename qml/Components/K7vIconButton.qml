@@ -54,6 +54,8 @@ Button {
         elide: Text.ElideRight
     }
 
+    FocusMark {}
+
     // Shows the pointing hand only; presses go on to the button. A handler, not an item.
     HoverHandler {
         cursorShape: Qt.PointingHandCursor

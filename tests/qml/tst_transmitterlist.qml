@@ -359,6 +359,44 @@ K7vTestCase {
         tryVerify(() => ["341", "342", "343"].every(txId => storeRow(txId).rowSelected === false))
     }
 
+    // Tab until `found(item)` holds for the item with the keyboard; that item, or null.
+    function tabTo(window, found) {
+        for (let presses = 0; presses < 60; ++presses) {
+            const item = window.activeFocusItem
+            if (item !== null && found(item))
+                return item
+            keyClick(Qt.Key_Tab)
+        }
+        return null
+    }
+
+    // The keyboard alone: Tab reaches each row's box, which shows that it has the keyboard, Space
+    // ticks it, and Enter on "Add Channels" adds the ticked transmitters; Escape closes the window.
+    function test_keyboardRoad() {
+        relay("371", { "name": "Kilo" })
+        relay("372", { "name": "Lima" })
+        const window = openWindow(["371", "372"])
+        window.toolWindow = true
+        const first = tabTo(window, item => item.objectName === "selectBox")
+        verify(first, "Tab reaches a row's box")
+        verify(first.visualFocus)
+        verify(findChild(first, "focusMark").visible, "the box shows that it has the keyboard")
+        keyClick(Qt.Key_Space)
+        const second = tabTo(window, item => item.objectName === "selectBox" && item !== first)
+        verify(second, "Tab reaches the next row's box")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => storeRow("371").rowSelected === true && storeRow("372").rowSelected === true)
+        compare(window.selectedTx.length, 2)
+        const add = tabTo(window, item => item.objectName === "addChannelsButton")
+        verify(add, "Tab reaches Add Channels")
+        verify(findChild(add, "focusMark").visible, "Add Channels shows that it has the keyboard")
+        dispatched = []
+        keyClick(Qt.Key_Return)
+        compare(actions(["AddChannelToInventory"]).length, 2)
+        keyClick(Qt.Key_Escape)
+        tryCompare(window, "visible", false)
+    }
+
     function test_closingClearsTheSelection() {
         relay("351", {})
         relay("352", {})
