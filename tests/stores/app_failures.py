@@ -203,7 +203,7 @@ def main():
                     checks.expect(x.wait_window("s1.tps*", 60) is not None, "the import marks the session changed")
                 run.main = x.window("s1.tps*") or run.main
                 for key in ("Return", "Escape"):
-                    x.activate(run.main)
+                    checks.expect(x.activate_and_wait(run.main), f"the main window is active ({key})")
                     x.key("alt+F4")
                     question = wait_until(lambda: x.app_messages(), 60)
                     if not checks.expect(question and len(question) == 1, f"Alt+F4 asks to save ({key})"):

@@ -170,7 +170,7 @@ def accept_link_id(display, main_window):
     """A new session asks for its link ID first (a popup at the main window's top right): Random Link
     ID, then Accept."""
     x, y, width, _ = display.geometry(main_window)
-    display.activate(main_window)
+    display.activate_and_wait(main_window)
     display.click(x + width - 132, y + 99)
     display.click(x + width - 61, y + 87)
     # The link ID marks the session changed.
@@ -198,8 +198,8 @@ def open_from_side_bar(display, checks, main_window, key, title, what=""):
 def close(display, wid, title):
     """Closes the window as a person does, with the window manager's close key once it has the focus."""
     for _ in range(3):
-        display.activate(wid)
-        wait_until(lambda: display.active() == wid, 10)
+        if not display.activate_and_wait(wid, 10):
+            continue
         display.key("alt+F4")
         if display.wait_gone(title, 15):
             return True
@@ -343,10 +343,8 @@ def small_screen(display, home, checks, binary, shots):
     frame = frame_of(display, main_window)
     checks.expect(display.on_screen(frame), f"{size}: the main window's frame {frame} lies on the screen")
     # Maximised, as a show's laptop runs it.
-    display.activate(main_window)
-    display.key("alt+space")
-    display.key("x")
-    checks.expect(wait_until(lambda: maximised(display, main_window), 30), f"{size}: the main window maximised")
+    checks.expect(display.window_menu(main_window, "x") and wait_until(lambda: maximised(display, main_window)),
+                  f"{size}: the main window maximised")
     if shots and shown(display, main_window):
         shots.mkdir(parents=True, exist_ok=True)
         display.screenshot(shots / f"app-{display.width}x{display.height}.png")
@@ -367,8 +365,10 @@ def small_screen(display, home, checks, binary, shots):
         if key == "transmitters" and shots and drawn:
             shots.mkdir(parents=True, exist_ok=True)
             display.screenshot(shots / f"app-{display.width}x{display.height}-transmitters.png")
+        # The window the person opened has the keyboard.
+        checks.expect(display.wait_active(wid), f"{size}: {title} is active once opened")
         # The main window, made active, leaves the tool window in front of it.
-        display.activate(main_window)
+        display.activate_and_wait(main_window)
         stacking = display.stacking()
         checks.expect(wid in stacking and main_window in stacking
                       and stacking.index(wid) > stacking.index(main_window),
@@ -397,10 +397,8 @@ def maximised_restart(display, home, checks, binary):
     if main_window is None:
         return
     checks.expect(not maximised(display, main_window), "a run after the first starts not maximised")
-    display.activate(main_window)
-    display.key("alt+space")
-    display.key("x")
-    checks.expect(wait_until(lambda: maximised(display, main_window), 30), "Alt+Space, x maximises the main window")
+    checks.expect(display.window_menu(main_window, "x") and wait_until(lambda: maximised(display, main_window)),
+                  "Alt+Space, x maximises the main window")
     checks.expect(stop(app, checks, "maximised run") == 0, "the maximised run ended with exit code 0")
     settings = home.settings_text()
     checks.expect("maximized=true" in settings, "the settings say the main window was left maximised")

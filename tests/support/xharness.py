@@ -413,8 +413,8 @@ class XDisplay:
 
     def open_from(self, owner, keys_or_spot, title, seconds=WAIT_S):
         """Activates the window owner, presses keys in it (a string) or clicks a spot of its client area
-        (x, y), and waits for the window `title`: its id, or None."""
-        self.activate(owner)
+        (x, y), and waits for the window `title`: its id, or None. Keys wait until the owner is active."""
+        self.activate_and_wait(owner)
         if isinstance(keys_or_spot, tuple):
             left, top, _, _ = self.geometry(owner)
             self.click(left + keys_or_spot[0], top + keys_or_spot[1])
@@ -432,6 +432,36 @@ class XDisplay:
 
     def mapped(self, wid):
         return "Map State: IsViewable" in _run(["xwininfo", "-id", wid], self.env, check=False)
+
+    def mapped_top_levels(self):
+        """The ids of the windows mapped on the root: the clients' frames and the window manager's own
+        windows, such as its menus."""
+        listing = _run(["xwininfo", "-root", "-children"], self.env, check=False)
+        return {wid for wid in re.findall(r"^\s*(0x[0-9a-f]+)", listing, re.M) if self.mapped(wid)}
+
+    def wait_active(self, wid, seconds=WAIT_S):
+        """Waits until the window manager names window `wid` the active one (_NET_ACTIVE_WINDOW)."""
+        return wait_until(lambda: self.active() == wid, seconds)
+
+    def activate_and_wait(self, wid, seconds=WAIT_S):
+        """Activates window `wid` and waits until the window manager has made it the active one, so that
+        the next key goes to it."""
+        self.activate(wid)
+        return self.wait_active(wid, seconds)
+
+    def window_menu(self, wid, item_key):
+        """Opens the window manager's menu of window `wid` as a person does (Alt+Space) and, once the menu
+        is on the screen, picks the item of `item_key` ("x": Maximize). A key pressed before the window
+        manager has mapped its menu goes to the window instead. False when the window did not become
+        active or no menu came up."""
+        if not self.activate_and_wait(wid):
+            return False
+        before = self.mapped_top_levels()
+        self.key("alt+space")
+        if not wait_until(lambda: self.mapped_top_levels() - before):
+            return False
+        self.key(item_key)
+        return True
 
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen."""

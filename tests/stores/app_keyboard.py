@@ -1,0 +1,183 @@
+#!/usr/bin/python3
+"""The application driven by the keyboard alone, as a person new to it does, on the release binary
+under Xvfb with openbox, with the simulated installation (one gateway, four transmitters), inside the
+network sandbox. Judged by window titles, the active window (_NET_ACTIVE_WINDOW), the screen's pixels
+(the link ID popup over the main window, the focus ring of the control that has the keyboard) and the
+session file saved:
+
+- a fresh session asks for its link ID in a popup; Escape closes it, the main window stays;
+- opened again from its button, the popup closes when a session is opened (Ctrl+O, a name, Enter);
+- Connected Transmitters opens by its key binding and has the keyboard; Tab moves the focus ring to a
+  row's box, Space ticks it, twice; Tab reaches "Add Channels", Enter adds both as channels; Escape
+  closes the window and the main window stays; Ctrl+S saves both channels to the session file;
+- Connected Gateways opens by its key binding and has the keyboard; Alt+F4 right then closes that
+  window only, and the application keeps running;
+- the log holds no QML warning, and the application ends cleanly.
+
+Every step waits for what it drove (a window mapped and active, a popup drawn or gone) before the
+next key.
+
+Usage: app_keyboard.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR]
+"""
+import json
+import re
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting  # noqa: E402
+from session_files import leaf, session_of_channels  # noqa: E402
+from app_layout import MAIN_WINDOW, OPEN_TITLE  # noqa: E402
+from transmitter_list import LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, WINDOW  # noqa: E402
+
+GATEWAYS_TITLE = "Connected Gateways"
+# The focus ring's colour (the style's highlight colour).
+RING = (0x00, 0xAF, 0xEF)
+# The link ID popup hangs below the top bar at the main window's right edge: a spot inside it, from
+# the client area's top right corner, and the link button that opens it.
+POPUP_SPOT = (200, 150)
+LINK_BUTTON = (54, 26)
+# The rows' boxes lie in the list's first column: from the window's left edge up to this.
+BOX_COLUMN = 70
+ROW_PITCH = 44
+SESSION_LINK_ID = 4321
+
+
+def popup_colour(x, main):
+    left, top, width, _ = x.geometry(main)
+    return x.grab().pixel(left + width - POPUP_SPOT[0], top + POPUP_SPOT[1])
+
+
+def ring_in(x, wid, box):
+    """Whether the focus ring's colour shows in the box (left, top, right, bottom) of the window."""
+    image = x.grab(wid)
+    left, top, right, bottom = box
+    return any(image.pixel(px, py) == RING for px in range(left, min(right, image.width), 1)
+               for py in range(top, min(bottom, image.height), 2))
+
+
+def tab_until(x, wid, box, presses=60):
+    """Presses Tab until the focus ring shows in box; False when it never does."""
+    for _ in range(presses):
+        if wait_until(lambda: ring_in(x, wid, box), 1, 0.2):
+            return True
+        x.key("Tab")
+    return False
+
+
+def row_box(row):
+    return (0, LIST_TOP + row * ROW_PITCH, BOX_COLUMN, LIST_TOP + row * ROW_PITCH + ROW_PITCH - 4)
+
+
+def link_popup(x, app, checks, main, session_file):
+    """Escape closes the link ID popup; opened again, opening a session closes it."""
+    open_colour = wait_until(lambda: popup_colour(x, main) if x.drawn(main) else None, 60)
+    checks.expect(x.activate_and_wait(main), "the main window is active")
+    x.key("Escape")
+    checks.expect(wait_until(lambda: popup_colour(x, main) != open_colour, 30),
+                  "Escape closes the link ID popup")
+    checks.expect(x.window(main_title(x, main)) == main and app.running(), "the main window stays after Escape")
+    left, top, width, _ = x.geometry(main)
+    x.click(left + width - LINK_BUTTON[0], top + LINK_BUTTON[1])
+    checks.expect(wait_until(lambda: popup_colour(x, main) == open_colour, 30), "the link button opens the popup")
+    dialog = x.open_from(main, "ctrl+o", OPEN_TITLE)
+    if not checks.expect(dialog is not None, "Ctrl+O opens the Open dialog"):
+        return None
+    checks.expect(x.wait_active(dialog), "the Open dialog has the keyboard")
+    x.type(str(session_file))
+    x.key("Return")
+    main = x.wait_window(session_file.name, 60)
+    if not checks.expect(main is not None, f"the session is opened: the title is {session_file.name}"):
+        return None
+    checks.expect(wait_until(lambda: popup_colour(x, main) != open_colour, 30),
+                  "opening the session closed the link ID popup")
+    return main
+
+
+def main_title(x, wid):
+    return next((title for found, title in x.windows() if found == wid), None)
+
+
+def transmitters(x, app, checks, main):
+    """Two rows ticked by Tab and Space, added by Enter on "Add Channels"; Escape closes the window."""
+    wid = x.open_from(main, "ctrl+shift+t", TITLE)
+    if not checks.expect(wid is not None, "Ctrl+Shift+T opens Connected Transmitters"):
+        return False
+    checks.expect(x.wait_active(wid), "Connected Transmitters has the keyboard once opened")
+    if not checks.expect(x.drawn(wid), "Connected Transmitters is drawn"):
+        return False
+    # The four transmitters are listed: the fourth row's box is drawn.
+    listed = wait_until(lambda: all(x.grab(wid).pixel(ROW_COLUMN_X, row_box(row)[1] + 20) == ROW_COLOUR
+                                    for row in range(4)), 60)
+    checks.expect(listed, "the four simulated transmitters are listed")
+    for row in range(2):
+        if not checks.expect(tab_until(x, wid, row_box(row)), f"Tab reaches the box of row {row + 1}"):
+            return False
+        x.key("space")
+    _, _, width, height = x.geometry(wid)
+    footer = (0, height - LIST_BOTTOM_MARGIN, width // 3, height)
+    if not checks.expect(tab_until(x, wid, footer), "Tab reaches Add Channels"):
+        return False
+    x.key("Return")
+    x.key("Escape")
+    checks.expect(x.wait_gone(TITLE, 30), "Escape closes Connected Transmitters")
+    checks.expect(app.running() and x.window(main_title(x, main)) == main, "the main window stays")
+    return True
+
+
+def alt_f4(x, app, checks, main):
+    """A tool window opened by its key binding closes by Alt+F4, alone."""
+    wid = x.open_from(main, "ctrl+shift+g", GATEWAYS_TITLE)
+    if not checks.expect(wid is not None, "Ctrl+Shift+G opens Connected Gateways"):
+        return
+    checks.expect(x.wait_active(wid), "Connected Gateways has the keyboard once opened")
+    x.key("alt+F4")
+    checks.expect(x.wait_gone(GATEWAYS_TITLE, 30), "Alt+F4 closes Connected Gateways")
+    checks.expect(wait_until(lambda: app.running() and x.window(main_title(x, main)) == main, 5),
+                  "Alt+F4 leaves the main window and the application running")
+
+
+def main():
+    run = check_run(sys.argv[1:], sim_needed=True)
+    if run is None:
+        return SKIP
+    binary, shots, sim = run.binary, run.shots, run.sim
+    checks = Checks()
+    with XDisplay(1920, 1080) as x, Home() as home:
+        settings = home.after_first_run()
+        settings["MainWindow"] = window_setting(MAIN_WINDOW)
+        settings["TransmitterList"] = window_setting(WINDOW)
+        home.write_settings(settings)
+        session_file = home.path / "show.tps"
+        content = session_of_channels(0)
+        content["transmitterStore"]["linkId"] = leaf("config", 2, SESSION_LINK_ID)
+        session_file.write_text(json.dumps(content))
+        simulator = App(x, home, [sim, "--gateways", "1", "--transmitters", "4"])
+        app = None
+        try:
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+                return 1
+            app = App(x, home, [binary])
+            main_window = x.wait_window(re.compile(r"^Untitled"), 120)
+            if not checks.expect(main_window is not None, "the main window opened"):
+                return 1
+            main_window = link_popup(x, app, checks, main_window, session_file)
+            if main_window is None:
+                return 1
+            if transmitters(x, app, checks, main_window):
+                x.open_from(main_window, "ctrl+s", "show.tps")
+                saved = wait_until(lambda: json.loads(session_file.read_text())["channelStore"]
+                                   .get("channelInventory") or None, 60)
+                tx_ids = sorted(record["txId"]["value"] for record in (saved or {}).values())
+                checks.expect(len(tx_ids) == 2, f"the session file holds the two channels added: {tx_ids}")
+            alt_f4(x, app, checks, main_window)
+        finally:
+            if app is not None:
+                code = app.stop()
+                expect_clean_end(checks, code, app.log() + app.log_files())
+            simulator.stop()
+    return checks.result("app_keyboard")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
