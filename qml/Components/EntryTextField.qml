@@ -3,7 +3,7 @@ import QtQuick.Controls
 import K7vStyle
 
 // The text field of a list window's entry row. Escape while it has the focus empties it and gives
-// the focus away.
+// the focus away; an empty field leaves Escape to the window (which may close).
 TextField {
     id: entryField
 
@@ -17,7 +17,10 @@ TextField {
     font.pixelSize: Style.listViewDelegateFontSize
     background: null
 
-    Keys.onEscapePressed: {
+    Keys.onEscapePressed: (event) => {
+        event.accepted = entryField.text !== ""
+        if (!event.accepted)
+            return
         entryField.focus = false
         entryField.text = ""
     }

@@ -69,13 +69,38 @@ ApplicationWindow {
         requestActivate()
     }
 
-    // Gives the keyboard to the first control in the Tab order when no control has it yet.
+    function focusFirstControlOnce() {
+        window.frameSwapped.disconnect(window.focusFirstControlOnce)
+        window.focusFirstControl()
+    }
+
+    // Gives the keyboard to the first control in reading order (the topmost, then the leftmost, of
+    // those Tab reaches) when no control has it yet. The Tab chain is a ring, and where the window's
+    // own item enters it is no place in reading order (a page's footer comes first).
     function focusFirstControl() {
         const focused = window.activeFocusItem
         if (focused !== null && focused !== window.contentItem)
             return
-        const first = window.contentItem.nextItemInFocusChain(true)
-        if (first && first !== window.contentItem)
+        const start = window.contentItem.nextItemInFocusChain(true)
+        let first = null
+        let firstPlace = null
+        let item = start
+        for (let steps = 0; item && steps < 1000; ++steps) {
+            if (item === window.contentItem) {
+                item = item.nextItemInFocusChain(true)
+                continue
+            }
+            const place = item.mapToItem(window.contentItem, 0, 0)
+            if (firstPlace === null || Math.round(place.y) < Math.round(firstPlace.y)
+                    || (Math.round(place.y) === Math.round(firstPlace.y) && place.x < firstPlace.x)) {
+                first = item
+                firstPlace = place
+            }
+            item = item.nextItemInFocusChain(true)
+            if (item === start)
+                break
+        }
+        if (first !== null)
             first.forceActiveFocus(Qt.TabFocusReason)
     }
 
@@ -216,8 +241,9 @@ ApplicationWindow {
     color: Style.colors.backgroudColor
 
     onActiveChanged: {
+        // Once the window has been laid out and drawn: the controls' places decide.
         if (window.active && window.toolWindow)
-            window.focusFirstControl()
+            window.frameSwapped.connect(window.focusFirstControlOnce)
     }
 
     onVisibilityChanged: {

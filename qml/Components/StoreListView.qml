@@ -5,6 +5,8 @@ import K7vStyle
 // One store list model shown through its own sort/filter proxy, under a header area for column
 // headers, in a rounded list area with a scroll bar that is on only while the rows overflow. Column
 // headers take `proxyModel` and `sortOrderTracker`; hosts set their default sorters once complete.
+// Rows that need more width than the list has (`contentMinimumWidth`) scroll sideways, their header
+// with them, under a horizontal scroll bar.
 Item {
     id: storeListView
 
@@ -42,6 +44,10 @@ Item {
     readonly property bool scrollBarShown: listView.contentHeight > listView.height
     property int availableDelegateWidth: scrollBarShown ? listView.width - scrollBar.width - 2 * Style.smallMargin
                                                         : listView.width
+    // The width the rows and their header need at least; 0: they take the list's width.
+    property int contentMinimumWidth: 0
+    // The width of the rows: the list's, or what they need where that is more.
+    readonly property int rowsWidth: Math.max(availableDelegateWidth, contentMinimumWidth)
     property bool delayed: true
     property bool dynamicSortFilter: true
     // True while a person moves the list: drags or flicks it, turns the wheel over it (the view
@@ -148,23 +154,35 @@ Item {
         color: storeListView.color
     }
 
+    // The header's window onto its columns, which scroll sideways with the rows.
     Item {
-        id: headerArea
+        id: headerClip
 
-        objectName: "headerArea"
+        objectName: "headerClip"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: storeListView.borderMargins.left + storeListView.listMargins.left
         anchors.rightMargin: storeListView.borderMargins.right + storeListView.listMargins.right
         height: storeListView.headerHeight
+        clip: storeListView.rowsWidth > storeListView.availableDelegateWidth
+
+        Item {
+            id: headerArea
+
+            objectName: "headerArea"
+            x: -(listView.contentX - listView.originX)
+            width: Math.max(headerClip.width, storeListView.rowsWidth + headerClip.width
+                            - storeListView.availableDelegateWidth)
+            height: headerClip.height
+        }
     }
 
     Rectangle {
         id: listArea
 
         objectName: "listArea"
-        anchors.top: headerArea.bottom
+        anchors.top: headerClip.bottom
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -191,6 +209,8 @@ Item {
             clip: true
             model: storeListView.filterable ? storeListView.proxyModel : storeListView.model
             footerPositioning: ListView.OverlayFooter
+            contentWidth: storeListView.rowsWidth + width - storeListView.availableDelegateWidth
+            flickableDirection: contentWidth > width ? Flickable.HorizontalAndVerticalFlick : Flickable.VerticalFlick
 
             // Once a person's scrolling ends, the view is told where it stands (the row at its top
             // is in view, so nothing moves). A list view that a person moved last smooths its
@@ -204,6 +224,11 @@ Item {
 
                 objectName: "scrollBar"
                 policy: storeListView.scrollBarShown ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            ScrollBar.horizontal: K7vScrollBar {
+                objectName: "horizontalScrollBar"
+                policy: listView.contentWidth > listView.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
         }
     }

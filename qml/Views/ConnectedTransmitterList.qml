@@ -19,8 +19,28 @@ K7vWindow {
     property var selectedTx: []
     readonly property TxLiveData txLiveData: TxLiveData {}
     readonly property string unknownValueDefault: "-"
-    readonly property int rowWidth: listView.availableDelegateWidth
-    readonly property int extraWidth: Math.floor(rowWidth * 0.07)
+    // The narrowest each column may be, from Device ID to Last Seen: its heading, or the box its rows
+    // hold where that is wider.
+    readonly property var columnMinimums: [
+        deviceIdSortHeader.implicitWidth,
+        nameSortHeader.implicitWidth,
+        Math.max(frequencySortHeader.implicitWidth, freqComboBoxWidth + Style.mediumMargin),
+        Math.max(modeSortHeader.implicitWidth, modeComboBoxWidth + Style.mediumMargin),
+        Math.max(groupSortHeader.implicitWidth, groupComboBoxWidth + Style.mediumMargin),
+        firmwareSortHeader.implicitWidth,
+        lastSeenSortHeader.implicitWidth
+    ]
+    // The last column: the identify button in the rows, "Clear Sort" in the header.
+    readonly property int identifyColumnWidth: Math.max(listView.delegateHeight, clearSortButton.width + Style.mediumMargin)
+    // The row boxes' column, the named columns at their narrowest and the last column.
+    readonly property int columnsMinimumWidth: selectAllCell.width + columnMinimums.reduce((sum, width) => sum + width, 0)
+                                               + identifyColumnWidth
+    // Below the columns' narrowest the rows keep that width and the list scrolls sideways.
+    readonly property int rowWidth: listView.rowsWidth
+    // What each named column gets beyond its narrowest: up to 7 % of the row, as the room allows.
+    readonly property int extraWidth: Math.max(0, Math.min(Math.floor(rowWidth * 0.07),
+                                                           Math.floor((rowWidth - columnsMinimumWidth)
+                                                                      / columnMinimums.length)))
     readonly property int freqComboBoxWidth: 120
     readonly property int modeComboBoxWidth: 90
     readonly property int groupComboBoxWidth: 90
@@ -159,6 +179,7 @@ K7vWindow {
             // delegate out over another row of the view.
             currentIndex: -1
             delayed: true
+            contentMinimumWidth: transmitterWindow.columnsMinimumWidth
             filters: [
                 AnyOf {
                     RegExpFilter {
@@ -586,7 +607,7 @@ K7vWindow {
                     id: deviceIdSortHeader
 
                     objectName: "deviceIdHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[0] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -598,7 +619,7 @@ K7vWindow {
                     id: nameSortHeader
 
                     objectName: "nameHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[1] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -610,7 +631,7 @@ K7vWindow {
                     id: frequencySortHeader
 
                     objectName: "frequencyHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[2] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -622,7 +643,7 @@ K7vWindow {
                     id: modeSortHeader
 
                     objectName: "modeHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[3] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -634,7 +655,7 @@ K7vWindow {
                     id: groupSortHeader
 
                     objectName: "groupHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[4] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -646,7 +667,7 @@ K7vWindow {
                     id: firmwareSortHeader
 
                     objectName: "firmwareHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[5] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -658,7 +679,7 @@ K7vWindow {
                     id: lastSeenSortHeader
 
                     objectName: "lastSeenHeader"
-                    width: implicitWidth + transmitterWindow.extraWidth
+                    width: transmitterWindow.columnMinimums[6] + transmitterWindow.extraWidth
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker

@@ -203,17 +203,18 @@ K7vTestCase {
 
     function test_windowShortcuts_data() {
         return [
-            { tag: "gateways", keys: "Ctrl+Shift+G", row: "gateway" },
-            { tag: "transmitters", keys: "Ctrl+Shift+T", row: "connectedTransmitters" },
-            { tag: "receivers", keys: "Ctrl+Shift+R", row: "connectedReceivers" },
-            { tag: "channel configuration", keys: "Ctrl+Shift+C", row: "channel" },
-            { tag: "group control", keys: "Ctrl+Shift+M", row: "groupControl" },
-            { tag: "quick start", keys: "F1", row: "quickStart" }
+            { tag: "gateways", keys: "Ctrl+Shift+G", row: "gateway", first: "clearSortButton" },
+            { tag: "transmitters", keys: "Ctrl+Shift+T", row: "connectedTransmitters", first: "searchField" },
+            { tag: "receivers", keys: "Ctrl+Shift+R", row: "connectedReceivers", first: "searchField" },
+            { tag: "channel configuration", keys: "Ctrl+Shift+C", row: "channel", first: "" },
+            { tag: "group control", keys: "Ctrl+Shift+M", row: "groupControl", first: "" },
+            { tag: "quick start", keys: "F1", row: "quickStart", first: "" }
         ]
     }
 
-    // The window a key binding opens gets the keyboard, on its first control; an Escape that no
-    // control takes closes it, and the main window stays.
+    // The window a key binding opens gets the keyboard, on its first control in reading order (a
+    // list window's search field, or the first control of its header); an Escape that no control
+    // takes closes it, and the main window stays.
     function test_windowShortcuts(data) {
         main.requestActivate()
         tryVerify(() => main.active)
@@ -226,11 +227,9 @@ K7vTestCase {
         tryVerify(() => window.active, undefined, "the opened window is active")
         tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem,
                   undefined, "a control of the opened window has the keyboard")
-        verify(window.activeFocusItem.activeFocusOnTab, "the first control in the Tab order has the keyboard")
-        // A control's own use of Escape comes first: the window's first control is left as it is.
-        const first = window.activeFocusItem
-        first.focus = false
-        window.contentItem.forceActiveFocus()
+        verify(window.activeFocusItem.activeFocusOnTab, "a control that Tab reaches has the keyboard")
+        if (data.first !== "")
+            compare(window.activeFocusItem.objectName, data.first)
         keyClick(Qt.Key_Escape)
         tryCompare(row, "window", null)
         verify(main.visible)

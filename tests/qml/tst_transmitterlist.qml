@@ -359,6 +359,64 @@ K7vTestCase {
         tryVerify(() => ["341", "342", "343"].every(txId => storeRow(txId).rowSelected === false))
     }
 
+    function test_columnsFit_data() {
+        return [
+            { tag: "wide", width: 1400, scrolls: false },
+            { tag: "1280 × 720 screen", width: 1268, scrolls: false },
+            { tag: "narrower than the columns", width: 760, scrolls: true }
+        ]
+    }
+
+    // Each column at least as wide as its heading and its boxes, none over the next, "Clear Sort"
+    // and the identify button past Last Seen; below the columns' narrowest the rows and their header
+    // scroll sideways together.
+    function test_columnsFit(data) {
+        relay("381", { "name": "Mike" })
+        const window = openWindow(["381"])
+        // As on a screen narrower than the window's usual minimum.
+        window.minimumWidth = data.width
+        window.width = data.width
+        compare(window.width, data.width)
+        const list = listOf(window)
+        tryVerify(() => list.view.width < data.width && rowOf(window, "381").width === window.rowWidth)
+        const row = rowOf(window, "381")
+        const names = ["deviceIdHeader", "nameHeader", "frequencyHeader", "modeHeader", "groupHeader",
+                       "firmwareHeader", "lastSeenHeader"]
+        const headers = names.map(name => findChild(window.contentItem, name))
+        for (let i = 0; i < headers.length; ++i) {
+            verify(headers[i].width >= headers[i].implicitWidth, names[i] + " shows its whole heading")
+            if (i > 0)
+                verify(headers[i - 1].x + headers[i - 1].width <= headers[i].x, names[i] + " after the one before")
+        }
+        const last = headers[headers.length - 1]
+        const clearSort = findChild(window.contentItem, "clearSortButton")
+        verify(last.x + last.width <= clearSort.x, "Last Seen ends before Clear Sort")
+        verify(clearSort.x + clearSort.width <= row.width, "Clear Sort lies over the rows")
+        const bulb = findChild(row, "identifyButton")
+        const lastSeen = findChild(row, "lastSeenText")
+        const bulbLeft = bulb.mapToItem(row, 0, 0).x
+        verify(lastSeen.mapToItem(row, lastSeen.width, 0).x <= bulbLeft, "the bulb lies past Last Seen")
+        verify(bulbLeft + bulb.width <= row.width, "the bulb lies wholly in its row")
+        for (const box of ["frequencyBox", "modeBox", "groupBox"]) {
+            const item = findChild(row, box)
+            verify(item.width <= item.parent.width, box + " fits its column")
+        }
+        const view = list.view
+        const bar = findChild(list, "horizontalScrollBar")
+        compare(view.contentWidth > view.width, data.scrolls)
+        compare(bar.visible, data.scrolls)
+        if (!data.scrolls) {
+            compare(row.width, list.availableDelegateWidth)
+            return
+        }
+        compare(row.width, window.columnsMinimumWidth)
+        view.contentX = view.contentWidth - view.width
+        const clip = findChild(list, "headerClip")
+        tryCompare(findChild(list, "headerArea"), "x", -view.contentX)
+        const clearRight = clearSort.mapToItem(clip, clearSort.width, 0).x
+        verify(clearRight <= clip.width && clearRight > clip.width - 40, "Clear Sort scrolled into sight: " + clearRight)
+    }
+
     // Tab until `found(item)` holds for the item with the keyboard; that item, or null.
     function tabTo(window, found) {
         for (let presses = 0; presses < 60; ++presses) {

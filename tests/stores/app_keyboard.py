@@ -15,7 +15,8 @@ session file saved:
 - the log holds no QML warning, and the application ends cleanly.
 
 Every step waits for what it drove (a window mapped and active, a popup drawn or gone) before the
-next key.
+next key. With SCREENSHOT_DIR, a further start on a 1280 × 720 screen, maximised, with Connected
+Transmitters opened over it and the transmitters listed: app-1280x720-transmitters.png.
 
 Usage: app_keyboard.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR]
 """
@@ -137,6 +138,45 @@ def alt_f4(x, app, checks, main):
                   "Alt+F4 leaves the main window and the application running")
 
 
+def heard(x, wid):
+    image = x.grab(wid)
+    left, right = image.width * 3 // 4, image.width - 130
+
+    def bright(row):
+        top, bottom = row_box(row)[1:4:2]
+        return sum(1 for px in range(left, right) for py in range(top, bottom, 2) if min(image.pixel(px, py)) > 200)
+    return all(bright(row) > 30 for row in range(4))
+
+
+def small_screen_shot(home, checks, binary, shots):
+    """On a 1280 × 720 screen, the main window maximised and Connected Transmitters opened over it by
+    its key binding, the simulated transmitters listed: the picture app-1280x720-transmitters.png."""
+    settings = home.after_first_run()
+    settings["MainWindow"] = {"maximized": "true"}
+    home.write_settings(settings)
+    with XDisplay(1280, 720) as x:
+        app = App(x, home, [binary])
+        try:
+            main_window = x.wait_window(re.compile(r"^show"), 120)
+            if not checks.expect(main_window is not None and x.drawn(main_window), "1280×720: the main window opened"):
+                return
+            wid = x.open_from(main_window, "ctrl+shift+t", TITLE)
+            if not checks.expect(wid is not None and x.wait_active(wid) and x.drawn(wid),
+                                 "1280×720: Connected Transmitters opened with the keyboard"):
+                return
+            listed = wait_until(lambda: all(x.grab(wid).pixel(ROW_COLUMN_X, row_box(row)[1] + 20) == ROW_COLOUR
+                                            for row in range(4)), 60)
+            checks.expect(listed, "1280×720: the four simulated transmitters are listed")
+            # Their heartbeats have come: each row's Last Seen cell (the last fifth of the row, short of
+            # the identify button) shows a time, more than the dash of an unknown one.
+            checks.expect(wait_until(lambda: heard(x, wid), 60), "1280×720: every listed transmitter was heard")
+            x.xdotool("mousemove", "--sync", 0, 0)
+            shots.mkdir(parents=True, exist_ok=True)
+            x.screenshot(shots / "app-1280x720-transmitters.png")
+        finally:
+            expect_clean_end(checks, app.stop(), app.log() + app.log_files())
+
+
 def main():
     run = check_run(sys.argv[1:], sim_needed=True)
     if run is None:
@@ -175,6 +215,9 @@ def main():
             if app is not None:
                 code = app.stop()
                 expect_clean_end(checks, code, app.log() + app.log_files())
+                app = None
+            if shots and not checks.failed:
+                small_screen_shot(home, checks, binary, shots)
             simulator.stop()
     return checks.result("app_keyboard")
 

@@ -31,8 +31,8 @@ Usage: app_windows.py TESSAPHON [--screens WxH,...] [SCREENSHOT_DIR]
 With a folder, the pictures go there: each tool window at its first opening (window-<name>.png), the
 start-up message (startup-session-gone.png), the group picker opened near the bottom edge of Show
 Configuration (group-picker-bottom.png, a further start) and the application maximised on the
-1280 × 720 screen, alone (app-1280x720.png) and with Connected Transmitters open
-(app-1280x720-transmitters.png).
+1280 × 720 screen (app-1280x720.png); app_keyboard takes it with Connected Transmitters open and
+listing the simulated transmitters.
 """
 import json
 import re
@@ -362,9 +362,6 @@ def small_screen(display, home, checks, binary, shots):
             height = display.geometry(wid)[3]
             checks.expect(height >= FOUR_ROWS_HEIGHT,
                           f"{size}: {title} is {height} px high, room for four gateways ({FOUR_ROWS_HEIGHT} px)")
-        if key == "transmitters" and shots and drawn:
-            shots.mkdir(parents=True, exist_ok=True)
-            display.screenshot(shots / f"app-{display.width}x{display.height}-transmitters.png")
         # The window the person opened has the keyboard.
         checks.expect(display.wait_active(wid), f"{size}: {title} is active once opened")
         # The main window, made active, leaves the tool window in front of it.
