@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 
-// A value shown as text that is edited in place. A click selects it, a double click or a letter or
-// digit key opens the editor over it; Tab or Enter hand the edited text out through `accepted`,
-// while Escape or moving the focus away drop the edit. It raises no request itself.
+// A value shown as text that is edited in place. A click or Tab selects it (a ring marks it while it
+// has the keyboard), a double click, F2 or a letter or digit key opens the editor over it; Tab or
+// Enter hand the edited text out through `accepted`, while Escape or moving the focus away drop the
+// edit. It raises no request itself.
 // States: "display" (plain text), "selected" (plain text holding the focus; a cell background in
 // lists) and "editable" (the editor). The editor is made the first time editing starts and kept
 // from then on: most fields of a grid or a list are never edited.
@@ -80,11 +81,21 @@ Item {
     // Keys are looked at, never consumed: the editor and the parents still see them.
     Keys.onPressed: (event) => {
         event.accepted = false
+        if (editableText.activeFocus && event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
+            // The desktop's rename key: the editor opens on the whole text, selected.
+            event.accepted = true
+            editableText.state = "editable"
+            return
+        }
         if (!editableText.activeFocus || !editableText.isEditKey(event.key, event.modifiers))
             return
         editableText.state = "editable"
         editableText.editor.selectAll()
         editableText.editor.text = String.fromCharCode(event.key)
+    }
+
+    FocusMark {
+        shown: editableText.activeFocus && editableText.state === "selected"
     }
 
     MouseArea {

@@ -9,6 +9,8 @@ Rectangle {
 
     // The control it marks: its parent.
     readonly property Item control: parent
+    // Whether it shows: while the control has the keyboard from the keyboard.
+    property bool shown: mark.control !== null && mark.control["visualFocus"] === true
 
     objectName: "focusMark"
     anchors.fill: parent
@@ -18,5 +20,5 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Style.colors.highlightColor
-    visible: mark.control !== null && mark.control["visualFocus"] === true
+    visible: mark.shown
 }

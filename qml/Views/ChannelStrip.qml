@@ -362,6 +362,55 @@ Item {
                     radius: 5
                     color: channelStrip.nameRowColor
 
+                    // Pulses from clear to whole every 2 s while the transmitter's heartbeats are
+                    // logged, in the steps of the shared fade clock.
+                    K7vIconButton {
+                        id: menuButton
+
+                        readonly property int pulsePeriodMs: 2000
+                        property real pulseStarted: 0
+                        readonly property bool pulsing: channelStrip.heartbeatLogEnabled
+
+                        // Out-quadratic easing over each period.
+                        function pulseOpacity(now) {
+                            const t = Math.max(now - pulseStarted, 0) % pulsePeriodMs / pulsePeriodMs
+                            return t * (2 - t)
+                        }
+
+                        objectName: "menuButton"
+                        // Over the name, which spans the row; before it in the Tab order.
+                        z: 1
+                        anchors.left: parent.left
+                        anchors.leftMargin: 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Style.icons.ellipsisV
+                        font.family: Style.iconFont
+                        font.pixelSize: 10
+                        font.bold: false
+                        opacity: pulsing ? pulseOpacity(FadeClock.now) : 1
+
+                        onClicked: channelStrip.openMenu()
+                        onPulsingChanged: {
+                            if (pulsing) {
+                                pulseStarted = Date.now()
+                                FadeClock.run(pulsePeriodMs)
+                            }
+                        }
+                        Component.onCompleted: {
+                            if (pulsing)
+                                FadeClock.run(pulsePeriodMs)
+                        }
+
+                        // The clock steps on while the log runs.
+                        Connections {
+                            target: menuButton.pulsing ? FadeClock : null
+
+                            function onNowChanged() {
+                                FadeClock.run(menuButton.pulsePeriodMs)
+                            }
+                        }
+                    }
+
                     EditableText {
                         id: nameField
 
@@ -394,53 +443,6 @@ Item {
                             if (nameField.state === "editable") {
                                 nameField.state = "display"
                                 nameField.forceActiveFocus()
-                            }
-                        }
-                    }
-
-                    // Pulses from clear to whole every 2 s while the transmitter's heartbeats are
-                    // logged, in the steps of the shared fade clock.
-                    K7vIconButton {
-                        id: menuButton
-
-                        readonly property int pulsePeriodMs: 2000
-                        property real pulseStarted: 0
-                        readonly property bool pulsing: channelStrip.heartbeatLogEnabled
-
-                        // Out-quadratic easing over each period.
-                        function pulseOpacity(now) {
-                            const t = Math.max(now - pulseStarted, 0) % pulsePeriodMs / pulsePeriodMs
-                            return t * (2 - t)
-                        }
-
-                        objectName: "menuButton"
-                        anchors.left: parent.left
-                        anchors.leftMargin: 2
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: Style.icons.ellipsisV
-                        font.family: Style.iconFont
-                        font.pixelSize: 10
-                        font.bold: false
-                        opacity: pulsing ? pulseOpacity(FadeClock.now) : 1
-
-                        onClicked: channelStrip.openMenu()
-                        onPulsingChanged: {
-                            if (pulsing) {
-                                pulseStarted = Date.now()
-                                FadeClock.run(pulsePeriodMs)
-                            }
-                        }
-                        Component.onCompleted: {
-                            if (pulsing)
-                                FadeClock.run(pulsePeriodMs)
-                        }
-
-                        // The clock steps on while the log runs.
-                        Connections {
-                            target: menuButton.pulsing ? FadeClock : null
-
-                            function onNowChanged() {
-                                FadeClock.run(menuButton.pulsePeriodMs)
                             }
                         }
                     }

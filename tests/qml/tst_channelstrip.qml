@@ -675,6 +675,37 @@ K7vTestCase {
         compare(field.displayText, name)
     }
 
+    // By the keyboard alone: Tab goes from the menu button to the name, which shows that it has the
+    // keyboard, and on to the frequency; F2 on the name opens its editor and Enter renames.
+    function test_nameByKeyboard() {
+        verify(TestDevices.relayHeartbeat("631", gatewayId, -60, { "linkId": 0 }))
+        tryVerify(() => txRowValue("631", Devices.tx.inMivoRangeKey) === true, 30000)
+        const channel = addChannel({ "txId": "631" })
+        AppActions.ChannelConfigSetRequest(channel, Channels.nameKey, "Start")
+        const strip = createStrip(channel)
+        waitForRendering(strip)
+        const menuButton = findChild(strip, "menuButton")
+        const field = findChild(strip, "nameField")
+        menuButton.forceActiveFocus(Qt.TabFocusReason)
+        verify(findChild(menuButton, "focusMark").visible, "the menu button shows that it has the keyboard")
+        keyClick(Qt.Key_Tab)
+        verify(field.activeFocus, "Tab goes from the menu button to the name")
+        verify(findChild(field, "focusMark").visible, "the name shows that it has the keyboard")
+        keyClick(Qt.Key_Tab)
+        verify(findChild(strip, "frequencyBox").activeFocus, "Tab goes on from the name to the frequency")
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        verify(field.activeFocus)
+        dispatched = []
+        keyClick(Qt.Key_F2)
+        compare(field.state, "editable")
+        compare(field.editor.selectedText, "Start")
+        for (const character of "Lead")
+            keyClick(character)
+        keyClick(Qt.Key_Return)
+        compare(requests(), [["631", "{}", "name", "Lead"], ["channel", "name", "Lead"]])
+        compare(field.state, "selected")
+    }
+
     // A pending transmitter name disables the name field; a pending frequency on either device the
     // frequency box.
     function test_pendingRequestsDisableEditors() {
