@@ -507,6 +507,12 @@ Item {
                         checked: index === tabBar.currentIndex
                         onClicked: AppActions.ChannelConfigSetRequest(channelStrip.channelId, Channels.uiTabIndexKey,
                                                                       index)
+                        Keys.onReturnPressed: tabButton.clicked()
+                        Keys.onEnterPressed: tabButton.clicked()
+
+                        FocusMark {
+                            anchors.margins: 0
+                        }
 
                         contentItem: Text {
                             text: tabButton.modelData.icon

@@ -304,8 +304,14 @@ Item {
                             hoverEnabled: true
                             padding: 0
                             onClicked: gridElement.requestTab(index)
+                            Keys.onReturnPressed: gridElement.requestTab(index)
+                            Keys.onEnterPressed: gridElement.requestTab(index)
 
                             contentItem: Item {}
+
+                            FocusMark {
+                                anchors.margins: 0
+                            }
 
                             // Runs on under the tab view below the tab row.
                             background: Rectangle {

@@ -547,6 +547,31 @@ K7vTestCase {
         verify(findChild(strip, "tabButton1").checked)
     }
 
+    // The view tabs by keys: Tab goes on from the frequency to the tabs in turn, each showing that it
+    // has the keyboard whether it is the current tab or not; Enter and Space ask for the tab.
+    function test_tabsByKeyboard() {
+        const channel = addChannel({})
+        const strip = createStrip(channel)
+        waitForRendering(strip)
+        findChild(strip, "frequencyBox").forceActiveFocus(Qt.TabFocusReason)
+        for (const index of [0, 1, 2]) {
+            keyClick(Qt.Key_Tab)
+            const button = findChild(strip, "tabButton" + index)
+            verify(button.activeFocus, "Tab reaches tab " + index)
+            compare(button.checked, index === strip.currentTab)
+            verify(findChild(button, "focusMark").visible, "tab " + index + " shows that it has the keyboard")
+        }
+        dispatched = []
+        keyClick(Qt.Key_Return)
+        compare(requests(), [["channel", "uiTabIndex", 2]])
+        compare(strip.currentTab, 2)
+        verify(findChild(findChild(strip, "tabButton2"), "focusMark").visible, "the current tab shows the ring too")
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        dispatched = []
+        keyClick(Qt.Key_Space)
+        compare(requests(), [["channel", "uiTabIndex", 1]])
+    }
+
     // Device requests first, the channel last; only a different frequency is sent, in kHz, and to
     // the receiver channel only while it is active.
     function test_frequencyEdit_data() {

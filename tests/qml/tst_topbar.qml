@@ -124,6 +124,24 @@ K7vTestCase {
         compare(popup.modal, true)
     }
 
+    // By keys: Tab reaches the link button, which shows that it has the keyboard; Enter opens the
+    // popup with the keyboard in its field, Escape closes it.
+    function test_linkButtonByKeyboard() {
+        const popup = topBar.linkIdPopup
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, 88)
+        tryCompare(popup, "visible", false)
+        const button = topBar.linkButton
+        for (let presses = 0; presses < 80 && !button.activeFocus; ++presses)
+            keyClick(Qt.Key_Tab)
+        verify(button.activeFocus, "Tab reaches the link button")
+        verify(findChild(button, "focusMark").visible, "the link button shows that it has the keyboard")
+        keyClick(Qt.Key_Return)
+        tryCompare(popup, "opened", true)
+        tryVerify(() => findChild(panel(), "linkIdField").activeFocus, undefined, "the field has the keyboard")
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+    }
+
     // A link ID that arrives from elsewhere (a session opened) closes the popup that asked for one.
     function test_linkIdSetElsewhereCloses() {
         const popup = topBar.linkIdPopup
