@@ -8,9 +8,9 @@ Rectangle {
     id: mark
 
     // The control it marks: its parent.
-    readonly property Item control: parent
+    readonly property var control: parent
     // Whether it shows: while the control has the keyboard from the keyboard.
-    property bool shown: mark.control !== null && mark.control["visualFocus"] === true
+    property bool shown: mark.control !== null && mark.control.visualFocus === true
 
     objectName: "focusMark"
     anchors.fill: parent

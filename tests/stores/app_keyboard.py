@@ -10,12 +10,15 @@ session file saved:
 - Connected Transmitters opens by its key binding and has the keyboard; Tab moves the focus ring to a
   row's box, Space ticks it, twice; Tab reaches "Add Channels", Enter adds both as channels; Escape
   closes the window and the main window stays; Ctrl+S saves both channels to the session file;
+- Tab in the main window reaches a strip's name, marked by the focus ring; F2, a name and Enter
+  rename the channel (read back from the session file saved by Ctrl+S);
 - Connected Gateways opens by its key binding and has the keyboard; Alt+F4 right then closes that
   window only, and the application keeps running;
 - the log holds no QML warning, and the application ends cleanly.
 
 Every step waits for what it drove (a window mapped and active, a popup drawn or gone) before the
-next key. With SCREENSHOT_DIR, a further start on a 1280 × 720 screen, maximised, with Connected
+next key. With SCREENSHOT_DIR, the strip whose name has the focus ring (strip-focus-name.png), and a
+further start on a 1280 × 720 screen, maximised, with Connected
 Transmitters opened over it and the transmitters listed: app-1280x720-transmitters.png.
 
 Usage: app_keyboard.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR]
@@ -126,6 +129,72 @@ def transmitters(x, app, checks, main):
     return True
 
 
+def ring_pixels(image):
+    """The places of the focus ring's colour in the picture (other controls use it too)."""
+    ring = bytes(RING)
+    found = set()
+    for py, row in enumerate(image.crop(0, 0, image.width, image.height)):
+        start = row.find(ring)
+        while start >= 0:
+            if start % 3 == 0:
+                found.add((start // 3, py))
+            start = row.find(ring, start + 1)
+    return found
+
+
+def box_of(places):
+    """The bounding box (left, top, right, bottom) of the places, or None."""
+    if not places:
+        return None
+    xs, ys = [px for px, _ in places], [py for _, py in places]
+    return (min(xs), min(ys), max(xs), max(ys))
+
+
+def near_ring(pixel):
+    return all(abs(a - b) <= 48 for a, b in zip(pixel, RING))
+
+
+def rename_by_keys(x, checks, main, shots):
+    """Tab until the frequency box of a strip has the keyboard (its frame takes the ring's colour: the
+    one wide, low mark), Shift+Tab back to the name above it, which shows the ring (the grid is drawn
+    scaled, so its colour is matched loosely), F2, a new name and Enter. The new name, or None."""
+    checks.expect(x.activate_and_wait(main), "the main window is active again")
+    found = None
+    before = ring_pixels(x.grab(main))
+    for _ in range(80):
+        x.key("Tab")
+        # The ring drawn by this Tab: the places of its colour that were not before.
+        box = wait_until(lambda: box_of(ring_pixels(x.grab(main)) - before), 1, 0.2)
+        before = ring_pixels(x.grab(main))
+        if box and box[2] - box[0] >= 100 and box[3] - box[1] <= 30:
+            found = box
+            break
+    if not checks.expect(found is not None, "Tab reaches a strip's frequency box"):
+        return None
+    x.key("shift+Tab")
+    left, top, right, _ = found
+    name_band = (left, max(0, top - 40), right, top - 2)
+
+    def name_marked():
+        image = x.grab(main)
+        return sum(1 for px in range(name_band[0], name_band[2]) for py in range(name_band[1], name_band[3])
+                   if near_ring(image.pixel(px, py))) > 2 * (right - left)
+    if not checks.expect(wait_until(name_marked, 10, 0.2), "Shift+Tab gives the name the keyboard: the ring marks it"):
+        return None
+    if shots:
+        shots.mkdir(parents=True, exist_ok=True)
+        image = x.grab(main)
+        # The strip around its frequency box: the name row above it, the panels below.
+        shot_left, shot_top = max(0, left - 24), max(0, top - 56)
+        image.write_png(shots / "strip-focus-name.png",
+                        (shot_left, shot_top, min(image.width - shot_left, right - left + 48),
+                         min(image.height - shot_top, 440)))
+    x.key("F2")
+    x.type("Lead")
+    x.key("Return")
+    return "Lead"
+
+
 def alt_f4(x, app, checks, main):
     """A tool window opened by its key binding closes by Alt+F4, alone."""
     wid = x.open_from(main, "ctrl+shift+g", GATEWAYS_TITLE)
@@ -205,11 +274,18 @@ def main():
             if main_window is None:
                 return 1
             if transmitters(x, app, checks, main_window):
+                name = rename_by_keys(x, checks, main_window, shots)
                 x.open_from(main_window, "ctrl+s", "show.tps")
-                saved = wait_until(lambda: json.loads(session_file.read_text())["channelStore"]
-                                   .get("channelInventory") or None, 60)
-                tx_ids = sorted(record["txId"]["value"] for record in (saved or {}).values())
+
+                def saved_channels():
+                    records = json.loads(session_file.read_text())["channelStore"].get("channelInventory") or {}
+                    return records if len(records) == 2 and (name is None or any(
+                        record["name"]["value"] == name for record in records.values())) else None
+                saved = wait_until(saved_channels, 60) or {}
+                tx_ids = sorted(record["txId"]["value"] for record in saved.values())
                 checks.expect(len(tx_ids) == 2, f"the session file holds the two channels added: {tx_ids}")
+                names = [record["name"]["value"] for record in saved.values()]
+                checks.expect(name in names, f"F2 renamed a channel to {name!r}: {names}")
             alt_f4(x, app, checks, main_window)
         finally:
             if app is not None:
