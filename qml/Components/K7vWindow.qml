@@ -69,8 +69,10 @@ ApplicationWindow {
         requestActivate()
     }
 
+    // After the next frame, once: activations before it ask once.
     function focusFirstControlOnce() {
         window.frameSwapped.disconnect(window.focusFirstControlOnce)
+        focusRequest.pending = false
         window.focusFirstControl()
     }
 
@@ -242,8 +244,10 @@ ApplicationWindow {
 
     onActiveChanged: {
         // Once the window has been laid out and drawn: the controls' places decide.
-        if (window.active && window.toolWindow)
+        if (window.active && window.toolWindow && !focusRequest.pending) {
+            focusRequest.pending = true
             window.frameSwapped.connect(window.focusFirstControlOnce)
+        }
     }
 
     onVisibilityChanged: {
@@ -306,6 +310,12 @@ ApplicationWindow {
 
         objectName: "toastMessage"
         isEnabled: window.noticesEnabled
+    }
+
+    QtObject {
+        id: focusRequest
+
+        property bool pending: false
     }
 
     QtObject {
