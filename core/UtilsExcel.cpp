@@ -4,13 +4,26 @@
 
 #include <XlsxDocument.h>
 
+#include "UtilsFile.h"
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace
 {
 const QString s_szNoDataToExport = QStringLiteral("No data to export");
 const QString s_szFileNotExist = QStringLiteral("File not exist");
 const QString s_szFileNotWorkbook = QStringLiteral("File is not a readable workbook");
+const QString s_szFileNotReadable = QStringLiteral("File cannot be read");
+const QString s_szUncomputedFormulas = QStringLiteral("Workbook sheet holds formulas without stored values");
+const QString s_szReasonNotReadable = QStringLiteral("%1 Nothing was changed.");
+const QString s_szReasonUncomputedFormulas =
+    QStringLiteral("The sheet \"%1\" holds formulas whose results were never stored in the file (the first in "
+                   "cell %2): it was written by a program that does not compute formulas. Open it in a "
+                   "spreadsheet program and save it there, then import it again. Nothing was changed.");
 const QString s_szInvalidExcelFileSheetFormat = QStringLiteral("Invalid ExcelFile Sheet Format - No data in cell A1");
 const QString s_szFileSheetNotExist = QStringLiteral("Excel file sheet not exist");
 const QString s_szSaveExcelFileFailed = QStringLiteral("Saving exported file is failed");
@@ -25,9 +38,10 @@ const QString s_szReasonNotWorkbook = QStringLiteral("The file is not a workbook
 const QString s_szReasonNothingToExport = QStringLiteral("There is nothing to export.");
 const QString s_szReasonValueNotWritten = QStringLiteral("A value could not be written into the workbook.");
 const QString s_szReasonNotSaved = QStringLiteral("The workbook could not be written.");
-const QString s_szReasonNoFolder = QStringLiteral("The workbook could not be written: its folder does not exist.");
-const QString s_szReasonFolderReadOnly =
-    QStringLiteral("The workbook could not be written: its folder cannot be written.");
+const QString s_szReasonNotReadForExport =
+    QStringLiteral("The workbook there could not be read, so its other sheets could not be kept: %1 It was "
+                   "left as it is.");
+const QString s_szReasonNotWrittenBecause = QStringLiteral("The workbook could not be written: %1.");
 
 void SetReason(QString *psReason, const QString &sReason)
 {
@@ -35,43 +49,112 @@ void SetReason(QString *psReason, const QString &sReason)
         *psReason = sReason;
 }
 
-// Why a workbook could not be saved, in the user's terms; the writer's own text names the
-// temporary file, which the user never sees.
-QString SaveFailureReason(const QString &sFilePath)
+// Why a workbook could not be saved, in the system's words where the system refused; the writer's
+// own text names the temporary file, which the user never sees.
+QString SaveFailureReason(const QString &sFilePath, int nSystemError)
 {
-    const QFileInfo folder(QFileInfo(sFilePath).absolutePath());
-    if (!folder.isDir())
-        return s_szReasonNoFolder;
-    if (!folder.isWritable())
-        return s_szReasonFolderReadOnly;
+    if (const std::optional<QString> refusal = K7V::Utils::WriteRefusal(sFilePath))
+        return s_szReasonNotWrittenBecause.arg(*refusal);
+    if (nSystemError != 0)
+        return s_szReasonNotWrittenBecause.arg(K7V::Utils::SystemReason(nSystemError));
     return s_szReasonNotSaved;
 }
 
 constexpr double s_keyColumnWidth = 20.0;
 
-// Opens the workbook for reading; logs why and returns false when it is not there or not readable.
-bool LoadForImport(Xlsx::Document &document, const QString &sFilePath, QString *psReason)
+// The last workbook read for an import on this thread, so that the stores importing their sheets
+// of one file read it once and log what is wrong with it once. Forgotten by ForgetWorkbooks, and
+// read again when the file changed.
+struct ReadWorkbook_t
 {
-    switch (document.Load(sFilePath))
+    QString sPath;
+    QByteArray identity;
+    std::shared_ptr<Xlsx::Document> pDocument;
+    QString sReason;
+};
+
+ReadWorkbook_t &LastRead()
+{
+    thread_local ReadWorkbook_t last;
+    return last;
+}
+
+// What tells one version of a file from another: its device, inode, size and change time.
+QByteArray Identity(const QString &sFilePath)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(sFilePath).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':' +
+           QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + ':' +
+           QByteArray::number(qlonglong(info.st_ctim.tv_nsec));
+}
+
+// Reads the workbook for an import; logs why (once per version of the file) and returns null when
+// it is not there or not readable.
+std::shared_ptr<Xlsx::Document> LoadForImport(const QString &sFilePath, QString *psReason)
+{
+    ReadWorkbook_t &last = LastRead();
+    const QByteArray identity = Identity(sFilePath);
+    if (last.sPath == sFilePath && last.identity == identity && !identity.isEmpty())
+    {
+        if (!last.pDocument)
+            SetReason(psReason, last.sReason);
+        return last.pDocument;
+    }
+    last = ReadWorkbook_t{sFilePath, identity, nullptr, QString()};
+
+    // Only a regular file is read: a named pipe or a device would keep the thread waiting.
+    if (const std::optional<QString> refusal = K7V::Utils::ReadRefusal(sFilePath))
+    {
+        if (!QFileInfo::exists(sFilePath) && !QFileInfo(sFilePath).isSymLink())
+        {
+            K7V::Utils::LogWarning({s_szFileNotExist, sFilePath});
+            last.sReason = s_szReasonNoFile;
+        }
+        else
+        {
+            K7V::Utils::LogWarning({s_szFileNotReadable, sFilePath, *refusal});
+            last.sReason = s_szReasonNotReadable.arg(*refusal);
+        }
+        SetReason(psReason, last.sReason);
+        return nullptr;
+    }
+    auto pDocument = std::make_shared<Xlsx::Document>();
+    switch (pDocument->Load(sFilePath))
     {
     case Xlsx::Document::LoadResult_e::Loaded:
-        return true;
+        last.pDocument = pDocument;
+        return pDocument;
     case Xlsx::Document::LoadResult_e::NoFile:
-        K7V::Utils::LogDebug({document.ErrorString(), sFilePath});
-        K7V::Utils::LogWarning({s_szFileNotExist});
-        SetReason(psReason, s_szReasonNoFile);
-        return false;
+        K7V::Utils::LogWarning({s_szFileNotExist, sFilePath});
+        last.sReason = s_szReasonNoFile;
+        SetReason(psReason, last.sReason);
+        return nullptr;
     case Xlsx::Document::LoadResult_e::NotWorkbook:
         break;
     }
-    K7V::Utils::LogWarning({s_szFileNotWorkbook, sFilePath, document.ErrorString()});
-    SetReason(psReason, s_szReasonNotWorkbookImport.arg(document.ErrorString()));
-    return false;
+    K7V::Utils::LogWarning({s_szFileNotWorkbook, sFilePath, pDocument->ErrorString()});
+    last.sReason = s_szReasonNotWorkbookImport.arg(pDocument->ErrorString());
+    SetReason(psReason, last.sReason);
+    return nullptr;
 }
 
-// The sheet's records; std::nullopt, with one warning, when there is no such sheet or A1 is empty.
+// "A", "B", … "Z", "AA": the column's name as a spreadsheet program shows it.
+QString ColumnName(int nColumn)
+{
+    QString sName;
+    for (; nColumn > 0; nColumn = (nColumn - 1) / 26)
+        sName.prepend(QChar(u'A' + (nColumn - 1) % 26));
+    return sName;
+}
+
+// The sheet's records; std::nullopt, with one warning, when there is no such sheet, A1 is empty
+// or the sheet holds formulas without their computed values (`psReason` then says so).
 std::optional<QList<QVariantMap>> ReadSheet(const Xlsx::Document &document, const QString &sSheetName,
-                                            K7V::Utils::MissingSheet_e missingSheet = K7V::Utils::MissingSheet_e::Fault)
+                                            K7V::Utils::MissingSheet_e missingSheet = K7V::Utils::MissingSheet_e::Fault,
+                                            QString *psReason = nullptr, QList<int> *pRowNumbers = nullptr)
 {
     const Xlsx::Worksheet *sheet = document.Sheet(sSheetName);
     if (!sheet)
@@ -87,6 +170,18 @@ std::optional<QList<QVariantMap>> ReadSheet(const Xlsx::Document &document, cons
         K7V::Utils::LogWarning({s_szInvalidExcelFileSheetFormat});
         return std::nullopt;
     }
+    // A formula without its result in a record would be read as an empty cell, and an import
+    // would replace good data with it.
+    for (const auto &[nRow, nColumn] : sheet->UncomputedFormulas())
+    {
+        if (nRow < 2 || !sheet->HasCell(1, nColumn))
+            continue;
+        const QString sCell = ColumnName(nColumn) + QString::number(nRow);
+        K7V::Utils::LogWarning({s_szUncomputedFormulas, sSheetName, sCell});
+        SetReason(psReason, s_szReasonUncomputedFormulas.arg(sSheetName, sCell));
+        return std::nullopt;
+    }
+
     const int nRowCount = sheet->RowCount();
     const int nColumnCount = sheet->ColumnCount();
     if (nRowCount < 2)
@@ -114,7 +209,11 @@ std::optional<QList<QVariantMap>> ReadSheet(const Xlsx::Document &document, cons
             record.insert(sKey, value);
         }
         if (!bEmpty)
+        {
             records.append(record);
+            if (pRowNumbers != nullptr)
+                pRowNumbers->append(nRow);
+        }
     }
     return records;
 }
@@ -128,12 +227,23 @@ QList<QVariantMap> ImportSheet(const Xlsx::Document &document, const QString &sS
 namespace K7V::Utils
 {
 std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName,
-                                                     MissingSheet_e missingSheet, QString *psReason)
+                                                     MissingSheet_e missingSheet, QString *psReason,
+                                                     QList<int> *pRowNumbers)
 {
-    Xlsx::Document document;
-    if (!LoadForImport(document, sFilePath, psReason))
+    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, psReason);
+    if (!pDocument)
         return std::nullopt;
-    return ReadSheet(document, sSheetName, missingSheet);
+    return ReadSheet(*pDocument, sSheetName, missingSheet, psReason, pRowNumbers);
+}
+
+QString SheetRowPlace(const QString &sSheetName, int nRow)
+{
+    return QStringLiteral("row %1 of %2").arg(nRow).arg(sSheetName);
+}
+
+void ForgetWorkbooks()
+{
+    LastRead() = ReadWorkbook_t();
 }
 
 QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString &sSheetName)
@@ -154,6 +264,22 @@ QString ImportFailedText()
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
                           const QList<QVariantMap> &rows, QString *psReason)
 {
+    // Nothing is opened that is no regular file or cannot be written anyway.
+    if (const std::optional<QString> refusal = WriteRefusal(sFilePath))
+    {
+        LogWarning({s_szSaveExcelFileFailed, sFilePath, *refusal});
+        SetReason(psReason, s_szReasonNotWrittenBecause.arg(*refusal));
+        return false;
+    }
+    if (QFileInfo::exists(sFilePath))
+    {
+        if (const std::optional<QString> refusal = ReadRefusal(sFilePath))
+        {
+            LogWarning({s_szSaveExcelFileFailed, sFilePath, *refusal});
+            SetReason(psReason, s_szReasonNotReadForExport.arg(*refusal));
+            return false;
+        }
+    }
     Xlsx::Document document;
     if (document.Load(sFilePath) == Xlsx::Document::LoadResult_e::NotWorkbook)
     {
@@ -212,9 +338,10 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
 
     if (!document.SaveAs(sFilePath))
     {
+        const QString sReason = SaveFailureReason(sFilePath, document.SystemError());
         LogDebug({document.ErrorString(), sFilePath});
-        LogWarning({s_szSaveExcelFileFailed, sFilePath});
-        SetReason(psReason, SaveFailureReason(sFilePath));
+        LogWarning({s_szSaveExcelFileFailed, sFilePath, sReason});
+        SetReason(psReason, sReason);
         return false;
     }
     return true;
@@ -222,21 +349,21 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
 
 QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath)
 {
-    Xlsx::Document document;
-    if (!LoadForImport(document, sFilePath, nullptr))
+    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, nullptr);
+    if (!pDocument)
         return {};
     // One reading of the file serves every sheet.
     QMap<QString, QList<QVariantMap>> sheets;
-    for (const QString &sName : document.SheetNames())
-        sheets.insert(sName, ImportSheet(document, sName));
+    for (const QString &sName : pDocument->SheetNames())
+        sheets.insert(sName, ImportSheet(*pDocument, sName));
     return sheets;
 }
 
 QStringList GetExcelFileSheetsNames(const QString &sFilePath)
 {
-    Xlsx::Document document;
-    if (!LoadForImport(document, sFilePath, nullptr))
+    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, nullptr);
+    if (!pDocument)
         return {};
-    return document.SheetNames();
+    return pDocument->SheetNames();
 }
 } // namespace K7V::Utils

@@ -31,11 +31,22 @@ enum class MissingSheet_e
     Fault,
     Expected,
 };
-/// When the file is missing or no readable workbook, `psReason` (when given) gets why, as a plain
-/// text for the user; it is left as it was otherwise.
+/// When the file is missing, no regular file (it is then not opened), cannot be read or is no
+/// readable workbook, or the sheet holds formulas without their stored results, `psReason` (when
+/// given) gets why, as a plain text for the user (the system's own words where the system
+/// refused); it is left as it was otherwise. `pRowNumbers` (when given) gets the sheet row of each
+/// record. The stores that import their sheets of one workbook in one action read it once: the
+/// workbook last read on this thread is used again until ForgetWorkbooks or until the file changes,
+/// and what is wrong with it is logged once.
 std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, const QString &sSheetName,
                                                      MissingSheet_e missingSheet = MissingSheet_e::Fault,
-                                                     QString *psReason = nullptr);
+                                                     QString *psReason = nullptr, QList<int> *pRowNumbers = nullptr);
+
+/// Where a record of an imported sheet is, for a message: "row 7 of channelInventory".
+QString SheetRowPlace(const QString &sSheetName, int nRow);
+
+/// Drops the workbook this thread read last (see ReadExcelFileSheet): the end of an import.
+void ForgetWorkbooks();
 
 /// The records of one sheet (name matched case-sensitively), in row order. Each map holds every
 /// key of row 1 (a null value where the row has no cell); values are doubles, texts or booleans

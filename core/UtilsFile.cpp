@@ -2,12 +2,53 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 const QString s_szNotALocalFile = QStringLiteral("Not a local file");
+
+// Why something of this kind is no file to read or write; std::nullopt for a regular file.
+std::optional<QString> KindRefusal(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISDIR(mode))
+        return K7V::Utils::SystemReason(EISDIR);
+    if (S_ISFIFO(mode))
+        return QStringLiteral("It is a named pipe (FIFO), not a file.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("It is a device, not a file.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("It is a socket, not a file.");
+    return QStringLiteral("It is not a regular file.");
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor_t
+{
+    int fd = -1;
+    ~Descriptor_t()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Closes now: a failed close can lose written data, so its error counts.
+    int Close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result;
+    }
+};
 } // namespace
 
 namespace K7V::Utils
@@ -102,5 +143,144 @@ std::optional<QString> TypedExistingFile(const QString &sTyped, const QString &s
             return sWithSuffix;
     }
     return std::nullopt;
+}
+
+QString SystemReason(int nErrno)
+{
+    return qt_error_string(nErrno);
+}
+
+std::optional<QString> ReadRefusal(const QString &sPath)
+{
+    struct stat info = {};
+    const QByteArray name = QFile::encodeName(sPath);
+    if (::stat(name.constData(), &info) != 0)
+        return SystemReason(errno);
+    if (const std::optional<QString> refusal = KindRefusal(info.st_mode))
+        return refusal;
+    if (::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
+        return SystemReason(errno);
+    return std::nullopt;
+}
+
+bool ReadRegularFile(const QString &sPath, QByteArray &bytes, QString &sReason)
+{
+    bytes.clear();
+    if (const std::optional<QString> refusal = ReadRefusal(sPath))
+    {
+        sReason = *refusal;
+        return false;
+    }
+    // Opened without waiting: a named pipe that took the file's place since is refused below.
+    Descriptor_t file{::open(QFile::encodeName(sPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat info = {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0)
+    {
+        sReason = SystemReason(errno);
+        return false;
+    }
+    if (const std::optional<QString> refusal = KindRefusal(info.st_mode))
+    {
+        sReason = *refusal;
+        return false;
+    }
+    // The size is a first guess: the file may grow while it is read.
+    qsizetype nUsed = 0;
+    bytes.resize(qsizetype(qMax<off_t>(info.st_size, 0)) + 1);
+    for (;;)
+    {
+        if (nUsed == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t nRead = ::read(file.fd, bytes.data() + nUsed, size_t(bytes.size() - nUsed));
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0)
+        {
+            sReason = SystemReason(errno);
+            bytes.clear();
+            return false;
+        }
+        if (nRead == 0)
+            break;
+        nUsed += nRead;
+    }
+    bytes.truncate(nUsed);
+    return true;
+}
+
+std::optional<QString> WriteRefusal(const QString &sPath)
+{
+    const QByteArray name = QFile::encodeName(sPath);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) == 0)
+    {
+        if (const std::optional<QString> refusal = KindRefusal(info.st_mode))
+            return refusal;
+        // The new content replaces the file by a rename, which its own permissions would not stop.
+        if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+            return SystemReason(errno);
+    }
+    else if (errno != ENOENT)
+    {
+        return SystemReason(errno);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(sPath).absolutePath());
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return SystemReason(errno);
+    return std::nullopt;
+}
+
+bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason)
+{
+    if (const std::optional<QString> refusal = WriteRefusal(sPath))
+    {
+        sReason = *refusal;
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(sPath);
+    struct stat target = {};
+    const bool bReplacing = ::stat(name.constData(), &target) == 0;
+
+    // A new name beside the file; created with the mode the process gives new files.
+    QByteArray temporary;
+    Descriptor_t file;
+    for (int nTry = 0; nTry < 100 && file.fd < 0; ++nTry)
+    {
+        temporary = name + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        file.fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (file.fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (file.fd < 0)
+    {
+        sReason = SystemReason(errno);
+        return false;
+    }
+    const auto fail = [&](int nErrno) {
+        sReason = SystemReason(nErrno);
+        if (file.fd >= 0)
+            file.Close();
+        ::unlink(temporary.constData());
+        return false;
+    };
+    if (bReplacing && ::fchmod(file.fd, target.st_mode & 07777) != 0)
+        return fail(errno);
+    for (qsizetype nDone = 0; nDone < bytes.size();)
+    {
+        const ssize_t nWritten = ::write(file.fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten < 0)
+            return fail(errno);
+        nDone += nWritten;
+    }
+    // A full disk may only show when the data reaches it.
+    if (::fsync(file.fd) != 0 && errno != EINVAL)
+        return fail(errno);
+    if (file.Close() != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), name.constData()) != 0)
+        return fail(errno);
+    return true;
 }
 } // namespace K7V::Utils

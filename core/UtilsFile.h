@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -47,4 +48,33 @@ std::optional<QString> TypedFolder(const QString &sTyped, const QString &sFolder
 /// with the first of `suffixes` (each without the dot) that gives one; std::nullopt when none does.
 /// Touches the file system.
 std::optional<QString> TypedExistingFile(const QString &sTyped, const QString &sFolder, const QStringList &suffixes);
+
+/// The operating system's own words for an error number ("No space left on device").
+QString SystemReason(int nErrno);
+
+/// Why `sPath` cannot be read as a file, told before anything opens it: the system's reason when
+/// it cannot be looked at ("No such file or directory", "Permission denied"), or that it is a
+/// folder ("Is a directory"), a named pipe, a device or a socket. std::nullopt for a regular file
+/// (a link to one included) this process may read. Touches the file system, never blocks on what
+/// it finds.
+std::optional<QString> ReadRefusal(const QString &sPath);
+
+/// Reads the whole of a regular file into `bytes`. Anything else is refused before it is opened
+/// (ReadRefusal), and the file is opened without waiting, so a named pipe put in its place in the
+/// meantime is refused too. False, with the reason in the system's words in `sReason`, when it
+/// cannot be read; logs nothing.
+bool ReadRegularFile(const QString &sPath, QByteArray &bytes, QString &sReason);
+
+/// Why no file can be written under `sPath` at all, told before anything is written: the path
+/// names a folder, a named pipe, a device or a socket, the existing file or its folder is not
+/// writable ("Permission denied", "Read-only file system"), or the folder is missing ("No such
+/// file or directory"). std::nullopt when a write may be tried. Touches the file system.
+std::optional<QString> WriteRefusal(const QString &sPath);
+
+/// Replaces the file `sPath` with `bytes` whole: they are written to a new file beside it, flushed
+/// to the disk and renamed over it, so the old content stays until the new one is complete (a full
+/// disk or a crash never leaves half a file). A new file gets the permissions the process gives
+/// new files, a replaced one keeps its own. False, with the system's reason in `sReason`, when
+/// WriteRefusal refuses or a step fails (the temporary file is then removed); logs nothing.
+bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason);
 } // namespace K7V::Utils

@@ -6,9 +6,11 @@
 #include "FileDialog.h"
 #include "MapAttributeItem.h"
 #include "TessaphonOptions.h"
+#include "UtilsExcel.h"
 #include "UtilsFile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QLocale>
@@ -54,6 +56,18 @@ const QString s_szRefusedByStores = QStringLiteral("Parts refused: %1");
 const QString s_szSessionNotOpenedTitle = QStringLiteral("The session was not opened");
 const QString s_szSessionKept = QStringLiteral("\n\nThe session that was open is kept as it was.");
 const QString s_szSessionOpenedInPartTitle = QStringLiteral("The session was opened only in part");
+const QString s_szSessionValuesConvertedTitle = QStringLiteral("Some values in the session could not be read");
+const QString s_szLastSessionValuesConvertedTitle =
+    QStringLiteral("Some values in the last session could not be read");
+const QString s_szSessionValuesConvertedNote =
+    QStringLiteral("\n\nThese values are not of the kind their field holds; they were taken as the program "
+                   "converts them (a text in a number field becomes 0). The session is marked as changed: the "
+                   "file is written only when you save it.");
+const QString s_szImportValuesConvertedMsg = QStringLiteral("Values of the wrong type imported as converted");
+const QString s_szImportValuesConvertedTitle = QStringLiteral("Some values in the spreadsheet could not be read");
+const QString s_szImportValuesConvertedNote =
+    QStringLiteral("\n\nThese values are not of the kind their column holds; they were imported as the program "
+                   "converts them (a text in a number column becomes 0), or, for a frequency, left out.");
 const QString s_szSessionOpenedInPartNote =
     QStringLiteral("\n\nThe parts that were read are open as an untitled, unsaved session; the file is unchanged.");
 
@@ -329,7 +343,14 @@ void AppStore::InitializeApplication()
     const QString lastSession = GetSessionFileName();
     QStringList refused;
     QString reason;
-    if (!lastSession.isEmpty() && !LoadSession(lastSession, &refused, &reason))
+    LoadProblems problems;
+    const bool bLoaded = lastSession.isEmpty() || LoadSession(lastSession, &refused, &reason, &problems);
+    if (bLoaded && !problems.IsEmpty())
+    {
+        AddStartUpFailure(s_szLastSessionValuesConvertedTitle, lastSession,
+                          problems.Summary() + s_szSessionValuesConvertedNote);
+    }
+    else if (!bLoaded)
     {
         // A store that refused its part leaves what the others took: LoadSession has already made
         // that an untitled session marked unsaved. Otherwise nothing was read over the new session.
@@ -491,8 +512,14 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         // A file that cannot be read keeps the session that is open; the person is told why.
         QStringList refused;
         QString reason;
-        if (LoadSession(*path, &refused, &reason))
+        LoadProblems problems;
+        if (LoadSession(*path, &refused, &reason, &problems))
+        {
             SetSessionFileName(*path);
+            if (!problems.IsEmpty())
+                emit fileOperationFailed(s_szSessionValuesConvertedTitle, *path,
+                                         problems.Summary() + s_szSessionValuesConvertedNote);
+        }
         else if (refused.isEmpty())
             emit fileOperationFailed(s_szSessionNotOpenedTitle, *path, reason + s_szSessionKept);
         else
@@ -512,6 +539,22 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         const std::optional<QVariant> value = ActionMessage::Variant(message, QStringLiteral("value"));
         if (storeId && *storeId == GetId() && item && value)
             RequestSetConfig(*item, *value);
+    }
+    else if (type == AppActionTypes::ImportInventory)
+    {
+        // The domain stores have imported their sheets; what they could not take as it was is
+        // told once, for the whole workbook.
+        Utils::ForgetWorkbooks();
+        const LoadProblems problems = LoadProblems::Take();
+        const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));
+        if (!problems.IsEmpty() && urlText)
+        {
+            const QString path = QDir::isAbsolutePath(*urlText) ? QDir::cleanPath(*urlText) : QUrl(*urlText).toLocalFile();
+            qWarning().noquote().nospace() << s_szImportValuesConvertedMsg << ": " << path << ": "
+                                           << problems.Summary().replace(QLatin1Char('\n'), QStringLiteral("; "));
+            emit fileOperationFailed(s_szImportValuesConvertedTitle, path,
+                                     problems.Summary() + s_szImportValuesConvertedNote);
+        }
     }
     else if (type == AppActionTypes::CloseApplication)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hydrator.h"
+#include "LoadProblems.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -123,13 +124,24 @@ public:
     /// the file, when it cannot be opened, written or committed; the reason then goes to `psReason`.
     bool SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                            QString *psReason = nullptr);
+    /// What an empty file means to LoadToHydrators: a file with nothing to read (a session), or
+    /// the settings file of a first start, which counts as read.
+    enum class EmptyFile_e
+    {
+        Refused,
+        FirstStart,
+    };
     /// Reads a file written by SaveFromHydrators and hands each hydrator its part (an empty map
-    /// when the file has none). False, touching no hydrator, when the file cannot be read or is not
-    /// a JSON object; an empty file touches nothing and counts as read. The ids of the hydrators
-    /// that refused their part are added to `pRefused`.
-    /// Why a file could not be read goes to `psReason` (when given).
+    /// when the file has none). False, touching no hydrator, when the file is no regular file (it
+    /// is then not opened), cannot be read, is empty (unless `emptyFile` says a first start, which
+    /// touches nothing and counts as read), is not a JSON object, or has a part that is not an
+    /// object or holds an entry that is not one. The ids of the hydrators that refused their part
+    /// are added to `pRefused`.
+    /// Why a file could not be read goes to `psReason` (when given), in the system's own words
+    /// where the system refused.
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
-                         QStringList *pRefused = nullptr, QString *psReason = nullptr);
+                         QStringList *pRefused = nullptr, QString *psReason = nullptr,
+                         EmptyFile_e emptyFile = EmptyFile_e::Refused);
 
     /// The title of the message that tells a session save failed.
     static QString SessionNotSavedText();
@@ -140,7 +152,10 @@ public:
     /// overwrites nothing); false then, and the ids of the refusing stores go to `pRefused` (when
     /// given). A file that cannot be read changes nothing and leaves `pRefused` as it was.
     /// Why the file could not be read goes to `psReason` (when given).
-    bool LoadSession(const QString &fileName, QStringList *pRefused = nullptr, QString *psReason = nullptr);
+    /// Values of the wrong type inside a file that loads are taken as the stores convert them;
+    /// they go to `pProblems` (when given) and leave the session marked out of date.
+    bool LoadSession(const QString &fileName, QStringList *pRefused = nullptr, QString *psReason = nullptr,
+                     LoadProblems *pProblems = nullptr);
     /// The next thing that went wrong at start-up, for the user: "what", "file" and "reason" (keys
     /// in StartUpFailure::Item); an empty map when nothing (more) is to be told. Each is handed out
     /// once, in the order it happened: a settings file that could not be read, then a last
@@ -158,10 +173,15 @@ public:
     };
     /// Resets every domain store to its defaults and clears the out-of-date flag.
     void NewSession();
+    /// Writes the application data file whole. The first write that fails in a run is told through
+    /// fileOperationFailed (unless the start-up told already that the file cannot be written).
+    /// Writes nothing, false, when the start-up could neither read the file nor keep it aside.
     bool SaveAppData();
-    /// Reads the application data file. A file that cannot be read is first copied beside it as
+    /// Reads the application data file. A file that cannot be parsed is first copied beside it as
     /// "<name>.damaged-<UTC time>" (so the next save cannot lose it), the settings that can still be
-    /// read from it are taken, and the start-up failure tells the user the copy's name. False then.
+    /// read from it are taken, and the start-up failure tells the user the copy's name. Something
+    /// that is no regular file or cannot be read is neither read nor ever written over in this run,
+    /// and told. A file that can be read but not replaced is told too. False when it was not read.
     bool LoadAppData();
 
     /// The data folder of the maker and the program's folder inside it; both created on demand.
@@ -207,6 +227,8 @@ private:
     /// Takes what can still be read from a damaged application data file: every complete setting.
     void SalvageAppData(const QByteArray &bytes);
     void AddStartUpFailure(const QString &what, const QString &file, const QString &reason);
+    /// Tells at start-up, once, that the settings file cannot be replaced, with the reason.
+    void TellIfAppDataCannotBeKept(const QString &fileName);
 
     TransmitterStore *m_pTransmitterStore = nullptr;
     ChannelStore *m_pChannelStore = nullptr;
@@ -223,5 +245,8 @@ private:
     bool m_bIsSessionOutOfDate = false;
     bool m_bTracking = false;
     QList<QVariantMap> m_startUpFailures;
+    // Whether the settings file may be written in this run, and whether a failed write was told.
+    bool m_bAppDataKept = true;
+    bool m_bAppDataWriteTold = false;
 };
 } // namespace K7V

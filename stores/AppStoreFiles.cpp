@@ -4,6 +4,8 @@
 #include "AppStore.h"
 
 #include "StoreAttributes.h"
+#include "LoadProblems.h"
+#include "UtilsFile.h"
 #include "UtilsJson.h"
 
 #include <QDateTime>
@@ -15,7 +17,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace K7V
@@ -36,6 +37,12 @@ const QString s_szLoadingAppDataFileMsg = QStringLiteral("Loading application da
 const QString s_szOpenFileFailedMsg = QStringLiteral("Failed to open file");
 const QString s_szWriteFileFailedMsg = QStringLiteral("Failed to write file");
 const QString s_szEmptyFileMsg = QStringLiteral("File is empty");
+const QString s_szEmptyFileReason = QStringLiteral("The file is empty: it holds no session.");
+const QString s_szWrongShapeMsg = QStringLiteral("File does not have the shape of a saved session");
+const QString s_szWrongShapeLine = QStringLiteral("%1 holds %2 where an object belongs");
+const QString s_szWrongShapeReason =
+    QStringLiteral("The file was not written by this program, or it was changed by hand:\n%1");
+const QString s_szValueProblemsMsg = QStringLiteral("Values of the wrong type loaded as the program converts them");
 const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON object");
 const QString s_szInvalidSessionFileNameMsg = QStringLiteral("Invalid session file name requested");
 const QString s_szSessionLoadedPartiallyMsg = QStringLiteral("Session file loaded partially");
@@ -52,8 +59,17 @@ const QString s_szAppDataKeptReason =
     QStringLiteral("%1\n\nThe file was kept as it was under the name above. The settings that could still be "
                    "read are used; the others are back to their defaults.");
 const QString s_szAppDataNotKeptReason =
-    QStringLiteral("%1\n\nIt could not be copied aside (%2), so it will be written anew. The settings that could "
-                   "still be read are used; the others are back to their defaults.");
+    QStringLiteral("%1\n\nIt could not be copied aside (%2), so it is left as it is: the settings that could "
+                   "still be read are used, the others are back to their defaults, and changes are not saved "
+                   "while the program runs.");
+const QString s_szAppDataUnreadableMsg = QStringLiteral("Application data file cannot be read");
+const QString s_szAppDataUnreadableReason =
+    QStringLiteral("%1\n\nThe settings are back to their defaults. The file is left as it is: changes of the "
+                   "settings are not saved while the program runs.");
+const QString s_szAppDataNotWritableMsg = QStringLiteral("Application data file cannot be written");
+const QString s_szAppDataNotSavedTitle = QStringLiteral("The settings cannot be saved");
+const QString s_szAppDataNotSavedNote =
+    QStringLiteral("\n\nChanges of the settings last until the program ends; they are not saved.");
 
 /// Makes the folder (with its parents) when it is missing.
 void EnsureFolder(const QString &path)
@@ -91,69 +107,122 @@ QString AppStore::GetAppDataFilename()
 
 bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators, QString *psReason)
 {
-    // The new content goes to a temporary file beside the old one and replaces it only once it is
-    // complete, so a crash or a full disk never leaves half a file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (const std::optional<QString> refusal = Utils::WriteRefusal(fileName))
     {
-        qWarning().noquote().nospace() << s_szOpenFileFailedMsg << ": " << fileName;
+        qWarning().noquote().nospace() << s_szOpenFileFailedMsg << ": " << fileName << ": " << *refusal;
         if (psReason != nullptr)
-            *psReason = file.errorString();
+            *psReason = *refusal;
         return false;
     }
-
     QVariantMap content;
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
         content.insert(it.key(), it.value()->Dehydrate());
-    const QByteArray bytes = Utils::CompactJsonBytes(content);
-
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // The new content goes to a file beside the old one and replaces it only once it is complete,
+    // so a crash or a full disk never leaves half a file.
+    QString reason;
+    if (!Utils::WriteFileWhole(fileName, Utils::CompactJsonBytes(content), reason))
     {
-        qWarning().noquote().nospace() << s_szWriteFileFailedMsg << ": " << fileName << ": " << file.errorString();
+        qWarning().noquote().nospace() << s_szWriteFileFailedMsg << ": " << fileName << ": " << reason;
         if (psReason != nullptr)
-            *psReason = file.errorString();
-        file.cancelWriting();
+            *psReason = reason;
         return false;
     }
     return true;
 }
 
-bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
-                               QStringList *pRefused, QString *psReason)
+namespace
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+// What a JSON value is, in the person's words.
+QString JsonKind(const QJsonValue &value)
+{
+    switch (value.type())
     {
-        qWarning().noquote().nospace() << s_szOpenFileFailedMsg << ": " << fileName << ": " << file.errorString();
-        if (psReason != nullptr)
-            *psReason = file.errorString();
-        return false;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("true or false");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a text");
+    case QJsonValue::Array:
+        return QStringLiteral("a list");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    return QStringLiteral("nothing");
+}
+
+// The parts of a file that do not have the shape every saved form has: each hydrator's part is an
+// object, and so is every entry in it (its attributes, its inventories, or its leaves).
+QStringList ShapeProblems(const QJsonObject &content, const QMap<QString, Hydrator *> &hydrators)
+{
+    QStringList problems;
+    const auto add = [&problems](const QString &path, const QJsonValue &value) {
+        problems.append(s_szWrongShapeLine.arg(path, JsonKind(value)));
+    };
+    for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
+    {
+        const auto found = content.constFind(it.key());
+        if (found == content.constEnd())
+            continue;
+        if (!found->isObject())
+        {
+            add(QLatin1Char('"') + it.key() + QLatin1Char('"'), *found);
+            continue;
+        }
+        const QJsonObject part = found->toObject();
+        for (auto entry = part.constBegin(); entry != part.constEnd(); ++entry)
+        {
+            if (!entry->isObject())
+                add(QStringLiteral("\"%1\" in \"%2\"").arg(entry.key(), it.key()), *entry);
+        }
+    }
+    return problems;
+}
+} // namespace
+
+bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
+                               QStringList *pRefused, QString *psReason, EmptyFile_e emptyFile)
+{
+    const auto refuse = [&](const QString &logged, const QString &reason) {
+        qWarning().noquote().nospace() << logged;
+        if (psReason != nullptr)
+            *psReason = reason;
+        return false;
+    };
+    // Only a regular file is read: a named pipe or a device would keep the thread waiting.
+    QByteArray bytes;
+    QString reason;
+    if (!Utils::ReadRegularFile(fileName, bytes, reason))
+        return refuse(s_szOpenFileFailedMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") + reason, reason);
     if (bytes.isEmpty())
     {
-        qInfo().noquote().nospace() << s_szEmptyFileMsg << ": " << fileName;
-        return true;
+        if (emptyFile == EmptyFile_e::FirstStart)
+        {
+            qInfo().noquote().nospace() << s_szEmptyFileMsg << ": " << fileName;
+            return true;
+        }
+        return refuse(s_szEmptyFileMsg + QStringLiteral(": ") + fileName, s_szEmptyFileReason);
     }
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    bytes.clear();
     if (error.error != QJsonParseError::NoError)
-    {
-        qWarning().noquote().nospace() << error.errorString() << ": " << fileName;
-        if (psReason != nullptr)
-            *psReason = s_szDamagedFileReason.arg(error.errorString()).arg(error.offset);
-        return false;
-    }
+        return refuse(error.errorString() + QStringLiteral(": ") + fileName,
+                      s_szDamagedFileReason.arg(error.errorString()).arg(error.offset));
     // Anything but an object at the top holds no store and is as unreadable as a syntax error.
     if (!document.isObject())
-    {
-        qWarning().noquote().nospace() << s_szNotAnObjectMsg << ": " << fileName;
-        if (psReason != nullptr)
-            *psReason = s_szNotAnObjectMsg;
-        return false;
-    }
+        return refuse(s_szNotAnObjectMsg + QStringLiteral(": ") + fileName, s_szNotAnObjectMsg);
+    const QStringList shape = ShapeProblems(document.object(), hydrators);
+    if (!shape.isEmpty())
+        return refuse(s_szWrongShapeMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") +
+                          shape.join(QStringLiteral("; ")),
+                      s_szWrongShapeReason.arg(shape.mid(0, 5).join(QLatin1Char('\n'))) +
+                          (shape.size() > 5 ? QStringLiteral("\nand %1 more").arg(shape.size() - 5) : QString()));
 
     const QVariantMap content = document.object().toVariantMap();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
@@ -188,11 +257,18 @@ bool AppStore::SaveSession(const QString &fileName)
     return true;
 }
 
-bool AppStore::LoadSession(const QString &fileName, QStringList *pRefused, QString *psReason)
+bool AppStore::LoadSession(const QString &fileName, QStringList *pRefused, QString *psReason, LoadProblems *pProblems)
 {
     qInfo().noquote().nospace() << s_szLoadingSessionFileMsg << ": " << fileName;
     QStringList refused;
-    if (!LoadToHydrators(fileName, m_sessionHydrators, &refused, psReason))
+    LoadProblems::Take();
+    bool bRead = false;
+    {
+        const LoadProblems::Collecting collecting;
+        bRead = LoadToHydrators(fileName, m_sessionHydrators, &refused, psReason);
+    }
+    const LoadProblems problems = LoadProblems::Take();
+    if (!bRead)
         return false;
     if (pRefused != nullptr)
         *pRefused = refused;
@@ -205,7 +281,20 @@ bool AppStore::LoadSession(const QString &fileName, QStringList *pRefused, QStri
         SetSessionOutOfDate(true);
         return false;
     }
-    SetSessionOutOfDate(false);
+    if (!problems.IsEmpty())
+    {
+        // The stores hold what the file held after conversion, which is not what the file says:
+        // the session counts as changed, so the file is only written over when the person saves.
+        qWarning().noquote().nospace() << s_szValueProblemsMsg << ": " << fileName << ": "
+                                       << problems.Summary().replace(QLatin1Char('\n'), QStringLiteral("; "));
+        SetSessionOutOfDate(true);
+    }
+    else
+    {
+        SetSessionOutOfDate(false);
+    }
+    if (pProblems != nullptr)
+        *pProblems = problems;
     return true;
 }
 
@@ -219,16 +308,43 @@ void AppStore::NewSession()
 bool AppStore::SaveAppData()
 {
     qDebug().noquote().nospace() << s_szSavingAppDataFileMsg;
-    return SaveFromHydrators(GetAppDataFilename(), m_appDataHydrators);
+    // A settings file that could not be read is left as it is for the whole run.
+    if (!m_bAppDataKept)
+        return false;
+    const QString fileName = GetAppDataFilename();
+    QString reason;
+    if (SaveFromHydrators(fileName, m_appDataHydrators, &reason))
+        return true;
+    if (!m_bAppDataWriteTold)
+    {
+        m_bAppDataWriteTold = true;
+        emit fileOperationFailed(s_szAppDataNotSavedTitle, fileName, reason + s_szAppDataNotSavedNote);
+    }
+    return false;
 }
 
 bool AppStore::LoadAppData()
 {
     qDebug().noquote().nospace() << s_szLoadingAppDataFileMsg;
     const QString fileName = GetAppDataFilename();
+    m_bAppDataKept = true;
+    m_bAppDataWriteTold = false;
+    // What cannot be read (a folder, a named pipe, a file without read permission) cannot be
+    // copied aside either: it is neither read nor replaced, and the person is told.
+    if (const std::optional<QString> refusal = Utils::ReadRefusal(fileName))
+    {
+        m_bAppDataKept = false;
+        m_bAppDataWriteTold = true;
+        qWarning().noquote().nospace() << s_szAppDataUnreadableMsg << ": " << fileName << ": " << *refusal;
+        AddStartUpFailure(s_szAppDataNotReadTitle, fileName, s_szAppDataUnreadableReason.arg(*refusal));
+        return false;
+    }
     QString reason;
-    if (LoadToHydrators(fileName, m_appDataHydrators, nullptr, &reason))
+    if (LoadToHydrators(fileName, m_appDataHydrators, nullptr, &reason, EmptyFile_e::FirstStart))
+    {
+        TellIfAppDataCannotBeKept(fileName);
         return true;
+    }
 
     // The file is copied aside before anything can write over it: it may hold what the person
     // wants back, and the next change of a setting replaces it.
@@ -238,20 +354,39 @@ bool AppStore::LoadAppData()
         copyName = fileName + s_szDamagedCopySuffix +
                    QDateTime::currentDateTimeUtc().toString(s_szDamagedCopyTimeFormat) + QLatin1Char('-') +
                    QString::number(n);
-    QFile file(fileName);
-    if (file.copy(copyName))
+    QByteArray bytes;
+    QString readReason;
+    QString copyReason;
+    const bool bRead = Utils::ReadRegularFile(fileName, bytes, readReason);
+    if (bRead && Utils::WriteFileWhole(copyName, bytes, copyReason))
     {
         qWarning().noquote().nospace() << s_szAppDataKeptMsg << ": " << copyName << ": " << reason;
         AddStartUpFailure(s_szAppDataNotReadTitle, copyName, s_szAppDataKeptReason.arg(reason));
+        TellIfAppDataCannotBeKept(fileName);
     }
     else
     {
-        qWarning().noquote().nospace() << s_szAppDataNotKeptMsg << ": " << fileName << ": " << file.errorString();
-        AddStartUpFailure(s_szAppDataNotReadTitle, fileName, s_szAppDataNotKeptReason.arg(reason, file.errorString()));
+        // Not copied aside, so not written over either.
+        if (!bRead)
+            copyReason = readReason;
+        m_bAppDataKept = false;
+        m_bAppDataWriteTold = true;
+        qWarning().noquote().nospace() << s_szAppDataNotKeptMsg << ": " << fileName << ": " << copyReason;
+        AddStartUpFailure(s_szAppDataNotReadTitle, fileName, s_szAppDataNotKeptReason.arg(reason, copyReason));
     }
-    if (file.open(QIODevice::ReadOnly))
-        SalvageAppData(file.readAll());
+    if (bRead)
+        SalvageAppData(bytes);
     return false;
+}
+
+void AppStore::TellIfAppDataCannotBeKept(const QString &fileName)
+{
+    const std::optional<QString> refusal = Utils::WriteRefusal(fileName);
+    if (!refusal)
+        return;
+    m_bAppDataWriteTold = true;
+    qWarning().noquote().nospace() << s_szAppDataNotWritableMsg << ": " << fileName << ": " << *refusal;
+    AddStartUpFailure(s_szAppDataNotSavedTitle, fileName, *refusal + s_szAppDataNotSavedNote);
 }
 
 void AppStore::SalvageAppData(const QByteArray &bytes)

@@ -9,6 +9,7 @@
 #include "SorterInventory.h"
 #include "UiModelObjectVault.h"
 #include "Utils.h"
+#include "LoadProblems.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
 #include "UtilsModel.h"
@@ -118,6 +119,9 @@ ChannelStore::ChannelStore(QObject *parent) : Store(s_szStoreId, s_nStoreVersion
     m_pSceneInventory = new SceneInventory(this);
     m_pSorterModel = new QSListModel(s_szModelUuid, this);
     m_pSorterInventory = new SorterInventory(this);
+    m_pChannelInventory->SetRecordNoun(QStringLiteral("channel"));
+    m_pSceneInventory->SetRecordNoun(QStringLiteral("scene"));
+    m_pSorterInventory->SetRecordNoun(QStringLiteral("sort order"));
     for (QObject *pObject : std::initializer_list<QObject *>{m_pChannelModel, m_pChannelVault, m_pSceneModel,
                                                              m_pSceneVault, m_pSorterModel})
         QJSEngine::setObjectOwnership(pObject, QJSEngine::CppOwnership);
@@ -826,7 +830,9 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     // Read before anything is removed: a workbook that cannot be read keeps the channels.
     // The workbook may carry only the other inventories of an export.
     QString reason;
-    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason);
+    QList<int> rowNumbers;
+    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason,
+                                                &rowNumbers);
     if (!rows)
     {
         if (!reason.isEmpty())
@@ -834,8 +840,12 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
         return;
     }
     ClearChannels();
-    for (QVariantMap row : *rows)
+    // Values of the wrong type are noted by row and column, for the root store to tell.
+    const LoadProblems::Collecting collecting;
+    for (qsizetype i = 0; i < rows->size(); ++i)
     {
+        QVariantMap row = rows->at(i);
+        const LoadProblems::Place place(Utils::SheetRowPlace(s_szChannelInventory, rowNumbers.value(i)));
         // Links come from "rxId" and the receivers connected now, never from the file.
         row.remove(ChannelItem::s_szRxFamily);
         row.remove(ChannelItem::s_szRxUnitDeviceUuidKey);

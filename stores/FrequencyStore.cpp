@@ -3,6 +3,7 @@
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
 #include "UtilsBytes.h"
+#include "LoadProblems.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
 #include "UtilsModel.h"
@@ -38,6 +39,7 @@ FrequencyStore::FrequencyStore(QObject *parent)
       m_pFrequencyInventory(new FrequencyInventory(this))
 {
     QJSEngine::setObjectOwnership(m_pFrequencyInventoryModel, QJSEngine::CppOwnership);
+    m_pFrequencyInventory->SetRecordNoun(QStringLiteral("frequency"));
     Init();
     Utils::MirrorInventory(m_pFrequencyInventory, m_pFrequencyInventoryModel, this);
     connect(m_pFrequencyInventory, &Inventory::hydratableDataChanged, this, &Store::hydratableDataChanged);
@@ -98,6 +100,8 @@ void FrequencyStore::AddFrequency(const QVariantMap &frequencyData)
     // A text such as "abc" or a NaN would otherwise be listed as 0 MHz or as a value no channel can use.
     if (!frequencyData.value(key).isValid() || !bNumber || !std::isfinite(dFrequency))
     {
+        if (!frequencyData.value(key).isNull())
+            LoadProblems::Report(key, frequencyData.value(key));
         qWarning() << s_szFailedToAddFrequency << ": " << s_szNoFrequencyData;
         return;
     }
@@ -134,8 +138,9 @@ void FrequencyStore::ImportInventoryFromExcel(const QString &fileName, const QSt
     // Read first: a file that cannot be read (the reader says why) must not cost the current list.
     // The workbook may carry only the other inventories of an export.
     QString reason;
-    const auto rows =
-        Utils::ReadExcelFileSheet(fileName, s_szFrequencyInventory, Utils::MissingSheet_e::Expected, &reason);
+    QList<int> rowNumbers;
+    const auto rows = Utils::ReadExcelFileSheet(fileName, s_szFrequencyInventory, Utils::MissingSheet_e::Expected,
+                                                &reason, &rowNumbers);
     if (!rows)
     {
         if (!reason.isEmpty())
@@ -143,8 +148,13 @@ void FrequencyStore::ImportInventoryFromExcel(const QString &fileName, const QSt
         return;
     }
     m_pFrequencyInventory->Clean();
-    for (const QVariantMap &row : *rows)
-        AddFrequency(row);
+    // Values of the wrong type are noted by row and column, for the root store to tell.
+    const LoadProblems::Collecting collecting;
+    for (qsizetype i = 0; i < rows->size(); ++i)
+    {
+        const LoadProblems::Place place(Utils::SheetRowPlace(s_szFrequencyInventory, rowNumbers.value(i)));
+        AddFrequency(rows->at(i));
+    }
 }
 
 void FrequencyStore::ExportInventoryToExcel(const QString &fileName, const QStringList &inventoryIds)

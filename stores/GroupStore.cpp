@@ -30,6 +30,7 @@ GroupStore::GroupStore(QObject *parent)
       m_pGroupInventory(new GroupInventory(this))
 {
     m_pGroupLiveDataVault->setObjectName(QStringLiteral("groupLiveDataVault"));
+    m_pGroupInventory->SetRecordNoun(QStringLiteral("group"));
     QJSEngine::setObjectOwnership(m_pGroupInventoryModel, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(m_pGroupLiveDataVault, QJSEngine::CppOwnership);
     Utils::MirrorInventory(m_pGroupInventory, m_pGroupInventoryModel, this);

@@ -1,5 +1,6 @@
 #include "Inventory.h"
 
+#include "LoadProblems.h"
 #include "MapAttributeItem.h"
 
 #include <QDebug>
@@ -52,6 +53,7 @@ QSharedPointer<Attributes> Inventory::CreateItemAttributes(const QString &szId)
 bool Inventory::AddNewItem(const QString &szId, const QVariantMap &map)
 {
     auto pItem = CreateItemAttributes(szId);
+    LoadProblems::CheckPlainValues(*pItem, map);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
     {
         if (!pItem->Contains(it.key()))
@@ -273,15 +275,39 @@ bool Inventory::Rehydrate(const QVariant &data)
 {
     Clean();
     const QVariantMap map = data.toMap();
+    const bool bChecking = LoadProblems::IsCollecting();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
     {
         auto pItem = CreateItemAttributes(it.key());
+        if (bChecking)
+        {
+            const LoadProblems::Place place(RecordPlace(it.key(), it.value()));
+            // A record that is no object loads as a record of defaults.
+            if (it.value().typeId() != QMetaType::QVariantMap)
+                LoadProblems::Report(QString(), it.value());
+            else
+                LoadProblems::CheckSavedForm(*pItem, it.value().toMap());
+        }
         pItem->Update(it.value().toMap(), false);
         // The record answers to its key, whatever inner "id" the saved form carried.
         pItem->SetId(it.key());
         AddNewItem(it.key(), pItem);
     }
     return true;
+}
+
+void Inventory::SetRecordNoun(const QString &sNoun)
+{
+    m_sRecordNoun = sNoun;
+}
+
+QString Inventory::RecordPlace(const QString &szId, const QVariant &saved) const
+{
+    static const QString s_szName = QStringLiteral("name");
+    const QVariant name = saved.toMap().value(s_szName).toMap().value(MapAttributeItem::Item::SubItem::sValue);
+    if (name.typeId() == QMetaType::QString && !name.toString().trimmed().isEmpty())
+        return m_sRecordNoun + QStringLiteral(" \"") + name.toString() + QLatin1Char('"');
+    return m_sRecordNoun + QLatin1Char(' ') + szId;
 }
 
 void Inventory::CheckRecordStatus(const QString &szId, const ItemViewList_t &subItemMapViewList)

@@ -75,6 +75,9 @@ public:
     /// with `bIncludeId`.
     QList<QVariantMap> GetInventoryValues(bool bIncludeId);
 
+    /// What one record is called in a message about a file's values ("channel"); "record" until set.
+    void SetRecordNoun(const QString &sNoun);
+
 signals:
     void inventoryItemAdded(const QString &szId);
     void inventoryItemAboutToBeRemoved(const QString &szId);
@@ -98,5 +101,9 @@ private:
     void CheckRecordStatus(const QString &szId, const ItemViewList_t &subItemMapViewList);
     void CheckBatchStatus(const QStringList &ids, const NestedItems_t &nestedItems, const QString &sItem);
     bool Matches(const QSharedPointer<Attributes> &pItem, const QString &key, const QVariant &value) const;
+    /// Where a saved record is, for a message: the noun and the record's name, else its id.
+    QString RecordPlace(const QString &szId, const QVariant &saved) const;
+
+    QString m_sRecordNoun = QStringLiteral("record");
 };
 } // namespace K7V

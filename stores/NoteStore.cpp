@@ -43,6 +43,7 @@ NoteStore::NoteStore(QObject *parent)
       m_pTxNoteLiveDataVault(new UiModelObjectVault(m_pTxNoteInventoryModel, NoteLiveDataPropertyKeys(), s_szModelUuid))
 {
     auto *pTxNoteInventory = new NoteInventory(this);
+    pTxNoteInventory->SetRecordNoun(QStringLiteral("note"));
     m_noteInventories.insert(s_szTxNoteInventory, pTxNoteInventory);
     m_pTxNoteLiveDataVault->setObjectName(QStringLiteral("txNoteLiveDataVault"));
     QJSEngine::setObjectOwnership(m_pTxNoteInventoryModel, QJSEngine::CppOwnership);

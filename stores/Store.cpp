@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "LoadProblems.h"
 #include "MapListAttributeItem.h"
 #include "UtilsFile.h"
 
@@ -153,6 +154,10 @@ bool Store::Rehydrate(const QVariant &data)
         return false;
     }
 
+    {
+        const LoadProblems::Place place(QStringLiteral("settings of ") + GetId());
+        LoadProblems::CheckSavedForm(*m_pStoreAttributes, map);
+    }
     m_pStoreAttributes->Update(map, false);
     // The model shows what the tree now holds (converted and clamped), which is what is saved next.
     for (const QString &key : m_pAttributeModel->keys())

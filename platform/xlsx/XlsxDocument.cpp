@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace
@@ -184,6 +185,7 @@ void Document::SetActiveSheet(int nIndex)
 bool Document::SaveAs(const QString &sPath)
 {
     m_sError.clear();
+    m_nSystemError = 0;
     const QString sTarget = ResolveTarget(sPath);
     const QFileInfo targetInfo(sTarget);
     if (targetInfo.exists() && !targetInfo.isFile())
@@ -197,14 +199,21 @@ bool Document::SaveAs(const QString &sPath)
         m_sError = QStringLiteral("no temporary file name in %1").arg(targetInfo.absolutePath());
         return false;
     }
+    errno = 0;
     if (!WriteWorkbookPackage(sTemporary, m_sheets, m_nActiveSheet, m_sError))
+    {
+        // The writer's own text names the temporary file; the system's error says why.
+        m_nSystemError = errno;
+        QFile::remove(sTemporary);
         return false;
+    }
     // The new file gets the permissions of the one it replaces.
     if (targetInfo.exists())
         QFile::setPermissions(sTemporary, QFile::permissions(sTarget));
     // rename() replaces the target in one step: readers see the old workbook or the new one.
     if (std::rename(QFile::encodeName(sTemporary).constData(), QFile::encodeName(sTarget).constData()) != 0)
     {
+        m_nSystemError = errno;
         m_sError = QStringLiteral("cannot replace %1").arg(sTarget);
         QFile::remove(sTemporary);
         return false;
@@ -215,5 +224,10 @@ bool Document::SaveAs(const QString &sPath)
 QString Document::ErrorString() const
 {
     return m_sError;
+}
+
+int Document::SystemError() const
+{
+    return m_nSystemError;
 }
 } // namespace Xlsx

@@ -61,6 +61,9 @@ public:
 
     /// Why the last Load or SaveAs failed.
     QString ErrorString() const;
+    /// The system's error number of the last SaveAs that failed while writing or replacing the
+    /// file (a full disk, a read-only file system); 0 when the failure had no such cause.
+    int SystemError() const;
 
     /// Sheet name rules of spreadsheet programs: 1 to 31 characters, none of []:*?/\ and no
     /// apostrophe at either end.
@@ -73,5 +76,6 @@ private:
     int m_nActiveSheet = -1;
     bool m_bLoaded = false;
     QString m_sError;
+    int m_nSystemError = 0;
 };
 } // namespace Xlsx

@@ -391,9 +391,15 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
     bool bHasValue = false;
     QString sInline;
     bool bHasInline = false;
+    bool bHasFormula = false;
     while (xml.readNextStartElement())
     {
-        if (IsElement(xml, QLatin1StringView("v")))
+        if (IsElement(xml, QLatin1StringView("f")))
+        {
+            bHasFormula = true;
+            xml.skipCurrentElement(); // formulas keep only their last computed value
+        }
+        else if (IsElement(xml, QLatin1StringView("v")))
         {
             sValue = xml.readElementText();
             bHasValue = true;
@@ -408,6 +414,11 @@ bool ReadCell(QXmlStreamReader &xml, const SheetContext_t &context, int nRow, in
     }
     if (xml.hasError())
         return true; // reported by the caller
+    if (bHasFormula && (!bHasValue || sValue.trimmed().isEmpty()))
+    {
+        sheet.NoteUncomputedFormula(nRow, nColumn);
+        return true;
+    }
 
     Worksheet::Cell_t cell;
     if (type == CellType_e::InlineString)

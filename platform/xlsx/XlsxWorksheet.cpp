@@ -210,6 +210,16 @@ void Worksheet::SetRowBold(int nRow, bool bBold)
         m_boldRows.remove(nRow);
 }
 
+void Worksheet::NoteUncomputedFormula(int nRow, int nColumn)
+{
+    m_uncomputedFormulas.append({nRow, nColumn});
+}
+
+const QList<QPair<int, int>> &Worksheet::UncomputedFormulas() const
+{
+    return m_uncomputedFormulas;
+}
+
 bool Worksheet::IsRowBold(int nRow) const
 {
     return m_boldRows.contains(nRow);

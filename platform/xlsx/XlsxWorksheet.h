@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -79,6 +80,12 @@ public:
 
     static bool IsValidPosition(int nRow, int nColumn);
 
+    /// A formula cell the file holds without its computed value (a workbook written by a program
+    /// that does not compute formulas): the cell is read as empty, and its position is kept.
+    void NoteUncomputedFormula(int nRow, int nColumn);
+    /// The formula cells without a stored value, as (row, column), in the order they were read.
+    const QList<QPair<int, int>> &UncomputedFormulas() const;
+
 private:
     QString m_sName;
     QMap<quint64, Cell_t> m_cells;
@@ -86,5 +93,6 @@ private:
     QList<ColumnRange_t> m_columnWidths;
     int m_nRowCount = 0;
     int m_nColumnCount = 0;
+    QList<QPair<int, int>> m_uncomputedFormulas;
 };
 } // namespace Xlsx

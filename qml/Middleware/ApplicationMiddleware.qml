@@ -4,6 +4,7 @@ import Qt.labs.settings
 import Qt.labs.platform as Platform
 import QuickFlux 1.1
 import K7vShared
+import K7vStyle
 import ".."
 
 // The first link of the main window's chain. Completes the session and file actions before the
@@ -51,6 +52,11 @@ Middleware {
     // failure is told.
     property var actingWindow: null
     readonly property bool mainWindowShown: mainWindow !== null && mainWindow.visible
+    // Shortens a file's name to the width of a message, in the middle, so that both the start of
+    // its path and its own name stay visible.
+    readonly property TextMetrics fileNameMetrics: TextMetrics {
+        elide: Text.ElideMiddle
+    }
 
     component AppSettingsGroup: Settings {
         readonly property string homeFolder: String(Platform.StandardPaths.writableLocation(
@@ -341,8 +347,7 @@ Middleware {
     // from a file name and the system, so they are shown as plain text. The message, or null when
     // the same one is on screen already.
     function showFileFailure(what, file, reason, ownerWindow) {
-        const text = file + (reason !== "" ? "\n\n" + reason : "")
-        const key = what + "\n" + text
+        const key = what + "\n" + file + "\n" + reason
         if (Utils.isValueValid(failureMessages[key]))
             return null
         const owner = Utils.isValueValid(ownerWindow) ? ownerWindow
@@ -352,7 +357,10 @@ Middleware {
         popup.title.textFormat = Text.PlainText
         popup.title.text = what
         popup.message.textFormat = Text.PlainText
-        popup.message.text = text
+        fileNameMetrics.font = popup.message.font
+        fileNameMetrics.elideWidth = popup.width - 4 * Style.largeMargin - 8
+        fileNameMetrics.text = file
+        popup.message.text = fileNameMetrics.elidedText + (reason !== "" ? "\n\n" + reason : "")
         popup.acceptButtonText = qsTr("OK")
         failureMessages[key] = popup
         popup.closing.connect(() => delete middleware.failureMessages[key])

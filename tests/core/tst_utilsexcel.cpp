@@ -311,8 +311,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString sPath = dir.filePath("missing/book.xlsx");
-        QVERIFY(!Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
-        QCOMPARE(Warnings(), QStringList({Warning({"Saving exported file is failed", sPath})}));
+        QString reason;
+        QVERIFY(!Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows(), &reason));
+        // The system's own words, in the log and for the person.
+        QCOMPARE(Warnings(),
+                 QStringList({Warning({"Saving exported file is failed", sPath, "No such file or directory"})}));
+        QCOMPARE(reason, "The workbook could not be written: No such file or directory.");
     }
 
     void importReadsWhatWasExported()
@@ -386,6 +390,12 @@ private Q_SLOTS:
         QTest::newRow("no such sheet") << "openpyxl.xlsx" << "nothing" << QList<QVariantMap>{}
                                        << "Excel file sheet not exist";
         QTest::newRow("no file") << "missing.xlsx" << "blankRow" << QList<QVariantMap>{} << "File not exist";
+        QTest::newRow("formula outside the records")
+            << "formulas.xlsx" << "outside" << QList<QVariantMap>{QVariantMap{{"name", "A"}, {"frequency", 470.125}}}
+            << "";
+        QTest::newRow("formula without its result in a record")
+            << "formulas.xlsx" << "inside" << QList<QVariantMap>{} << "Workbook sheet holds formulas without stored values";
+        QTest::newRow("a folder") << "" << "blankRow" << QList<QVariantMap>{} << "File cannot be read";
         QTest::newRow("file that is no workbook")
             << "text.xlsx"
             << "blankRow" << QList<QVariantMap>{} << "File is not a readable workbook";
@@ -406,11 +416,28 @@ private Q_SLOTS:
             document.Load(m_fixtures.filePath(file));
             parts << m_fixtures.filePath(file) << document.ErrorString();
         }
+        else if (file == "missing.xlsx")
+        {
+            parts << m_fixtures.filePath(file);
+        }
+        else if (file == "formulas.xlsx")
+        {
+            parts << sheet << "B3";
+        }
+        else if (file.isEmpty())
+        {
+            parts << m_fixtures.filePath(file) << "Is a directory";
+        }
         const QStringList expectedWarnings = warning.isEmpty() ? QStringList() : QStringList({Warning(parts)});
         VerifyRecords(Utils::ImportExcelFileSheet(m_fixtures.filePath(file), sheet), expected);
         QCOMPARE(Warnings(), expectedWarnings);
 
         // The reading form fails exactly where a warning is due; a key row alone is a good read.
+        // The workbook just read is used again, and what is wrong with it is not logged again.
+        LogCapture::Clear();
+        QCOMPARE(Utils::ReadExcelFileSheet(m_fixtures.filePath(file), sheet).has_value(), warning.isEmpty());
+        QCOMPARE(Warnings(), file.isEmpty() || file == "text.xlsx" ? QStringList() : expectedWarnings);
+        Utils::ForgetWorkbooks();
         LogCapture::Clear();
         const auto read = Utils::ReadExcelFileSheet(m_fixtures.filePath(file), sheet);
         QCOMPARE(read.has_value(), warning.isEmpty());
@@ -443,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(Utils::GetExcelFileSheetsNames(m_fixtures.filePath("raw.xlsx")), QStringList({"strings", "second"}));
         QCOMPARE(Warnings(), QStringList());
         QCOMPARE(Utils::GetExcelFileSheetsNames(m_fixtures.filePath("missing.xlsx")), QStringList());
-        QCOMPARE(Warnings(), QStringList({Warning({"File not exist"})}));
+        QCOMPARE(Warnings(), QStringList({Warning({"File not exist", m_fixtures.filePath("missing.xlsx")})}));
     }
 
     void exportIntoAnOpenpyxlWorkbookKeepsItsSheets()

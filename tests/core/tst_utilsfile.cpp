@@ -6,7 +6,58 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using TestSupport::LogCapture;
+
+namespace
+{
+// Runs `body` in a child process whose file system view is its own, with a tmpfs of 16 KB at
+// `folder` (root only), as the user nobody when `bNobody`. What `body` returns comes back, or
+// "SKIP: …" when the child could not set itself up.
+QString InChild(const QString &folder, bool bMount, bool bNobody, const std::function<QString()> &body)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QStringLiteral("SKIP: no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::close(pipe[0]);
+        QByteArray answer;
+        const QByteArray where = QFile::encodeName(folder);
+        if (bMount && (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                       ::mount("tess", where.constData(), "tmpfs", 0, "size=16k") != 0))
+            answer = "SKIP: no tmpfs of our own here";
+        else if (bNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            answer = "SKIP: cannot become nobody";
+        else
+            answer = body().toUtf8();
+        (void)!::write(pipe[1], answer.constData(), size_t(answer.size()));
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof(buffer))) > 0;)
+        answer.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return QString::fromUtf8(answer);
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+} // namespace
 
 // File names as the file dialogs and the actions give them.
 class TestUtilsFile : public QObject
@@ -232,6 +283,134 @@ private slots:
             QVERIFY(QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
         const std::optional<QString> file = K7V::Utils::TypedExistingFile(typed, dir.path(), suffixes);
         QCOMPARE(file.value_or(QString()), found.isEmpty() ? QString() : dir.filePath(found));
+    }
+
+    void systemsReasonInItsOwnWords_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "full"
+                                   << "No space left on device";
+        QTest::newRow("read-only file system") << "read-only"
+                                               << "Read-only file system";
+        QTest::newRow("no permission to replace") << "nobody-write"
+                                                  << "Permission denied";
+        QTest::newRow("no permission to read") << "nobody-read"
+                                               << "Permission denied";
+    }
+
+    // A write or read that the system refuses says why in the system's words, and a file that was
+    // there keeps its content, with no temporary file left beside it.
+    void systemsReasonInItsOwnWords()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        if (::geteuid() != 0 && how != "nobody-read" && how != "nobody-write")
+            QSKIP("needs root for a file system of its own");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString path = dir.filePath("settings.tpd");
+        const bool bNobody = how.startsWith("nobody");
+        if (bNobody)
+        {
+            // Made here, by the owner of the folder: the child cannot replace it or, without read
+            // permission, read it.
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+            old.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), how == "nobody-read" ? 0 : 0644) == 0);
+        }
+        const QString answer = InChild(dir.path(), how == "full" || how == "read-only", bNobody && ::geteuid() == 0,
+                                       [&]() -> QString {
+            QFile old(path);
+            if (!bNobody)
+            {
+                if (!old.open(QIODevice::WriteOnly) || old.write("old") != 3)
+                    return "SKIP: cannot write the old file";
+                old.close();
+            }
+            if (how == "read-only" && ::mount("tess", QFile::encodeName(dir.path()).constData(), nullptr,
+                                             MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return "SKIP: cannot remount read-only";
+            QString sReason;
+            QByteArray bytes;
+            bool bDone = false;
+            if (how == "nobody-read")
+                bDone = K7V::Utils::ReadRegularFile(path, bytes, sReason);
+            else
+                bDone = K7V::Utils::WriteFileWhole(path, QByteArray(64 * 1024, 'x'), sReason);
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            // The parent reads what the child may not; the tmpfs is only the child's to read.
+            const QString kept = bNobody ? QStringLiteral("old") : QString::fromLatin1(ReadBytes(path));
+            return (bDone ? "written|" : "refused|") + sReason + "|" + left.join(',') + "|" + kept;
+        });
+        if (answer.startsWith("SKIP: "))
+            QSKIP(qPrintable(answer.mid(6)));
+        QCOMPARE(answer, "refused|" + reason + "|settings.tpd|old");
+        if (bNobody)
+            QCOMPARE(ReadBytes(path), QByteArray("old"));
+    }
+
+    void oddFilesAreNeverOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "fifo"
+                                    << "It is a named pipe (FIFO), not a file.";
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        QTest::newRow("device") << "device"
+                                << "It is a device, not a file.";
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+    }
+
+    // Reading and writing refuse what is no regular file, without opening it (a named pipe with no
+    // writer would keep the thread waiting for ever).
+    void oddFilesAreNeverOpened()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("odd");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", path));
+        QCOMPARE(K7V::Utils::ReadRefusal(path).value_or(QString()), reason);
+        QByteArray bytes("before");
+        QString sReason;
+        QVERIFY(!K7V::Utils::ReadRegularFile(path, bytes, sReason));
+        QCOMPARE(sReason, reason);
+        QCOMPARE(bytes, QByteArray());
+        if (kind != "missing")
+        {
+            QCOMPARE(K7V::Utils::WriteRefusal(path).value_or(QString()), reason);
+            QVERIFY(!K7V::Utils::WriteFileWhole(path, "{}", sReason));
+            QCOMPARE(sReason, reason);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                 kind == "missing" || kind == "folder" ? 0 : 1);
+    }
+
+    void wholeWriteReplacesAndKeepsThePermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.tps");
+        QString sReason;
+        QVERIFY(K7V::Utils::WriteFileWhole(path, "first", sReason));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QVERIFY(K7V::Utils::WriteFileWhole(path, "second", sReason));
+        QCOMPARE(ReadBytes(path), QByteArray("second"));
+        struct stat info = {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, 0640u);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.tps"});
+        QByteArray bytes;
+        QVERIFY(K7V::Utils::ReadRegularFile(path, bytes, sReason));
+        QCOMPARE(bytes, QByteArray("second"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AppActionCreator.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "ChannelStore.h"
 #include "QuietControllers.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
@@ -16,8 +17,17 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using K7V::AppStore;
@@ -111,6 +121,69 @@ struct Fixture_t
     QMap<QString, StandInStore *> standIns;
 };
 
+/// Makes something that is no regular file at `path`: "fifo", "folder", "device" (a link to an
+/// endless device) or "socket". The socket's descriptor is returned (to close), else -1.
+int MakeOdd(const QString &kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "fifo")
+        return ::mkfifo(name.constData(), 0600) == 0 ? -1 : (qFatal("mkfifo failed"), -1);
+    if (kind == "folder")
+        return QDir().mkpath(path) ? -1 : (qFatal("mkdir failed"), -1);
+    if (kind == "device")
+        return QFile::link("/dev/zero", path) ? -1 : (qFatal("link failed"), -1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, name.constData(), sizeof(address.sun_path));
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+        qFatal("socket failed");
+    return fd;
+}
+
+/// Catches a read that waits on a named pipe: after a minute it writes "{}" into every pipe given,
+/// which lets such a read end (and the test fail on what it then finds) instead of hanging.
+class PipeWatchdog
+{
+public:
+    explicit PipeWatchdog(QStringList paths) : m_paths(std::move(paths)), m_thread([this] { Run(); }) {}
+    ~PipeWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bDone = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    bool Fired() const { return m_bFired; }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(60), [this] { return m_bDone; }))
+            return;
+        for (const QString &path : std::as_const(m_paths))
+        {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+            {
+                m_bFired = true;
+                (void)!::write(fd, "{}", 2);
+                ::close(fd);
+            }
+        }
+    }
+
+    QStringList m_paths;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bDone = false;
+    std::atomic<bool> m_bFired{false};
+    std::thread m_thread;
+};
+
 double ScaleFactor(const AppStore &store)
 {
     return store.GetAttributeModel()->value("scaleFactor").toMap().value("value").toDouble();
@@ -156,6 +229,15 @@ private slots:
     void saveToAMissingFolderKeepsTheFlag();
     void newSessionActionClearsTheActiveFile();
     void killedSavesLeaveAWholeFile();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
+    void oddLastSessionOrSettingsAtStart_data();
+    void oddLastSessionOrSettingsAtStart();
+    void emptyOrMisshapenSessionIsRefused_data();
+    void emptyOrMisshapenSessionIsRefused();
+    void wrongValuesLoadAsConvertedAndAreTold();
+    void settingsThatCannotBeWrittenAreToldOnce();
+    void importTellsWhatItCouldNotTakeOnce();
 
 private:
     QTemporaryDir m_dataHome;
@@ -785,7 +867,7 @@ void TestAppStore::saveToAMissingFolderKeepsTheFlag()
     fixture.standIns["receiverStore"]->SetLevel(4);
     const QString path = m_work.filePath("no/such/folder/show.tps");
     emit fixture.creator.SaveAsSession(Url(path));
-    QCOMPARE(LogCapture::Count(QtWarningMsg, "Failed to open file: " + path), 1);
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Failed to open file: " + path + ": No such file or directory"), 1);
     QVERIFY(fixture.store.IsSessionOutOfDate());
     // The session keeps the name it had: the file the user chose does not hold it.
     QCOMPARE(fixture.store.GetSessionFileName(), previous);
@@ -853,6 +935,342 @@ void TestAppStore::killedSavesLeaveAWholeFile()
         const QByteArray bytes = ReadAll(path);
         QVERIFY2(bytes == firstBytes || bytes == secondBytes, qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
     }
+}
+
+void TestAppStore::onlyRegularFilesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "fifo"
+                                << "It is a named pipe (FIFO), not a file.";
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("endless device") << "device"
+                                    << "It is a device, not a file.";
+    QTest::newRow("socket") << "socket"
+                            << "It is a socket, not a file.";
+}
+
+// A session open of something that is no file is refused before it is opened: the thread never
+// waits on a pipe, a device is never read, and the open session stays with its name and mark.
+void TestAppStore::onlyRegularFilesAreOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.tps");
+    const int socket = MakeOdd(kind, path);
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    const QString previous = dir.filePath("previous.tps");
+    emit fixture.creator.SaveAsSession(previous);
+    fixture.standIns["channelStore"]->SetLevel(8);
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+    {
+        const PipeWatchdog watchdog({path});
+        emit fixture.creator.LoadSession(path);
+        QVERIFY2(!watchdog.Fired(), "the load waited on the named pipe");
+    }
+    if (socket >= 0)
+        ::close(socket);
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 8);
+    QCOMPARE(fixture.store.GetSessionFileName(), previous);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), "The session was not opened");
+    QVERIFY2(failures.at(0).at(2).toString().startsWith(reason), qPrintable(failures.at(0).at(2).toString()));
+    QCOMPARE(LogCapture::Count(QtWarningMsg, "Failed to open file: " + path + ": " + reason), 1);
+
+    // Nothing is saved over it either: it is no file.
+    failures.clear();
+    emit fixture.creator.SaveAsSession(path);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(QFileInfo(path).isFile(), false);
+}
+
+void TestAppStore::oddLastSessionOrSettingsAtStart_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("last session a named pipe") << "session" << "fifo" << "It is a named pipe (FIFO), not a file.";
+    QTest::newRow("last session a folder") << "session" << "folder" << "Is a directory";
+    QTest::newRow("last session empty") << "session" << "empty" << "The file is empty: it holds no session.";
+    QTest::newRow("settings a named pipe") << "settings" << "fifo" << "It is a named pipe (FIFO), not a file.";
+    QTest::newRow("settings a folder") << "settings" << "folder" << "Is a directory";
+}
+
+// The application starts whatever stands where its files should be: a new session when the last
+// one cannot be read, the settings' defaults when they cannot; the person is told once, and a
+// settings path that could not be read is never written.
+void TestAppStore::oddLastSessionOrSettingsAtStart()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString session = dir.filePath("last.tps");
+    const QString settings = AppStore::GetAppDataFilename();
+    {
+        AppStore previousRun;
+        previousRun.SetSessionFileName(session);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    const QString odd = which == "session" ? session : settings;
+    QFile::remove(odd);
+    if (kind == "empty")
+        WriteAll(odd, QByteArray());
+    else
+        MakeOdd(kind, odd);
+
+    Fixture_t fixture;
+    fixture.standIns["channelStore"]->SetLevel(9);
+    {
+        const PipeWatchdog watchdog({odd});
+        fixture.store.InitializeApplication();
+        QVERIFY2(!watchdog.Fired(), "the start waited on the named pipe");
+    }
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 3);
+    QVERIFY(!fixture.store.HasActiveSessionFile());
+    QVERIFY(!fixture.store.IsSessionOutOfDate());
+    const QVariantMap failure = fixture.store.TakeStartUpFailure();
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szFile).toString(), odd);
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szWhat).toString(),
+             which == "session" ? "The last session could not be opened" : "The settings could not be read");
+    QVERIFY2(failure.value(AppStore::StartUpFailure::Item::szReason).toString().startsWith(reason),
+             qPrintable(failure.value(AppStore::StartUpFailure::Item::szReason).toString()));
+    QVERIFY(fixture.store.TakeStartUpFailure().isEmpty());
+
+    // A setting changes: a settings file that could be read is written, one that could not stays
+    // as it is, and nothing more is told.
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+    emit fixture.creator.ToggleAdvancedGroupControl();
+    QCOMPARE(failures.size(), 0);
+    if (which == "settings")
+    {
+        QVERIFY(!QFileInfo(settings).isFile());
+        QDir(AppStore::GetAppDataLocation()).rmdir("TPDataFile.tpd");
+        QFile::remove(settings);
+    }
+    else
+    {
+        QVERIFY(ReadAll(settings).contains("advancedGroupControl"));
+    }
+}
+
+void TestAppStore::emptyOrMisshapenSessionIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray() << "The file is empty: it holds no session.";
+    QTest::newRow("a store is a text") << QByteArray(R"({"channelStore":"oops","groupStore":{}})")
+                                       << "\"channelStore\" holds a text where an object belongs";
+    QTest::newRow("an inventory is a text")
+        << QByteArray(R"({"channelStore":{"channelInventory":"abc"}})")
+        << "\"channelInventory\" in \"channelStore\" holds a text where an object belongs";
+    QTest::newRow("a store is null") << QByteArray(R"({"NoteStore":null})")
+                                     << "\"NoteStore\" holds null where an object belongs";
+    QTest::newRow("a store is a list") << QByteArray(R"({"receiverStore":[1]})")
+                                       << "\"receiverStore\" holds a list where an object belongs";
+    QTest::newRow("a leaf is a number") << QByteArray(R"({"groupStore":{"level":5}})")
+                                        << "\"level\" in \"groupStore\" holds a number where an object belongs";
+}
+
+// A file that holds no session, or not one in the shape this program writes, opens nothing: the
+// session that was open keeps its content, its name and its changed mark, and the person is told
+// what was wrong. A plain save then still writes the session's own file.
+void TestAppStore::emptyOrMisshapenSessionIsRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    const QString previous = m_work.filePath("kept-open.tps");
+    emit fixture.creator.SaveAsSession(previous);
+    for (StandInStore *pStandIn : std::as_const(fixture.standIns))
+        pStandIn->SetLevel(8);
+    const QString path = m_work.filePath("misshapen.tps");
+    WriteAll(path, content);
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+    emit fixture.creator.LoadSession(Url(path));
+    for (StandInStore *pStandIn : std::as_const(fixture.standIns))
+        QCOMPARE(pStandIn->Level(), 8);
+    QCOMPARE(fixture.store.GetSessionFileName(), previous);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), "The session was not opened");
+    QCOMPARE(failures.at(0).at(1).toString(), path);
+    QVERIFY2(failures.at(0).at(2).toString().contains(reason), qPrintable(failures.at(0).at(2).toString()));
+    QCOMPARE(ReadAll(path), content);
+}
+
+// Values of the wrong type inside a good session load as the stores convert them; the person is
+// told which (the first five, then how many more), and the session counts as changed, so that
+// nothing is written over the file unless the person saves.
+void TestAppStore::wrongValuesLoadAsConvertedAndAreTold()
+{
+    QMap<QString, K7V::Hydrator *> sources;
+    QList<std::shared_ptr<StandInStore>> keep;
+    for (const QString &id : AppStoreTestSupport::SessionIds())
+    {
+        auto pSource = std::make_shared<StandInStore>(id, nullptr);
+        pSource->SetLevel(7);
+        keep.append(pSource);
+        sources.insert(id, pSource.get());
+    }
+    Fixture_t fixture;
+    const QString path = m_work.filePath("wrong-values.tps");
+    QVERIFY(fixture.store.SaveFromHydrators(path, sources));
+    QJsonObject content = QJsonDocument::fromJson(ReadAll(path)).object();
+    const QStringList wrong{"channelStore", "frequencyStore", "groupStore", "NoteStore", "receiverStore",
+                            "transmitterStore"};
+    const QStringList values{"six hundred", "abc", "7.5", "", "x", "y"};
+    for (int i = 0; i < wrong.size(); ++i)
+    {
+        QJsonObject store = content.value(wrong[i]).toObject();
+        QJsonObject level = store.value("level").toObject();
+        level.insert("value", i == 2 ? QJsonValue(7.5) : i == 3 ? QJsonValue(QJsonArray{1, 2}) : QJsonValue(values[i]));
+        store.insert("level", level);
+        content.insert(wrong[i], store);
+    }
+    WriteAll(path, QJsonDocument(content).toJson(QJsonDocument::Compact));
+    const QByteArray bytes = ReadAll(path);
+
+    fixture.store.InitializeApplication();
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+    emit fixture.creator.LoadSession(Url(path));
+    QCOMPARE(fixture.standIns["channelStore"]->Level(), 0);
+    QCOMPARE(fixture.store.GetSessionFileName(), path);
+    QVERIFY(fixture.store.IsSessionOutOfDate());
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), "Some values in the session could not be read");
+    const QStringList lines = failures.at(0).at(2).toString().split('\n');
+    // In the file's key order: NoteStore, channelStore, frequencyStore, groupStore, receiverStore, …
+    QCOMPARE(lines.mid(0, 6), (QStringList{"settings of NoteStore, level: [1,2]",
+                                           "settings of channelStore, level: \"six hundred\"",
+                                           "settings of frequencyStore, level: \"abc\"",
+                                           "settings of groupStore, level: 7.5",
+                                           "settings of receiverStore, level: \"x\"", "and 1 more"}));
+    QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Values of the wrong type loaded as the program converts "
+                                                         "them: " + path),
+             1);
+    QCOMPARE(ReadAll(path), bytes);
+
+    // The same file at start-up: told once the window is there, and marked changed.
+    {
+        AppStore previousRun;
+        previousRun.SetSessionFileName(path);
+        QVERIFY(previousRun.SaveAppData());
+    }
+    Fixture_t restart;
+    restart.store.InitializeApplication();
+    QVERIFY(restart.store.IsSessionOutOfDate());
+    QCOMPARE(restart.store.GetSessionFileName(), path);
+    const QVariantMap failure = restart.store.TakeStartUpFailure();
+    QCOMPARE(failure.value(AppStore::StartUpFailure::Item::szWhat).toString(),
+             "Some values in the last session could not be read");
+    QVERIFY(failure.value(AppStore::StartUpFailure::Item::szReason).toString().contains("and 1 more"));
+}
+
+// A settings file that cannot be written is told once, at the first write that fails, with its
+// path and the system's reason; later writes tell nothing more.
+void TestAppStore::settingsThatCannotBeWrittenAreToldOnce()
+{
+    Fixture_t fixture;
+    fixture.store.InitializeApplication();
+    QVERIFY(fixture.store.TakeStartUpFailure().isEmpty());
+    const QString settings = AppStore::GetAppDataFilename();
+    QVERIFY(QFile::remove(settings));
+    QVERIFY(QDir().mkdir(settings));
+    QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+    emit fixture.creator.ToggleAdvancedGroupControl();
+    emit fixture.creator.ToggleAdvancedGroupControl();
+    emit fixture.creator.IncreaseScaleFactor();
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), "The settings cannot be saved");
+    QCOMPARE(failures.at(0).at(1).toString(), settings);
+    QVERIFY2(failures.at(0).at(2).toString().startsWith("Is a directory"), qPrintable(failures.at(0).at(2).toString()));
+    QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "Failed to open file: " + settings + ": Is a directory"), 3);
+    QVERIFY(QDir().rmdir(settings));
+}
+
+// An import of both sheets of one workbook reads it once: a workbook it cannot use is told and
+// logged once, formulas without their results are named as such and replace nothing, and values of
+// the wrong type are imported as converted and told once, by row and column.
+void TestAppStore::importTellsWhatItCouldNotTakeOnce()
+{
+    QTemporaryDir dir;
+    const auto made = TestSupport::RunPython(R"(
+import sys, openpyxl
+folder = sys.argv[1]
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = "channelInventory"
+sheet.append(["name", "frequency", "slotIndex", "settingsLock"])
+sheet.append(["Lead", "six hundred", 1, True])
+sheet.append([])
+sheet.append(["Bass", 600.5, "abc", True])
+for n in range(5):
+    sheet.append(["Spare %d" % n, 610 + n, 1.5, "maybe"])
+sheet = book.create_sheet("frequencyInventory")
+sheet.append(["frequency"])
+sheet.append([470.1])
+sheet.append(["abc"])
+book.save(folder + "/values.xlsx")
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = "channelInventory"
+sheet.append(["name", "frequency"])
+sheet.append(["Lead", "=500+100"])
+book.save(folder + "/formulas.xlsx")
+open(folder + "/text.xlsx", "w").write("name;frequency\n")
+)",
+                                             {dir.path()});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+
+    QQmlEngine engine;
+    K7V::AppActionCreator creator;
+    creator.registerSignals(&engine);
+    AppStore store;
+    store.bind(&creator);
+    store.InitializeApplication();
+    QSignalSpy failures(&store, &K7V::Store::fileOperationFailed);
+    const QStringList both{"channelInventory", "frequencyInventory"};
+
+    emit creator.ImportInventory(dir.filePath("values.xlsx"), both);
+    QCOMPARE(store.GetChannelStore()->FindChannels("name", "Lead").size(), 1);
+    QCOMPARE(store.GetChannelStore()->FindChannels("name", "Bass").size(), 1);
+    QVERIFY(store.IsSessionOutOfDate());
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), "Some values in the spreadsheet could not be read");
+    QCOMPARE(failures.at(0).at(1).toString(), dir.filePath("values.xlsx"));
+    const QStringList lines = failures.at(0).at(2).toString().split('\n');
+    QCOMPARE(lines.mid(0, 6), (QStringList{"row 2 of channelInventory, frequency: \"six hundred\"",
+                                           "row 4 of channelInventory, slotIndex: \"abc\"",
+                                           "row 5 of channelInventory, settingsLock: \"maybe\"",
+                                           "row 5 of channelInventory, slotIndex: 1.5",
+                                           "row 6 of channelInventory, settingsLock: \"maybe\"",
+                                           "and 8 more"}));
+
+    // Formulas whose results were never stored replace nothing.
+    failures.clear();
+    LogCapture::Clear();
+    emit creator.ImportInventory(dir.filePath("formulas.xlsx"), both);
+    QCOMPARE(store.GetChannelStore()->FindChannels("name", "Bass").size(), 1);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), "The spreadsheet was not imported");
+    QVERIFY2(failures.at(0).at(2).toString().contains("formulas whose results were never stored in the file (the first in cell B2)"),
+             qPrintable(failures.at(0).at(2).toString()));
+    QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] Workbook sheet holds formulas without stored values"), 1);
+
+    // A file that is no workbook: one warning for both sheets.
+    failures.clear();
+    LogCapture::Clear();
+    emit creator.ImportInventory(dir.filePath("text.xlsx"), both);
+    QCOMPARE(store.GetChannelStore()->FindChannels("name", "Bass").size(), 1);
+    QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] File is not a readable workbook"), 1);
+    QCOMPARE(failures.size(), 2);
+    QCOMPARE(failures.at(0), failures.at(1));
 }
 
 QTEST_MAIN(TestAppStore)

@@ -221,7 +221,7 @@ void TestNoteStore::spreadsheetRoundTripKeepsNotesAndAFailedReadChangesNothing()
 
     imported.ImportNoteInventoryFromExcel(s_szTx, dir.filePath("missing.xlsx"), {});
     QCOMPARE(imported.GetInventory(s_szTx)->GetItemIds(), (QStringList{"tx1", "tx2"}));
-    QCOMPARE(Warnings(), QStringList{Warning("[WRN] File not exist")});
+    QCOMPARE(Warnings(), QStringList{Warning("[WRN] File not exist - " + dir.filePath("missing.xlsx"))});
 }
 
 QTEST_GUILESS_MAIN(TestNoteStore)

@@ -1,5 +1,7 @@
 # Writes the spreadsheet fixtures of the tests into the folder given as the argument:
 #   openpyxl.xlsx  sheets written by openpyxl (shared strings, numbers, booleans, dates)
+#   formulas.xlsx  formulas written by openpyxl, which stores no computed values: one in a
+#                  column without a key (sheet "outside"), one in a record's column ("inside")
 #   raw.xlsx       a package written by hand: inline strings, rich text, escapes, formulas,
 #                  rows and cells without references, date and error cells
 import datetime
@@ -64,6 +66,17 @@ sheet.append(["shared", "shared"])
 sheet.append(["Grüße €", "line\nbreak"])
 sheet.column_dimensions["A"].width = 35
 book.save(os.path.join(folder, "openpyxl.xlsx"))
+
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.title = "outside"
+sheet.append(["name", "frequency"])
+sheet.append(["A", 470.125, "=1+1"])
+sheet = book.create_sheet("inside")
+sheet.append(["name", "frequency"])
+sheet.append(["A", 470.125])
+sheet.append(["B", "=B2+1"])
+book.save(os.path.join(folder, "formulas.xlsx"))
 
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
