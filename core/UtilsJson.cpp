@@ -215,4 +215,24 @@ bool JsonFileFromMap(const QVariantMap &map, const QString &path)
         return false;
     return file.write(bytes) == bytes.size();
 }
+
+QVariant SavedPart(const QVariant &form, const QString &key)
+{
+    if (form.typeId() == QMetaType::QJsonObject)
+    {
+        const QJsonObject object = form.toJsonObject();
+        const auto it = object.constFind(key);
+        if (it == object.constEnd())
+            return {};
+        return it->isObject() ? QVariant(it->toObject()) : it->toVariant();
+    }
+    return form.toMap().value(key);
+}
+
+QVariantMap SavedMap(const QVariant &form)
+{
+    if (form.typeId() == QMetaType::QJsonObject)
+        return form.toJsonObject().toVariantMap();
+    return form.toMap();
+}
 } // namespace K7V::Utils

@@ -1,10 +1,26 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 namespace K7V::Utils
 {
+/// Saved forms as a restore reads them: a map, or a JSON object still in the parsed document's form
+/// (a QVariant holding a QJsonObject), which a large file's loader hands on so that each record is
+/// converted to a map only when it is restored, instead of the whole file at once.
+
+/// The part of a saved form under `key`: a JSON object stays one; any other JSON value and a map's
+/// entry come as variants. Invalid when there is no such key.
+QVariant SavedPart(const QVariant &form, const QString &key);
+/// The saved form as a map; empty when it is neither a map nor a JSON object.
+QVariantMap SavedMap(const QVariant &form);
+/// Calls `each(key, part)` for every entry of a saved form, in key order, each part as SavedPart
+/// gives it, so a JSON object's entries are converted one at a time.
+template <typename Each>
+void ForEachSavedPart(const QVariant &form, Each each);
+
 /// Compact JSON bytes of the map, byte for byte what QJsonDocument writes for it (keys in order, no
 /// blanks, numbers in their shortest form, non-finite numbers as null), written straight from the
 /// variants without building a QJsonObject first. Values that are not maps, lists, strings, numbers,
@@ -25,4 +41,19 @@ QVariantMap MapFromJsonFile(const QString &path);
 /// Replaces the file at `path` with the compact JSON text of the map; true when every byte was
 /// written.
 bool JsonFileFromMap(const QVariantMap &map, const QString &path);
+
+template <typename Each>
+void ForEachSavedPart(const QVariant &form, Each each)
+{
+    if (form.typeId() == QMetaType::QJsonObject)
+    {
+        const QJsonObject object = form.toJsonObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            each(it.key(), it->isObject() ? QVariant(it->toObject()) : it->toVariant());
+        return;
+    }
+    const QVariantMap map = form.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        each(it.key(), it.value());
+}
 } // namespace K7V::Utils

@@ -224,11 +224,15 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
                       s_szWrongShapeReason.arg(shape.mid(0, 5).join(QLatin1Char('\n'))) +
                           (shape.size() > 5 ? QStringLiteral("\nand %1 more").arg(shape.size() - 5) : QString()));
 
-    const QVariantMap content = document.object().toVariantMap();
+    // Each part goes on in the parsed document's form: the stores convert it record by record, so
+    // a large file is never held twice over as maps.
+    const QJsonObject content = document.object();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
     {
         // A store missing from the file goes back to its defaults.
-        if (!it.value()->Rehydrate(content.value(it.key(), QVariantMap())) && pRefused != nullptr)
+        const QJsonValue part = content.value(it.key());
+        const QVariant form = part.isObject() ? QVariant(part.toObject()) : QVariant(QVariantMap());
+        if (!it.value()->Rehydrate(form) && pRefused != nullptr)
             pRefused->append(it.key());
     }
     return true;

@@ -12,6 +12,7 @@
 #include "LoadProblems.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
+#include "UtilsJson.h"
 #include "UtilsModel.h"
 
 #include <QDebug>
@@ -219,16 +220,19 @@ QVariant ChannelStore::Dehydrate() const
 
 bool ChannelStore::Rehydrate(const QVariant &data)
 {
-    const QVariantMap map = data.toMap();
-    if (!Store::Rehydrate(map.value(s_szStoreId, QVariantMap())))
+    // The restored rows enter each model in one insertion.
+    const Utils::HeldRows heldChannels(m_pChannelModel);
+    const Utils::HeldRows heldScenes(m_pSceneModel);
+    const Utils::HeldRows heldSorters(m_pSorterModel);
+    if (!Store::Rehydrate(Utils::SavedPart(data, s_szStoreId)))
         return false;
 
-    bool bResult = m_pSorterInventory->Rehydrate(map.value(s_szSorterInventory, QVariantMap()));
+    bool bResult = m_pSorterInventory->Rehydrate(Utils::SavedPart(data, s_szSorterInventory));
     ValidateSorters();
     // Channels before scenes: each scene writes itself back into its members' "scenes" lists.
-    bResult = m_pChannelInventory->Rehydrate(map.value(s_szChannelInventory, QVariantMap())) && bResult;
+    bResult = m_pChannelInventory->Rehydrate(Utils::SavedPart(data, s_szChannelInventory)) && bResult;
     // The built-in "allChannels" row is never a stored scene, whatever a file says.
-    QVariantMap scenes = map.value(s_szSceneInventory).toMap();
+    QVariantMap scenes = Utils::SavedMap(Utils::SavedPart(data, s_szSceneInventory));
     scenes.remove(s_szAllChannelsSceneUuid);
     bResult = m_pSceneInventory->Rehydrate(scenes) && bResult;
     DropUnknownSceneMembers();
@@ -280,6 +284,7 @@ void ChannelStore::RemoveChannel(const QString &szUuid)
 void ChannelStore::ClearChannels()
 {
     // Last row first: each row then leaves from the end of the model, which moves no other row.
+    Utils::FlushHeldRows(m_pChannelModel);
     for (int nRow = m_pChannelModel->count() - 1; nRow >= 0; --nRow)
     {
         const QString szUuid = m_pChannelModel->get(nRow).value(s_szModelUuid).toString();

@@ -6,6 +6,7 @@
 #include "LoadProblems.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
+#include "UtilsJson.h"
 #include "UtilsModel.h"
 
 #include <QDebug>
@@ -69,11 +70,12 @@ FrequencyInventory *FrequencyStore::GetInventory() const
 
 bool FrequencyStore::Rehydrate(const QVariant &data)
 {
-    const QVariantMap map = data.toMap();
+    // The restored rows enter the model in one insertion.
+    const Utils::HeldRows held(m_pFrequencyInventoryModel);
     // The base's Init cleans the inventory too, so a failed load leaves no frequencies.
-    if (!Store::Rehydrate(map.value(s_szStoreId)))
+    if (!Store::Rehydrate(Utils::SavedPart(data, s_szStoreId)))
         return false;
-    return m_pFrequencyInventory->Rehydrate(map.value(s_szFrequencyInventory));
+    return m_pFrequencyInventory->Rehydrate(Utils::SavedPart(data, s_szFrequencyInventory));
 }
 
 QVariant FrequencyStore::Dehydrate() const

@@ -2,6 +2,7 @@
 
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
+#include "UtilsJson.h"
 #include "UtilsModel.h"
 
 #include <QDebug>
@@ -76,11 +77,12 @@ GroupInventory *GroupStore::GetInventory() const
 
 bool GroupStore::Rehydrate(const QVariant &data)
 {
-    const QVariantMap map = data.toMap();
+    // The restored rows enter the model in one insertion.
+    const Utils::HeldRows held(m_pGroupInventoryModel);
     // The base's Init cleans the inventory too; a saved form of another version gives no groups.
-    if (!Store::Rehydrate(map.value(s_szStoreId)))
+    if (!Store::Rehydrate(Utils::SavedPart(data, s_szStoreId)))
         return false;
-    const bool bResult = m_pGroupInventory->Rehydrate(map.value(s_szGroupInventory));
+    const bool bResult = m_pGroupInventory->Rehydrate(Utils::SavedPart(data, s_szGroupInventory));
     ValidateGroupInventory();
     return bResult;
 }

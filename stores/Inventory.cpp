@@ -2,6 +2,7 @@
 
 #include "LoadProblems.h"
 #include "MapAttributeItem.h"
+#include "UtilsJson.h"
 
 #include <QDebug>
 
@@ -274,25 +275,27 @@ QVariantMap Inventory::SavedRecords(const QStringList &unsavedKeys) const
 bool Inventory::Rehydrate(const QVariant &data)
 {
     Clean();
-    const QVariantMap map = data.toMap();
     const bool bChecking = LoadProblems::IsCollecting();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-    {
-        auto pItem = CreateItemAttributes(it.key());
+    // Record by record: a saved form still in a parsed document's form is converted one record at
+    // a time.
+    Utils::ForEachSavedPart(data, [this, bChecking](const QString &szId, const QVariant &part) {
+        const bool bObject = part.typeId() == QMetaType::QJsonObject || part.typeId() == QMetaType::QVariantMap;
+        const QVariantMap saved = bObject ? Utils::SavedMap(part) : QVariantMap();
+        auto pItem = CreateItemAttributes(szId);
         if (bChecking)
         {
-            const LoadProblems::Place place(RecordPlace(it.key(), it.value()));
+            const LoadProblems::Place place(RecordPlace(szId, saved));
             // A record that is no object loads as a record of defaults.
-            if (it.value().typeId() != QMetaType::QVariantMap)
-                LoadProblems::Report(QString(), it.value());
+            if (!bObject)
+                LoadProblems::Report(QString(), part);
             else
-                LoadProblems::CheckSavedForm(*pItem, it.value().toMap());
+                LoadProblems::CheckSavedForm(*pItem, saved);
         }
-        pItem->Update(it.value().toMap(), false);
+        pItem->Update(saved, false);
         // The record answers to its key, whatever inner "id" the saved form carried.
-        pItem->SetId(it.key());
-        AddNewItem(it.key(), pItem);
-    }
+        pItem->SetId(szId);
+        AddNewItem(szId, pItem);
+    });
     return true;
 }
 
@@ -301,10 +304,10 @@ void Inventory::SetRecordNoun(const QString &sNoun)
     m_sRecordNoun = sNoun;
 }
 
-QString Inventory::RecordPlace(const QString &szId, const QVariant &saved) const
+QString Inventory::RecordPlace(const QString &szId, const QVariantMap &saved) const
 {
     static const QString s_szName = QStringLiteral("name");
-    const QVariant name = saved.toMap().value(s_szName).toMap().value(MapAttributeItem::Item::SubItem::sValue);
+    const QVariant name = saved.value(s_szName).toMap().value(MapAttributeItem::Item::SubItem::sValue);
     if (name.typeId() == QMetaType::QString && !name.toString().trimmed().isEmpty())
         return m_sRecordNoun + QStringLiteral(" \"") + name.toString() + QLatin1Char('"');
     return m_sRecordNoun + QLatin1Char(' ') + szId;

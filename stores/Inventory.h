@@ -102,7 +102,7 @@ private:
     void CheckBatchStatus(const QStringList &ids, const NestedItems_t &nestedItems, const QString &sItem);
     bool Matches(const QSharedPointer<Attributes> &pItem, const QString &key, const QVariant &value) const;
     /// Where a saved record is, for a message: the noun and the record's name, else its id.
-    QString RecordPlace(const QString &szId, const QVariant &saved) const;
+    QString RecordPlace(const QString &szId, const QVariantMap &saved) const;
 
     QString m_sRecordNoun = QStringLiteral("record");
 };

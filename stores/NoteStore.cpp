@@ -3,6 +3,7 @@
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
 #include "UtilsExcel.h"
+#include "UtilsJson.h"
 #include "UtilsModel.h"
 
 #include <QDateTime>
@@ -96,13 +97,14 @@ bool NoteStore::ContainsInventory(const QString &name) const
 
 bool NoteStore::Rehydrate(const QVariant &data)
 {
-    const QVariantMap map = data.toMap();
+    // The restored rows enter the model in one insertion.
+    const Utils::HeldRows held(m_pTxNoteInventoryModel);
     // The base's Init cleans every note inventory too.
-    if (!Store::Rehydrate(map.value(s_szStoreId)))
+    if (!Store::Rehydrate(Utils::SavedPart(data, s_szStoreId)))
         return false;
     bool bResult = true;
     for (auto it = m_noteInventories.cbegin(); it != m_noteInventories.cend() && bResult; ++it)
-        bResult = it.value()->Rehydrate(map.value(it.key()));
+        bResult = it.value()->Rehydrate(Utils::SavedPart(data, it.key()));
     return bResult;
 }
 

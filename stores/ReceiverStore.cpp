@@ -5,6 +5,7 @@
 #include "ControllerFactory.h"
 #include "MapListAttributeItem.h"
 #include "ReceiverDevice.h"
+#include "UtilsJson.h"
 #include "UtilsModel.h"
 
 #include <QDebug>
@@ -146,7 +147,7 @@ void ReceiverStore::CreateStoreAttributes()
 
 bool ReceiverStore::Rehydrate(const QVariant &data)
 {
-    return Store::Rehydrate(data.toMap().value(GetId()).toMap());
+    return Store::Rehydrate(Utils::SavedPart(data, GetId()));
 }
 
 QVariant ReceiverStore::Dehydrate() const

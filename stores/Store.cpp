@@ -3,6 +3,7 @@
 #include "LoadProblems.h"
 #include "MapListAttributeItem.h"
 #include "UtilsFile.h"
+#include "UtilsJson.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -135,7 +136,7 @@ QVariant Store::Dehydrate() const
 bool Store::Rehydrate(const QVariant &data)
 {
     Init();
-    const QVariantMap map = data.toMap();
+    const QVariantMap map = Utils::SavedMap(data);
     if (map.isEmpty())
         return true;
 
@@ -154,11 +155,18 @@ bool Store::Rehydrate(const QVariant &data)
         return false;
     }
 
+    // The store's own id and version leaves are its, not the file's: a file that made them
+    // anything else (a status leaf, which is never saved) would give a session that cannot be
+    // opened again once saved.
+    QVariantMap values = map;
+    values.remove(s_szIdItem);
+    values.remove(StoreAttributes::Item::szStoreId);
+    values.remove(StoreAttributes::Item::szStoreVersion);
     {
         const LoadProblems::Place place(QStringLiteral("settings of ") + GetId());
-        LoadProblems::CheckSavedForm(*m_pStoreAttributes, map);
+        LoadProblems::CheckSavedForm(*m_pStoreAttributes, values);
     }
-    m_pStoreAttributes->Update(map, false);
+    m_pStoreAttributes->Update(values, false);
     // The model shows what the tree now holds (converted and clamped), which is what is saved next.
     for (const QString &key : m_pAttributeModel->keys())
     {

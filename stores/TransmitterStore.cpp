@@ -10,6 +10,7 @@
 #include "MivoTransmitterDevice.h"
 #include "TransmitterDevice.h"
 #include "UtilsFile.h"
+#include "UtilsJson.h"
 #include "UtilsModel.h"
 
 #include <QDateTime>
@@ -270,7 +271,7 @@ QVariant TransmitterStore::Dehydrate() const
 
 bool TransmitterStore::Rehydrate(const QVariant &data)
 {
-    return Store::Rehydrate(data.toMap().value(s_szStoreId).toMap());
+    return Store::Rehydrate(Utils::SavedPart(data, s_szStoreId));
 }
 
 void TransmitterStore::Clean()

@@ -4,6 +4,9 @@
 #include "QSListModel.h"
 
 #include <QDebug>
+#include <QHash>
+
+#include <utility>
 
 namespace K7V::Utils
 {
@@ -11,10 +14,38 @@ namespace
 {
 const QString s_szIgnoringNestedAttribute = QStringLiteral("Ignoring nested attribute");
 
-int RowOf(const QSListModel *pModel, const QString &id)
+struct Held_t
+{
+    int nHolders = 0;
+    QVariantList rows;
+    // Row id to its place in `rows`.
+    QHash<QString, qsizetype> places;
+};
+
+// The rows held per model; the GUI thread's only.
+QHash<const QSListModel *, Held_t> &HeldModels()
+{
+    static QHash<const QSListModel *, Held_t> held;
+    return held;
+}
+
+// The held row of `id`, to change before it enters the model; null when there is none.
+QVariantMap *HeldRow(const QSListModel *pModel, const QString &id)
+{
+    const auto held = HeldModels().find(pModel);
+    if (held == HeldModels().end())
+        return nullptr;
+    const auto place = held->places.constFind(id);
+    if (place == held->places.constEnd())
+        return nullptr;
+    return static_cast<QVariantMap *>(held->rows[*place].data());
+}
+
+int RowOf(QSListModel *pModel, const QString &id)
 {
     if (!pModel)
         return -1;
+    K7V::Utils::FlushHeldRows(pModel);
     const int row = pModel->indexOf(pModel->getModelUuidKey(), id);
     return row < pModel->count() ? row : -1;
 }
@@ -22,8 +53,10 @@ int RowOf(const QSListModel *pModel, const QString &id)
 
 bool SetModelValue(QSListModel *pModel, const QString &id, const AttributeItem::ItemViewList_t &items)
 {
-    const int row = RowOf(pModel, id);
-    if (row < 0)
+    // A held row takes the change where it waits, so that a restore stays one insertion.
+    QVariantMap *pHeld = HeldRow(pModel, id);
+    const int row = pHeld ? -1 : RowOf(pModel, id);
+    if (!pHeld && row < 0)
         return false;
     QVariantMap values;
     for (const auto &item : items)
@@ -35,7 +68,10 @@ bool SetModelValue(QSListModel *pModel, const QString &id, const AttributeItem::
         }
         values.insert(item.sItem, item.value);
     }
-    pModel->setProperties(row, values);
+    if (pHeld)
+        pHeld->insert(values);
+    else
+        pModel->setProperties(row, values);
     return true;
 }
 
@@ -49,7 +85,40 @@ void AppendInventoryRow(QSListModel *pModel, Inventory *pInventory, const QStrin
 {
     QVariantMap row = pInventory->GetItemMap(szUuid);
     row.insert(pModel->getModelUuidKey(), szUuid);
-    pModel->append(row);
+    const auto held = HeldModels().find(pModel);
+    if (held != HeldModels().end())
+    {
+        held->places.insert(szUuid, held->rows.size());
+        held->rows.append(row);
+    }
+    else
+        pModel->append(row);
+}
+
+HeldRows::HeldRows(QSListModel *pModel) : m_pModel(pModel)
+{
+    ++HeldModels()[pModel].nHolders;
+}
+
+HeldRows::~HeldRows()
+{
+    const auto held = HeldModels().find(m_pModel);
+    if (held == HeldModels().end() || --held->nHolders > 0)
+        return;
+    const QVariantList rows = std::move(held->rows);
+    HeldModels().erase(held);
+    if (!rows.isEmpty())
+        m_pModel->insert(m_pModel->count(), rows);
+}
+
+void FlushHeldRows(QSListModel *pModel)
+{
+    const auto held = HeldModels().find(pModel);
+    if (held == HeldModels().end() || held->rows.isEmpty())
+        return;
+    const QVariantList rows = std::exchange(held->rows, {});
+    held->places.clear();
+    pModel->insert(pModel->count(), rows);
 }
 
 void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pContext)

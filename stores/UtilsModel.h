@@ -22,6 +22,25 @@ bool SetModelValue(QSListModel *pModel, const QString &id, const AttributeItem::
 void RemoveFromModel(QSListModel *pModel, const QString &id);
 /// Appends the inventory's record `szUuid` as a row keyed by the model's id role. GUI thread.
 void AppendInventoryRow(QSListModel *pModel, Inventory *pInventory, const QString &szUuid);
+/// While one lives, the rows AppendInventoryRow adds to `pModel` wait and enter the model together,
+/// in one insertion: a restore of thousands of records then costs the model's views and proxies one
+/// change instead of one each (a sorted proxy places every new row among all the others). They
+/// enter when the last one for the model ends, or before these helpers read or change the model
+/// otherwise (FlushHeldRows), so every change keeps its order. GUI thread; they may nest.
+class HeldRows
+{
+public:
+    explicit HeldRows(QSListModel *pModel);
+    ~HeldRows();
+    HeldRows(const HeldRows &) = delete;
+    HeldRows &operator=(const HeldRows &) = delete;
+
+private:
+    QSListModel *m_pModel;
+};
+/// Puts the rows held for `pModel` into it now.
+void FlushHeldRows(QSListModel *pModel);
+
 /// Keeps `pModel` a mirror of `pInventory` from now on: an added record is appended, a removed one
 /// removed and an updated one written, for as long as `pContext` lives. GUI thread.
 void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pContext);

@@ -1,8 +1,13 @@
 // Saving and loading a large session through the root store and its domain stores: 1000 channels,
 // 50 scenes, 1000 frequencies and the 17 groups, entered through the same actions the user interface
 // raises. Prints the file size and the median of several saves and loads, and the peak resident memory.
+// Then loads of sessions of 1,000, 10,000 and 100,000 channels written as files: the time per channel
+// stays within 1.5 times that at 1,000, and the memory the load takes within 10 times the file's size.
 #include "AppActionCreator.h"
 #include "AppStore.h"
+#include "ChannelStore.h"
+#include "QQmlSortFilterProxyModel.h"
+#include "RoleSorter.h"
 #include "QuietControllers.h"
 #include "UtilsJson.h"
 
@@ -15,6 +20,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace
 {
@@ -27,6 +33,28 @@ qint64 Median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The process's resident memory now and at its peak, in KB.
+qint64 StatusKb(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+    {
+        if (line.startsWith(key))
+            return line.mid(key.size()).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resets the peak the kernel reports to the memory in use now.
+void ResetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 QString PeakRss()
@@ -50,6 +78,7 @@ class BenchSession : public QObject
 private slots:
     void initTestCase();
     void saveAndLoadALargeSession();
+    void loadTimeGrowsWithTheChannels();
 
 private:
     QTemporaryDir m_dataHome;
@@ -148,6 +177,113 @@ void BenchSession::saveAndLoadALargeSession()
 
     QVERIFY2(Median(loads) < 200000, "loading takes 200 ms or more");
     QVERIFY2(Median(saves) < 100000, "saving takes 100 ms or more");
+}
+
+// A session file of `nChannels` channels like those of the first benchmark, written directly from the
+// saved form of one channel.
+QByteArray SessionOfChannels(const QVariantMap &oneChannelSession, int nChannels)
+{
+    QJsonObject content = QJsonObject::fromVariantMap(oneChannelSession);
+    QJsonObject channelStore = content.value("channelStore").toObject();
+    const QJsonObject channels = channelStore.value("channelInventory").toObject();
+    const QJsonObject record = channels.begin().value().toObject();
+    QJsonObject many;
+    for (int i = 0; i < nChannels; ++i)
+    {
+        const QString uuid = QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(i, 8, 16, QLatin1Char('0'));
+        QJsonObject channel = record;
+        const auto set = [&channel](const QString &key, const QJsonValue &value) {
+            QJsonObject leaf = channel.value(key).toObject();
+            leaf.insert("value", value);
+            channel.insert(key, leaf);
+        };
+        set("id", uuid);
+        set("name", QStringLiteral("Channel %1").arg(i + 1));
+        set("rxId", QStringLiteral("RX%1").arg(i / 4));
+        set("txId", QString::number(100000 + i));
+        set("slotIndex", i + 1);
+        set("frequency", 470.0 + (i % 10000) * 0.025);
+        many.insert(uuid, channel);
+    }
+    channelStore.insert("channelInventory", many);
+    content.insert("channelStore", channelStore);
+    return QJsonDocument(content).toJson(QJsonDocument::Compact);
+}
+
+void BenchSession::loadTimeGrowsWithTheChannels()
+{
+    QQmlEngine engine;
+    K7V::AppActionCreator creator;
+    creator.registerSignals(&engine);
+    K7V::AppStore store;
+    store.bind(&creator);
+    store.InitializeApplication();
+    emit creator.AddChannelToInventory({{"name", "One"}, {"rxId", "RX0"}, {"txId", "100000"}, {"frequency", 470.0}}, {});
+    QVariantMap oneChannel;
+    for (const QString &id : AppStoreTestSupport::SessionIds())
+    {
+        if (K7V::Store *pStore = store.GetSessionStore(id))
+            oneChannel.insert(id, pStore->Dehydrate());
+    }
+
+    // The channel list as a window shows it: sorted by name, its re-sorts delayed. A store that
+    // entered each restored channel on its own cost such a list a pass over all its rows per channel.
+    qqsfpm::QQmlSortFilterProxyModel proxy;
+    proxy.setDelayed(true);
+    proxy.setSourceModel(store.GetChannelStore()->GetChannelInventoryModel());
+    auto *pByName = new qqsfpm::RoleSorter(&proxy);
+    pByName->setRoleName(QStringLiteral("name"));
+    pByName->setSubKey(QStringLiteral("value"));
+    proxy.appendSorter(pByName);
+    proxy.componentComplete();
+
+    QTemporaryDir work;
+    double dPerChannelAt1000 = 0.0;
+    QStringList failures;
+    for (const int nChannels : {1000, 10000, 100000})
+    {
+        const QString path = work.filePath(QStringLiteral("channels-%1.tps").arg(nChannels));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(SessionOfChannels(oneChannel, nChannels));
+        }
+        const qint64 size = QFileInfo(path).size();
+        emit creator.NewSession();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const qint64 before = StatusKb("VmRSS:");
+        const qint64 heapBefore = qint64(mallinfo2().uordblks / 1024);
+        ResetPeakRss();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(store.LoadSession(path));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const qint64 elapsedUs = timer.nsecsElapsed() / 1000;
+        QCOMPARE(proxy.rowCount(), nChannels);
+        const qint64 peakKb = StatusKb("VmHWM:");
+        const qint64 heldKb = qint64(mallinfo2().uordblks / 1024) - heapBefore;
+        const double dPerChannel = double(elapsedUs) / nChannels;
+        if (nChannels == 1000)
+            dPerChannelAt1000 = dPerChannel;
+        const double dMemoryPerByte = double(peakKb - before) * 1024.0 / double(size);
+        qInfo("%d channels: %lld bytes; load %lld ms, %.1f us per channel (%.2f x that at 1000); memory taken %lld KB, "
+              "%.1f x the file (%lld KB of it in use after it)",
+              nChannels, size, elapsedUs / 1000, dPerChannel, dPerChannel / dPerChannelAt1000, peakKb - before,
+              dMemoryPerByte, heldKb);
+        // Every size is measured before any goal is judged.
+        if (dPerChannel > 1.5 * dPerChannelAt1000)
+            failures.append(QStringLiteral("%1 channels: %2 us per channel, over 1.5 times the %3 us at 1000")
+                                .arg(nChannels)
+                                .arg(dPerChannel)
+                                .arg(dPerChannelAt1000));
+        if (dMemoryPerByte > 10.0)
+            failures.append(QStringLiteral("%1 channels: the load took %2 times the file's size in memory")
+                                .arg(nChannels)
+                                .arg(dMemoryPerByte));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(BenchSession)

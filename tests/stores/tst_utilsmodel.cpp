@@ -1,8 +1,10 @@
+#include "Inventory.h"
 #include "LogCapture.h"
 #include "QSListModel.h"
 #include "StoreTestLog.h"
 #include "UtilsModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,6 +27,16 @@ QVariantMap Row(const QString &id, const QString &name)
 }
 
 const AttributeItem::NestedItems_t s_zoneOne{{"zones", "z1"}};
+
+/// Records of one String leaf "name".
+class NameInventory : public K7V::Inventory
+{
+protected:
+    void CreateCustomAttributes(QSharedPointer<K7V::Attributes> pItem) override
+    {
+        pItem->AddConfig(QStringLiteral("name"), AttributeItem::String, QString());
+    }
+};
 } // namespace
 
 /// The two row helpers over a real keyed list model holding the rows "a", "b" and "c".
@@ -39,7 +51,41 @@ private slots:
     void edgeCases_data();
     void edgeCases();
     void nullModelIsNoRow();
+    void heldRowsEnterInOneInsertion();
 };
+
+// A restore's rows enter a mirrored model in one insertion, changes made to them while they wait
+// included; a removal through the helpers puts them in first, so every change keeps its order.
+void TestUtilsModel::heldRowsEnterInOneInsertion()
+{
+    NameInventory inventory;
+    QSListModel model(QStringLiteral("modelUuid"), nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    K7V::Utils::MirrorInventory(&inventory, &model, &inventory);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    {
+        const K7V::Utils::HeldRows held(&model);
+        const K7V::Utils::HeldRows nested(&model);
+        for (const char *id : {"a", "b", "c", "d"})
+            QVERIFY(inventory.AddNewItem(id, QVariantMap{{"name", QString::fromLatin1(id).toUpper()}}));
+        QVERIFY(inventory.SetValue("c", {}, "name", "changed"));
+        QCOMPARE(model.count(), 0);
+    }
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.count(), 4);
+    QCOMPARE(model.get(2).value("modelUuid").toString(), "c");
+    QCOMPARE(model.get(2).value("name").toMap().value("value").toString(), "changed");
+
+    {
+        const K7V::Utils::HeldRows held(&model);
+        QVERIFY(inventory.AddNewItem("e", QVariantMap{{"name", "E"}}));
+        inventory.RemoveItem("a");
+        QCOMPARE(model.count(), 4);
+        QCOMPARE(model.get(3).value("modelUuid").toString(), "e");
+    }
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(model.count(), 4);
+}
 
 void TestUtilsModel::edgeCases_data()
 {
