@@ -1,0 +1,224 @@
+#!/usr/bin/python3
+"""Odd files a person opens, or finds at start-up, driven by keys on the release binary under a
+virtual screen with a window manager (tests/support/xharness.py), inside the network sandbox.
+
+A table of cases, each in a fresh home folder with a start of its own. A case writes its files, starts
+the application (with a last session show.tps of four channels, or what the case puts in its place)
+and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judged by:
+- the windows: one message, in front of the main window, closed by Enter (or Escape), or a load the
+  title names; the title afterwards (the session that was open and its changed mark stay when the
+  file is refused; a file loaded with values of the wrong type is marked changed);
+- the process: its main thread never waits on a pipe (/proc/PID/wchan), the window keeps answering
+  (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0;
+- the files: every file the case made keeps its md5 (a settings file that could not be read is never
+  written over, not even after a setting changed);
+- the log: the reason in the system's own words where the system refused.
+
+The application runs without root's file-permission override (setpriv drops CAP_DAC_OVERRIDE and
+CAP_DAC_READ_SEARCH from its bounding set), so a file without read permission is refused as for any
+user; where setpriv cannot do that, those cases are skipped.
+
+Usage: app_odd_files.py TESSAPHON
+Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
+xdotool or outside the sandbox.
+"""
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
+from session_files import data_file, naming, session_of_channels  # noqa: E402
+from app_layout import OPEN_TITLE  # noqa: E402
+
+# Where a thread that waits to read a pipe, or to open one, sleeps.
+PIPE_WAITS = ("pipe_read", "pipe_wait", "fifo_open", "wait_for_partner", "pipe_wait_readable")
+DROP = ["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
+
+
+def md5(path):
+    return hashlib.md5(path.read_bytes()).hexdigest() if path.is_file() else f"not a file: {path.exists()}"
+
+
+def wchan(pid):
+    try:
+        return Path(f"/proc/{pid}/wchan").read_text().strip()
+    except OSError:
+        return ""
+
+
+def can_drop_override():
+    """Whether setpriv runs a program here without the file-permission override."""
+    if not shutil.which("setpriv"):
+        return False
+    probe = subprocess.run(DROP + ["/bin/sh", "-c", "cat /proc/self/status"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        return False
+    caps = re.search(r"CapEff:\s*([0-9a-f]+)", probe.stdout)
+    return bool(caps) and not int(caps.group(1), 16) & 0b110
+
+
+def fifo(path):
+    os.mkfifo(path)
+
+
+def device(path):
+    path.symlink_to("/dev/zero")
+
+
+def folder(path):
+    path.mkdir()
+
+
+def read_only(path):
+    """The settings of a run that had show.tps open, made read-only (written by the case itself)."""
+
+
+def text(content, mode=None):
+    def write(path):
+        path.write_bytes(content)
+        if mode is not None:
+            path.chmod(mode)
+    return write
+
+
+def bad_values():
+    content = session_of_channels(3)
+    channels = content["channelStore"]["channelInventory"]
+    first, second = sorted(channels)[:2]
+    channels[first]["frequency"]["value"] = "six hundred"
+    channels[second]["slotIndex"]["value"] = "abc"
+    return json.dumps(content).encode()
+
+
+# (name, what is made, where: "open" (Ctrl+O), "last" (the last session) or "settings",
+#  expected: "refused" or "loaded", what the log says, needs the override dropped)
+CASES = [
+    ("a named pipe opened", fifo, "open", "refused", "It is a named pipe (FIFO), not a file.", False),
+    ("an endless device opened", device, "open", "refused", "It is a device, not a file.", False),
+    ("an empty file opened", text(b""), "open", "refused", "File is empty", False),
+    ("a store that is a text", text(b'{"channelStore":"oops"}'), "open", "refused",
+     '"channelStore" holds a text where an object belongs', False),
+    ("an inventory that is a text", text(b'{"channelStore":{"channelInventory":"abc"}}'), "open", "refused",
+     '"channelInventory" in "channelStore" holds a text', False),
+    ("values of the wrong type", text(bad_values()), "open", "loaded", 'frequency: "six hundred"', False),
+    ("a file without read permission", text(b"{}", 0), "open", "refused", "Permission denied", True),
+    ("a last session that is a named pipe", fifo, "last", "refused", "It is a named pipe (FIFO), not a file.",
+     False),
+    ("a last session that is a folder", folder, "last", "refused", "Is a directory", False),
+    ("settings that are a named pipe", fifo, "settings", "refused", "It is a named pipe (FIFO), not a file.", False),
+    ("settings that are a folder", folder, "settings", "refused", "Is a directory", False),
+    ("settings that cannot be written", read_only, "settings", "loaded", "Permission denied", True),
+]
+
+
+def run_case(x, binary, checks, case, drop):
+    name, make, where, expected, logged, needs_drop = case
+    with Home() as home:
+        shows = home.path / "shows"
+        shows.mkdir()
+        show = shows / "show.tps"
+        show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
+        settings_file = data_file(home)
+        odd = shows / "x.tps"
+        if where == "last":
+            make(odd)
+            settings_file.write_text(naming(odd))
+        elif make is read_only:
+            settings_file.write_text(naming(show))
+            settings_file.chmod(0o444)
+        elif where == "settings":
+            make(settings_file)
+        else:
+            settings_file.write_text(naming(show))
+            make(odd)
+        settings = home.after_first_run()
+        settings["AppSettings"] = {"sessionLoadFolder": f"file://{shows}"}
+        home.write_settings(settings)
+        watched = [p for p in (show, odd, settings_file) if p.exists() or p.is_symlink()]
+        before = {str(p): md5(p) if p.is_file() else "odd" for p in watched}
+
+        app = App(x, home, (DROP if drop else []) + [binary])
+        pid = app.process.pid
+        first_title = "show.tps" if where == "open" or make is read_only else "Untitled"
+        main = x.wait_window(first_title, 120)
+        if not checks.expect(main is not None, f"{name}: the main window opens as {first_title} ({x.titles()})"):
+            expect_clean_end(checks, app.stop(), app.log() + app.log_files())
+            return
+        if where == "open":
+            x.activate(main)
+            x.key("ctrl+o")
+            if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: Ctrl+O opens the dialog"):
+                x.type(str(odd))
+                x.key("Return")
+                checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: the dialog closes")
+        shown = wait_until(lambda: x.app_messages(), 60)
+        checks.expect(shown and len(shown) == 1, f"{name}: one message ({shown})")
+        checks.expect(not any(w in wchan(pid) for w in PIPE_WAITS), f"{name}: never waits on a pipe ({wchan(pid)})")
+        if shown:
+            time.sleep(0.5)
+            checks.expect(len(x.app_messages()) == 1, f"{name}: still one message half a second later")
+            checks.expect(x.transient_for(shown[0]) == main, f"{name}: the message belongs to the main window")
+            checks.expect(wait_until(lambda: x.active() == shown[0], 30), f"{name}: the message has the keyboard")
+            x.key("Return")
+            checks.expect(wait_until(lambda: not x.app_messages(), 60), f"{name}: Enter closes the message")
+        if where == "open":
+            title = re.compile(r"^x\.tps\*?$") if expected == "loaded" else "show.tps"
+            checks.expect(x.wait_window(title, 30) is not None,
+                          f"{name}: the title is {'x.tps, marked changed' if expected == 'loaded' else 'show.tps'}"
+                          f" ({x.titles()})")
+            if expected == "loaded":
+                checks.expect(x.window("x.tps*") is not None, f"{name}: the loaded session is marked changed")
+        # The window keeps answering: a change of a setting by keys, then a second Ctrl+O.
+        window = x.window(re.compile(r"\.tps\*?$|^Untitled"))
+        if checks.expect(window is not None, f"{name}: the main window is there ({x.titles()})"):
+            x.activate(window)
+            x.key("ctrl+plus")
+            x.key("ctrl+o")
+            if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: the window still answers"):
+                x.key("Escape")
+                checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: Escape closes the dialog")
+        time.sleep(0.5)
+        checks.expect(not x.app_messages(), f"{name}: nothing more is told ({x.app_messages()})")
+        log = app.log() + app.log_files()
+        checks.expect(logged in log, f"{name}: the log says {logged!r}")
+        code = app.stop()
+        checks.expect(code == 0, f"{name}: SIGTERM ends it with exit code 0 ({code})")
+        after = {str(p): md5(p) if p.is_file() else "odd" for p in watched}
+        if where != "settings":
+            # A good settings file is rewritten when a setting changes (the scale, the session's name).
+            after.pop(str(settings_file), None)
+            before.pop(str(settings_file), None)
+        checks.expect(after == before, f"{name}: every file keeps its md5 "
+                                       f"({[p for p in after if after[p] != before.get(p)]})")
+        if where == "settings" and make is not read_only:
+            checks.expect(not settings_file.is_file(), f"{name}: the settings path is not written over")
+        if checks.failed:
+            print(log[-3000:])
+
+
+def main():
+    run = check_run(sys.argv[1:])
+    if run is None:
+        return SKIP
+    checks = Checks()
+    drop = can_drop_override()
+    if not drop:
+        print("skipped the permission cases: setpriv cannot drop the file-permission override here")
+    with XDisplay(1366, 768) as x:
+        for case in CASES:
+            if case[5] and not drop:
+                continue
+            print(f"--- {case[0]}", flush=True)
+            run_case(x, run.binary, checks, case, drop)
+    return checks.result("app_odd_files")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
