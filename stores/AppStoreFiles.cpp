@@ -3,8 +3,8 @@
 
 #include "AppStore.h"
 
-#include "StoreAttributes.h"
 #include "LoadProblems.h"
+#include "StoreAttributes.h"
 #include "UtilsFile.h"
 #include "UtilsJson.h"
 

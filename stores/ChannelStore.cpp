@@ -3,13 +3,14 @@
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
 #include "ChannelInventory.h"
+#include "LoadProblems.h"
 #include "QSListModel.h"
 #include "ReceiverStore.h"
 #include "SceneInventory.h"
 #include "SorterInventory.h"
+#include "TerminationSignalWatcher.h"
 #include "UiModelObjectVault.h"
 #include "Utils.h"
-#include "LoadProblems.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
 #include "UtilsJson.h"
@@ -845,10 +846,14 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
         return;
     }
     ClearChannels();
+    // The imported rows enter the model in one insertion.
+    const Utils::HeldRows held(m_pChannelModel);
     // Values of the wrong type are noted by row and column, for the root store to tell.
     const LoadProblems::Collecting collecting;
     for (qsizetype i = 0; i < rows->size(); ++i)
     {
+        if (i % 64 == 63)
+            TerminationSignalWatcher::EndIfRequested();
         QVariantMap row = rows->at(i);
         const LoadProblems::Place place(Utils::SheetRowPlace(s_szChannelInventory, rowNumbers.value(i)));
         // Links come from "rxId" and the receivers connected now, never from the file.

@@ -2,8 +2,9 @@
 
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
-#include "UtilsBytes.h"
 #include "LoadProblems.h"
+#include "TerminationSignalWatcher.h"
+#include "UtilsBytes.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
 #include "UtilsJson.h"
@@ -150,10 +151,14 @@ void FrequencyStore::ImportInventoryFromExcel(const QString &fileName, const QSt
         return;
     }
     m_pFrequencyInventory->Clean();
+    // The imported rows enter the model in one insertion.
+    const Utils::HeldRows held(m_pFrequencyInventoryModel);
     // Values of the wrong type are noted by row and column, for the root store to tell.
     const LoadProblems::Collecting collecting;
     for (qsizetype i = 0; i < rows->size(); ++i)
     {
+        if (i % 64 == 63)
+            TerminationSignalWatcher::EndIfRequested();
         const LoadProblems::Place place(Utils::SheetRowPlace(s_szFrequencyInventory, rowNumbers.value(i)));
         AddFrequency(rows->at(i));
     }

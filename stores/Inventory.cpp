@@ -2,6 +2,7 @@
 
 #include "LoadProblems.h"
 #include "MapAttributeItem.h"
+#include "TerminationSignalWatcher.h"
 #include "UtilsJson.h"
 
 #include <QDebug>
@@ -278,7 +279,11 @@ bool Inventory::Rehydrate(const QVariant &data)
     const bool bChecking = LoadProblems::IsCollecting();
     // Record by record: a saved form still in a parsed document's form is converted one record at
     // a time.
-    Utils::ForEachSavedPart(data, [this, bChecking](const QString &szId, const QVariant &part) {
+    int nRecords = 0;
+    Utils::ForEachSavedPart(data, [this, bChecking, &nRecords](const QString &szId, const QVariant &part) {
+        // A large restore keeps the event loop waiting: a termination request is honoured here.
+        if (++nRecords % 64 == 0)
+            TerminationSignalWatcher::EndIfRequested();
         const bool bObject = part.typeId() == QMetaType::QJsonObject || part.typeId() == QMetaType::QVariantMap;
         const QVariantMap saved = bObject ? Utils::SavedMap(part) : QVariantMap();
         auto pItem = CreateItemAttributes(szId);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,12 +18,14 @@ const QString s_szSignalPipeFailed = QStringLiteral("Failed to watch termination
 
 // Written by the signal handler, read by the notifier: the only state a handler may touch.
 int s_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t s_bRequested = 0;
 struct sigaction s_previousTerm;
 struct sigaction s_previousInt;
 
 void OnTerminationSignal(int nSignal)
 {
     const int savedErrno = errno;
+    s_bRequested = 1;
     const unsigned char byte = static_cast<unsigned char>(nSignal);
     // Nothing can be done about a full pipe: a byte is already waiting to be read.
     [[maybe_unused]] const ssize_t written = ::write(s_signalPipe[1], &byte, 1);
@@ -67,6 +70,21 @@ TerminationSignalWatcher::~TerminationSignalWatcher()
 bool TerminationSignalWatcher::IsActive() const
 {
     return m_bActive;
+}
+
+bool TerminationSignalWatcher::Requested()
+{
+    return s_bRequested != 0;
+}
+
+void TerminationSignalWatcher::EndIfRequested()
+{
+    if (s_bRequested == 0)
+        return;
+    // As a termination in the event loop ends the run: code 0, no session or setting written.
+    static const char s_message[] = "Ended by a termination signal while a file was being read\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, s_message, sizeof(s_message) - 1);
+    std::_Exit(0);
 }
 
 void TerminationSignalWatcher::OnPipeReadable()

@@ -21,6 +21,13 @@ public:
     /// False when the pipe or the handlers could not be installed (a warning says why).
     bool IsActive() const;
 
+    /// Whether a termination signal arrived since a watcher was made.
+    static bool Requested();
+    /// Ends the process at once, with exit code 0 and nothing written, when a termination signal
+    /// has arrived: for work that keeps the event loop from running for long (a large session
+    /// being restored), which checks it every few records. Returns otherwise.
+    static void EndIfRequested();
+
 signals:
     /// The number of the signal that arrived.
     void terminationRequested(int nSignal);

@@ -1,10 +1,14 @@
 // Writing a large channel list to a workbook and reading it back through the channel store, with a
-// receiver store attached so that every imported channel looks for its link. Each figure is the
+// receiver store attached so that every imported channel looks for its link, and the channel list
+// sorted by name over the model as a window shows it (an import that entered its channels one by one
+// cost that list a pass over all its rows per channel). Each figure is the
 // best of several runs, against the one second the operator may wait for either.
 
 #include "ChannelStore.h"
 #include "ControllerFactory.h"
+#include "QQmlSortFilterProxyModel.h"
 #include "ReceiverStore.h"
+#include "RoleSorter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +56,14 @@ int main(int argc, char *argv[])
     K7V::ChannelStore store(nullptr);
     store.SetReceiverStore(&receivers);
     store.Rehydrate(QVariantMap());
+    qqsfpm::QQmlSortFilterProxyModel proxy;
+    proxy.setDelayed(true);
+    proxy.setSourceModel(store.GetChannelInventoryModel());
+    auto *pByName = new qqsfpm::RoleSorter(&proxy);
+    pByName->setRoleName(QStringLiteral("name"));
+    pByName->setSubKey(QStringLiteral("value"));
+    proxy.appendSorter(pByName);
+    proxy.componentComplete();
 
     for (int i = 0; i < s_nChannels; ++i)
     {
@@ -67,7 +79,11 @@ int main(int argc, char *argv[])
     const QString szPath = dir.filePath(QStringLiteral("channels.xlsx"));
     const QStringList ids{K7V::ChannelStore::s_szChannelInventory};
     const double fExportMs = BestMs([&] { store.ExportInventoryToExcel(szPath, ids); });
-    const double fImportMs = BestMs([&] { store.ImportInventoryFromExcel(szPath, ids); });
+    const double fImportMs = BestMs([&] {
+        store.ImportInventoryFromExcel(szPath, ids);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    });
     const int nImported = store.GetChannelInventoryModel()->count();
 
     std::printf("%d channels, workbook of %lld bytes\n", s_nChannels, QFile(szPath).size());

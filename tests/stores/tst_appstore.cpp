@@ -3,6 +3,7 @@
 #include "AppStore.h"
 #include "ChannelStore.h"
 #include "QuietControllers.h"
+#include "TerminationSignalWatcher.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 
@@ -238,6 +239,7 @@ private slots:
     void wrongValuesLoadAsConvertedAndAreTold();
     void settingsThatCannotBeWrittenAreToldOnce();
     void importTellsWhatItCouldNotTakeOnce();
+    void terminationDuringALargeLoadEndsTheRun();
 
 private:
     QTemporaryDir m_dataHome;
@@ -1271,6 +1273,51 @@ open(folder + "/text.xlsx", "w").write("name;frequency\n")
     QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, "[WRN] File is not a readable workbook"), 1);
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures.at(0), failures.at(1));
+}
+
+// A termination signal that arrives while a large session is restored (the event loop waits until
+// the restore is done) ends the run there: exit code 0, the restore not finished, nothing written.
+void TestAppStore::terminationDuringALargeLoadEndsTheRun()
+{
+    QJsonObject channels;
+    for (int i = 0; i < 2000; ++i)
+        channels.insert(QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(i, 8, 10, QLatin1Char('0')),
+                        QJsonObject{{"name", QJsonObject{{"value", QStringLiteral("Ch %1").arg(i)}}}});
+    const QString path = m_work.filePath("large.tps");
+    WriteAll(path, QJsonDocument(QJsonObject{{"channelStore", QJsonObject{{"channelInventory", channels}}}})
+                       .toJson(QJsonDocument::Compact));
+    {
+        AppStore previousRun;
+        QVERIFY(previousRun.SaveAppData());
+    }
+    const QByteArray settings = ReadAll(AppStore::GetAppDataFilename());
+
+    int pipe[2];
+    QVERIFY(::pipe(pipe) == 0);
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0)
+    {
+        ::close(pipe[0]);
+        const K7V::TerminationSignalWatcher watcher;
+        AppStore store;
+        store.InitializeApplication();
+        ::raise(SIGTERM);
+        store.LoadSession(path);
+        store.SaveAppData();
+        (void)!::write(pipe[1], "restored", 8);
+        ::_exit(3);
+    }
+    ::close(pipe[1]);
+    char buffer[16] = {};
+    const ssize_t nRead = ::read(pipe[0], buffer, sizeof(buffer));
+    ::close(pipe[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status), "the child did not exit");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(nRead, ssize_t(0));
+    QCOMPARE(ReadAll(AppStore::GetAppDataFilename()), settings);
 }
 
 QTEST_MAIN(TestAppStore)
