@@ -230,8 +230,11 @@ std::optional<QString> WriteRefusal(const QString &sPath)
     return std::nullopt;
 }
 
-bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason)
+bool WriteFileWhole(const QString &sPathGiven, const QByteArray &bytes, QString &sReason)
 {
+    // A link stays a link: the file it leads to is the one replaced.
+    const QFileInfo given(sPathGiven);
+    const QString sPath = given.isSymLink() && given.exists() ? given.canonicalFilePath() : sPathGiven;
     if (const std::optional<QString> refusal = WriteRefusal(sPath))
     {
         sReason = *refusal;

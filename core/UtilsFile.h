@@ -74,7 +74,8 @@ std::optional<QString> WriteRefusal(const QString &sPath);
 /// Replaces the file `sPath` with `bytes` whole: they are written to a new file beside it, flushed
 /// to the disk and renamed over it, so the old content stays until the new one is complete (a full
 /// disk or a crash never leaves half a file). A new file gets the permissions the process gives
-/// new files, a replaced one keeps its own. False, with the system's reason in `sReason`, when
+/// new files, a replaced one keeps its own; a link is left as it is and the file it leads to is
+/// replaced. False, with the system's reason in `sReason`, when
 /// WriteRefusal refuses or a step fails (the temporary file is then removed); logs nothing.
 bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason);
 } // namespace K7V::Utils

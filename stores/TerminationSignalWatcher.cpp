@@ -41,6 +41,7 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject *parent) : QObject(pa
         return;
     }
 
+    s_bRequested = 0;
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = OnTerminationSignal;
@@ -65,6 +66,7 @@ TerminationSignalWatcher::~TerminationSignalWatcher()
     ::close(s_signalPipe[1]);
     s_signalPipe[0] = -1;
     s_signalPipe[1] = -1;
+    s_bRequested = 0;
 }
 
 bool TerminationSignalWatcher::IsActive() const

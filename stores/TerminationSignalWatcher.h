@@ -21,7 +21,7 @@ public:
     /// False when the pipe or the handlers could not be installed (a warning says why).
     bool IsActive() const;
 
-    /// Whether a termination signal arrived since a watcher was made.
+    /// Whether a termination signal arrived while the watcher that lives now was watching.
     static bool Requested();
     /// Ends the process at once, with exit code 0 and nothing written, when a termination signal
     /// has arrived: for work that keeps the event loop from running for long (a large session

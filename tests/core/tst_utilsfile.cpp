@@ -411,6 +411,13 @@ private slots:
         QByteArray bytes;
         QVERIFY(K7V::Utils::ReadRegularFile(path, bytes, sReason));
         QCOMPARE(bytes, QByteArray("second"));
+
+        // Through a link: the link stays, the file it leads to takes the content.
+        const QString link = dir.filePath("link.tps");
+        QVERIFY(QFile::link(path, link));
+        QVERIFY(K7V::Utils::WriteFileWhole(link, "third", sReason));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadBytes(path), QByteArray("third"));
     }
 };
 
