@@ -509,7 +509,8 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         const std::optional<QString> path = Utils::LocalFilePath(*urlText, s_szNonLocalSessionFileMsg);
         if (!path)
             return;
-        // A file that cannot be read keeps the session that is open; the person is told why.
+        // A file that cannot be read keeps the session that is open; the person is told why. A read
+        // that ended without a reason was cut short by the end of the application.
         QStringList refused;
         QString reason;
         LoadProblems problems;
@@ -520,9 +521,9 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
                 emit fileOperationFailed(s_szSessionValuesConvertedTitle, *path,
                                          problems.Summary() + s_szSessionValuesConvertedNote);
         }
-        else if (refused.isEmpty())
+        else if (refused.isEmpty() && !reason.isEmpty())
             emit fileOperationFailed(s_szSessionNotOpenedTitle, *path, reason + s_szSessionKept);
-        else
+        else if (!refused.isEmpty())
             emit fileOperationFailed(s_szSessionOpenedInPartTitle, *path,
                                      s_szRefusedByStores.arg(refused.join(QStringLiteral(", "))) +
                                          s_szSessionOpenedInPartNote);

@@ -40,6 +40,9 @@ class AppStore : public Store
     Q_PROPERTY(bool isAppUpdateAvailble READ IsAppUpdateAvailable NOTIFY isAppUpdateAvailableChanged)
     Q_PROPERTY(bool isSessionOutOfDate READ IsSessionOutOfDate NOTIFY isSessionOutOfDateChanged)
     Q_PROPERTY(QVariantMap AppOptions READ GetAppOptions CONSTANT)
+    /// The file being read on a pool thread (a large session), for the window to show; empty
+    /// otherwise.
+    Q_PROPERTY(QString readingFile READ ReadingFile NOTIFY readingFileChanged)
 
 public:
     struct Attributes
@@ -104,6 +107,7 @@ public:
     /// Whether the "file:" URL or absolute path names something that exists and is no folder.
     Q_INVOKABLE bool FileExists(const QString &fileUrlOrPath) const;
 
+    QString ReadingFile() const;
     bool IsAppUpdateAvailable() const;
     bool IsSessionOutOfDate() const;
     void SetSessionOutOfDate(bool bOutOfDate);
@@ -138,7 +142,11 @@ public:
     /// object or holds an entry that is not one. The ids of the hydrators that refused their part
     /// are added to `pRefused`.
     /// Why a file could not be read goes to `psReason` (when given), in the system's own words
-    /// where the system refused.
+    /// where the system refused. On the GUI thread, while its event loop runs, a file of a megabyte
+    /// or more is read and parsed on a pool thread while the event loop serves everything but
+    /// input (the window is drawn, `readingFile` names the file, a termination request is taken);
+    /// a termination during it ends the read unfinished: false, touching nothing, with an empty
+    /// reason.
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr, QString *psReason = nullptr,
                          EmptyFile_e emptyFile = EmptyFile_e::Refused);
@@ -207,6 +215,7 @@ public:
 signals:
     void isAppUpdateAvailableChanged();
     void isSessionOutOfDateChanged();
+    void readingFileChanged();
     void closing(int returnCode = 0);
 
 public slots:
@@ -227,6 +236,7 @@ private:
     /// Takes what can still be read from a damaged application data file: every complete setting.
     void SalvageAppData(const QByteArray &bytes);
     void AddStartUpFailure(const QString &what, const QString &file, const QString &reason);
+    void SetReadingFile(const QString &fileName);
     /// Tells at start-up, once, that the settings file cannot be replaced, with the reason.
     void TellIfAppDataCannotBeKept(const QString &fileName);
 
@@ -247,6 +257,7 @@ private:
     QList<QVariantMap> m_startUpFailures;
     // Whether the settings file may be written in this run, and whether a failed write was told.
     bool m_bAppDataKept = true;
+    QString m_sReadingFile;
     bool m_bAppDataWriteTold = false;
 };
 } // namespace K7V

@@ -8,7 +8,14 @@
 #include "UtilsFile.h"
 #include "UtilsJson.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -42,6 +49,7 @@ const QString s_szWrongShapeMsg = QStringLiteral("File does not have the shape o
 const QString s_szWrongShapeLine = QStringLiteral("%1 holds %2 where an object belongs");
 const QString s_szWrongShapeReason =
     QStringLiteral("The file was not written by this program, or it was changed by hand:\n%1");
+const QString s_szReadAbandonedMsg = QStringLiteral("Reading ended unfinished, the application is ending");
 const QString s_szValueProblemsMsg = QStringLiteral("Values of the wrong type loaded as the program converts them");
 const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON object");
 const QString s_szInvalidSessionFileNameMsg = QStringLiteral("Invalid session file name requested");
@@ -157,85 +165,173 @@ QString JsonKind(const QJsonValue &value)
 
 // The parts of a file that do not have the shape every saved form has: each hydrator's part is an
 // object, and so is every entry in it (its attributes, its inventories, or its leaves).
-QStringList ShapeProblems(const QJsonObject &content, const QMap<QString, Hydrator *> &hydrators)
+QStringList ShapeProblems(const QJsonObject &content, const QStringList &ids)
 {
     QStringList problems;
     const auto add = [&problems](const QString &path, const QJsonValue &value) {
         problems.append(s_szWrongShapeLine.arg(path, JsonKind(value)));
     };
-    for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
+    for (const QString &id : ids)
     {
-        const auto found = content.constFind(it.key());
+        const auto found = content.constFind(id);
         if (found == content.constEnd())
             continue;
         if (!found->isObject())
         {
-            add(QLatin1Char('"') + it.key() + QLatin1Char('"'), *found);
+            add(QLatin1Char('"') + id + QLatin1Char('"'), *found);
             continue;
         }
         const QJsonObject part = found->toObject();
         for (auto entry = part.constBegin(); entry != part.constEnd(); ++entry)
         {
             if (!entry->isObject())
-                add(QStringLiteral("\"%1\" in \"%2\"").arg(entry.key(), it.key()), *entry);
+                add(QStringLiteral("\"%1\" in \"%2\"").arg(entry.key(), id), *entry);
         }
     }
     return problems;
 }
 } // namespace
 
-bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
-                               QStringList *pRefused, QString *psReason, EmptyFile_e emptyFile)
+namespace
 {
-    const auto refuse = [&](const QString &logged, const QString &reason) {
-        qWarning().noquote().nospace() << logged;
-        if (psReason != nullptr)
-            *psReason = reason;
-        return false;
-    };
+// What reading, parsing and checking a file found: the content to restore, or why there is none
+// (the warning to log and the reason for the person). An empty file is told apart.
+struct ReadFile_t
+{
+    bool bRead = false;
+    bool bEmpty = false;
+    QString logged;
+    QString reason;
+    QJsonObject content;
+};
+
+// Reads, parses and checks a file written by SaveFromHydrators; touches no store, logs nothing.
+// Any thread.
+ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
+{
+    ReadFile_t result;
     // Only a regular file is read: a named pipe or a device would keep the thread waiting.
     QByteArray bytes;
-    QString reason;
-    if (!Utils::ReadRegularFile(fileName, bytes, reason))
-        return refuse(s_szOpenFileFailedMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") + reason, reason);
+    if (!Utils::ReadRegularFile(fileName, bytes, result.reason))
+    {
+        result.logged = s_szOpenFileFailedMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") + result.reason;
+        return result;
+    }
     if (bytes.isEmpty())
     {
-        if (emptyFile == EmptyFile_e::FirstStart)
-        {
-            qInfo().noquote().nospace() << s_szEmptyFileMsg << ": " << fileName;
-            return true;
-        }
-        return refuse(s_szEmptyFileMsg + QStringLiteral(": ") + fileName, s_szEmptyFileReason);
+        result.bEmpty = true;
+        result.logged = s_szEmptyFileMsg + QStringLiteral(": ") + fileName;
+        result.reason = s_szEmptyFileReason;
+        return result;
     }
-
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     bytes.clear();
     if (error.error != QJsonParseError::NoError)
-        return refuse(error.errorString() + QStringLiteral(": ") + fileName,
-                      s_szDamagedFileReason.arg(error.errorString()).arg(error.offset));
+    {
+        result.logged = error.errorString() + QStringLiteral(": ") + fileName;
+        result.reason = s_szDamagedFileReason.arg(error.errorString()).arg(error.offset);
+        return result;
+    }
     // Anything but an object at the top holds no store and is as unreadable as a syntax error.
     if (!document.isObject())
-        return refuse(s_szNotAnObjectMsg + QStringLiteral(": ") + fileName, s_szNotAnObjectMsg);
-    const QStringList shape = ShapeProblems(document.object(), hydrators);
+    {
+        result.logged = s_szNotAnObjectMsg + QStringLiteral(": ") + fileName;
+        result.reason = s_szNotAnObjectMsg;
+        return result;
+    }
+    const QStringList shape = ShapeProblems(document.object(), ids);
     if (!shape.isEmpty())
-        return refuse(s_szWrongShapeMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") +
-                          shape.join(QStringLiteral("; ")),
-                      s_szWrongShapeReason.arg(shape.mid(0, 5).join(QLatin1Char('\n'))) +
-                          (shape.size() > 5 ? QStringLiteral("\nand %1 more").arg(shape.size() - 5) : QString()));
+    {
+        result.logged = s_szWrongShapeMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") +
+                        shape.join(QStringLiteral("; "));
+        result.reason = s_szWrongShapeReason.arg(shape.mid(0, 5).join(QLatin1Char('\n'))) +
+                        (shape.size() > 5 ? QStringLiteral("\nand %1 more").arg(shape.size() - 5) : QString());
+        return result;
+    }
+    result.bRead = true;
+    result.content = document.object();
+    return result;
+}
+
+// A file at least this large is read and parsed on a pool thread while the window goes on being
+// drawn; a smaller one takes less time than the hand-over.
+constexpr qint64 s_nReadAwayBytes = 1024 * 1024;
+
+std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &ids,
+                                   const std::function<void(const QString &)> &tellReading)
+{
+    // On the GUI thread, a large file is read on a pool thread. Meanwhile the window is drawn,
+    // timers and a termination request are served, and input waits (so nothing changes what is
+    // being loaded); a termination ends the wait without a result.
+    // Only while the event loop runs: before it (the start-up), a termination request served here
+    // would be lost when the loop starts.
+    QCoreApplication *pApplication = QCoreApplication::instance();
+    if (pApplication == nullptr || QThread::currentThread() != pApplication->thread() ||
+        QThread::currentThread()->loopLevel() == 0 || QFileInfo(fileName).size() < s_nReadAwayBytes)
+        return ReadSavedFile(fileName, ids);
+    QFutureWatcher<ReadFile_t> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(ReadSavedFile, fileName, ids));
+    tellReading(fileName);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    tellReading(QString());
+    if (!watcher.isFinished())
+        return std::nullopt;
+    return watcher.result();
+}
+} // namespace
+
+bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
+                               QStringList *pRefused, QString *psReason, EmptyFile_e emptyFile)
+{
+    const std::optional<ReadFile_t> read =
+        ReadAway(fileName, hydrators.keys(), [this](const QString &reading) { SetReadingFile(reading); });
+    if (!read)
+    {
+        qInfo().noquote().nospace() << s_szReadAbandonedMsg << ": " << fileName;
+        if (psReason != nullptr)
+            *psReason = QString();
+        return false;
+    }
+    if (read->bEmpty && emptyFile == EmptyFile_e::FirstStart)
+    {
+        qInfo().noquote().nospace() << s_szEmptyFileMsg << ": " << fileName;
+        return true;
+    }
+    if (!read->bRead)
+    {
+        qWarning().noquote().nospace() << read->logged;
+        if (psReason != nullptr)
+            *psReason = read->reason;
+        return false;
+    }
 
     // Each part goes on in the parsed document's form: the stores convert it record by record, so
     // a large file is never held twice over as maps.
-    const QJsonObject content = document.object();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
     {
         // A store missing from the file goes back to its defaults.
-        const QJsonValue part = content.value(it.key());
+        const QJsonValue part = read->content.value(it.key());
         const QVariant form = part.isObject() ? QVariant(part.toObject()) : QVariant(QVariantMap());
         if (!it.value()->Rehydrate(form) && pRefused != nullptr)
             pRefused->append(it.key());
     }
     return true;
+}
+
+QString AppStore::ReadingFile() const
+{
+    return m_sReadingFile;
+}
+
+void AppStore::SetReadingFile(const QString &fileName)
+{
+    if (m_sReadingFile == fileName)
+        return;
+    m_sReadingFile = fileName;
+    emit readingFileChanged();
 }
 
 QString AppStore::SessionNotSavedText()

@@ -57,6 +57,26 @@ Middleware {
     readonly property TextMetrics fileNameMetrics: TextMetrics {
         elide: Text.ElideMiddle
     }
+    // A file that takes more than half a second to read is shown as being opened until it is open.
+    property string readingShown: ""
+    readonly property Timer readingTimer: Timer {
+        interval: 500
+        onTriggered: {
+            if (AppStore.readingFile === "" || middleware.mainWindow === null)
+                return
+            const path = AppStore.readingFile
+            middleware.readingShown = qsTr("Opening ") + path.substring(path.lastIndexOf("/") + 1) + "\u2026"
+            middleware.mainWindow.showToastMessage(middleware.readingShown, 3600000)
+        }
+    }
+
+    // The toast fades once the stores have taken what was read (before this runs), or refused it.
+    function endReadingShown() {
+        if (readingShown === "")
+            return
+        mainWindow.showToastMessage(readingShown, 500)
+        readingShown = ""
+    }
 
     component AppSettingsGroup: Settings {
         readonly property string homeFolder: String(Platform.StandardPaths.writableLocation(
@@ -414,6 +434,15 @@ Middleware {
     readonly property Connections appStoreConnections: Connections {
         function onFileOperationFailed(what, file, reason) {
             middleware.showFileFailure(what, file, reason)
+        }
+
+        function onReadingFileChanged() {
+            if (AppStore.readingFile !== "") {
+                middleware.readingTimer.restart()
+                return
+            }
+            middleware.readingTimer.stop()
+            Qt.callLater(middleware.endReadingShown) // qmllint disable type
         }
 
         function onIsAppUpdateAvailableChanged() {

@@ -9,7 +9,8 @@ and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judge
   title names; the title afterwards (the session that was open and its changed mark stay when the
   file is refused; a file loaded with values of the wrong type is marked changed);
 - the process: its main thread never waits on a pipe (/proc/PID/wchan), the window keeps answering
-  (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0;
+  (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0, also when it arrives
+  while a session of 100,000 channels is being opened (nothing is written then);
 - the files: every file the case made keeps its md5 (a settings file that could not be read is never
   written over, not even after a setting changed);
 - the log: the reason in the system's own words where the system refused.
@@ -88,6 +89,12 @@ def text(content, mode=None):
     return write
 
 
+def large(count):
+    def write(path):
+        path.write_text(json.dumps(session_of_channels(count)), encoding="utf-8")
+    return write
+
+
 def bad_values():
     content = session_of_channels(3)
     channels = content["channelStore"]["channelInventory"]
@@ -98,7 +105,8 @@ def bad_values():
 
 
 # (name, what is made, where: "open" (Ctrl+O), "last" (the last session) or "settings",
-#  expected: "refused" or "loaded", what the log says, needs the override dropped)
+#  expected: "refused", "loaded" (with a message) or "quiet" (loaded without one), what the log says,
+#  needs the override dropped)
 CASES = [
     ("a named pipe opened", fifo, "open", "refused", "It is a named pipe (FIFO), not a file.", False),
     ("an endless device opened", device, "open", "refused", "It is a device, not a file.", False),
@@ -109,6 +117,7 @@ CASES = [
      '"channelInventory" in "channelStore" holds a text', False),
     ("values of the wrong type", text(bad_values()), "open", "loaded", 'frequency: "six hundred"', False),
     ("a file without read permission", text(b"{}", 0), "open", "refused", "Permission denied", True),
+    ("a large session", large(20000), "open", "quiet", "Loading session file", False),
     ("a last session that is a named pipe", fifo, "last", "refused", "It is a named pipe (FIFO), not a file.",
      False),
     ("a last session that is a folder", folder, "last", "refused", "Is a directory", False),
@@ -158,8 +167,13 @@ def run_case(x, binary, checks, case, drop):
                 x.type(str(odd))
                 x.key("Return")
                 checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: the dialog closes")
-        shown = wait_until(lambda: x.app_messages(), 60)
-        checks.expect(shown and len(shown) == 1, f"{name}: one message ({shown})")
+        if expected == "quiet":
+            checks.expect(x.wait_window("x.tps", 120) is not None, f"{name}: the title names it ({x.titles()})")
+            shown = x.app_messages()
+            checks.expect(not shown, f"{name}: no message ({shown})")
+        else:
+            shown = wait_until(lambda: x.app_messages(), 60)
+            checks.expect(shown and len(shown) == 1, f"{name}: one message ({shown})")
         checks.expect(not any(w in wchan(pid) for w in PIPE_WAITS), f"{name}: never waits on a pipe ({wchan(pid)})")
         if shown:
             time.sleep(0.5)
@@ -169,10 +183,9 @@ def run_case(x, binary, checks, case, drop):
             x.key("Return")
             checks.expect(wait_until(lambda: not x.app_messages(), 60), f"{name}: Enter closes the message")
         if where == "open":
-            title = re.compile(r"^x\.tps\*?$") if expected == "loaded" else "show.tps"
+            title = re.compile(r"^x\.tps\*?$") if expected != "refused" else "show.tps"
             checks.expect(x.wait_window(title, 30) is not None,
-                          f"{name}: the title is {'x.tps, marked changed' if expected == 'loaded' else 'show.tps'}"
-                          f" ({x.titles()})")
+                          f"{name}: the title is {'show.tps' if expected == 'refused' else 'x.tps'} ({x.titles()})")
             if expected == "loaded":
                 checks.expect(x.window("x.tps*") is not None, f"{name}: the loaded session is marked changed")
         # The window keeps answering: a change of a setting by keys, then a second Ctrl+O.
@@ -191,7 +204,7 @@ def run_case(x, binary, checks, case, drop):
         code = app.stop()
         checks.expect(code == 0, f"{name}: SIGTERM ends it with exit code 0 ({code})")
         after = {str(p): md5(p) if p.is_file() else "odd" for p in watched}
-        if where != "settings":
+        if where != "settings" or expected == "quiet":
             # A good settings file is rewritten when a setting changes (the scale, the session's name).
             after.pop(str(settings_file), None)
             before.pop(str(settings_file), None)
@@ -201,6 +214,38 @@ def run_case(x, binary, checks, case, drop):
             checks.expect(not settings_file.is_file(), f"{name}: the settings path is not written over")
         if checks.failed:
             print(log[-3000:])
+
+
+def terminated_while_opening(x, binary, checks):
+    """SIGTERM half a second after Enter on a session of 100,000 channels: whether it arrives while
+    the file is read, while it is restored or before, the run ends with code 0 and writes nothing."""
+    name = "SIGTERM while a large session opens"
+    with Home() as home:
+        show = home.path / "show.tps"
+        show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
+        odd = home.path / "x.tps"
+        large(100000)(odd)
+        settings_file = data_file(home)
+        settings_file.write_text(naming(show))
+        settings = home.after_first_run()
+        settings["AppSettings"] = {"sessionLoadFolder": f"file://{home.path}"}
+        home.write_settings(settings)
+        before = {str(p): md5(p) for p in (show, odd, settings_file)}
+        app = App(x, home, [binary])
+        main_window = x.wait_window("show.tps", 120)
+        if not checks.expect(main_window is not None, f"{name}: the main window opens"):
+            app.stop()
+            return
+        x.activate(main_window)
+        x.key("ctrl+o")
+        if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: Ctrl+O opens the dialog"):
+            x.type(str(odd))
+            x.key("Return")
+            time.sleep(0.5)
+        code = app.stop(seconds=60)
+        checks.expect(code == 0, f"{name}: exit code 0 ({code})")
+        after = {str(p): md5(p) for p in (show, odd, settings_file)}
+        checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
 
 
 def main():
@@ -217,6 +262,8 @@ def main():
                 continue
             print(f"--- {case[0]}", flush=True)
             run_case(x, run.binary, checks, case, drop)
+        print("--- SIGTERM while a large session opens", flush=True)
+        terminated_while_opening(x, run.binary, checks)
     return checks.result("app_odd_files")
 
 

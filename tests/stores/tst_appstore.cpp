@@ -14,7 +14,9 @@
 #include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -240,6 +242,7 @@ private slots:
     void settingsThatCannotBeWrittenAreToldOnce();
     void importTellsWhatItCouldNotTakeOnce();
     void terminationDuringALargeLoadEndsTheRun();
+    void aLargeFileIsReadWhileTheWindowIsServed();
 
 private:
     QTemporaryDir m_dataHome;
@@ -1318,6 +1321,59 @@ void TestAppStore::terminationDuringALargeLoadEndsTheRun()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(nRead, ssize_t(0));
     QCOMPARE(ReadAll(AppStore::GetAppDataFilename()), settings);
+}
+
+// In the running event loop, a file of a megabyte or more is read and parsed on a pool thread while
+// the loop goes on (a timer fires meanwhile), and it loads as a small one does, refusals included.
+void TestAppStore::aLargeFileIsReadWhileTheWindowIsServed()
+{
+    QMap<QString, K7V::Hydrator *> sources;
+    QList<std::shared_ptr<StandInStore>> keep;
+    for (const QString &id : AppStoreTestSupport::SessionIds())
+    {
+        auto pSource = std::make_shared<StandInStore>(id, nullptr);
+        pSource->SetLevel(5);
+        pSource->SetText(id == "NoteStore" ? QString(1200000, QLatin1Char('n')) : QString());
+        keep.append(pSource);
+        sources.insert(id, pSource.get());
+    }
+    Fixture_t fixture;
+    const QString path = m_work.filePath("large-text.tps");
+    QVERIFY(fixture.store.SaveFromHydrators(path, sources));
+    QVERIFY(QFileInfo(path).size() >= 1024 * 1024);
+    const QString misshapen = m_work.filePath("large-misshapen.tps");
+    WriteAll(misshapen, "{\"channelStore\":\"" + QByteArray(1100000, 'x') + "\"}");
+    fixture.store.InitializeApplication();
+
+    for (const QString &file : {path, misshapen})
+    {
+        QSignalSpy reading(&fixture.store, &AppStore::readingFileChanged);
+        QSignalSpy failures(&fixture.store, &K7V::Store::fileOperationFailed);
+        int nTicks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&nTicks] { ++nTicks; });
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            ticker.start(0);
+            emit fixture.creator.LoadSession(file);
+            loop.quit();
+        });
+        loop.exec();
+        if (file == misshapen)
+        {
+            QCOMPARE(failures.size(), 1);
+            QCOMPARE(fixture.store.GetSessionFileName(), path);
+        }
+        else
+        {
+            QCOMPARE(fixture.standIns["NoteStore"]->Level(), 5);
+            QCOMPARE(fixture.store.GetSessionFileName(), path);
+        }
+        // Named while it was read, then no more.
+        QCOMPARE(reading.size(), 2);
+        QCOMPARE(fixture.store.ReadingFile(), QString());
+        QVERIFY(nTicks > 0);
+    }
 }
 
 QTEST_MAIN(TestAppStore)
