@@ -143,10 +143,10 @@ public:
     /// are added to `pRefused`.
     /// Why a file could not be read goes to `psReason` (when given), in the system's own words
     /// where the system refused. On the GUI thread, while its event loop runs, a file of a megabyte
-    /// or more is read and parsed on a pool thread while the event loop serves everything but
-    /// input (the window is drawn, `readingFile` names the file, a termination request is taken);
-    /// a termination during it ends the read unfinished: false, touching nothing, with an empty
-    /// reason.
+    /// or more is read and parsed on a pool thread while the event loop goes on (the window is
+    /// drawn and answers, `readingFile` names the file, actions wait as during any dispatch, a
+    /// termination request is taken); a termination during it ends the read unfinished: false,
+    /// touching nothing, with an empty reason.
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr, QString *psReason = nullptr,
                          EmptyFile_e emptyFile = EmptyFile_e::Refused);

@@ -261,9 +261,10 @@ constexpr qint64 s_nReadAwayBytes = 1024 * 1024;
 std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &ids,
                                    const std::function<void(const QString &)> &tellReading)
 {
-    // On the GUI thread, a large file is read on a pool thread. Meanwhile the window is drawn,
-    // timers and a termination request are served, and input waits (so nothing changes what is
-    // being loaded); a termination ends the wait without a result.
+    // On the GUI thread, a large file is read on a pool thread. Meanwhile the event loop goes on:
+    // the window is drawn and answers, and a termination request or a closed window is served. The
+    // actions a person raises meanwhile wait, as every action raised during a dispatch does, until
+    // the file is open. A termination ends the wait without a result.
     // Only while the event loop runs: before it (the start-up), a termination request served here
     // would be lost when the loop starts.
     QCoreApplication *pApplication = QCoreApplication::instance();
@@ -275,7 +276,7 @@ std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &i
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(ReadSavedFile, fileName, ids));
     tellReading(fileName);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     tellReading(QString());
     if (!watcher.isFinished())
         return std::nullopt;

@@ -425,6 +425,12 @@ Middleware {
     readonly property Connections mainWindowConnections: Connections {
         function onClosing(close) {
             close.accepted = false
+            // While a file is being read, actions wait until it is open; the run ends at once
+            // instead, as on a termination: nothing was left unsaved before the file was chosen.
+            if (AppStore.readingFile !== "") {
+                Qt.exit(0)
+                return
+            }
             AppActions.CloseApplication()
         }
 

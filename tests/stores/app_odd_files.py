@@ -216,10 +216,11 @@ def run_case(x, binary, checks, case, drop):
             print(log[-3000:])
 
 
-def terminated_while_opening(x, binary, checks):
-    """SIGTERM half a second after Enter on a session of 100,000 channels: whether it arrives while
-    the file is read, while it is restored or before, the run ends with code 0 and writes nothing."""
-    name = "SIGTERM while a large session opens"
+def ended_while_opening(x, binary, checks, how):
+    """SIGTERM (`how` "term") or Alt+F4 ("close") half a second after Enter on a session of 100,000
+    channels. SIGTERM, whether it arrives while the file is read, while it is restored or before,
+    ends the run with code 0 and writes nothing; so does closing the window while the file is read."""
+    name = "SIGTERM while a large session opens" if how == "term" else "closing the window while a large session opens"
     with Home() as home:
         show = home.path / "show.tps"
         show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
@@ -242,9 +243,19 @@ def terminated_while_opening(x, binary, checks):
             x.type(str(odd))
             x.key("Return")
             time.sleep(0.5)
+            if how == "close":
+                x.key("alt+F4")
+                checks.expect(wait_until(lambda: not app.running(), 60), f"{name}: the run ends by itself")
         code = app.stop(seconds=60)
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
         after = {str(p): md5(p) for p in (show, odd, settings_file)}
+        log = app.log() + app.log_files()
+        if how == "close" and "Reading ended unfinished" not in log:
+            # The read was over before the window was closed (a fast machine): the close then waits
+            # for the restore, and the settings name the session that opened.
+            print(f"note: {name}: the file was read before the window was closed")
+            after.pop(str(settings_file))
+            before.pop(str(settings_file))
         checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
 
 
@@ -262,8 +273,9 @@ def main():
                 continue
             print(f"--- {case[0]}", flush=True)
             run_case(x, run.binary, checks, case, drop)
-        print("--- SIGTERM while a large session opens", flush=True)
-        terminated_while_opening(x, run.binary, checks)
+        for how in ("term", "close"):
+            print(f"--- ending while a large session opens ({how})", flush=True)
+            ended_while_opening(x, run.binary, checks, how)
     return checks.result("app_odd_files")
 
 
