@@ -276,6 +276,7 @@ std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &i
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(ReadSavedFile, fileName, ids));
     tellReading(fileName);
+    const LoadProblems::Paused paused;
     loop.exec();
     tellReading(QString());
     if (!watcher.isFinished())

@@ -91,6 +91,15 @@ LoadProblems::Collecting::~Collecting()
     --State().nCollecting;
 }
 
+LoadProblems::Paused::Paused() : m_nCollecting(std::exchange(State().nCollecting, 0))
+{
+}
+
+LoadProblems::Paused::~Paused()
+{
+    State().nCollecting = m_nCollecting;
+}
+
 LoadProblems::Place::Place(const QString &sWhere) : m_sPrevious(State().sPlace)
 {
     State().sPlace = sWhere;

@@ -35,6 +35,20 @@ public:
         Collecting &operator=(const Collecting &) = delete;
     };
 
+    /// No checks run on this thread while it lives (the event loop runs inside a load, and what it
+    /// runs is no part of the file); the Collecting objects count again after it.
+    class Paused
+    {
+    public:
+        Paused();
+        ~Paused();
+        Paused(const Paused &) = delete;
+        Paused &operator=(const Paused &) = delete;
+
+    private:
+        int m_nCollecting;
+    };
+
     /// The place of the values checked while it lives; the previous place comes back after it.
     class Place
     {
