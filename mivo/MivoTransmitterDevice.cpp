@@ -171,8 +171,7 @@ void TransmitterDevice::UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 
     // Runs for every relay of every gateway: only the relaying gateway's entry is found (through
     // the index) and written; the others are looked at only when one of them may have gone stale
     // or the best one fell.
-    const QDateTime now = m_pClock->Now();
-    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qint64 nowMs = m_pClock->NowMs();
     qsizetype index = m_rssiIndex.value(gatewayId, -1);
     if (index < 0)
         index = AddRssiEntry(gatewayId, nowMs);
@@ -181,11 +180,17 @@ void TransmitterDevice::UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 
 
     RssiEntry_t &entry = m_rssiEntries[index];
     const qint8 previousRssi = entry.rssi;
-    // Written without a report, like a batch write with reports off.
+    // Written without a report, like a batch write with reports off. The entry holds what its
+    // leaves hold, so a leaf whose value stays is not written: a write to a leaf that the last
+    // report still shares copies its map first.
     bool bChanged = false;
-    entry.pRssi->SetValue(int(rssi), false, bChanged);
-    entry.pTimestamp->SetValue(now, false, bChanged);
-    entry.pChannel->SetValue(uint(rfChannel), false, bChanged);
+    if (!entry.bWritten || rssi != entry.rssi)
+        entry.pRssi->SetValue(int(rssi), false, bChanged);
+    if (!entry.bWritten || nowMs != entry.stampMs)
+        entry.pTimestamp->SetValue(TransmitterClock::LocalDateTime(nowMs), false, bChanged);
+    if (!entry.bWritten || rfChannel != entry.rfChannel)
+        entry.pChannel->SetValue(uint(rfChannel), false, bChanged);
+    entry.bWritten = true;
     entry.rssi = rssi;
     entry.rfChannel = rfChannel;
     entry.stampMs = nowMs;

@@ -144,6 +144,8 @@ private:
         qint64 stampMs = 0;
         qint8 rssi = -128;
         quint8 rfChannel = 0;
+        /// Set once the three leaves hold the numbers above.
+        bool bWritten = false;
     };
     /// Appends the gateway's entry to "rssiList" and to the index; its position, -1 when the
     /// tree refused it.
