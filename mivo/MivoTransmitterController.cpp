@@ -60,7 +60,7 @@ TransmitterController::TransmitterController()
     // its values is what the stores need, not every report in between.
     SetReportsMerged(true);
     connect(this, &DeviceController::DeviceRemoved, this,
-            [this](const QString &, const QString &sDeviceId) { m_deviceIds.remove(sDeviceId); });
+            [this](const QString &, const QString &sDeviceId) { m_devices.remove(sDeviceId); });
 }
 
 TransmitterController::~TransmitterController()
@@ -119,13 +119,20 @@ void TransmitterController::RequestSendDevicePayload(DevicePayload::Ptr_t pPaylo
         return;
     }
 
+    // A payload for every device goes the base's way.
+    if (pPayload->targetDeviceIds.isEmpty())
+    {
+        K7V::DeviceController::RequestSendDevicePayload(pPayload);
+        return;
+    }
+
     // The frame is read only when it names a transmitter not known yet, so the relays of known
     // transmitters pay nothing here.
     bool bSourceRead = false;
     QString sCreatableId;
     for (const QString &sDeviceId : std::as_const(pPayload->targetDeviceIds))
     {
-        if (m_deviceIds.contains(sDeviceId))
+        if (m_devices.contains(sDeviceId))
             continue;
         if (!bSourceRead)
         {
@@ -140,7 +147,12 @@ void TransmitterController::RequestSendDevicePayload(DevicePayload::Ptr_t pPaylo
                          QSharedPointer<ExternalDevicePayload>::create());
     }
 
-    K7V::DeviceController::RequestSendDevicePayload(pPayload);
+    // The targets present, in list order, as the base hands them on; each is held while it reads.
+    for (const QString &sDeviceId : std::as_const(pPayload->targetDeviceIds))
+    {
+        if (const K7V::Device::Ptr_t pDevice = m_devices.value(sDeviceId))
+            pDevice->RequestSendDevicePayload(pPayload);
+    }
 }
 
 void TransmitterController::OnDeviceInitialized(K7V::Device::Ptr_t pDevice)
@@ -148,7 +160,7 @@ void TransmitterController::OnDeviceInitialized(K7V::Device::Ptr_t pDevice)
     K7V::DeviceController::OnDeviceInitialized(pDevice);
     // The base makes the controller the parent of the device it enters in the map.
     if (pDevice && pDevice->parent() == this)
-        m_deviceIds.insert(pDevice->GetId());
+        m_devices.insert(pDevice->GetId(), pDevice);
 }
 
 QSharedPointer<DeviceAttributes> TransmitterController::GetDefaultAttributesMap() const
@@ -170,7 +182,7 @@ void TransmitterController::CreateDevice(Connector::Ptr_t pConnector)
 
 bool TransmitterController::HasDevice(const QString &sDeviceId) const
 {
-    return m_deviceIds.contains(sDeviceId);
+    return m_devices.contains(sDeviceId);
 }
 
 quint16 TransmitterController::GetCreatableSourceAddress(const QByteArray &relayData)

@@ -2,7 +2,7 @@
 
 #include "TransmitterController.h"
 
-#include <QSet>
+#include <QHash>
 #include <QString>
 
 namespace K7V::Mivo
@@ -71,8 +71,8 @@ public:
     static quint16 GetCreatableSourceAddress(const QByteArray &relayData);
 
 private:
-    /// Ids of the devices in the map, kept beside the base's map so that a relayed payload for a
-    /// known transmitter costs one hash look-up.
-    QSet<QString> m_deviceIds;
+    /// The devices in the map by id, kept beside the base's map so that a relayed payload for a
+    /// known transmitter costs one hash look-up and finds its device with it.
+    QHash<QString, K7V::Device::Ptr_t> m_devices;
 };
 } // namespace K7V::Mivo
