@@ -126,6 +126,16 @@ void TransmitterController::RequestSendDevicePayload(DevicePayload::Ptr_t pPaylo
         return;
     }
 
+    // A relay names one transmitter: a known one is found by a single look-up and reads at once.
+    if (pPayload->targetDeviceIds.size() == 1)
+    {
+        if (const K7V::Device::Ptr_t pDevice = m_devices.value(pPayload->targetDeviceIds.constFirst()))
+        {
+            pDevice->RequestSendDevicePayload(pPayload);
+            return;
+        }
+    }
+
     // The frame is read only when it names a transmitter not known yet, so the relays of known
     // transmitters pay nothing here.
     bool bSourceRead = false;
