@@ -78,6 +78,8 @@ private Q_SLOTS:
         K7V::Mivo::GatewayController gateways;
         K7V::Mivo::TransmitterController transmitters;
         QList<quint16> relayed; // frame transaction id of every relay handed on
+        // As the store wires them: relays pass straight from the gateway controller's batch to the
+        // transmitters (one thread), payloads to the gateways through a posted call each.
         QObject::connect(
             &gateways, &K7V::DeviceController::DevicePayloadAvailable, &transmitters,
             [&transmitters, &relayed](K7V::DevicePayload::Ptr_t p) {
@@ -86,7 +88,7 @@ private Q_SLOTS:
                     relayed.append(qFromBigEndian<quint16>(p->data.constData() + 2 + 4));
                 transmitters.RequestSendDevicePayload(p);
             },
-            Qt::QueuedConnection);
+            Qt::AutoConnection);
         QObject::connect(
             &transmitters, &K7V::DeviceController::DevicePayloadAvailable, &gateways,
             [&gateways](K7V::DevicePayload::Ptr_t p) { gateways.RequestSendDevicePayload(p); }, Qt::QueuedConnection);
