@@ -44,14 +44,21 @@ K7vSlider {
         return typeof value === "number" && isFinite(value)
     }
 
-    // Shows what the device reported; a press under way keeps the person's position.
+    // Shows what the device reported; a press under way keeps the person's position. Reads the
+    // attribute itself, never the properties bound to it: those are brought up to date one by one,
+    // and a call between two of them (the device going) would see a value gone but still "known".
     function showReported() {
-        if (pressed || !known)
+        const reported = Attributes.getValue(attribute)
+        const low = Attributes.getValueMin(attribute)
+        const high = Attributes.getValueMax(attribute)
+        if (pressed || !isNumber(reported) || !isNumber(low) || !isNumber(high) || reported < low || reported > high)
             return
-        from = minimum
-        to = maximum
-        stepSize = isNumber(step) && step > 0 ? step : 1
-        value = requestWatch.awaiting && !requestPending ? requestWatch.sentValue : shownValue
+        const increment = Attributes.getValueStep(attribute)
+        from = low
+        to = high
+        stepSize = isNumber(increment) && increment > 0 ? increment : 1
+        const sent = requestWatch.sentValue
+        value = requestWatch.awaiting && !Attributes.isRequestPending(attribute) && isNumber(sent) ? sent : reported
     }
 
     function requestChange() {
