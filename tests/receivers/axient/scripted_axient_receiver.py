@@ -35,6 +35,7 @@ def parse_args():
     p.add_argument("--heartbeat-ms", type=int, default=200)
     p.add_argument("--cid", default="0b2b8b3c-7f3e-4c1d-9a55-2f1e0c6d4a01")
     p.add_argument("--function", default="AD4Q-A")
+    p.add_argument("--audio-gain", default="024", help="every channel's AUDIO_GAIN at start, as the wire has it")
     return p.parse_args()
 
 
@@ -55,7 +56,7 @@ class Receiver:
         self.channel = {}
         for c in range(1, self.channels + 1):
             self.channel[c] = {
-                "AUDIO_GAIN": "024",
+                "AUDIO_GAIN": "%03d" % int(args.audio_gain),
                 "AUDIO_MUTE": "OFF",
                 "CHAN_NAME": braced("Vox %d" % c),
                 "ENCRYPTION_STATUS": "OK",

@@ -1,0 +1,411 @@
+#!/usr/bin/python3
+"""Device controls during a rehearsal, on the release binary under Xvfb with openbox, with the
+independent receiver fakes (tests/receivers/axient/scripted_axient_receiver.py and
+tests/receivers/em373x/scripted_receiver.py) inside the network sandbox. Judged by what the fakes
+receive (their "RX" lines), by the screen's pixels (where a slider's handle stands, the notice over
+the main window) and by the application's log (no QML warning).
+
+A session of two channels on their strips' Settings tab: "Stage" on channel 1 of the Axient fake
+("Rack 1", its gain at 12 dB: AUDIO_GAIN 030 on the wire, which carries the gain plus 18), "Booth" on
+channel 1 of the EM373x fake.
+
+- The Axient gain shown is the fake's, at start, after the fake is restarted and after the
+  application is restarted on that tab; a click on the handle, without a move, sends nothing.
+- A gain dragged 1 s after the Axient fake stopped answering (SIGSTOP, its link left open) is not
+  applied: the person is told over the main window ("The change was not applied: the device did not
+  take it.") and the slider is back at 12 dB; the fake, killed and started again, gets no gain.
+- The same 1 s after the EM373x fake was killed: told, and the receiver found again shows its own
+  gain; the fake started again gets no change of its settings.
+
+A gain is read from where the slider's handle stands on its rail (to about half a dB); what was
+sent is read from the fakes, once they have got the application's later periodic requests, which
+come after anything sent before them. Waits only catch a hang.
+
+Usage: app_device_controls.py TESSAPHON [SCREENSHOT_DIR]
+"""
+import json
+import signal
+import struct
+import subprocess
+import sys
+import time
+from collections import Counter
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import (  # noqa: E402
+    ROOT, SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
+from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
+
+MAIN_WINDOW = (0, 0, 1300, 850)
+AXIENT_FAKE = ROOT / "tests" / "receivers" / "axient" / "scripted_axient_receiver.py"
+EM373X_FAKE = ROOT / "tests" / "receivers" / "em373x" / "scripted_receiver.py"
+# The fakes' addresses in the sandbox; the Axient fake's heartbeats go to the discovery group.
+AXIENT_ARGS = ["--host", "192.168.0.2", "--port", "2202", "--model", "AD4D-A",
+               "--heartbeat", "239.255.254.253:8427", "--heartbeat-ms", "200", "--device-id", "Rack 1"]
+# 12 dB: the wire carries the gain plus 18.
+AXIENT_WIRE_GAIN = 30
+AXIENT_GAIN_DB = 12
+AXIENT_GAIN_RANGE = (-18, 42)
+AXIENT_DEVICE_ID = "Rack 1"
+# The EM373x fake announces ID 0a1b2c3d4e5f; its Device ID is named after the last six digits.
+EM373X_DEVICE_ID = "EM373-3D4E5F"
+EM373X_GAIN_RANGE = (-10, 18)
+# The fake's gain at start: 10 on the wire, which carries the gain plus 10.
+EM373X_GAIN_DB = 0
+# A configuration request of channel 1 of the EM373x fake, and where a set differs from a query.
+EM373X_CONFIG_REQUEST = 0x06120601
+EM373X_QUERY_FLAG = 31 + 315
+LINK_ID = 1234
+# The grid's strips at that window size, in client coordinates: the left and right edge of each
+# strip's receiver panel (where the grid places the two channels) and the rows its settings take.
+STRIPS = {"Booth": (95, 222), "Stage": (253, 380)}
+RX_PANEL_ROWS = (450, 612)
+HANDLE_INSIDE = (0, 0, 0)
+# How far a drag moves the handle: some ten steps of the gain.
+DRAG_PX = 18
+
+
+class Fake:
+    """A receiver fake in a process of its own; its output lines go to a file in the home folder."""
+
+    def __init__(self, home, script, args, name):
+        self.path = home.path / f"{name}-{time.monotonic_ns()}.out"
+        self._out = open(self.path, "w")
+        self.process = subprocess.Popen(["/usr/bin/python3", str(script), *args], stdin=subprocess.PIPE,
+                                        stdout=self._out, stderr=subprocess.STDOUT, start_new_session=True)
+
+    def lines(self):
+        return self.path.read_text(errors="replace").splitlines()
+
+    def received(self):
+        """Every command or datagram it got so far, in order."""
+        return [line[3:] for line in self.lines() if line.startswith("RX ")]
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def end(self):
+        """Ends it at once, stopped or not (as a receiver that loses power)."""
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self._out.close()
+
+
+def start_axient(home):
+    fake = Fake(home, AXIENT_FAKE, AXIENT_ARGS + ["--audio-gain", str(AXIENT_WIRE_GAIN)], "axient")
+    wait_until(lambda: any(line.startswith("PORT ") for line in fake.lines()))
+    return fake
+
+
+def start_em373x(home):
+    fake = Fake(home, EM373X_FAKE, [], "em373x")
+    wait_until(lambda: "READY" in fake.lines())
+    return fake
+
+
+def em373x_sets(fake):
+    """The configuration requests of channel 1 that change something (a query carries a flag)."""
+    sets = []
+    for line in fake.received():
+        data = bytes.fromhex(line.split()[-1])
+        if len(data) > EM373X_QUERY_FLAG and struct.unpack_from("<I", data)[0] == EM373X_CONFIG_REQUEST \
+                and data[EM373X_QUERY_FLAG] != 1:
+            sets.append(line)
+    return sets
+
+
+def write_session(home):
+    """Two channels on the Settings tab, one per fake, and a session link ID (no link popup)."""
+    content = session_of_channels(0)
+    channels = {}
+    for n, (name, device_id) in enumerate((("Stage", AXIENT_DEVICE_ID), ("Booth", EM373X_DEVICE_ID))):
+        uuid, record = channel(n)
+        record["name"]["value"] = name
+        record["txId"]["value"] = ""
+        record["rxId"]["value"] = device_id
+        record["rxChannelNumber"]["value"] = "1"
+        record["uiTabIndex"]["value"] = 1
+        channels[uuid] = record
+    content["channelStore"]["channelInventory"] = channels
+    content["transmitterStore"]["transmitterStore"] = {
+        "storeId": leaf("property", 4, "transmitterStore"), "storeVersion": leaf("property", 1, 1),
+        "linkId": leaf("config", 2, LINK_ID)}
+    show = home.path / "show.tps"
+    show.write_text(json.dumps(content), encoding="utf-8")
+    data_file(home).write_text(naming(show), encoding="utf-8")
+    settings = home.after_first_run()
+    settings["MainWindow"] = window_setting(MAIN_WINDOW)
+    home.write_settings(settings)
+
+
+class Slider:
+    """A strip's gain slider in a picture of the main window: the rail's ends and the handle's, in
+    client coordinates; `position` is where the handle stands from 0 (left) to 1 (right). None of it
+    is found while the slider shows no value (a dash, no handle) or the panel is covered (OFFLINE).
+
+    The rail is the run of colours other than the panel's, a row long, that holds the handle's black
+    inside and the fill's and the bare rail's colours; the handle is what lies between those two."""
+
+    def __init__(self, image, strip):
+        left, right = STRIPS[strip]
+        top, bottom = RX_PANEL_ROWS
+        self.handle = None
+        counts = Counter(image.pixel(x, y) for y in range(top, bottom, 3) for x in range(left, right, 3))
+        panel = counts.most_common(1)[0][0]
+        rows = []
+        for y in range(top, bottom):
+            for first, last in runs(image, y, left, right, panel):
+                colours = Counter(image.pixel(x, y) for x in range(first, last + 1))
+                black = colours.get(HANDLE_INSIDE, 0)
+                if last - first >= 40 and 4 <= black <= 40 and max(n for c, n in colours.items()
+                                                                    if c != HANDLE_INSIDE) >= 10:
+                    rows.append((y, first, last))
+        if not rows:
+            return
+        self.y, first, last = rows[len(rows) // 2]
+        self.rail = (first, last)
+        inside = [x for x in range(first, last + 1) if image.pixel(x, self.y) == HANDLE_INSIDE]
+        handle_left, handle_right = inside[0], inside[-1]
+        fill = Counter(image.pixel(x, self.y) for x in range(first, handle_left)).most_common(1)
+        bare = Counter(image.pixel(x, self.y) for x in range(handle_right + 1, last + 1)).most_common(1)
+        ends = {colour for colour, _ in fill + bare}
+        while handle_left > first and image.pixel(handle_left - 1, self.y) not in ends:
+            handle_left -= 1
+        while handle_right < last and image.pixel(handle_right + 1, self.y) not in ends:
+            handle_right += 1
+        self.handle = (handle_left, handle_right)
+
+    def known(self):
+        return self.handle is not None
+
+    def position(self):
+        travel = (self.rail[1] - self.rail[0]) - (self.handle[1] - self.handle[0])
+        return (self.handle[0] - self.rail[0]) / travel if travel > 0 else None
+
+    def centre(self):
+        return ((self.handle[0] + self.handle[1]) // 2, self.y)
+
+
+def runs(image, y, left, right, panel):
+    """The runs of colours other than `panel` along row y from left to right, as (first, last)."""
+    found = []
+    start = None
+    for x in range(left, right + 1):
+        inside = x < right and image.pixel(x, y) != panel
+        if inside and start is None:
+            start = x
+        elif not inside and start is not None:
+            found.append((start, x - 1))
+            start = None
+    return found
+
+
+def shown_gain(x, main, strip, low, high):
+    """The gain the strip's slider shows, in dB from its range, or None while it shows none."""
+    slider = Slider(x.grab(main), strip)
+    if not slider.known() or slider.position() is None:
+        return None
+    return low + slider.position() * (high - low)
+
+
+def notice_shown(image):
+    """Whether the notice stands over the middle of the main window: rows of its dark box, some
+    hundreds of pixels wide, above and below a line of light text."""
+    cx, cy = image.width // 2, image.height // 2
+    dark_rows = light_rows = 0
+    for y in range(cy - 40, cy + 40):
+        row = [image.pixel(x, y) for x in range(cx - 300, cx + 300)]
+        if sum(1 for pixel in row if max(pixel) < 0x10) >= 500:
+            dark_rows += 1
+        if sum(1 for pixel in row if min(pixel) > 0xC0) >= 20:
+            light_rows += 1
+    return dark_rows >= 6 and light_rows >= 6
+
+
+class Run:
+    def __init__(self, x, home, binary, checks):
+        self.x, self.home, self.binary, self.checks = x, home, binary, checks
+        self.app = None
+        self.main = None
+        self.origin = (0, 0)
+        self.logs = []
+
+    def start_app(self, what):
+        self.app = App(self.x, self.home, [self.binary])
+        self.main = self.x.wait_window("show.tps", 120)
+        ok = self.checks.expect(self.main is not None and self.x.drawn(self.main),
+                                f"{what}: the session show.tps opens")
+        if ok:
+            self.origin = self.x.geometry(self.main)[:2]
+        return ok
+
+    def stop_app(self):
+        code = self.app.stop()
+        self.logs.append(self.app.log_files() + self.app.log())
+        return code
+
+    def gain(self, strip):
+        low, high = AXIENT_GAIN_RANGE if strip == "Stage" else EM373X_GAIN_RANGE
+        return shown_gain(self.x, self.main, strip, low, high)
+
+    def wait_gain(self, strip, condition, seconds=120):
+        """Waits until the strip's slider shows a gain that `condition` takes; returns the last read."""
+        last = [None]
+
+        def read():
+            last[0] = self.gain(strip)
+            return last[0] is not None and condition(last[0])
+        wait_until(read, seconds, 0.25)
+        return last[0]
+
+    def expect_gain(self, strip, expected, what):
+        gain = self.wait_gain(strip, lambda g: abs(g - expected) < 1)
+        self.checks.expect(gain is not None and abs(gain - expected) < 1,
+                           f"{what}: the slider shows {expected} dB (read {gain_text(gain)})")
+        return gain
+
+    def handle_spot(self, strip):
+        slider = Slider(self.x.grab(self.main), strip)
+        if not slider.known():
+            return None
+        cx, cy = slider.centre()
+        return (self.origin[0] + cx, self.origin[1] + cy)
+
+    def click_handle(self, strip, what):
+        spot = self.handle_spot(strip)
+        if not self.checks.expect(spot is not None, f"{what}: the handle is found"):
+            return False
+        self.x.click(*spot)
+        # The pointer leaves the slider, so that its tool tip does not cover the strip.
+        self.x.xdotool("mousemove", "--sync", self.origin[0] + 700, self.origin[1] + 700)
+        return True
+
+    def drag_handle(self, strip, pixels, what):
+        spot = self.handle_spot(strip)
+        if not self.checks.expect(spot is not None, f"{what}: the handle is found"):
+            return False
+        x, y = spot
+        self.x.xdotool("mousemove", "--sync", x, y, "mousedown", 1)
+        for step in range(1, 7):
+            self.x.xdotool("mousemove", "--sync", x + pixels * step // 6, y)
+            time.sleep(0.05)
+        self.x.xdotool("mouseup", 1)
+        self.x.xdotool("mousemove", "--sync", self.origin[0] + 700, self.origin[1] + 700)
+        return True
+
+    def expect_dragged(self, strip, reported, what):
+        """The slider shows the person's gain, some dB above the reported one, while it waits."""
+        gain = self.gain(strip)
+        self.checks.expect(gain is not None and gain > reported + 3,
+                           f"{what}: the slider shows the gain dragged to (read {gain_text(gain)})")
+
+    def expect_no_gain_set(self, fake, since, what, keepalives=2):
+        """No gain reaches the Axient fake from its `since`th command on: judged once it has got
+        `keepalives` more of the application's periodic queries, which the link carries after
+        anything sent before them."""
+        def later():
+            return [line for line in fake.received()[since:] if "GET DEVICE_ID" in line]
+        self.checks.expect(wait_until(lambda: len(later()) >= keepalives, 120),
+                           f"{what}: the fake gets the application's periodic queries after it")
+        sets = [line for line in fake.received()[since:] if "SET 1 AUDIO_GAIN" in line]
+        self.checks.expect(not sets, f"{what}: no gain is sent to the fake ({sets[:3]})")
+
+    def wait_notice(self, seconds=120):
+        """Waits for the notice over the main window; the picture that shows it, or None."""
+        found = [None]
+
+        def look():
+            image = self.x.grab(self.main)
+            if notice_shown(image):
+                found[0] = image
+            return found[0]
+        wait_until(look, seconds, 0.2)
+        return found[0]
+
+
+def gain_text(gain):
+    return "nothing" if gain is None else f"{gain:.1f} dB"
+
+
+def axient_shown_and_click(run, fake, what):
+    """The Axient gain shown is the fake's; a click on its handle sends nothing."""
+    run.expect_gain("Stage", AXIENT_GAIN_DB, what)
+    before = len(fake.received())
+    if run.click_handle("Stage", f"{what}, a click on the handle"):
+        run.expect_no_gain_set(fake, before, f"{what}, a click on the handle")
+        gain = run.gain("Stage")
+        run.checks.expect(gain is not None and abs(gain - AXIENT_GAIN_DB) < 1,
+                          f"{what}, a click on the handle: it still shows {AXIENT_GAIN_DB} dB "
+                          f"(read {gain_text(gain)})")
+
+
+def main():
+    run_args = check_run(sys.argv[1:])
+    if run_args is None:
+        return SKIP
+    binary = run_args.binary
+    checks = Checks()
+    with XDisplay(1920, 1080) as x, Home() as home:
+        write_session(home)
+        run = Run(x, home, binary, checks)
+        axient = start_axient(home)
+        em373x = start_em373x(home)
+        try:
+            if not run.start_app("start"):
+                return 1
+            # The gain of the Axient receiver, at start, after the receiver is restarted and after the
+            # application is restarted on the tab.
+            axient_shown_and_click(run, axient, "at start")
+            axient.end()
+            checks.expect(wait_until(lambda: run.gain("Stage") is None, 120),
+                          "the Axient fake ended: its strip shows no gain")
+            axient = start_axient(home)
+            axient_shown_and_click(run, axient, "the Axient fake restarted")
+            run.stop_app()
+            if not run.start_app("the application restarted"):
+                return 1
+            axient_shown_and_click(run, axient, "the application restarted on the Settings tab")
+
+            # A drag 1 s after the Axient receiver stopped answering.
+            what = "a drag 1 s after the Axient fake stopped"
+            axient.signal(signal.SIGSTOP)
+            time.sleep(1)
+            if run.drag_handle("Stage", DRAG_PX, what):
+                run.expect_dragged("Stage", AXIENT_GAIN_DB, what)
+                checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
+                run.expect_gain("Stage", AXIENT_GAIN_DB, f"{what}: then")
+            axient.end()
+            axient = start_axient(home)
+            run.expect_gain("Stage", AXIENT_GAIN_DB, f"{what}: the fake started again")
+            run.expect_no_gain_set(axient, 0, f"{what}: the fake started again")
+
+            # A drag 1 s after the EM373x receiver was killed.
+            what = "a drag 1 s after the EM373x fake was killed"
+            run.expect_gain("Booth", EM373X_GAIN_DB, "the EM373x fake")
+            em373x.end()
+            time.sleep(1)
+            if run.drag_handle("Booth", DRAG_PX, what):
+                run.expect_dragged("Booth", EM373X_GAIN_DB, what)
+                checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
+                gain = run.gain("Booth")
+                checks.expect(gain is None or abs(gain - EM373X_GAIN_DB) < 1,
+                              f"{what}: the slider shows {EM373X_GAIN_DB} dB or nothing (read {gain_text(gain)})")
+            em373x = start_em373x(home)
+            run.expect_gain("Booth", EM373X_GAIN_DB, f"{what}: the fake started again")
+            count = len(em373x.received())
+            checks.expect(wait_until(lambda: len(em373x.received()) >= count + 10, 120),
+                          f"{what}: the fake started again keeps getting the application's requests")
+            sets = em373x_sets(em373x)
+            checks.expect(not sets, f"{what}: the fake started again gets no change of its settings ({sets[:2]})")
+        finally:
+            code = run.stop_app() if run.app else 0
+            axient.end()
+            em373x.end()
+        expect_clean_end(checks, code, "".join(run.logs))
+    return checks.result("app_device_controls")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
