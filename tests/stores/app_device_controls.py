@@ -17,11 +17,16 @@ channel 1 of the EM373x fake.
 - The same 1 s after the EM373x fake was killed: told, and the receiver found again shows its own
   gain; the fake started again gets no change of its settings.
 
+Then, with the simulated installation (two network gateways) and the Connected Gateways window open:
+- the simulator stopped (SIGSTOP, its links left open): both gateways, with their channel pickers,
+  leave the window within 12 s, and come back within 10 s of SIGCONT. With SCREENSHOT_DIR, the
+  window without them is saved there as gateway-lost.png.
+
 A gain is read from where the slider's handle stands on its rail (to about half a dB); what was
 sent is read from the fakes, once they have got the application's later periodic requests, which
 come after anything sent before them. Waits only catch a hang.
 
-Usage: app_device_controls.py TESSAPHON [SCREENSHOT_DIR]
+Usage: app_device_controls.py TESSAPHON [SCREENSHOT_DIR] --sim TESSAPHON_SIM
 """
 import json
 import signal
@@ -34,7 +39,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    ROOT, SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
+    ROOT, SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, wait_until, window_setting)
 from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -64,6 +69,20 @@ RX_PANEL_ROWS = (450, 612)
 HANDLE_INSIDE = (0, 0, 0)
 # How far a drag moves the handle: some ten steps of the gain.
 DRAG_PX = 18
+# The simulated installation, and the Connected Gateways window beside the main window: its rows
+# (their colour, a column through them, the top of the list).
+GATEWAYS = 2
+GATEWAY_WINDOW = (0, 600, 960, 300)
+TRANSMITTER_WINDOW = (0, 0, 1400, 560)
+GATEWAY_MAIN_WINDOW = (1420, 0, 480, 600)
+GATEWAY_ROW = (0x26, 0x26, 0x26)
+GATEWAY_ROW_X = 120
+GATEWAY_LIST_TOP = 130
+# How soon a stopped gateway is shown lost (three unanswered keep-alives of 3 s, and the scan that
+# notices), and how soon it is found again once it answers.
+LOST_WITHIN_S = 12
+SCAN_PERIOD_S = 3
+FOUND_WITHIN_S = 10
 
 
 class Fake:
@@ -341,8 +360,71 @@ def axient_shown_and_click(run, fake, what):
                           f"(read {gain_text(gain)})")
 
 
+def gateway_rows(x, wid):
+    image = x.grab(wid)
+    return len(colour_runs(image, GATEWAY_ROW_X, GATEWAY_LIST_TOP, image.height, GATEWAY_ROW))
+
+
+def seconds_until(condition, limit):
+    """Seconds until `condition` holds, polled every 0.1 s; None when it does not within `limit`."""
+    start = time.monotonic()
+    return time.monotonic() - start if wait_until(condition, limit, 0.1) else None
+
+
+def stopped_gateways(x, binary, sim, shots, checks):
+    """The simulated installation stopped and continued, the Connected Gateways window watched."""
+    with Home() as home:
+        settings = home.after_first_run()
+        settings["windowStartupStates"]["gateway"] = "true"
+        settings["windowStartupStates"]["connectedTransmitters"] = "true"
+        settings["GatewayList"] = window_setting(GATEWAY_WINDOW)
+        settings["TransmitterList"] = window_setting(TRANSMITTER_WINDOW)
+        settings["MainWindow"] = window_setting(GATEWAY_MAIN_WINDOW)
+        home.write_settings(settings)
+        app = App(x, home, [binary])
+        simulator = None
+        try:
+            wid = x.wait_window("Connected Gateways", 120)
+            if not checks.expect(wid is not None and x.drawn(wid), "the Connected Gateways window opens"):
+                return app.log_files() + app.log()
+            # Started once the application scans, so that its gateways are listed at a scan.
+            simulator = App(x, home, [sim, "--gateways", str(GATEWAYS), "--transmitters", "4"])
+            checks.expect(wait_until(lambda: gateway_rows(x, wid) == GATEWAYS, 120),
+                          f"the window lists the simulator's {GATEWAYS} gateways")
+            # Gateways are listed at a scan, and a gateway is lost at the fourth scan after it
+            # stops: 9 to 12 s later by the phase of the scans. Stopped half a period after a scan,
+            # it is lost some 10.5 s later, before the limit by more than the removal takes to show.
+            time.sleep(SCAN_PERIOD_S / 2)
+            simulator.process.send_signal(signal.SIGSTOP)
+            lost = seconds_until(lambda: gateway_rows(x, wid) == 0, 60)
+            checks.expect(lost is not None and lost <= LOST_WITHIN_S,
+                          f"the simulator stopped: its gateways leave the window within {LOST_WITHIN_S} s "
+                          f"({'not within 60 s' if lost is None else f'after {lost:.1f} s'})")
+            if shots and lost is not None:
+                # Both windows once the transmitters, not heard for 10 s, are out of range too.
+                time.sleep(2)
+                shots.mkdir(parents=True, exist_ok=True)
+                frames = [x.frame(w) for w in (wid, x.window("Connected Transmitters")) if w]
+                left, top = max(0, min(f[0] for f in frames)), max(0, min(f[1] for f in frames))
+                right = min(x.width, max(f[0] + f[2] for f in frames))
+                bottom = min(x.height, max(f[1] + f[3] for f in frames))
+                x.grab().write_png(shots / "gateway-lost.png", (left, top, right - left, bottom - top))
+            simulator.process.send_signal(signal.SIGCONT)
+            found = seconds_until(lambda: gateway_rows(x, wid) == GATEWAYS, 60)
+            checks.expect(found is not None and found <= FOUND_WITHIN_S,
+                          f"the simulator going on: its gateways are listed again within {FOUND_WITHIN_S} s "
+                          f"({'not within 60 s' if found is None else f'after {found:.1f} s'})")
+        finally:
+            code = app.stop()
+            if simulator:
+                simulator.process.send_signal(signal.SIGCONT)
+                simulator.stop()
+        checks.expect(code == 0, f"the application ends on SIGTERM with exit code {code}")
+        return app.log_files() + app.log()
+
+
 def main():
-    run_args = check_run(sys.argv[1:])
+    run_args = check_run(sys.argv[1:], sim_needed=True)
     if run_args is None:
         return SKIP
     binary = run_args.binary
@@ -389,9 +471,15 @@ def main():
             if run.drag_handle("Booth", DRAG_PX, what):
                 run.expect_dragged("Booth", EM373X_GAIN_DB, what)
                 checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
-                gain = run.gain("Booth")
-                checks.expect(gain is None or abs(gain - EM373X_GAIN_DB) < 1,
-                              f"{what}: the slider shows {EM373X_GAIN_DB} dB or nothing (read {gain_text(gain)})")
+                # Told when the request expires or when the receiver is taken for gone, whichever
+                # comes first: the slider then shows the reported gain, or the panel is covered.
+                last = [None]
+
+                def back():
+                    last[0] = run.gain("Booth")
+                    return last[0] is None or abs(last[0] - EM373X_GAIN_DB) < 1
+                checks.expect(wait_until(back, 120, 0.25), f"{what}: the slider shows {EM373X_GAIN_DB} dB, "
+                              f"or the receiver is shown gone (read {gain_text(last[0])})")
             em373x = start_em373x(home)
             run.expect_gain("Booth", EM373X_GAIN_DB, f"{what}: the fake started again")
             count = len(em373x.received())
@@ -403,7 +491,9 @@ def main():
             code = run.stop_app() if run.app else 0
             axient.end()
             em373x.end()
-        expect_clean_end(checks, code, "".join(run.logs))
+        logs = "".join(run.logs)
+        logs += stopped_gateways(x, binary, run_args.sim, run_args.shots, checks)
+        expect_clean_end(checks, code, logs)
     return checks.result("app_device_controls")
 
 
