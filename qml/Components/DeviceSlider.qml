@@ -29,6 +29,11 @@ K7vSlider {
                                   && minimum <= shownValue && shownValue <= maximum
     // Set while the press under way has moved the handle.
     property bool movedByPress: false
+    // Whether the press under way began on the handle where it stood, and how far the pointer has
+    // gone from where it was pressed: a click on the handle moves nothing, though the slider puts
+    // the handle's middle under the pointer.
+    property bool pressedOnHandle: false
+    property real pressTravel: 0
     readonly property DeviceRequestWatch requestWatch: DeviceRequestWatch {
         attribute: control.attribute
         deviceThere: control.deviceThere
@@ -61,6 +66,16 @@ K7vSlider {
         value = requestWatch.awaiting && !Attributes.isRequestPending(attribute) && isNumber(sent) ? sent : reported
     }
 
+    // Whether `x` (in the slider's coordinates) lies on the handle as it stands for the reported value.
+    function onHandle(x) {
+        if (!known || maximum <= minimum)
+            return false
+        const travel = availableWidth - handle.width
+        const fraction = (shownValue - minimum) / (maximum - minimum)
+        const left = leftPadding + travel * (mirrored ? 1 - fraction : fraction)
+        return x >= left && x <= left + handle.width
+    }
+
     function requestChange() {
         if (!known || value === shownValue) {
             showReported()
@@ -87,14 +102,24 @@ K7vSlider {
     onPressedChanged: {
         if (pressed) {
             movedByPress = false
+            pressTravel = 0
+            pressedOnHandle = horizontal && pressPointer.active && onHandle(pressPointer.point.pressPosition.x)
         } else {
-            if (movedByPress)
+            if (movedByPress && !(pressedOnHandle && pressTravel < Qt.styleHints.startDragDistance))
                 requestChange()
             else
                 showReported()
             movedByPress = false
         }
     }
+    // Follows the pointer of a press beside the slider, which keeps the press.
+    PointHandler {
+        id: pressPointer
+
+        acceptedButtons: Qt.LeftButton
+        onTranslationChanged: control.pressTravel = Math.max(control.pressTravel, Math.abs(translation.x))
+    }
+
     onMoved: {
         if (pressed)
             movedByPress = true

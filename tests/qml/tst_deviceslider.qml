@@ -130,6 +130,10 @@ K7vTestCase {
     function test_pressWithoutMoveSendsNothing_data() {
         return [
             { tag: "on the handle", value: 12 },
+            // The slider puts the handle's middle under the pointer: a click a few pixels off it
+            // would otherwise move it.
+            { tag: "on the handle, off its middle", value: 12, offset: 6 },
+            { tag: "on the handle, left of its middle", value: 12, offset: -7 },
             { tag: "at the lower end", value: -18 },
             { tag: "at the upper end", value: 42 }
         ]
@@ -137,7 +141,7 @@ K7vTestCase {
 
     function test_pressWithoutMoveSendsNothing(data) {
         const slider = createSlider(gain(data.value, limits()))
-        const x = xOf(slider, data.value)
+        const x = xOf(slider, data.value) + (data.offset || 0)
         mousePress(slider, x, slider.height / 2)
         verify(slider.pressed)
         mouseRelease(slider, x, slider.height / 2)
