@@ -16,15 +16,19 @@ channel 1 of the EM373x fake.
   take it.") and the slider is back at 12 dB; the fake, killed and started again, gets no gain.
 - The same 1 s after the EM373x fake was killed: told, and the receiver found again shows its own
   gain; the fake started again gets no change of its settings.
+- The EM373x strip on its Home tab, the fake stopped (SIGSTOP): the meters are drawn as not current
+  (no colour, their bars kept) within 2 s, and the panel shows OFFLINE at the receiver's removal
+  timeout, 10 to 15 s after the stop.
 
 Then, with the simulated installation (two network gateways) and the Connected Gateways window open:
 - the simulator stopped (SIGSTOP, its links left open): both gateways, with their channel pickers,
-  leave the window within 12 s, and come back within 10 s of SIGCONT. With SCREENSHOT_DIR, the
-  window without them is saved there as gateway-lost.png.
+  leave the window within 12 s, and come back within 10 s of SIGCONT. With SCREENSHOT_DIR, that
+  window and Connected Transmitters after the loss are saved there as gateway-lost.png.
 
 A gain is read from where the slider's handle stands on its rail (to about half a dB); what was
 sent is read from the fakes, once they have got the application's later periodic requests, which
-come after anything sent before them. Waits only catch a hang.
+come after anything sent before them. The only time limits are the product's own (2 s, 10 to 15 s,
+12 s, 10 s); every other wait only catches a hang.
 
 Usage: app_device_controls.py TESSAPHON [SCREENSHOT_DIR] --sim TESSAPHON_SIM
 """
@@ -67,6 +71,12 @@ LINK_ID = 1234
 STRIPS = {"Booth": (95, 222), "Stage": (253, 380)}
 RX_PANEL_ROWS = (450, 612)
 HANDLE_INSIDE = (0, 0, 0)
+# The Home tab's button of the EM373x strip, in client coordinates.
+BOOTH_HOME_TAB = (116, 203)
+# A reading not current within 2 s of the last one; the receiver's removal timeout.
+STALE_WITHIN_S = 2
+OFFLINE_AFTER_S = (10, 15)
+EM373X_SCAN_PERIOD_S = 5
 # How far a drag moves the handle: some ten steps of the gain.
 DRAG_PX = 18
 # The simulated installation, and the Connected Gateways window beside the main window: its rows
@@ -360,6 +370,53 @@ def axient_shown_and_click(run, fake, what):
                           f"(read {gain_text(gain)})")
 
 
+def meters_state(image, strip):
+    """"current" (the meters in their colours), "stale" (no colour left, the bars kept), "offline"
+    (the panel covered: one dark colour nearly everywhere) or "other", from the receiver panel."""
+    left, right = STRIPS[strip]
+    top, bottom = RX_PANEL_ROWS
+    counts = Counter(image.pixel(x, y) for y in range(top, bottom) for x in range(left, right))
+    total = sum(counts.values())
+    colourful = sum(n for pixel, n in counts.items() if max(pixel) - min(pixel) >= 60)
+    if colourful >= 30:
+        return "current"
+    if counts.most_common(1)[0][1] >= 0.85 * total:
+        return "offline"
+    return "stale" if colourful == 0 else "other"
+
+
+def stopped_meters(run, fake, checks):
+    """The EM373x strip on its Home tab while its fake is stopped: not current, then offline."""
+    x = run.x
+    x.click(run.origin[0] + BOOTH_HOME_TAB[0], run.origin[1] + BOOTH_HOME_TAB[1])
+    x.xdotool("mousemove", "--sync", run.origin[0] + 700, run.origin[1] + 700)
+
+    def state():
+        return meters_state(x.grab(run.main), "Booth")
+    if not checks.expect(wait_until(lambda: state() == "current", 120),
+                         "the EM373x strip's Home tab shows its meters in their colours"):
+        return
+    # The receiver is taken for gone at the first scan 10 s after its last datagram, 10 to 15 s
+    # after it stops by the phase of the scans; stopped right after a scan it would be 15 s and the
+    # time the removal takes to show. The fake says when a scan's query reaches it: it is stopped
+    # half a period later.
+    queries = fake.lines().count("QUERY")
+    wait_until(lambda: fake.lines().count("QUERY") > queries, 60, 0.05)
+    time.sleep(EM373X_SCAN_PERIOD_S / 2)
+    fake.signal(signal.SIGSTOP)
+    start = time.monotonic()
+    stale = seconds_until(lambda: state() == "stale", 60)
+    checks.expect(stale is not None and stale <= STALE_WITHIN_S,
+                  f"the EM373x fake stopped: its meters are drawn as not current within {STALE_WITHIN_S} s "
+                  f"({'not within 60 s' if stale is None else f'after {stale:.1f} s'})")
+    offline = wait_until(lambda: state() == "offline", 60, 0.1)
+    taken = time.monotonic() - start
+    low, high = OFFLINE_AFTER_S
+    checks.expect(offline and low <= taken <= high,
+                  f"the EM373x fake stopped: its panel shows OFFLINE at the receiver's timeout, {low} to {high} s "
+                  f"after the stop ({'not within 60 s' if not offline else f'after {taken:.1f} s'})")
+
+
 def gateway_rows(x, wid):
     image = x.grab(wid)
     return len(colour_runs(image, GATEWAY_ROW_X, GATEWAY_LIST_TOP, image.height, GATEWAY_ROW))
@@ -487,6 +544,9 @@ def main():
                           f"{what}: the fake started again keeps getting the application's requests")
             sets = em373x_sets(em373x)
             checks.expect(not sets, f"{what}: the fake started again gets no change of its settings ({sets[:2]})")
+
+            # The EM373x receiver's meters when it stops sending.
+            stopped_meters(run, em373x, checks)
         finally:
             code = run.stop_app() if run.app else 0
             axient.end()

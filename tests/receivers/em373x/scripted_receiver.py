@@ -2,9 +2,10 @@
 # sandbox. It answers the mDNS query for the receiver service on the group, answers configuration
 # queries and sets, the version query and stream requests sent to its service port, and streams
 # meters to port 8138 of whoever asked. Every datagram it gets on its service port is printed as
-# "RX <sender address> <hex>"; "READY" comes first. Commands on stdin: "silent" (send a last version
-# reply naming firmware 0.0.1 to whoever asked last, then answer and stream nothing any more; answered
-# "SILENT <ns>", the monotonic clock's time of the last datagram sent, 0 for none), "quit". Options:
+# "RX <sender address> <hex>", every discovery query it answers as "QUERY"; "READY" comes first.
+# Commands on stdin: "silent" (send a last version reply naming firmware 0.0.1 to whoever asked last,
+# then answer and stream nothing any more; answered "SILENT <ns>", the monotonic clock's time of the
+# last datagram sent, 0 for none), "quit". Options:
 #   --ip A --port P --id ID --model M      where it lives and what it announces
 #   --answer normal|foreign|port0|noid|compressed|truncated   the layout of its mDNS answer
 #   --version-delay-ms N                   answer the version query only N ms after the first one
@@ -145,6 +146,7 @@ def serve_mdns():
                 continue
             announcer.sendto(mdns_answer(), ("224.0.0.251", 5353))
             state["last_sent_ns"] = time.monotonic_ns()
+        out("QUERY")
 
 
 def send(packet, address):
