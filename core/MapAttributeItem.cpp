@@ -16,6 +16,8 @@ const QString s_sSubItemAlreadyExists = QStringLiteral("Cannot add sub-item: sub
 const QString s_sSubItemDoesNotExist = QStringLiteral("Cannot set sub-item value: sub-item does not exist");
 const QString s_sFailedToCreateAttributeType = QStringLiteral("Cannot create attribute item of unknown attribute type");
 const QString s_sUnknownAttributeType = QStringLiteral("Unknown attribute type");
+const QString s_sRequestNotConfirmed =
+    QStringLiteral("A requested change was not confirmed by the device in time and is dropped");
 
 std::atomic<int> s_nRequestTimeoutMs{K7V::MapAttributeItem::s_nDefaultRequestTimeoutMs};
 
@@ -768,6 +770,8 @@ void MapAttributeItem::OnRequestTimeout()
     const QVariant pending = GetSubItemValue(Item::SubItem::sRequestedValue);
     if (pending.isNull())
         return;
+    // The person is told in the window; the log keeps which item and value the device never took.
+    Utils::LogInfo({s_sRequestNotConfirmed, m_sItem, pending.toString()});
     bool bChanged = false;
     SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
     SetSubItemValue(Item::SubItem::sFailedRequestValue, pending, bChanged);

@@ -63,6 +63,8 @@ const QString s_szError = QStringLiteral("ERR");
 const QChar s_cSpace = u' ';
 const QString s_sUdpListenerMulticastIp = QStringLiteral("239.255.254.253");
 
+const QString s_sKeepAlivesUnanswered =
+    QStringLiteral("Axient Receiver answered none of its last keep alive requests: treated as disconnected");
 const QString s_sIncompletePacket = QStringLiteral("Received incomplete data packet");
 const QString s_sInvalidPacket = QStringLiteral("Received invalid packet");
 const QString s_sErrorFeedback = QStringLiteral("Error feedback from");
@@ -351,7 +353,16 @@ bool ReceiverDevice::IsConnected()
 {
     if (!m_pConnector->IsConnected())
         return false;
+    if (m_nUnansweredKeepAlives >= s_nUnansweredKeepAlivesToLose)
+    {
+        // Said once: the controller removes the device at the first false.
+        if (m_nUnansweredKeepAlives == s_nUnansweredKeepAlivesToLose)
+            Utils::LogWarning({s_sKeepAlivesUnanswered, QString::number(m_nUnansweredKeepAlives), GetId()});
+        m_nUnansweredKeepAlives = s_nUnansweredKeepAlivesToLose + 1;
+        return false;
+    }
     SendDeviceRequest(AxientRxItems::DeviceItem::s_sDeviceId);
+    ++m_nUnansweredKeepAlives;
     return true;
 }
 
@@ -658,6 +669,8 @@ void ReceiverDevice::OnIncomingData()
     QByteArray bytes;
     if (!m_pConnector->Read(bytes))
         return;
+    if (!bytes.isEmpty())
+        m_nUnansweredKeepAlives = 0;
     ProcessIncomingData(bytes);
 }
 

@@ -109,7 +109,14 @@ public:
     bool IsUpdateable() override;
     /// Updates nothing and returns false.
     bool UpdateFirmware(FirmwareFiles_t files) override;
-    /// The link state; on a live link also writes the keep-alive GET of "DEVICE_ID".
+    /// Keep-alives in a row that a receiver may leave unanswered: at the validation after the last
+    /// of them it counts as lost. One goes out per validation.
+    static constexpr int s_nUnansweredKeepAlivesToLose = 3;
+
+    /// Called on every validation. False when the link is down, or when the receiver has sent
+    /// nothing since the last s_nUnansweredKeepAlivesToLose keep-alives although its TCP link stays
+    /// open (a receiver that hangs keeps its connection). Otherwise writes the keep-alive GET of
+    /// "DEVICE_ID" and returns true. Any byte from the receiver counts as an answer.
     bool IsConnected() override;
     /// Cuts the connector's signals, then closes it: no Disconnected follows.
     void Close() override;
@@ -193,6 +200,8 @@ private:
     bool WriteCommand(const QString &sCommand);
 
     QSharedPointer<TcpSocketConnector> m_pConnector;
+    /// Keep-alives written since the receiver last sent anything; on the device's thread only.
+    int m_nUnansweredKeepAlives = 0;
     const Clock::Ptr_t m_pClock;
     bool m_fQuadversityMode = false;
     int m_nModelNumber = UnknownModel;

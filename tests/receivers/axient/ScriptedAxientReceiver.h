@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <signal.h>
+
 /// The scripted Axient receiver (scripted_axient_receiver.py beside this file) in a child process:
 /// a TCP server in the real text forms, optionally sending heartbeats. Every command it received is
 /// kept, in order, exactly as it arrived. Used from the test's thread.
@@ -32,6 +34,7 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
+        Resume();
         m_process.write("quit\n");
         if (!m_process.waitForFinished(s_nWaitMs))
         {
@@ -69,6 +72,10 @@ public:
     /// Writes `text` to every link.
     void Send(const QString &text) { Command("send " + text.toLatin1()); }
     void SetHeartbeat(bool on) { Command(on ? "heartbeat on" : "heartbeat off"); }
+    /// Stops the receiver's process (SIGSTOP), as a receiver that hangs: its links stay open and
+    /// take what is written, and nothing comes back. Resume() lets it go on.
+    void Pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void Resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
 
     /// Runs the events of this thread until `condition` holds or `ms` have passed.
     template <typename Condition> bool WaitFor(Condition condition, int ms)

@@ -265,6 +265,40 @@ private slots:
         QCOMPARE(rx.NewCommands(1, 200), QStringList{});
     }
 
+    // A receiver that hangs keeps its TCP link open: the link alone would keep it connected for ever.
+    // One keep-alive goes out per validation; '+' is a validation that found it connected.
+    void aReceiverThatAnswersNoKeepAliveIsNotConnected_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("validations");
+        QTest::newRow("answers every keep-alive") << true << "++++++";
+        QTest::newRow("hangs with its link open") << false << "+++--";
+    }
+
+    void aReceiverThatAnswersNoKeepAliveIsNotConnected()
+    {
+        QFETCH(bool, answers);
+        QFETCH(QString, validations);
+        Loaded_t rx({"--model", "AD4D-A"});
+        QVERIFY(rx.loaded);
+        if (!answers)
+            rx.receiver.Pause();
+        QString seen;
+        for (qsizetype i = 0; i < validations.size(); ++i)
+        {
+            seen += rx.device.IsConnected() ? u'+' : u'-';
+            if (!answers)
+                continue;
+            // Something from the receiver has arrived before the next validation.
+            const int nGain = 30 + int(i % 2);
+            rx.receiver.Send(QStringLiteral("< REP 1 AUDIO_GAIN %1 >").arg(nGain, 3, 10, QLatin1Char('0')));
+            QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sAudioGain), QVariant(nGain - 18), s_nWaitMs);
+        }
+        if (!answers)
+            rx.receiver.Resume();
+        QCOMPARE(seen, validations);
+    }
+
     void closeWritesNothingAndReportsNoDisconnection()
     {
         Loaded_t rx({"--model", "AD4D-A"});
