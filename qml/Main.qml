@@ -299,8 +299,9 @@ K7vWindow {
     }
 
     // Opens the window of one row of `windows`, or brings it forward when it exists. Callers may
-    // set properties on the row's window afterwards.
-    function showWindow(windowData) {
+    // set properties on the row's window afterwards. It gets the keyboard unless `activate` is false
+    // (windows brought back at start-up leave it with the main window).
+    function showWindow(windowData, activate) {
         if (Utils.isValueValid(windowData.window)) {
             raiseWindow(windowData.window)
             return
@@ -330,7 +331,10 @@ K7vWindow {
                 window.destroy()
         })
         // The window the person opened gets the keyboard.
-        window.showActivated()
+        if (activate === false)
+            window.showAsLeft()
+        else
+            window.showActivated()
     }
 
     function raiseWindow(window) {
@@ -401,7 +405,7 @@ K7vWindow {
     Component.onCompleted: {
         for (const name of windowRowNames()) {
             if (String(startupStates.value(name, false)) === "true")
-                showWindow(windows[name])
+                showWindow(windows[name], false)
         }
         // Maximised on the very first run, and whenever the last run left it so.
         if (startupStates.firstInstance || storedMaximised()) {

@@ -58,13 +58,18 @@ ApplicationWindow {
         windowToast.show(message, period)
     }
 
-    // Shows the window as it was last left (maximised or not) and asks for the keyboard for it: the
-    // platform hands it over once the window manager has mapped the window.
-    function showActivated() {
+    // Shows the window as it was last left (maximised or not).
+    function showAsLeft() {
         if (storedMaximised())
             showMaximized()
         else
             show()
+    }
+
+    // Shows the window as it was last left and asks for the keyboard for it: the platform hands it
+    // over once the window manager has mapped the window.
+    function showActivated() {
+        showAsLeft()
         raise()
         requestActivate()
     }
