@@ -468,6 +468,10 @@ void AppStore::SetSessionFileName(const QString &fileName)
 
 void AppStore::OnSessionDataChanged()
 {
+    // A restore's own changes are no change of the session; its end tells whether the session is
+    // what its file holds (a restore in steps lets the window be drawn before that).
+    if (m_bRestoring)
+        return;
     SetSessionOutOfDate(true);
 }
 

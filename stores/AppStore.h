@@ -40,9 +40,11 @@ class AppStore : public Store
     Q_PROPERTY(bool isAppUpdateAvailble READ IsAppUpdateAvailable NOTIFY isAppUpdateAvailableChanged)
     Q_PROPERTY(bool isSessionOutOfDate READ IsSessionOutOfDate NOTIFY isSessionOutOfDateChanged)
     Q_PROPERTY(QVariantMap AppOptions READ GetAppOptions CONSTANT)
-    /// The file being read on a pool thread (a large session), for the window to show; empty
-    /// otherwise.
+    /// The file being read on a pool thread and then restored in steps (a large session), for the
+    /// window to show; empty otherwise.
     Q_PROPERTY(QString readingFile READ ReadingFile NOTIFY readingFileChanged)
+    /// How much of readingFile is restored, in percent; -1 while it is read (or none is).
+    Q_PROPERTY(int readingPercent READ ReadingPercent NOTIFY readingPercentChanged)
 
 public:
     struct Attributes
@@ -108,6 +110,7 @@ public:
     Q_INVOKABLE bool FileExists(const QString &fileUrlOrPath) const;
 
     QString ReadingFile() const;
+    int ReadingPercent() const;
     bool IsAppUpdateAvailable() const;
     bool IsSessionOutOfDate() const;
     void SetSessionOutOfDate(bool bOutOfDate);
@@ -145,8 +148,10 @@ public:
     /// where the system refused. On the GUI thread, while its event loop runs, a file of a megabyte
     /// or more is read and parsed on a pool thread while the event loop goes on (the window is
     /// drawn and answers, `readingFile` names the file, actions wait as during any dispatch, a
-    /// termination request is taken); a termination during it ends the read unfinished: false,
-    /// touching nothing, with an empty reason.
+    /// termination request is taken); a termination or a closed window during it ends the read
+    /// unfinished: false, touching nothing, with an empty reason. Such a file's content is then
+    /// restored in steps between which the event loop runs (ServedWork), `readingPercent` telling how
+    /// far; an end of the application asked for meanwhile ends the process there.
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr, QString *psReason = nullptr,
                          EmptyFile_e emptyFile = EmptyFile_e::Refused);
@@ -216,6 +221,7 @@ signals:
     void isAppUpdateAvailableChanged();
     void isSessionOutOfDateChanged();
     void readingFileChanged();
+    void readingPercentChanged();
     void closing(int returnCode = 0);
 
 public slots:
@@ -237,6 +243,7 @@ private:
     void SalvageAppData(const QByteArray &bytes);
     void AddStartUpFailure(const QString &what, const QString &file, const QString &reason);
     void SetReadingFile(const QString &fileName);
+    void SetReadingPercent(int nPercent);
     /// Tells at start-up, once, that the settings file cannot be replaced, with the reason.
     void TellIfAppDataCannotBeKept(const QString &fileName);
 
@@ -258,6 +265,9 @@ private:
     // Whether the settings file may be written in this run, and whether a failed write was told.
     bool m_bAppDataKept = true;
     QString m_sReadingFile;
+    int m_nReadingPercent = -1;
+    // While LoadToHydrators hands the stores their parts.
+    bool m_bRestoring = false;
     bool m_bAppDataWriteTold = false;
 };
 } // namespace K7V

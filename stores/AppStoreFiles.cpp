@@ -4,6 +4,7 @@
 #include "AppStore.h"
 
 #include "LoadProblems.h"
+#include "ServedWork.h"
 #include "StoreAttributes.h"
 #include "UtilsFile.h"
 #include "UtilsJson.h"
@@ -12,10 +13,10 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <functional>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <functional>
 
 namespace K7V
 {
@@ -50,6 +53,7 @@ const QString s_szWrongShapeLine = QStringLiteral("%1 holds %2 where an object b
 const QString s_szWrongShapeReason =
     QStringLiteral("The file was not written by this program, or it was changed by hand:\n%1");
 const QString s_szReadAbandonedMsg = QStringLiteral("Reading ended unfinished, the application is ending");
+const QString s_szRestoringInStepsMsg = QStringLiteral("Restoring in steps what was read");
 const QString s_szValueProblemsMsg = QStringLiteral("Values of the wrong type loaded as the program converts them");
 const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON object");
 const QString s_szInvalidSessionFileNameMsg = QStringLiteral("Invalid session file name requested");
@@ -258,8 +262,23 @@ ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
 // drawn; a smaller one takes less time than the hand-over.
 constexpr qint64 s_nReadAwayBytes = 1024 * 1024;
 
+// The records a file's content holds for the stores: the entries of the objects in their parts.
+qsizetype SavedRecordCount(const QJsonObject &content, const QStringList &ids)
+{
+    qsizetype nRecords = 0;
+    for (const QString &id : ids)
+    {
+        const QJsonObject part = content.value(id).toObject();
+        for (auto entry = part.constBegin(); entry != part.constEnd(); ++entry)
+            nRecords += entry->toObject().size();
+    }
+    return nRecords;
+}
+
+// Reads the file on a pool thread where it is large and the event loop runs (`bAway` then tells
+// so), else here.
 std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &ids,
-                                   const std::function<void(const QString &)> &tellReading)
+                                   const std::function<void(const QString &)> &tellReading, bool &bAway)
 {
     // On the GUI thread, a large file is read on a pool thread. Meanwhile the event loop goes on:
     // the window is drawn and answers, and a termination request or a closed window is served. The
@@ -271,6 +290,7 @@ std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &i
     if (pApplication == nullptr || QThread::currentThread() != pApplication->thread() ||
         QThread::currentThread()->loopLevel() == 0 || QFileInfo(fileName).size() < s_nReadAwayBytes)
         return ReadSavedFile(fileName, ids);
+    bAway = true;
     QFutureWatcher<ReadFile_t> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -278,7 +298,6 @@ std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &i
     tellReading(fileName);
     const LoadProblems::Paused paused;
     loop.exec();
-    tellReading(QString());
     if (!watcher.isFinished())
         return std::nullopt;
     return watcher.result();
@@ -288,8 +307,14 @@ std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &i
 bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                                QStringList *pRefused, QString *psReason, EmptyFile_e emptyFile)
 {
-    const std::optional<ReadFile_t> read =
-        ReadAway(fileName, hydrators.keys(), [this](const QString &reading) { SetReadingFile(reading); });
+    // The window names a large file from the start of its read to the end of its restore.
+    const auto readingDone = qScopeGuard([this] {
+        SetReadingFile(QString());
+        SetReadingPercent(-1);
+    });
+    bool bAway = false;
+    const std::optional<ReadFile_t> read = ReadAway(
+        fileName, hydrators.keys(), [this](const QString &reading) { SetReadingFile(reading); }, bAway);
     if (!read)
     {
         qInfo().noquote().nospace() << s_szReadAbandonedMsg << ": " << fileName;
@@ -310,6 +335,19 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
         return false;
     }
 
+    // A large file is restored in steps: the window goes on being drawn and answering, and tells how
+    // far the restore is.
+    std::optional<ServedWork> served;
+    if (bAway)
+    {
+        qInfo().noquote().nospace() << s_szRestoringInStepsMsg << ": " << fileName;
+        served.emplace(SavedRecordCount(read->content, hydrators.keys()), [this](qsizetype nDone, qsizetype nSteps) {
+            SetReadingPercent(nSteps > 0 ? int(std::min<qsizetype>(99, nDone * 100 / nSteps)) : 0);
+        });
+        SetReadingPercent(0);
+    }
+    m_bRestoring = true;
+    const auto restored = qScopeGuard([this] { m_bRestoring = false; });
     // Each part goes on in the parsed document's form: the stores convert it record by record, so
     // a large file is never held twice over as maps.
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
@@ -326,6 +364,19 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
 QString AppStore::ReadingFile() const
 {
     return m_sReadingFile;
+}
+
+int AppStore::ReadingPercent() const
+{
+    return m_nReadingPercent;
+}
+
+void AppStore::SetReadingPercent(int nPercent)
+{
+    if (m_nReadingPercent == nPercent)
+        return;
+    m_nReadingPercent = nPercent;
+    emit readingPercentChanged();
 }
 
 void AppStore::SetReadingFile(const QString &fileName)

@@ -2,7 +2,7 @@
 
 #include "LoadProblems.h"
 #include "MapAttributeItem.h"
-#include "TerminationSignalWatcher.h"
+#include "ServedWork.h"
 #include "UtilsJson.h"
 
 #include <QDebug>
@@ -279,11 +279,9 @@ bool Inventory::Rehydrate(const QVariant &data)
     const bool bChecking = LoadProblems::IsCollecting();
     // Record by record: a saved form still in a parsed document's form is converted one record at
     // a time.
-    int nRecords = 0;
-    Utils::ForEachSavedPart(data, [this, bChecking, &nRecords](const QString &szId, const QVariant &part) {
-        // A large restore keeps the event loop waiting: a termination request is honoured here.
-        if (++nRecords % 64 == 0)
-            TerminationSignalWatcher::EndIfRequested();
+    Utils::ForEachSavedPart(data, [this, bChecking](const QString &szId, const QVariant &part) {
+        // A large restore lets the event loop run now and then, and honours a termination here.
+        ServedWork::Step();
         const bool bObject = part.typeId() == QMetaType::QJsonObject || part.typeId() == QMetaType::QVariantMap;
         const QVariantMap saved = bObject ? Utils::SavedMap(part) : QVariantMap();
         auto pItem = CreateItemAttributes(szId);

@@ -57,17 +57,21 @@ Middleware {
     readonly property TextMetrics fileNameMetrics: TextMetrics {
         elide: Text.ElideMiddle
     }
-    // A file that takes more than half a second to read is shown as being opened until it is open.
+    // A file that takes more than half a second to read is shown as being opened until it is open,
+    // with how much of it is restored once its restore has begun.
     property string readingShown: ""
     readonly property Timer readingTimer: Timer {
         interval: 500
-        onTriggered: {
-            if (AppStore.readingFile === "" || middleware.mainWindow === null)
-                return
-            const path = AppStore.readingFile
-            middleware.readingShown = qsTr("Opening ") + path.substring(path.lastIndexOf("/") + 1) + "\u2026"
-            middleware.mainWindow.showToastMessage(middleware.readingShown, 3600000)
-        }
+        onTriggered: middleware.showReading()
+    }
+
+    function showReading() {
+        if (AppStore.readingFile === "" || mainWindow === null)
+            return
+        const path = AppStore.readingFile
+        readingShown = qsTr("Opening ") + path.substring(path.lastIndexOf("/") + 1) + "\u2026"
+                + (AppStore.readingPercent >= 0 ? " " + AppStore.readingPercent + "%" : "")
+        mainWindow.showToastMessage(readingShown, 3600000)
     }
 
     // The toast fades once the stores have taken what was read (before this runs), or refused it.
@@ -425,8 +429,9 @@ Middleware {
     readonly property Connections mainWindowConnections: Connections {
         function onClosing(close) {
             close.accepted = false
-            // While a file is being read, actions wait until it is open; the run ends at once
-            // instead, as on a termination: nothing was left unsaved before the file was chosen.
+            // While a file is being read or restored, actions wait until it is open; the run ends
+            // at once instead, as on a termination: nothing was left unsaved before the file was
+            // chosen.
             if (AppStore.readingFile !== "") {
                 Qt.exit(0)
                 return
@@ -449,6 +454,11 @@ Middleware {
             }
             middleware.readingTimer.stop()
             Qt.callLater(middleware.endReadingShown) // qmllint disable type
+        }
+
+        function onReadingPercentChanged() {
+            if (middleware.readingShown !== "" && AppStore.readingFile !== "")
+                middleware.showReading()
         }
 
         function onIsAppUpdateAvailableChanged() {

@@ -10,7 +10,8 @@ and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judge
   file is refused; a file loaded with values of the wrong type is marked changed);
 - the process: its main thread never waits on a pipe (/proc/PID/wchan), the window keeps answering
   (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0, also when it arrives
-  while a session of 100,000 channels is being opened (nothing is written then);
+  while a session of 100,000 channels is being read or restored, as closing the window does then
+  (nothing is written; the window is drawn anew while the session is restored);
 - the files: every file the case made keeps its md5 (a settings file that could not be read is never
   written over, not even after a setting changed);
 - the log: the reason in the system's own words where the system refused.
@@ -216,11 +217,13 @@ def run_case(x, binary, checks, case, drop):
             print(log[-3000:])
 
 
-def ended_while_opening(x, binary, checks, how):
-    """SIGTERM (`how` "term") or Alt+F4 ("close") half a second after Enter on a session of 100,000
-    channels. SIGTERM, whether it arrives while the file is read, while it is restored or before,
-    ends the run with code 0 and writes nothing; so does closing the window while the file is read."""
-    name = "SIGTERM while a large session opens" if how == "term" else "closing the window while a large session opens"
+def ended_while_opening(x, binary, checks, how, when):
+    """SIGTERM (`how` "term") or Alt+F4 ("close") while a session of 100,000 channels opens: half a
+    second after Enter (`when` "reading": the file is still being read, as a rule), or once the log
+    says its content is being restored in steps ("restoring"). Meanwhile the window keeps being drawn
+    (the progress it shows changes before the title names the file). Either ends the run with code 0
+    and writes nothing."""
+    name = ("SIGTERM" if how == "term" else "closing the window") + f" while a large session opens ({when})"
     with Home() as home:
         show = home.path / "show.tps"
         show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
@@ -242,7 +245,16 @@ def ended_while_opening(x, binary, checks, how):
         if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: Ctrl+O opens the dialog"):
             x.type(str(odd))
             x.key("Return")
-            time.sleep(0.5)
+            if when == "reading":
+                time.sleep(0.5)
+            else:
+                restoring = wait_until(lambda: "Restoring in steps" in app.log() + app.log_files(), 120, 0.05)
+                checks.expect(restoring, f"{name}: the restore in steps begins")
+                first = x.grab(main_window).data
+                redrawn = wait_until(lambda: x.grab(main_window).data != first, 30, 0.2)
+                checks.expect(redrawn and x.window("show.tps") is not None and app.running(),
+                              f"{name}: the window is drawn anew while the session is restored "
+                              f"({bool(redrawn)}, {x.titles()}, {app.running()})")
             if how == "close":
                 x.key("alt+F4")
                 checks.expect(wait_until(lambda: not app.running(), 60), f"{name}: the run ends by itself")
@@ -250,12 +262,12 @@ def ended_while_opening(x, binary, checks, how):
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
         after = {str(p): md5(p) for p in (show, odd, settings_file)}
         log = app.log() + app.log_files()
-        if how == "close" and "Reading ended unfinished" not in log:
-            # The read was over before the window was closed (a fast machine): the close then waits
-            # for the restore, and the settings name the session that opened.
+        checks.expect(x.window("x.tps") is None, f"{name}: the session never opened ({x.titles()})")
+        if when == "restoring":
+            ended = "Ended as asked while a file was being restored" if how == "close" else "Ended "
+            checks.expect(ended in log, f"{name}: the run ended during the restore")
+        elif how == "close" and "Reading ended unfinished" not in log:
             print(f"note: {name}: the file was read before the window was closed")
-            after.pop(str(settings_file))
-            before.pop(str(settings_file))
         checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
 
 
@@ -274,8 +286,9 @@ def main():
             print(f"--- {case[0]}", flush=True)
             run_case(x, run.binary, checks, case, drop)
         for how in ("term", "close"):
-            print(f"--- ending while a large session opens ({how})", flush=True)
-            ended_while_opening(x, run.binary, checks, how)
+            for when in ("reading", "restoring"):
+                print(f"--- ending while a large session opens ({how}, {when})", flush=True)
+                ended_while_opening(x, run.binary, checks, how, when)
     return checks.result("app_odd_files")
 
 

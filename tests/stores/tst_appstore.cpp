@@ -8,22 +8,26 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQmlEngine>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/socket.h>
@@ -187,6 +191,39 @@ private:
     std::thread m_thread;
 };
 
+/// Set for a run of this test that a test started, to the session file it is to open.
+const char *const s_szChildSession = "TST_APPSTORE_EXIT_DURING_RESTORE";
+
+/// A session file of `nChannels` channels (more than a megabyte from 6,000 on), each with a name
+/// and a transmitter, in an order their ids do not sort in.
+QByteArray LargeChannelSession(int nChannels)
+{
+    const auto leaf = [](const QJsonValue &value, int nValueType) {
+        return QJsonObject{{"attributeType", "config"}, {"valueType", nValueType}, {"value", value}};
+    };
+    QJsonObject channels;
+    for (int i = 0; i < nChannels; ++i)
+    {
+        const QString uuid =
+            QStringLiteral("{%1-0000-4000-8000-000000000000}").arg((i * 7919) % nChannels, 8, 10, QLatin1Char('0'));
+        channels.insert(uuid, QJsonObject{{"name", leaf(QStringLiteral("Channel %1").arg(i), 4)},
+                                          {"txId", leaf(QString::number(100000 + i), 4)},
+                                          {"slotIndex", leaf(i % 8 + 1, 2)}});
+    }
+    return QJsonDocument(QJsonObject{{"channelStore", QJsonObject{{"channelInventory", channels}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+/// The channel ids in the order of the channel model's rows.
+QStringList ChannelRows(const AppStore &store)
+{
+    QSListModel *pModel = store.GetChannelStore()->GetChannelInventoryModel();
+    QStringList ids;
+    for (int nRow = 0; nRow < pModel->count(); ++nRow)
+        ids.append(pModel->get(nRow).value(pModel->getModelUuidKey()).toString());
+    return ids;
+}
+
 double ScaleFactor(const AppStore &store)
 {
     return store.GetAttributeModel()->value("scaleFactor").toMap().value("value").toDouble();
@@ -243,6 +280,8 @@ private slots:
     void importTellsWhatItCouldNotTakeOnce();
     void terminationDuringALargeLoadEndsTheRun();
     void aLargeFileIsReadWhileTheWindowIsServed();
+    void aLargeSessionIsRestoredInStepsWhileTheWindowIsServed();
+    void anExitDuringARestoreInStepsEndsTheRun();
 
 private:
     QTemporaryDir m_dataHome;
@@ -252,15 +291,18 @@ private:
 void TestAppStore::initTestCase()
 {
     QVERIFY(m_dataHome.isValid());
-    // Read once, on the first use of the data folder: every test of this process shares it.
-    qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
+    // Read once, on the first use of the data folder: every test of this process shares it (and a
+    // run of this test started by one of its tests, the folder of the run that started it).
+    if (!qEnvironmentVariableIsSet(s_szChildSession))
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
     AppStoreTestSupport::InstallQuietControllers();
 }
 
 void TestAppStore::init()
 {
     SetOption(QStringLiteral("--scale-factor="));
-    QFile::remove(AppStore::GetAppDataLocation() + "/TPDataFile.tpd");
+    if (!qEnvironmentVariableIsSet(s_szChildSession))
+        QFile::remove(AppStore::GetAppDataLocation() + "/TPDataFile.tpd");
     LogCapture::Install();
 }
 
@@ -1374,6 +1416,119 @@ void TestAppStore::aLargeFileIsReadWhileTheWindowIsServed()
         QCOMPARE(fixture.store.ReadingFile(), QString());
         QVERIFY(nTicks > 0);
     }
+}
+
+// In the running event loop, a large session is restored in steps: the loop runs between them (a
+// timer fires while the restore is under way), the restore tells how far it is, the session is not
+// shown as changed meanwhile, and the result is that of a restore in one pass: the same rows in the same order, entered
+// in one insertion.
+void TestAppStore::aLargeSessionIsRestoredInStepsWhileTheWindowIsServed()
+{
+    const QString path = m_work.filePath("large-channels.tps");
+    WriteAll(path, LargeChannelSession(6000));
+    QVERIFY(QFileInfo(path).size() >= 1024 * 1024);
+
+    QStringList inOnePass;
+    {
+        AppStore store;
+        store.InitializeApplication();
+        QVERIFY(store.LoadSession(path));
+        inOnePass = ChannelRows(store);
+    }
+    QCOMPARE(inOnePass.size(), 6000);
+
+    QQmlEngine engine;
+    K7V::AppActionCreator creator;
+    creator.registerSignals(&engine);
+    AppStore store;
+    store.bind(&creator);
+    store.InitializeApplication();
+    QList<int> percents;
+    connect(&store, &AppStore::readingPercentChanged, this, [&] { percents.append(store.ReadingPercent()); });
+    QSignalSpy inserted(store.GetChannelStore()->GetChannelInventoryModel(), &QAbstractItemModel::rowsInserted);
+    int nTicksWhileRestoring = 0;
+    int nTicksMarkedChanged = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (store.ReadingPercent() >= 0 && !store.ReadingFile().isEmpty())
+            ++nTicksWhileRestoring;
+        if (store.IsSessionOutOfDate())
+            ++nTicksMarkedChanged;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        ticker.start(0);
+        emit creator.LoadSession(path);
+        loop.quit();
+    });
+    loop.exec();
+
+    QVERIFY2(nTicksWhileRestoring > 0, "the event loop did not run while the session was restored");
+    // The window never shows the session as changed by the restore.
+    QCOMPARE(nTicksMarkedChanged, 0);
+    QVERIFY2(percents.size() >= 3, qPrintable(QString::number(percents.size())));
+    QCOMPARE(percents.first(), 0);
+    QCOMPARE(percents.last(), -1);
+    const QList<int> told = percents.mid(0, percents.size() - 1);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QVERIFY(told.last() > 0 && told.last() < 100);
+    QCOMPARE(ChannelRows(store), inOnePass);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(store.GetSessionFileName(), path);
+    QVERIFY(!store.IsSessionOutOfDate());
+    QCOMPARE(store.ReadingFile(), QString());
+}
+
+// The application's exit asked for while a large session is restored in steps (its window closed,
+// a termination) ends the run there: exit code 0, the restore not finished, nothing written. Run
+// in a process of its own: this test starts itself for that.
+void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
+{
+    if (qEnvironmentVariableIsSet(s_szChildSession))
+    {
+        const QString path = qEnvironmentVariable(s_szChildSession);
+        QQmlEngine engine;
+        K7V::AppActionCreator creator;
+        creator.registerSignals(&engine);
+        AppStore store;
+        store.bind(&creator);
+        store.InitializeApplication();
+        connect(&store, &AppStore::readingPercentChanged, this, [&store] {
+            if (store.ReadingPercent() >= 0)
+                QCoreApplication::exit(0);
+        });
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            emit creator.LoadSession(path);
+            store.SaveAppData();
+            std::fputs("restored\n", stdout);
+            std::fflush(stdout);
+            ::_exit(3);
+        });
+        loop.exec();
+        ::_exit(4);
+    }
+    const QString path = m_work.filePath("exit-during-restore.tps");
+    WriteAll(path, LargeChannelSession(6000));
+    {
+        AppStore previousRun;
+        QVERIFY(previousRun.SaveAppData());
+    }
+    const QByteArray settings = ReadAll(AppStore::GetAppDataFilename());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(s_szChildSession, path);
+    environment.insert("XDG_DATA_HOME", m_dataHome.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {"anExitDuringARestoreInStepsEndsTheRun"});
+    QVERIFY(child.waitForFinished(-1));
+    const QByteArray out = child.readAllStandardOutput();
+    const QByteArray err = child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, err.constData());
+    QVERIFY2(child.exitCode() == 0, (out + err).constData());
+    QVERIFY2(!out.contains("restored"), out.constData());
+    QVERIFY2(err.contains("Ended as asked while a file was being restored"), err.constData());
+    QCOMPARE(ReadAll(AppStore::GetAppDataFilename()), settings);
 }
 
 QTEST_MAIN(TestAppStore)
