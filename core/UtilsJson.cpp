@@ -1,6 +1,7 @@
 #include "UtilsJson.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -216,8 +218,51 @@ bool JsonFileFromMap(const QVariantMap &map, const QString &path)
     return file.write(bytes) == bytes.size();
 }
 
+namespace
+{
+// A saved form read once: the objects SavedPart took out of `object` wait in `taken`.
+struct Once_t
+{
+    QJsonObject object;
+    QHash<QString, QVariant> taken;
+};
+using OncePointer_t = std::shared_ptr<Once_t>;
+
+Once_t *OnceOf(const QVariant &form)
+{
+    if (form.metaType() != QMetaType::fromType<OncePointer_t>())
+        return nullptr;
+    return static_cast<const OncePointer_t *>(form.constData())->get();
+}
+} // namespace
+
+QVariant SavedFormOnce(QJsonObject object)
+{
+    auto pOnce = std::make_shared<Once_t>();
+    pOnce->object = std::move(object);
+    return QVariant::fromValue(OncePointer_t(std::move(pOnce)));
+}
+
 QVariant SavedPart(const QVariant &form, const QString &key)
 {
+    if (Once_t *pOnce = OnceOf(form))
+    {
+        const auto taken = pOnce->taken.constFind(key);
+        if (taken != pOnce->taken.constEnd())
+            return *taken;
+        const auto it = pOnce->object.constFind(key);
+        if (it == pOnce->object.constEnd())
+            return {};
+        if (!it->isObject())
+            return it->toVariant();
+        // Taken out, so that the part's records are held once and can be let go of one by one.
+        QJsonValue value = pOnce->object.take(key);
+        QJsonObject object = value.toObject();
+        value = QJsonValue();
+        const QVariant part = SavedFormOnce(std::move(object));
+        pOnce->taken.insert(key, part);
+        return part;
+    }
     if (form.typeId() == QMetaType::QJsonObject)
     {
         const QJsonObject object = form.toJsonObject();
@@ -231,8 +276,43 @@ QVariant SavedPart(const QVariant &form, const QString &key)
 
 QVariantMap SavedMap(const QVariant &form)
 {
+    if (const Once_t *pOnce = OnceOf(form))
+    {
+        QVariantMap map = pOnce->object.toVariantMap();
+        for (auto it = pOnce->taken.cbegin(); it != pOnce->taken.cend(); ++it)
+            map.insert(it.key(), SavedMap(it.value()));
+        return map;
+    }
     if (form.typeId() == QMetaType::QJsonObject)
         return form.toJsonObject().toVariantMap();
     return form.toMap();
+}
+
+void ForEachSavedPart(const QVariant &form, const std::function<void(const QString &, const QVariant &)> &each)
+{
+    Once_t *pOnce = OnceOf(form);
+    if (pOnce != nullptr && pOnce->taken.isEmpty())
+    {
+        // Each entry is let go of by the form before it is handed on, and so ends with its use.
+        for (auto it = pOnce->object.begin(); it != pOnce->object.end(); ++it)
+        {
+            const QString key = it.key();
+            const QJsonValue value = it.value();
+            it.value() = QJsonValue();
+            each(key, value.isObject() ? QVariant(value.toObject()) : value.toVariant());
+        }
+        pOnce->object = QJsonObject();
+        return;
+    }
+    if (pOnce == nullptr && form.typeId() == QMetaType::QJsonObject)
+    {
+        const QJsonObject object = form.toJsonObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            each(it.key(), it->isObject() ? QVariant(it->toObject()) : it->toVariant());
+        return;
+    }
+    const QVariantMap map = SavedMap(form);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        each(it.key(), it.value());
 }
 } // namespace K7V::Utils

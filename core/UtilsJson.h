@@ -5,21 +5,29 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace K7V::Utils
 {
-/// Saved forms as a restore reads them: a map, or a JSON object still in the parsed document's form
-/// (a QVariant holding a QJsonObject), which a large file's loader hands on so that each record is
-/// converted to a map only when it is restored, instead of the whole file at once.
+/// Saved forms as a restore reads them: a map, a JSON object still in the parsed document's form
+/// (a QVariant holding a QJsonObject), or a file's part handed on once (SavedFormOnce), which a
+/// large file's loader hands on so that each record is converted to a map only when it is restored,
+/// instead of the whole file at once, and let go of once it is.
 
-/// The part of a saved form under `key`: a JSON object stays one; any other JSON value and a map's
-/// entry come as variants. Invalid when there is no such key.
+/// A saved form of the parsed object, which a restore takes apart as it reads it: the objects in it
+/// that SavedPart gives are taken out of it (a second call gives the same), and ForEachSavedPart
+/// lets go of each entry once it has handed it on, so that the parsed form shrinks while the
+/// restored records grow. Copies of the variant share it. For a form read once: a second
+/// ForEachSavedPart over it finds nothing. `object` should be the only reference to its content.
+QVariant SavedFormOnce(QJsonObject object);
+/// The part of a saved form under `key`: a JSON object stays one (in a form read once, a form read
+/// once); any other JSON value and a map's entry come as variants. Invalid when there is no such key.
 QVariant SavedPart(const QVariant &form, const QString &key);
-/// The saved form as a map; empty when it is neither a map nor a JSON object.
+/// The saved form as a map; empty when it is neither a map nor a JSON object (nor read once).
 QVariantMap SavedMap(const QVariant &form);
 /// Calls `each(key, part)` for every entry of a saved form, in key order, each part as SavedPart
 /// gives it, so a JSON object's entries are converted one at a time.
-template <typename Each>
-void ForEachSavedPart(const QVariant &form, Each each);
+void ForEachSavedPart(const QVariant &form, const std::function<void(const QString &, const QVariant &)> &each);
 
 /// Compact JSON bytes of the map, byte for byte what QJsonDocument writes for it (keys in order, no
 /// blanks, numbers in their shortest form, non-finite numbers as null), written straight from the
@@ -42,18 +50,4 @@ QVariantMap MapFromJsonFile(const QString &path);
 /// written.
 bool JsonFileFromMap(const QVariantMap &map, const QString &path);
 
-template <typename Each>
-void ForEachSavedPart(const QVariant &form, Each each)
-{
-    if (form.typeId() == QMetaType::QJsonObject)
-    {
-        const QJsonObject object = form.toJsonObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            each(it.key(), it->isObject() ? QVariant(it->toObject()) : it->toVariant());
-        return;
-    }
-    const QVariantMap map = form.toMap();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        each(it.key(), it.value());
-}
 } // namespace K7V::Utils

@@ -313,7 +313,7 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
         SetReadingPercent(-1);
     });
     bool bAway = false;
-    const std::optional<ReadFile_t> read = ReadAway(
+    std::optional<ReadFile_t> read = ReadAway(
         fileName, hydrators.keys(), [this](const QString &reading) { SetReadingFile(reading); }, bAway);
     if (!read)
     {
@@ -348,13 +348,18 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
     }
     m_bRestoring = true;
     const auto restored = qScopeGuard([this] { m_bRestoring = false; });
-    // Each part goes on in the parsed document's form: the stores convert it record by record, so
-    // a large file is never held twice over as maps.
+    // Each part goes on in the parsed document's form, taken out of it and read once: the stores
+    // convert it record by record and the parsed records are let go of as they are restored, so a
+    // large file is never held twice over.
+    QJsonObject content = std::move(read->content);
+    read.reset();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
     {
         // A store missing from the file goes back to its defaults.
-        const QJsonValue part = read->content.value(it.key());
-        const QVariant form = part.isObject() ? QVariant(part.toObject()) : QVariant(QVariantMap());
+        QJsonValue part = content.take(it.key());
+        QJsonObject object = part.toObject();
+        part = QJsonValue();
+        const QVariant form = object.isEmpty() ? QVariant(QVariantMap()) : Utils::SavedFormOnce(std::move(object));
         if (!it.value()->Rehydrate(form) && pRefused != nullptr)
             pRefused->append(it.key());
     }

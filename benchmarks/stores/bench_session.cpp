@@ -252,6 +252,9 @@ void BenchSession::loadTimeGrowsWithTheChannels()
         emit creator.NewSession();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        // The memory freed since (the file's making, the previous session) goes back to the
+        // system, so that the load cannot reuse it unseen.
+        malloc_trim(0);
         const qint64 before = StatusKb("VmRSS:");
         const qint64 heapBefore = qint64(mallinfo2().uordblks / 1024);
         ResetPeakRss();

@@ -167,6 +167,56 @@ private Q_SLOTS:
         QVERIFY(Utils::MapFromJsonFile(arrayFile).isEmpty());
         QVERIFY(Utils::MapFromJsonFile(dir.path()).isEmpty()); // a folder cannot be read
     }
+
+    // A saved form reads alike as a map, as a parsed JSON object and read once: its map, its parts
+    // (an object part again and again) and its entries in key order. Read once, its entries are
+    // handed on one time only.
+    void savedFormsReadAlike_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("map") << "map";
+        QTest::newRow("JSON object") << "object";
+        QTest::newRow("read once") << "once";
+        QTest::newRow("read once, a part taken first") << "once, part first";
+    }
+
+    void savedFormsReadAlike()
+    {
+        QFETCH(QString, kind);
+        const QJsonObject parsed = QJsonDocument::fromJson(Utils::CompactJsonBytes(SampleMap())).object();
+        const QVariantMap expected = parsed.toVariantMap();
+        const auto make = [&] {
+            if (kind == "map")
+                return QVariant(expected);
+            if (kind == "object")
+                return QVariant(parsed);
+            return Utils::SavedFormOnce(QJsonDocument::fromJson(Utils::CompactJsonBytes(SampleMap())).object());
+        };
+        const QVariant form = make();
+        if (kind.endsWith("part first"))
+            QCOMPARE(Utils::SavedMap(Utils::SavedPart(form, "nested")), expected.value("nested").toMap());
+        QCOMPARE(Utils::SavedMap(form), expected);
+        QCOMPARE(Utils::SavedPart(form, "frequency"), expected.value("frequency"));
+        QCOMPARE(Utils::SavedPart(form, "list"), expected.value("list"));
+        QVERIFY(!Utils::SavedPart(form, "missing").isValid());
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(Utils::SavedMap(Utils::SavedPart(form, "nested")), expected.value("nested").toMap());
+
+        const QVariant entries = make();
+        QStringList keys;
+        QVariantMap seen;
+        Utils::ForEachSavedPart(entries, [&](const QString &key, const QVariant &part) {
+            keys.append(key);
+            seen.insert(key, part.typeId() == QMetaType::QVariantMap || part.typeId() == QMetaType::QJsonObject
+                                 ? QVariant(Utils::SavedMap(part))
+                                 : part);
+        });
+        QCOMPARE(keys, expected.keys());
+        QCOMPARE(seen, expected);
+        int nAgain = 0;
+        Utils::ForEachSavedPart(entries, [&nAgain](const QString &, const QVariant &) { ++nAgain; });
+        QCOMPARE(nAgain, kind.startsWith("once") ? 0 : int(expected.size()));
+    }
 };
 
 QTEST_GUILESS_MAIN(UtilsJsonTest)
