@@ -165,6 +165,13 @@ private slots:
             QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
             pClock->Advance(1);
             QVERIFY(pDevice->TcpExecute(s_sMarker.toLatin1()));
+            // The receiver is heard between two ticks, as it is in the 5 s between them: one that
+            // answers none of three keep-alives is lost.
+            const int nGain = 30 + nTick % 2;
+            receiver.Send(QStringLiteral("< REP 1 AUDIO_GAIN %1 >").arg(nGain, 3, 10, QLatin1Char('0')));
+            QVERIFY(receiver.WaitFor(
+                [&]() { return pTree->GetValue(Channel("1"), ChannelKey::s_sAudioGain) == QVariant(nGain - 18); },
+                s_nWaitMs));
         }
         QVERIFY(receiver.WaitFor([&]() { return receiver.Received().count(s_sMarker) == 2 * nTicks + 1; }, s_nWaitMs));
         QCOMPARE(added.size(), 1);
