@@ -4,8 +4,8 @@
 
 namespace K7V
 {
-/// Marks the transmitter role among the family controllers; adds nothing to the device controller and
-/// leaves GetFamily, GetDefaultAttributesMap and CreateDevice to the family.
+/// Marks the transmitter role among the family controllers; leaves GetFamily,
+/// GetDefaultAttributesMap and CreateDevice to the family.
 class TransmitterController : public DeviceController
 {
     Q_OBJECT
@@ -13,5 +13,10 @@ class TransmitterController : public DeviceController
 public:
     TransmitterController();
     ~TransmitterController() override;
+
+    /// Whether that transmitter's heartbeat reports carry its whole "rssiList"
+    /// (TransmitterDevice::SetRssiListReported); false when the family has no transmitter with that
+    /// id (here: always, the family keeps its devices). Controller's thread.
+    virtual bool SetRssiListReported(const QString &sDeviceId, bool bReported);
 };
 } // namespace K7V

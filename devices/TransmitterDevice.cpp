@@ -165,4 +165,14 @@ QSharedPointer<DeviceAttributes> TransmitterDevice::GetDefaultAttributesMap(cons
     pAttributes->AddMapList(Item::sRssiList);
     return pAttributes;
 }
+
+void TransmitterDevice::SetRssiListReported(bool bReported)
+{
+    m_bRssiListReported.store(bReported, std::memory_order_relaxed);
+}
+
+bool TransmitterDevice::IsRssiListReported() const
+{
+    return m_bRssiListReported.load(std::memory_order_relaxed);
+}
 } // namespace K7V

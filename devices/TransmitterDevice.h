@@ -2,6 +2,8 @@
 
 #include "Device.h"
 
+#include <atomic>
+
 namespace K7V
 {
 /// Base of the transmitter devices: a device whose tree starts as the transmitter attribute set,
@@ -108,5 +110,14 @@ public:
     /// A new tree holding the transmitter set for the family: every value null, no limit set,
     /// "rssiList" empty. Any thread.
     static QSharedPointer<DeviceAttributes> GetDefaultAttributesMap(const QString &sFamily);
+
+    /// Whether the heartbeat report carries the whole "rssiList" (it does until told otherwise).
+    /// Converting the list for every heartbeat is the largest share of a heartbeat's cost, and only
+    /// a view that shows the list needs it; the tree keeps the list either way. Any thread.
+    void SetRssiListReported(bool bReported);
+    bool IsRssiListReported() const;
+
+private:
+    std::atomic<bool> m_bRssiListReported{true};
 };
 } // namespace K7V

@@ -190,6 +190,15 @@ void TransmitterController::CreateDevice(Connector::Ptr_t pConnector)
     InitializeDevice(QSharedPointer<TransmitterDevice>::create(pDummyConnector));
 }
 
+bool TransmitterController::SetRssiListReported(const QString &sDeviceId, bool bReported)
+{
+    const auto pDevice = qobject_cast<K7V::TransmitterDevice *>(m_devices.value(sDeviceId).data());
+    if (!pDevice)
+        return false;
+    pDevice->SetRssiListReported(bReported);
+    return true;
+}
+
 bool TransmitterController::HasDevice(const QString &sDeviceId) const
 {
     return m_devices.contains(sDeviceId);

@@ -62,6 +62,8 @@ public:
     /// transmitter's address in decimal) and initialises it.
     void CreateDevice(Connector::Ptr_t pConnector) override;
 
+    bool SetRssiListReported(const QString &sDeviceId, bool bReported) override;
+
     /// True when a device with that id is in the map. Controller's thread.
     bool HasDevice(const QString &sDeviceId) const;
 

@@ -341,7 +341,8 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
     m_bLimitSourcesChanged = true;
     m_applied = {heartbeat, isSecured, linkId};
     m_bHasApplied = true;
-    changes.append(ItemView_t(Item::sRssiList, m_pRssiList ? m_pRssiList->Convert() : QVariant(QVariantList())));
+    if (IsRssiListReported())
+        changes.append(ItemView_t(Item::sRssiList, m_pRssiList ? m_pRssiList->Convert() : QVariant(QVariantList())));
     emit AttributesUpdated(GetFamily(), GetId(), changes);
 }
 

@@ -40,6 +40,7 @@ constexpr int s_nTransmitterSpares = 64;
 const QString s_szGatewayFamily = QStringLiteral("mivoGateway");
 const QString s_szTransmitterFamily = QStringLiteral("mivoTransmitter");
 
+const QString s_szRssiWatchWithoutWatcher = QStringLiteral("RSSI list watch without a watcher, transmitter");
 const QString s_szFailedToUpdate = QStringLiteral("Failed to update transmitter in model with device ID: ");
 const QString s_szFailedToFindAttribute = QStringLiteral("Failed to find requested attribute: ");
 const QString s_szCannotStopBroadcast =
@@ -587,12 +588,86 @@ void TransmitterStore::SetLiveReadingMonitor(LiveReadingMonitor *pMonitor)
         pMonitor, {QString(), TxItem::sSleepWakeInterval, s_nDefaultHeartbeatIntervalMs});
 }
 
+void TransmitterStore::watchRssiList(const QString &sTxId, QObject *pWatcher)
+{
+    if (!pWatcher)
+    {
+        qWarning() << s_szRssiWatchWithoutWatcher << ": " << sTxId;
+        return;
+    }
+    const auto it = m_rssiWatchers.constFind(pWatcher);
+    if (it != m_rssiWatchers.cend() && *it == sTxId)
+        return;
+    if (sTxId.isEmpty())
+    {
+        EndRssiWatch(pWatcher);
+        return;
+    }
+    // The new watch first: a watcher that moves to a transmitter another one watches too leaves
+    // that row as it is.
+    if (++m_rssiWatchCounts[sTxId] == 1)
+        SetRssiListShown(sTxId, true);
+    if (it == m_rssiWatchers.cend())
+        connect(pWatcher, &QObject::destroyed, this, &TransmitterStore::EndRssiWatch, Qt::DirectConnection);
+    const QString sPrevious = std::exchange(m_rssiWatchers[pWatcher], sTxId);
+    if (!sPrevious.isEmpty() && --m_rssiWatchCounts[sPrevious] == 0)
+    {
+        m_rssiWatchCounts.remove(sPrevious);
+        SetRssiListShown(sPrevious, false);
+    }
+}
+
+void TransmitterStore::EndRssiWatch(QObject *pWatcher)
+{
+    const auto it = m_rssiWatchers.find(pWatcher);
+    if (it == m_rssiWatchers.end())
+        return;
+    const QString sTxId = *it;
+    m_rssiWatchers.erase(it);
+    disconnect(pWatcher, &QObject::destroyed, this, &TransmitterStore::EndRssiWatch);
+    if (--m_rssiWatchCounts[sTxId] > 0)
+        return;
+    m_rssiWatchCounts.remove(sTxId);
+    SetRssiListShown(sTxId, false);
+}
+
+void TransmitterStore::SetRssiListShown(const QString &sTxId, bool bShown)
+{
+    if (!m_pTransmitterController)
+        return;
+    if (auto *pController = qobject_cast<TransmitterController *>(m_pTransmitterController.data()))
+        pController->SetRssiListReported(sTxId, bShown);
+    // A transmitter not heard yet has no row; its row takes the list when it comes.
+    if (m_pConnectedTransmitters->indexOf(s_szModelUuid, sTxId) < 0)
+        return;
+    QVariant list = QVariantList();
+    if (bShown)
+    {
+        const QSharedPointer<DeviceAttributes> pTree = m_pTransmitterController->GetAttributes(sTxId);
+        const auto pList = pTree ? pTree->GetMapList(TxItem::sRssiList) : nullptr;
+        if (pList)
+            list = pList->Convert();
+    }
+    const AttributeItem::ItemViewList_t items{{{}, TxItem::sRssiList, list}};
+    if (!Utils::SetModelValue(m_pConnectedTransmitters, sTxId, items))
+        qWarning() << s_szFailedToUpdate << ": " << sTxId;
+    // A report still waiting for the step must not bring back an older state of the list.
+    PendingRow_t &pendingRow = m_pendingTransmitterRows.rows[sTxId];
+    if (pendingRow.bQueued)
+        pendingRow.items.append(items);
+}
+
 void TransmitterStore::OnMivoTransmitterDeviceAdded(const QString &szFamily, const QString &sDeviceId)
 {
     Q_UNUSED(szFamily);
     if (m_pReadingMonitor)
         m_pReadingMonitor->NoteHeard(sDeviceId);
+    const bool bRssiListShown = m_rssiWatchCounts.contains(sDeviceId);
+    if (auto *pController = qobject_cast<TransmitterController *>(m_pTransmitterController.data()))
+        pController->SetRssiListReported(sDeviceId, bRssiListShown);
     QVariantMap row = m_pTransmitterController->GetAttributesMap(sDeviceId);
+    if (!bRssiListShown)
+        row.insert(TxItem::sRssiList, QVariantList());
     row.insert(s_szRowSelected, false);
     row.insert(s_szModelUuid, sDeviceId);
     // A repeated announcement leaves the row (and the user's selection) as it is.
@@ -613,15 +688,18 @@ AttributeItem::ItemViewList_t TransmitterStore::WithWholeLists(const QString &sD
     rowItems.reserve(items.size());
     QSharedPointer<DeviceAttributes> pTree;
     QSet<QString> listsTaken;
+    const bool bRssiListShown = m_rssiWatchCounts.contains(sDeviceId);
     for (const AttributeItem::ItemView_t &view : items)
     {
+        const QString &szList = view.nestedItems.isEmpty() ? view.sItem : view.nestedItems.first().first;
+        if (!bRssiListShown && szList == TxItem::sRssiList)
+            continue;
         if (view.nestedItems.isEmpty())
         {
             rowItems.append(view);
             continue;
         }
         // A row holds whole lists: an entry inside one brings the list's current state.
-        const QString &szList = view.nestedItems.first().first;
         if (listsTaken.contains(szList))
             continue;
         if (!pTree)
@@ -644,14 +722,18 @@ void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily
     Q_UNUSED(szFamily);
     bool bHeartbeat = false;
     bool bNested = false;
+    bool bRssiList = false;
     for (const AttributeItem::ItemView_t &view : subItemMapViewList)
     {
         bHeartbeat = bHeartbeat || view.sItem == TxItem::sHeartbeatCounter;
         bNested = bNested || !view.nestedItems.isEmpty();
+        bRssiList = bRssiList || (view.nestedItems.isEmpty() && view.sItem == TxItem::sRssiList);
     }
-    // A report of root-level items only (a heartbeat's) goes to the row as it came, shared.
+    // A report of root-level items only (a heartbeat's) goes to the row as it came, shared, unless it
+    // holds a list no view watches (one sent before the device was told to leave it out).
+    const bool bWhole = bNested || (bRssiList && !m_rssiWatchCounts.contains(sDeviceId));
     const AttributeItem::ItemViewList_t rowItems =
-        bNested ? WithWholeLists(sDeviceId, subItemMapViewList) : subItemMapViewList;
+        bWhole ? WithWholeLists(sDeviceId, subItemMapViewList) : subItemMapViewList;
     UpdateRow(m_pConnectedTransmitters, m_pendingTransmitterRows, sDeviceId, rowItems);
     if (bHeartbeat && m_pReadingMonitor)
         m_pReadingMonitor->NoteHeard(sDeviceId);

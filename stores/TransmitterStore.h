@@ -98,6 +98,13 @@ public:
     /// transmitters that views hold by their heartbeats and heartbeat interval; null stops both.
     void SetLiveReadingMonitor(LiveReadingMonitor *pMonitor);
 
+    /// `pWatcher` (a view that shows a transmitter's gateway reports) watches that transmitter's
+    /// "rssiList" from now on, in place of the one it watched before; an empty id ends its watch, and
+    /// so does its destruction. A transmitter's row carries its whole list, filled at once when the
+    /// first watch starts and kept current, while at least one watcher watches it; the rows of the
+    /// others hold an empty list (their "maxRssi" and "maxRssiGatewayId" stay current).
+    Q_INVOKABLE void watchRssiList(const QString &sTxId, QObject *pWatcher);
+
     /// A gateway request passes unchanged; a transmitter request carries "sessionLinkId" and, for a
     /// group or broadcast address, passes the broadcast gate. False for another family or when the
     /// gate refuses.
@@ -214,7 +221,17 @@ private:
         /// The ids of the step being written; empty, its room kept, between steps.
         QStringList writing;
     };
+    /// Ends the watch of `pWatcher`, if it has one.
+    void EndRssiWatch(QObject *pWatcher);
+    /// The transmitter's heartbeats report its "rssiList", and its row holds the list as it stands,
+    /// or neither, written now (after any report still waiting for the step).
+    void SetRssiListShown(const QString &sTxId, bool bShown);
+    /// The transmitter of each watcher, and how many watchers each watched transmitter has.
+    QHash<QObject *, QString> m_rssiWatchers;
+    QHash<QString, int> m_rssiWatchCounts;
     /// A transmitter report as its row takes it: an entry inside a list brings the whole list, once.
+    /// A transmitter's "rssiList" (at the root or an entry inside it) is left out while no view
+    /// watches it.
     AttributeItem::ItemViewList_t WithWholeLists(const QString &sDeviceId,
                                                  const AttributeItem::ItemViewList_t &items) const;
     /// Writes a report to the device's row now or, with a step, at the step's end.

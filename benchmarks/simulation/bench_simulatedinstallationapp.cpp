@@ -5,6 +5,8 @@
 // on against those due (16 per heartbeat; heartbeats are told apart by their transaction ids,
 // which run in sequence) and prints the CPU use of both processes and how long their threads waited
 // for a CPU (on a loaded machine a starved process shows there, not in its CPU use).
+// With TESS_BENCH_RSSI_LISTS set, every heartbeat report carries its transmitter's whole
+// "rssiList", as for a transmitter an RSSI monitor shows: the cost of the lists side by side.
 #include "MivoGatewayController.h"
 #include "MivoTransmitterController.h"
 #include "PinnedSimulator.h"
@@ -92,6 +94,15 @@ private Q_SLOTS:
         QObject::connect(
             &transmitters, &K7V::DeviceController::DevicePayloadAvailable, &gateways,
             [&gateways](K7V::DevicePayload::Ptr_t p) { gateways.RequestSendDevicePayload(p); }, Qt::QueuedConnection);
+        // As the store does while no view watches a transmitter's gateway reports: its heartbeats
+        // leave the list out.
+        QObject::connect(
+            &transmitters, &K7V::DeviceController::DeviceAdded, &transmitters,
+            [&transmitters](const QString &, const QString &sDeviceId) {
+                if (!qEnvironmentVariableIsSet("TESS_BENCH_RSSI_LISTS"))
+                    transmitters.SetRssiListReported(sDeviceId, false);
+            },
+            Qt::QueuedConnection);
         gateways.SetScannerPeriod(500);
         gateways.StartScanner();
         QTRY_COMPARE_WITH_TIMEOUT(gateways.GetDeviceIds().size(), s_nGateways, 20000);

@@ -1,6 +1,7 @@
 // The transmitter store's share of the transmitter road, over fake family controllers:
 // - its cost per transmitter change report (one heartbeat's report: counter, time, battery, RSSI and
-//   the whole "rssiList", crossing the queued hop from the controller into the row), printed with
+//   the whole "rssiList", crossing the queued hop from the controller into the row of a transmitter
+//   whose list a view watches, the dearer case), printed with
 //   the share it takes of the road's budget of 10 us per relayed heartbeat (100k heartbeats/s);
 // - heartbeat logs of 1000 transmitters at one heartbeat per second each: the CPU time of one
 //   second's 1000 lines read, written and flushed, as a share of one core (budget 1 %), and the
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace K7V;
 using namespace StoreTest;
@@ -73,6 +76,8 @@ struct Bench_t
     TransmitterStore *pStore = nullptr;
     QList<QSharedPointer<DeviceAttributes>> trees;
     QStringList ids;
+    /// One view per transmitter watching its "rssiList".
+    std::vector<std::unique_ptr<QObject>> watchers;
 
     Bench_t()
     {
@@ -94,6 +99,11 @@ struct Bench_t
             trees.append(pTree);
         }
         Drain();
+        for (const QString &sId : std::as_const(ids))
+        {
+            watchers.push_back(std::make_unique<QObject>());
+            pStore->watchRssiList(sId, watchers.back().get());
+        }
     }
     ~Bench_t()
     {

@@ -17,9 +17,13 @@ K7vWindow {
 
     readonly property string szUnknownId: ""
     property string txId: szUnknownId
+    // The transmitter shown: it follows `txId` once the store keeps that transmitter's gateway
+    // reports in its row (the store does so only for transmitters a window watches), so that the
+    // rows fill at once from the reports as they stand.
+    property string shownTxId: szUnknownId
     readonly property TxLiveData txLiveData: TxLiveData {
         noticeItem: rssiMonitor.contentItem
-        uuid: rssiMonitor.txId
+        uuid: rssiMonitor.shownTxId
     }
     readonly property var rssiList: currentRssiList()
     property var gatewayModel: TransmitterStore.connectedGateways
@@ -65,6 +69,13 @@ K7vWindow {
         return undefined
     }
 
+    // The store keeps the transmitter's reports in its row while this window watches it; the watch
+    // ends with the window (the store sees it destroyed).
+    function watchTransmitter() {
+        TransmitterStore.watchRssiList(txId, rssiMonitor)
+        shownTxId = txId
+    }
+
     // Hours without a leading zero on the 12-hour clock, in the user's locale ("3:07:09 pm").
     function formatTime(timestamp) {
         if (!Utils.isValueValid(timestamp))
@@ -83,6 +94,9 @@ K7vWindow {
         const name = txLiveData.valueOf(Devices.tx.nameKey)
         return txId + ": " + (Utils.isValueValid(name) ? name : "")
     }
+
+    onTxIdChanged: watchTransmitter()
+    Component.onCompleted: watchTransmitter()
 
     footer: Rectangle {
         height: 20

@@ -235,6 +235,32 @@ private Q_SLOTS:
         QCOMPARE(added.count(), 1);
     }
 
+    // The controller hands the choice to the transmitter's device; an unknown id changes nothing.
+    void rssiListReportingReachesTheDevice()
+    {
+        TransmitterController controller;
+        MakeKnown(controller, 258);
+        QVERIFY(!controller.SetRssiListReported("999", false));
+        QSignalSpy updated(&controller, &K7V::DeviceController::AttributesUpdated);
+        quint16 counter = 2;
+        for (const bool bReported : {false, true})
+        {
+            QVERIFY(controller.SetRssiListReported("258", bReported));
+            updated.clear();
+            controller.RequestSendDevicePayload(Relay("1001", "258", HeartbeatFrame(258, SampleHeartbeat(counter))));
+            const auto lastReport = [&updated] {
+                return updated.isEmpty() ? ItemViewList_t() : updated.last().at(2).value<ItemViewList_t>();
+            };
+            QTRY_VERIFY(!ReportedValue(lastReport(), "heartbeatCounter").isNull());
+            const ItemViewList_t report = lastReport();
+            QCOMPARE(ReportedValue(report, "heartbeatCounter").toUInt(), uint(counter));
+            const bool bHasList = std::any_of(report.cbegin(), report.cend(),
+                                              [](const ItemView_t &item) { return item.sItem == "rssiList"; });
+            QCOMPARE(bHasList, bReported);
+            ++counter;
+        }
+    }
+
     void relayThatDoesNotParseCreatesNothing_data()
     {
         QTest::addColumn<QString>("target");

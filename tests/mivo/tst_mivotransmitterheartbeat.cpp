@@ -1,3 +1,4 @@
+#include "MapListAttributeItem.h"
 #include "TransmitterDeviceTestSupport.h"
 
 #include <QRandomGenerator>
@@ -253,6 +254,30 @@ private Q_SLOTS:
                      ->GetSubItemValue(QStringLiteral("paPowerSelected"), QStringLiteral("valueMax"))
                      .toUInt(),
                  5u);
+    }
+
+    // Told to leave the list out, the report ends with the heartbeat's own items; the tree keeps
+    // the list and the best reading. Told again, the next report carries the list as it stands.
+    void rssiListIsLeftOutWhileNotReported()
+    {
+        auto pDevice = MakeDevice(TransmitterClock::CreateManual(s_start));
+        QVERIFY(pDevice->IsRssiListReported());
+        pDevice->SetRssiListReported(false);
+        QSignalSpy spy(pDevice.data(), &K7V::Device::AttributesUpdated);
+        pDevice->RequestSendDevicePayload(
+            Relay(QStringLiteral("9001"), -50, HeartbeatFrame(SampleHeartbeat(3, 10)), 11));
+        QCOMPARE(spy.count(), 1);
+        const auto report = spy.first().at(2).value<ItemViewList_t>();
+        QVERIFY(!report.isEmpty());
+        QVERIFY(!ByKey(report).contains(QStringLiteral("rssiList")));
+        QVERIFY(ByKey(report).contains(QStringLiteral("heartbeatCounter")));
+        QCOMPARE(pDevice->GetAttributes()->GetIdsList(QStringLiteral("rssiList")), QStringList{"9001"});
+        QCOMPARE(pDevice->GetAttributes()->GetValue(QStringLiteral("maxRssi")).toInt(), -50);
+
+        pDevice->SetRssiListReported(true);
+        const auto next = Apply(pDevice, SampleHeartbeat(3, 11));
+        QVERIFY(IsHeartbeatReport(next));
+        QCOMPARE(next.last().value, pDevice->GetAttributes()->GetMapList(QStringLiteral("rssiList"))->Convert());
     }
 
     void fixedLimitsAreWrittenOnlyOnce()

@@ -126,6 +126,16 @@ K7vTestCase {
         return undefined
     }
 
+    // The transmitter row's list of gateway reports.
+    function rowRssiList(txId) {
+        for (let i = 0; i < Transmitters.model.count; ++i) {
+            const entry = Transmitters.model.get(i)
+            if (entry.modelUuid === txId)
+                return entry[Devices.tx.rssiListKey]
+        }
+        return undefined
+    }
+
     function gatewayOrder() {
         const proxy = gatewayList().proxyModel
         const ids = []
@@ -230,6 +240,37 @@ K7vTestCase {
         compare(window.title, "TX: unknown")
         compare(rowTexts(stage), ["-", "-"])
         compare(headerLamp().trigger, undefined)
+    }
+
+    // Only the transmitter the window shows keeps its gateway reports in its row, filled as the
+    // window meets it; the others keep their best reading.
+    function test_onlyTheShownTransmitterKeepsItsReports() {
+        relayUntilKnown("4664", lobbyWest, -66)
+        relay("4664", lobbyWest, -65)
+        relayUntilKnown("4665", stage, -77)
+        relay("4665", stage, -76)
+        tryVerify(() => maxRssi("4664") === -65 && maxRssi("4665") === -76, 30000)
+        compare(rowRssiList("4664").length, 0)
+        compare(rowRssiList("4665").length, 0)
+
+        window.txId = "4664"
+        compare(rowRssiList("4664").length, 1)
+        compare(Attributes.getValue(rowRssiList("4664")[0][Devices.tx.rssiMap.rssiKey]), -65)
+        compare(rowTexts(lobbyWest)[0], "-65")
+        relay("4664", lobbyWest, -64)
+        tryVerify(() => rowTexts(lobbyWest)[0] === "-64", 30000)
+        compare(Attributes.getValue(rowRssiList("4664")[0][Devices.tx.rssiMap.rssiKey]), -64)
+
+        window.txId = "4665"
+        compare(rowRssiList("4664").length, 0)
+        compare(rowRssiList("4665").length, 1)
+        compare(rowTexts(stage)[0], "-76")
+        compare(maxRssi("4664"), -64)
+
+        // The window's end ends its watch.
+        window.destroy()
+        window = null
+        tryVerify(() => rowRssiList("4665").length === 0)
     }
 
     function test_search_data() {

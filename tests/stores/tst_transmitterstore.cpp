@@ -463,7 +463,9 @@ private slots:
         QCOMPARE(pTransmitters->get(row).value(TxItem::sName).toMap().value("value"), QVariant("Lead"));
         QCOMPARE(pTransmitters->get(row).value(TxItem::sBatteryVoltage).toMap().value("value").toInt(), 3700);
 
-        // An entry inside "rssiList" writes the whole list.
+        // An entry inside "rssiList" writes the whole list (of a transmitter a view watches).
+        QObject monitor;
+        m_pStore->watchRssiList(QStringLiteral("258"), &monitor);
         QVERIFY(pTree->GetMapList(TxItem::sRssiList));
         pTree->GetMapList(TxItem::sRssiList)->AddNestedMap(QStringLiteral("4660"));
         pTree->GetMapList(TxItem::sRssiList)->AddNestedMap(QStringLiteral("4661"));
@@ -481,6 +483,78 @@ private slots:
             {{{{"antennas", "A"}}, "rssi", 1}, {TxItem::sName, QVariantMap{{"value", "Solo"}}}});
         Drain();
         QCOMPARE(pTransmitters->get(row).value(TxItem::sName).toMap().value("value"), QVariant("Solo"));
+    }
+
+    // A row carries the transmitter's "rssiList" only while a view watches it: filled at once when
+    // the first watch starts, current while it lasts, empty again when the last watcher moves on,
+    // ends its watch or is destroyed. The best reading stays in every row.
+    void rssiListOnlyInWatchedRows()
+    {
+        QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
+        const QString first = QStringLiteral("258");
+        const QString second = QStringLiteral("259");
+        QHash<QString, QSharedPointer<DeviceAttributes>> trees{{first, Transmitters().Add(first)},
+                                                               {second, Transmitters().Add(second)}};
+        Drain();
+        const auto setReading = [&](const QString &szTx, const QString &szGateway, int rssi) {
+            const auto pTree = trees.value(szTx);
+            const AttributeItem::NestedItems_t entry{{TxItem::sRssiList, szGateway}};
+            if (!pTree->Contains(entry))
+                pTree->AddStatus(entry, TxItem::RssiMap::sRssi, AttributeItem::SignedInteger);
+            pTree->SetValue(entry, TxItem::RssiMap::sRssi, rssi);
+            pTree->SetValue(TxItem::sMaxRssi, rssi);
+            // A heartbeat's report ends with the whole list, as the device sends it.
+            emit Transmitters().AttributesUpdated(
+                s_szTransmitterFamily, szTx, {{TxItem::sRssiList, pTree->GetMapList(TxItem::sRssiList)->Convert()}});
+            Drain();
+        };
+        const auto rowList = [&](const QString &szTx) {
+            return pTransmitters->get(RowOf(pTransmitters, szTx)).value(TxItem::sRssiList);
+        };
+        const auto treeList = [&](const QString &szTx) {
+            return trees.value(szTx)->GetMapList(TxItem::sRssiList)->Convert();
+        };
+        setReading(first, QStringLiteral("4660"), -48);
+        setReading(second, QStringLiteral("4661"), -60);
+        QCOMPARE(rowList(first), QVariant(QVariantList()));
+        QCOMPARE(rowList(second), QVariant(QVariantList()));
+        QCOMPARE(ValueOf(pTransmitters, first, TxItem::sMaxRssi).toInt(), -48);
+
+        // Filled at once, without waiting for a report.
+        QObject monitor;
+        m_pStore->watchRssiList(first, &monitor);
+        QCOMPARE(treeList(first).toList().size(), 1);
+        QCOMPARE(rowList(first), treeList(first));
+        QCOMPARE(rowList(second), QVariant(QVariantList()));
+        setReading(first, QStringLiteral("4662"), -40);
+        setReading(second, QStringLiteral("4661"), -61);
+        QCOMPARE(treeList(first).toList().size(), 2);
+        QCOMPARE(rowList(first), treeList(first));
+        QCOMPARE(rowList(second), QVariant(QVariantList()));
+        QCOMPARE(ValueOf(pTransmitters, second, TxItem::sMaxRssi).toInt(), -61);
+
+        {
+            // Two watchers of one transmitter: it keeps its list until both have moved on.
+            QObject other;
+            m_pStore->watchRssiList(first, &other);
+            m_pStore->watchRssiList(second, &monitor);
+            QCOMPARE(rowList(second), treeList(second));
+            QCOMPARE(rowList(first), treeList(first));
+        }
+        QCOMPARE(rowList(first), QVariant(QVariantList()));
+        setReading(first, QStringLiteral("4662"), -41);
+        QCOMPARE(rowList(first), QVariant(QVariantList()));
+        QCOMPARE(rowList(second), treeList(second));
+
+        // An empty id ends the watch; a watch of a transmitter not heard yet waits for its row.
+        m_pStore->watchRssiList(QString(), &monitor);
+        QCOMPARE(rowList(second), QVariant(QVariantList()));
+        m_pStore->watchRssiList(QStringLiteral("260"), &monitor);
+        auto pThird = Transmitters().Add(QStringLiteral("260"));
+        pThird->GetMapList(TxItem::sRssiList)->AddNestedMap(QStringLiteral("4660"));
+        Drain();
+        QCOMPARE(rowList(QStringLiteral("260")), pThird->GetMapList(TxItem::sRssiList)->Convert());
+        QCOMPARE(rowList(QStringLiteral("260")).toList().size(), 1);
     }
 
     // With a step, the reports of every device reach the rows together at its end, each row with the
