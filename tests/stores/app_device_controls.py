@@ -13,7 +13,8 @@ channel 1 of the EM373x fake.
   application is restarted on that tab; a click on the handle, without a move, sends nothing.
 - A gain dragged 1 s after the Axient fake stopped answering (SIGSTOP, its link left open) is not
   applied: the person is told over the main window ("The change was not applied: the device did not
-  take it.") and the slider is back at 12 dB; the fake, killed and started again, gets no gain.
+  take it.") and the slider is back at 12 dB, or the receiver, answering no keep-alive, is shown
+  gone; the fake, killed and started again, gets no gain.
 - The same 1 s after the EM373x fake was killed: told, and the receiver found again shows its own
   gain; the fake started again gets no change of its settings.
 - The EM373x strip on its Home tab, the fake stopped (SIGSTOP): the meters are drawn as not current
@@ -422,6 +423,19 @@ def gateway_rows(x, wid):
     return len(colour_runs(image, GATEWAY_ROW_X, GATEWAY_LIST_TOP, image.height, GATEWAY_ROW))
 
 
+def expect_back_or_gone(run, checks, strip, db, what):
+    """A change not applied is told when its request expires or when the receiver is taken for gone
+    (a receiver that answers no keep-alive is), whichever comes first: the strip's slider then shows
+    the reported gain `db`, or the panel is covered."""
+    shown = [None]
+
+    def back():
+        shown[0] = run.gain(strip)
+        return shown[0] is None or abs(shown[0] - db) < 1
+    checks.expect(wait_until(back, 120, 0.25),
+                  f"{what}: the slider shows {db} dB, or the receiver is shown gone (read {gain_text(shown[0])})")
+
+
 def seconds_until(condition, limit):
     """Seconds until `condition` holds, polled every 0.1 s; None when it does not within `limit`."""
     start = time.monotonic()
@@ -514,7 +528,7 @@ def main():
             if run.drag_handle("Stage", DRAG_PX, what):
                 run.expect_dragged("Stage", AXIENT_GAIN_DB, what)
                 checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
-                run.expect_gain("Stage", AXIENT_GAIN_DB, f"{what}: then")
+                expect_back_or_gone(run, checks, "Stage", AXIENT_GAIN_DB, what)
             axient.end()
             axient = start_axient(home)
             run.expect_gain("Stage", AXIENT_GAIN_DB, f"{what}: the fake started again")
@@ -528,15 +542,7 @@ def main():
             if run.drag_handle("Booth", DRAG_PX, what):
                 run.expect_dragged("Booth", EM373X_GAIN_DB, what)
                 checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
-                # Told when the request expires or when the receiver is taken for gone, whichever
-                # comes first: the slider then shows the reported gain, or the panel is covered.
-                last = [None]
-
-                def back():
-                    last[0] = run.gain("Booth")
-                    return last[0] is None or abs(last[0] - EM373X_GAIN_DB) < 1
-                checks.expect(wait_until(back, 120, 0.25), f"{what}: the slider shows {EM373X_GAIN_DB} dB, "
-                              f"or the receiver is shown gone (read {gain_text(last[0])})")
+                expect_back_or_gone(run, checks, "Booth", EM373X_GAIN_DB, what)
             em373x = start_em373x(home)
             run.expect_gain("Booth", EM373X_GAIN_DB, f"{what}: the fake started again")
             count = len(em373x.received())
