@@ -25,8 +25,7 @@ K7vSlider {
     readonly property var maximum: Attributes.getValueMax(attribute)
     readonly property var step: Attributes.getValueStep(attribute)
     readonly property bool requestPending: Attributes.isRequestPending(attribute)
-    readonly property bool known: isNumber(shownValue) && isNumber(minimum) && isNumber(maximum)
-                                  && minimum <= shownValue && shownValue <= maximum
+    readonly property bool known: holds(shownValue, minimum, maximum)
     // Set while the press under way has moved the handle.
     property bool movedByPress: false
     // Whether the press under way began on the handle where it stood, and how far the pointer has
@@ -49,6 +48,11 @@ K7vSlider {
         return typeof value === "number" && isFinite(value)
     }
 
+    // Whether limits `low` and `high` are known and hold the value `reported`.
+    function holds(reported, low, high) {
+        return isNumber(reported) && isNumber(low) && isNumber(high) && low <= reported && reported <= high
+    }
+
     // Shows what the device reported; a press under way keeps the person's position. Reads the
     // attribute itself, never the properties bound to it: those are brought up to date one by one,
     // and a call between two of them (the device going) would see a value gone but still "known".
@@ -56,7 +60,7 @@ K7vSlider {
         const reported = Attributes.getValue(attribute)
         const low = Attributes.getValueMin(attribute)
         const high = Attributes.getValueMax(attribute)
-        if (pressed || !isNumber(reported) || !isNumber(low) || !isNumber(high) || reported < low || reported > high)
+        if (pressed || !holds(reported, low, high))
             return
         const increment = Attributes.getValueStep(attribute)
         from = low
