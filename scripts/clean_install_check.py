@@ -39,6 +39,7 @@ MIRRORS = ("deb http://deb.debian.org/debian bookworm main",
 TREE_MAX_AGE_S = 7 * 24 * 3600
 USER, UID = "operator", 1000
 HOME = f"/home/{USER}"
+QUICK_START_TITLE = "Quick Start"
 MAIN_TITLE = "Untitled"
 MISSING_MODULE = re.compile(r'module "[^"]+" is not installed|module "[^"]+" plugin "[^"]+" not found')
 # Hang limits only.
@@ -149,8 +150,14 @@ def app_run(tree, version):
                                         f" ({time.monotonic() - started:.1f} s after the start)")
         code = None
         if main is not None:
-            display.activate(main)
-            wait_until(lambda: display.active() == main, 10)
+            # A first start opens the Quick Start window, which takes the keyboard once it is mapped:
+            # Escape closes it, as a person would, before Alt+F4 goes to the main window.
+            quick_start = wait_until(lambda: display.window(QUICK_START_TITLE), 30)
+            checks.expect(quick_start is not None, "a first start shows the Quick Start window")
+            if quick_start is not None and display.activate_and_wait(quick_start, 30):
+                display.key("Escape")
+                checks.expect(display.wait_gone(QUICK_START_TITLE, 30), "Escape closes the Quick Start window")
+            display.activate_and_wait(main, 30)
             display.key("alt+F4")
         try:
             code = app.wait(timeout=EXIT_LIMIT_S)
