@@ -12,8 +12,9 @@ every mount it makes goes when it ends. Steps, each printed with its time:
 3. Inside scripts/netns-run (nothing the app sends leaves), an ordinary user with a fresh home runs
    `tessaphon --version`: the name and the package's version, exit code 0.
 4. Inside scripts/netns-run too: Xvfb and openbox on the host, the X socket folder bound into the
-   tree, and the app started in the tree as that user. Its main window must be shown; then Alt+F4 on
-   it ends the app with exit code 0, and its output and log file must name no missing module and
+   tree, and the app started in the tree as that user. Its main window must be shown, and the Quick
+   Start window of a first start, which Escape closes; then Alt+F4 on the main window ends the app
+   with exit code 0, and its output and log file must name no missing module and
    hold no QML warning.
 5. `apt-get remove tessaphon` leaves no /usr/bin/tessaphon.
 
