@@ -40,6 +40,9 @@ RING = (0x00, 0xAF, 0xEF)
 # The link ID popup hangs below the top bar at the main window's right edge: a spot inside it, from
 # the client area's top right corner, and the link button that opens it.
 POPUP_SPOT = (200, 150)
+# The popup's panel there (the style's primary text background). The spot's first colour is not
+# taken as the popup's: the window may be drawn before the popup opens.
+POPUP_COLOUR = (0x40, 0x40, 0x40)
 LINK_BUTTON = (54, 26)
 # The rows' boxes lie in the list's first column: from the window's left edge up to this.
 BOX_COLUMN = 70
@@ -75,15 +78,16 @@ def row_box(row):
 
 def link_popup(x, app, checks, main, session_file):
     """Escape closes the link ID popup; opened again, opening a session closes it."""
-    open_colour = wait_until(lambda: popup_colour(x, main) if x.drawn(main) else None, 60)
+    checks.expect(x.drawn(main) and wait_until(lambda: popup_colour(x, main) == POPUP_COLOUR, 60),
+                  "a fresh session asks for its link ID")
     checks.expect(x.activate_and_wait(main), "the main window is active")
     x.key("Escape")
-    checks.expect(wait_until(lambda: popup_colour(x, main) != open_colour, 30),
+    checks.expect(wait_until(lambda: popup_colour(x, main) != POPUP_COLOUR, 30),
                   "Escape closes the link ID popup")
     checks.expect(x.window(main_title(x, main)) == main and app.running(), "the main window stays after Escape")
     left, top, width, _ = x.geometry(main)
     x.click(left + width - LINK_BUTTON[0], top + LINK_BUTTON[1])
-    checks.expect(wait_until(lambda: popup_colour(x, main) == open_colour, 30), "the link button opens the popup")
+    checks.expect(wait_until(lambda: popup_colour(x, main) == POPUP_COLOUR, 30), "the link button opens the popup")
     dialog = x.open_from(main, "ctrl+o", OPEN_TITLE)
     if not checks.expect(dialog is not None, "Ctrl+O opens the Open dialog"):
         return None
@@ -93,7 +97,7 @@ def link_popup(x, app, checks, main, session_file):
     main = x.wait_window(session_file.name, 60)
     if not checks.expect(main is not None, f"the session is opened: the title is {session_file.name}"):
         return None
-    checks.expect(wait_until(lambda: popup_colour(x, main) != open_colour, 30),
+    checks.expect(wait_until(lambda: popup_colour(x, main) != POPUP_COLOUR, 30),
                   "opening the session closed the link ID popup")
     return main
 

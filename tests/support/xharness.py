@@ -20,6 +20,7 @@ its script calls `scripts/netns-run` first. Nothing here opens a socket of its o
 import ctypes
 import ctypes.util
 import os
+import random
 import re
 import shutil
 import signal
@@ -340,16 +341,22 @@ class XDisplay:
         missing = missing_tools(self.wm)
         if missing:
             raise RuntimeError(f"{', '.join(missing)} missing (scripts/bootstrap --packages-only installs them)")
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                   f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
-                                  pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(server)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
+        # Servers started at the same moment race for a display number's lock file, and the one that
+        # loses gives up: it is started again.
+        for attempt in range(5):
+            read_end, write_end = os.pipe()
+            server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                       f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                                      pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end) as pipe:
+                number = pipe.readline().strip()
+            if number:
+                self.processes.append(server)
+                break
+            server.wait()
+            time.sleep(0.2 + random.random() * (attempt + 1))
         if not number:
-            self.__exit__(None, None, None)
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.display)
