@@ -5,7 +5,7 @@ A virtual 1920x1080 screen with openbox (the shared X harness), the simulated in
 (`tessaphon-sim --gateways G --transmitters T`), and the release app in a fresh home folder whose last
 session holds C channels on the first C transmitters, its main window filling the screen, and the
 Connected Transmitters window open and scrolled to the middle of its list. Every sample period the
-resident memory and the cores used by both processes (and by the app's GUI thread, which takes every
+resident memory (the mean of readings once a second) and the cores used by both processes (and by the app's GUI thread, which takes every
 device report: when it is busy all the time, reports wait for it, merged one per transmitter) are written
 to a CSV file. At the end the app
 is ended with SIGTERM, as at log-out, and a table of the samples, the memory growth per hour over the
@@ -369,12 +369,22 @@ def run_samples(args, app_pid, sim_pid, csv_path):
         writer.writeheader()
         next_sample = started + args.sample_seconds
         while next_sample <= end + 0.001:
-            time.sleep(max(0.0, next_sample - time.monotonic()))
+            # RSS is read once a second and a sample holds the period's mean: a single reading swings
+            # by hundreds of kB as the allocator takes and returns pages, which over a short half would
+            # outweigh the trend it is judged by.
+            readings = {app_pid: [], sim_pid: []}
+            while True:
+                for pid, values in readings.items():
+                    values.append(memory_mib(pid, "VmRSS") * 1024)
+                left = next_sample - time.monotonic()
+                if left <= 0:
+                    break
+                time.sleep(min(1.0, left))
             now = time.monotonic()
             sample = {"seconds": round(now - started, 1)}
             for name, pid in (("app", app_pid), ("sim", sim_pid)):
                 cpu = cpu_seconds(pid)
-                sample[f"{name}_rss_kb"] = int(memory_mib(pid, "VmRSS") * 1024)
+                sample[f"{name}_rss_kb"] = int(sum(readings[pid]) / len(readings[pid]))
                 sample[f"{name}_cores"] = round((cpu - last[pid]) / (now - last_time), 3)
                 last[pid] = cpu
             gui = gui_seconds(app_pid)
