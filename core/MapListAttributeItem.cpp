@@ -2,6 +2,8 @@
 
 #include "NestedMapAttributeItem.h"
 
+#include <utility>
+
 namespace K7V
 {
 MapListAttributeItem::MapListAttributeItem(const QString &sItem) : AttributeItem(Shape_e::MapList), m_sItem(sItem) {}
@@ -77,6 +79,18 @@ bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
     const NestedMapPtr_t pMap = m_nestedMaps.takeAt(i);
     pMap->disconnect(this);
     pMap->setParent(nullptr);
+    return true;
+}
+
+bool MapListAttributeItem::RemoveAllNestedMaps()
+{
+    if (m_nestedMaps.isEmpty())
+        return false;
+    for (const NestedMapPtr_t &pMap : std::exchange(m_nestedMaps, {}))
+    {
+        pMap->disconnect(this);
+        pMap->setParent(nullptr);
+    }
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
     bool AddNestedMap(const QVariantMap &nestedMap);
     /// Removes the first nested map whose id is `sId`; false when there is none.
     bool RemoveNestedMap(const QString &sId);
+    /// Removes every nested map; false when there was none.
+    bool RemoveAllNestedMaps();
     /// Ids of every nested map, in list order, duplicates included.
     QStringList GetIdsList() const;
     /// The saved form: a QVariantList of the nested maps' saved forms, in list order.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -91,54 +93,67 @@ QByteArray Identity(const QString &sFilePath)
            QByteArray::number(qlonglong(info.st_ctim.tv_nsec));
 }
 
-// Reads the workbook for an import; logs why (once per version of the file) and returns null when
-// it is not there or not readable.
-std::shared_ptr<Xlsx::Document> LoadForImport(const QString &sFilePath, QString *psReason)
+// Reads the workbook for an import; logs why it cannot and says so in `read`. Any thread.
+void ReadForImport(const QString &sFilePath, ReadWorkbook_t &read)
 {
-    ReadWorkbook_t &last = LastRead();
-    const QByteArray identity = Identity(sFilePath);
-    if (last.sPath == sFilePath && last.identity == identity && !identity.isEmpty())
-    {
-        if (!last.pDocument)
-            SetReason(psReason, last.sReason);
-        return last.pDocument;
-    }
-    last = ReadWorkbook_t{sFilePath, identity, nullptr, QString()};
-
     // Only a regular file is read: a named pipe or a device would keep the thread waiting.
     if (const std::optional<QString> refusal = K7V::Utils::ReadRefusal(sFilePath))
     {
         if (!QFileInfo::exists(sFilePath) && !QFileInfo(sFilePath).isSymLink())
         {
             K7V::Utils::LogWarning({s_szFileNotExist, sFilePath});
-            last.sReason = s_szReasonNoFile;
+            read.sReason = s_szReasonNoFile;
         }
         else
         {
             K7V::Utils::LogWarning({s_szFileNotReadable, sFilePath, *refusal});
-            last.sReason = s_szReasonNotReadable.arg(*refusal);
+            read.sReason = s_szReasonNotReadable.arg(*refusal);
         }
-        SetReason(psReason, last.sReason);
-        return nullptr;
+        return;
     }
     auto pDocument = std::make_shared<Xlsx::Document>();
     switch (pDocument->Load(sFilePath))
     {
     case Xlsx::Document::LoadResult_e::Loaded:
-        last.pDocument = pDocument;
-        return pDocument;
+        read.pDocument = pDocument;
+        return;
     case Xlsx::Document::LoadResult_e::NoFile:
         K7V::Utils::LogWarning({s_szFileNotExist, sFilePath});
-        last.sReason = s_szReasonNoFile;
-        SetReason(psReason, last.sReason);
-        return nullptr;
+        read.sReason = s_szReasonNoFile;
+        return;
     case Xlsx::Document::LoadResult_e::NotWorkbook:
         break;
     }
     K7V::Utils::LogWarning({s_szFileNotWorkbook, sFilePath, pDocument->ErrorString()});
-    last.sReason = s_szReasonNotWorkbookImport.arg(pDocument->ErrorString());
-    SetReason(psReason, last.sReason);
-    return nullptr;
+    read.sReason = s_szReasonNotWorkbookImport.arg(pDocument->ErrorString());
+}
+
+// The workbook for an import: the one this thread read last while the file is the same, else read
+// now (through `runRead`, when given). Logs why it cannot be read once per version of the file.
+const ReadWorkbook_t &LoadForImport(const QString &sFilePath,
+                                    const std::function<void(const std::function<void()> &)> &runRead = nullptr)
+{
+    ReadWorkbook_t &last = LastRead();
+    const QByteArray identity = Identity(sFilePath);
+    if (last.sPath == sFilePath && last.identity == identity && !identity.isEmpty())
+        return last;
+    ReadWorkbook_t read{sFilePath, identity, nullptr, QString()};
+    const auto reading = [&sFilePath, &read] { ReadForImport(sFilePath, read); };
+    if (runRead)
+        runRead(reading);
+    else
+        reading();
+    last = std::move(read);
+    return last;
+}
+
+// The workbook for an import, or null with why in `psReason`.
+std::shared_ptr<Xlsx::Document> DocumentForImport(const QString &sFilePath, QString *psReason)
+{
+    const ReadWorkbook_t &read = LoadForImport(sFilePath);
+    if (!read.pDocument)
+        SetReason(psReason, read.sReason);
+    return read.pDocument;
 }
 
 // "A", "B", … "Z", "AA": the column's name as a spreadsheet program shows it.
@@ -230,7 +245,7 @@ std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, c
                                                      MissingSheet_e missingSheet, QString *psReason,
                                                      QList<int> *pRowNumbers)
 {
-    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, psReason);
+    const std::shared_ptr<Xlsx::Document> pDocument = DocumentForImport(sFilePath, psReason);
     if (!pDocument)
         return std::nullopt;
     return ReadSheet(*pDocument, sSheetName, missingSheet, psReason, pRowNumbers);
@@ -239,6 +254,22 @@ std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, c
 QString SheetRowPlace(const QString &sSheetName, int nRow)
 {
     return QStringLiteral("row %1 of %2").arg(nRow).arg(sSheetName);
+}
+
+qsizetype PrepareImport(const QString &sFilePath, const QStringList &sheetNames,
+                        const std::function<void(const std::function<void()> &)> &runRead)
+{
+    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, runRead).pDocument;
+    if (!pDocument)
+        return 0;
+    qsizetype nRecords = 0;
+    for (const QString &sName : pDocument->SheetNames())
+    {
+        const Xlsx::Worksheet *sheet = pDocument->Sheet(sName);
+        if (sheet != nullptr && (sheetNames.isEmpty() || sheetNames.contains(sName)))
+            nRecords += std::max(0, sheet->RowCount() - 1);
+    }
+    return nRecords;
 }
 
 void ForgetWorkbooks()
@@ -349,7 +380,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
 
 QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath)
 {
-    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, nullptr);
+    const std::shared_ptr<Xlsx::Document> pDocument = DocumentForImport(sFilePath, nullptr);
     if (!pDocument)
         return {};
     // One reading of the file serves every sheet.
@@ -361,7 +392,7 @@ QMap<QString, QList<QVariantMap>> ImportExcelFile(const QString &sFilePath)
 
 QStringList GetExcelFileSheetsNames(const QString &sFilePath)
 {
-    const std::shared_ptr<Xlsx::Document> pDocument = LoadForImport(sFilePath, nullptr);
+    const std::shared_ptr<Xlsx::Document> pDocument = DocumentForImport(sFilePath, nullptr);
     if (!pDocument)
         return {};
     return pDocument->SheetNames();

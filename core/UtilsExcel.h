@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace K7V::Utils
@@ -44,6 +45,13 @@ std::optional<QList<QVariantMap>> ReadExcelFileSheet(const QString &sFilePath, c
 
 /// Where a record of an imported sheet is, for a message: "row 7 of channelInventory".
 QString SheetRowPlace(const QString &sSheetName, int nRow);
+
+/// The start of an import: reads the workbook as ReadExcelFileSheet does, `runRead` running the
+/// reading (it may hand it to another thread and wait), and keeps it as the one this thread read
+/// last. How many records the named sheets (every sheet when none is named) may hold: their rows
+/// below the first; 0 when it cannot be read.
+qsizetype PrepareImport(const QString &sFilePath, const QStringList &sheetNames,
+                        const std::function<void(const std::function<void()> &)> &runRead);
 
 /// Drops the workbook this thread read last (see ReadExcelFileSheet): the end of an import.
 void ForgetWorkbooks();

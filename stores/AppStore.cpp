@@ -549,6 +549,7 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
     {
         // The domain stores have imported their sheets; what they could not take as it was is
         // told once, for the whole workbook.
+        EndImport();
         Utils::ForgetWorkbooks();
         const LoadProblems problems = LoadProblems::Take();
         const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));

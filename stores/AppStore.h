@@ -2,6 +2,7 @@
 
 #include "Hydrator.h"
 #include "LoadProblems.h"
+#include "ServedWork.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QWindow>
+
+#include <optional>
 
 namespace K7V
 {
@@ -40,10 +43,12 @@ class AppStore : public Store
     Q_PROPERTY(bool isAppUpdateAvailble READ IsAppUpdateAvailable NOTIFY isAppUpdateAvailableChanged)
     Q_PROPERTY(bool isSessionOutOfDate READ IsSessionOutOfDate NOTIFY isSessionOutOfDateChanged)
     Q_PROPERTY(QVariantMap AppOptions READ GetAppOptions CONSTANT)
-    /// The file being read on a pool thread and then restored in steps (a large session), for the
-    /// window to show; empty otherwise.
+    /// The file being read on a pool thread and then restored in steps (a large session), or the
+    /// workbook being imported, for the window to show; empty otherwise.
     Q_PROPERTY(QString readingFile READ ReadingFile NOTIFY readingFileChanged)
-    /// How much of readingFile is restored, in percent; -1 while it is read (or none is).
+    /// Whether readingFile is a workbook being imported (else a session being opened).
+    Q_PROPERTY(bool readingImport READ ReadingImport NOTIFY readingFileChanged)
+    /// How much of readingFile is restored or imported, in percent; -1 while it is read (or none is).
     Q_PROPERTY(int readingPercent READ ReadingPercent NOTIFY readingPercentChanged)
 
 public:
@@ -110,6 +115,7 @@ public:
     Q_INVOKABLE bool FileExists(const QString &fileUrlOrPath) const;
 
     QString ReadingFile() const;
+    bool ReadingImport() const;
     int ReadingPercent() const;
     bool IsAppUpdateAvailable() const;
     bool IsSessionOutOfDate() const;
@@ -147,11 +153,10 @@ public:
     /// Why a file could not be read goes to `psReason` (when given), in the system's own words
     /// where the system refused. On the GUI thread, while its event loop runs, a file of a megabyte
     /// or more is read and parsed on a pool thread while the event loop goes on (the window is
-    /// drawn and answers, `readingFile` names the file, actions wait as during any dispatch, a
-    /// termination request is taken); a termination or a closed window during it ends the read
-    /// unfinished: false, touching nothing, with an empty reason. Such a file's content is then
-    /// restored in steps between which the event loop runs (ServedWork), `readingPercent` telling how
-    /// far; an end of the application asked for meanwhile ends the process there.
+    /// drawn and answers, `readingFile` names the file, actions wait as during any dispatch), and
+    /// its content is then restored in steps between which the event loop runs, `readingPercent`
+    /// telling how far (ServedWork). An end of the application asked for meanwhile (a termination,
+    /// a closed window) ends the process there, with nothing written.
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr, QString *psReason = nullptr,
                          EmptyFile_e emptyFile = EmptyFile_e::Refused);
@@ -233,6 +238,11 @@ protected slots:
 
 protected:
     void CreateStoreAttributes() override;
+    /// An import begins here, before the domain stores import their sheets: the workbook is read
+    /// (on a pool thread when large, while the window goes on), and the stores' rows are then taken
+    /// in steps between which the event loop runs, `readingFile` naming the workbook and
+    /// `readingPercent` telling how far, until this store receives the action after them.
+    void Receiving(const QString &type, const QJSValue &message) override;
 
 private:
     /// Creates the six domain stores that are part of the build, in action order.
@@ -242,7 +252,9 @@ private:
     /// Takes what can still be read from a damaged application data file: every complete setting.
     void SalvageAppData(const QByteArray &bytes);
     void AddStartUpFailure(const QString &what, const QString &file, const QString &reason);
-    void SetReadingFile(const QString &fileName);
+    void SetReadingFile(const QString &fileName, bool bImport = false);
+    /// The domain stores have imported the workbook's sheets.
+    void EndImport();
     void SetReadingPercent(int nPercent);
     /// Tells at start-up, once, that the settings file cannot be replaced, with the reason.
     void TellIfAppDataCannotBeKept(const QString &fileName);
@@ -265,7 +277,10 @@ private:
     // Whether the settings file may be written in this run, and whether a failed write was told.
     bool m_bAppDataKept = true;
     QString m_sReadingFile;
+    bool m_bReadingImport = false;
     int m_nReadingPercent = -1;
+    // While the domain stores import a workbook's sheets.
+    std::optional<ServedWork> m_importWork;
     // While LoadToHydrators hands the stores their parts.
     bool m_bRestoring = false;
     bool m_bAppDataWriteTold = false;

@@ -3,9 +3,12 @@
 
 #include "AppStore.h"
 
+#include "ActionMessage.h"
+#include "AppActionTypes.h"
 #include "LoadProblems.h"
 #include "ServedWork.h"
 #include "StoreAttributes.h"
+#include "UtilsExcel.h"
 #include "UtilsFile.h"
 #include "UtilsJson.h"
 
@@ -52,7 +55,6 @@ const QString s_szWrongShapeMsg = QStringLiteral("File does not have the shape o
 const QString s_szWrongShapeLine = QStringLiteral("%1 holds %2 where an object belongs");
 const QString s_szWrongShapeReason =
     QStringLiteral("The file was not written by this program, or it was changed by hand:\n%1");
-const QString s_szReadAbandonedMsg = QStringLiteral("Reading ended unfinished, the application is ending");
 const QString s_szRestoringInStepsMsg = QStringLiteral("Restoring in steps what was read");
 const QString s_szValueProblemsMsg = QStringLiteral("Values of the wrong type loaded as the program converts them");
 const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON object");
@@ -261,6 +263,8 @@ ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
 // A file at least this large is read and parsed on a pool thread while the window goes on being
 // drawn; a smaller one takes less time than the hand-over.
 constexpr qint64 s_nReadAwayBytes = 1024 * 1024;
+// The same for a workbook, which is compressed: a quarter of a megabyte holds some 5,000 rows.
+constexpr qint64 s_nReadAwayWorkbookBytes = 256 * 1024;
 
 // The records a file's content holds for the stores: the entries of the objects in their parts.
 qsizetype SavedRecordCount(const QJsonObject &content, const QStringList &ids)
@@ -275,32 +279,19 @@ qsizetype SavedRecordCount(const QJsonObject &content, const QStringList &ids)
     return nRecords;
 }
 
-// Reads the file on a pool thread where it is large and the event loop runs (`bAway` then tells
-// so), else here.
-std::optional<ReadFile_t> ReadAway(const QString &fileName, const QStringList &ids,
-                                   const std::function<void(const QString &)> &tellReading, bool &bAway)
+// Reads the file on a pool thread where it is large and events can be served (`bAway` then tells
+// so), else here. Meanwhile the window is drawn and answers; the actions a person raises wait, as
+// every action raised during a dispatch does, until the file is open.
+ReadFile_t ReadAway(const QString &fileName, const QStringList &ids,
+                    const std::function<void(const QString &)> &tellReading, bool &bAway)
 {
-    // On the GUI thread, a large file is read on a pool thread. Meanwhile the event loop goes on:
-    // the window is drawn and answers, and a termination request or a closed window is served. The
-    // actions a person raises meanwhile wait, as every action raised during a dispatch does, until
-    // the file is open. A termination ends the wait without a result.
-    // Only while the event loop runs: before it (the start-up), a termination request served here
-    // would be lost when the loop starts.
-    QCoreApplication *pApplication = QCoreApplication::instance();
-    if (pApplication == nullptr || QThread::currentThread() != pApplication->thread() ||
-        QThread::currentThread()->loopLevel() == 0 || QFileInfo(fileName).size() < s_nReadAwayBytes)
+    if (!ServedWork::CanServe() || QFileInfo(fileName).size() < s_nReadAwayBytes)
         return ReadSavedFile(fileName, ids);
     bAway = true;
-    QFutureWatcher<ReadFile_t> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(ReadSavedFile, fileName, ids));
     tellReading(fileName);
-    const LoadProblems::Paused paused;
-    loop.exec();
-    if (!watcher.isFinished())
-        return std::nullopt;
-    return watcher.result();
+    ReadFile_t read;
+    ServedWork::Away([&read, &fileName, &ids] { read = ReadSavedFile(fileName, ids); });
+    return read;
 }
 } // namespace
 
@@ -315,13 +306,6 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
     bool bAway = false;
     std::optional<ReadFile_t> read = ReadAway(
         fileName, hydrators.keys(), [this](const QString &reading) { SetReadingFile(reading); }, bAway);
-    if (!read)
-    {
-        qInfo().noquote().nospace() << s_szReadAbandonedMsg << ": " << fileName;
-        if (psReason != nullptr)
-            *psReason = QString();
-        return false;
-    }
     if (read->bEmpty && emptyFile == EmptyFile_e::FirstStart)
     {
         qInfo().noquote().nospace() << s_szEmptyFileMsg << ": " << fileName;
@@ -371,6 +355,11 @@ QString AppStore::ReadingFile() const
     return m_sReadingFile;
 }
 
+bool AppStore::ReadingImport() const
+{
+    return m_bReadingImport;
+}
+
 int AppStore::ReadingPercent() const
 {
     return m_nReadingPercent;
@@ -384,12 +373,44 @@ void AppStore::SetReadingPercent(int nPercent)
     emit readingPercentChanged();
 }
 
-void AppStore::SetReadingFile(const QString &fileName)
+void AppStore::SetReadingFile(const QString &fileName, bool bImport)
 {
-    if (m_sReadingFile == fileName)
+    bImport = bImport && !fileName.isEmpty();
+    if (m_sReadingFile == fileName && m_bReadingImport == bImport)
         return;
     m_sReadingFile = fileName;
+    m_bReadingImport = bImport;
     emit readingFileChanged();
+}
+
+void AppStore::Receiving(const QString &type, const QJSValue &message)
+{
+    if (type != AppActionTypes::ImportInventory || m_importWork)
+        return;
+    const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));
+    const std::optional<QStringList> sheets = ActionMessage::StringList(message, QStringLiteral("inventoryIds"));
+    const std::optional<QString> path = urlText ? Utils::LocalFilePath(*urlText) : std::nullopt;
+    if (!path || !sheets)
+        return;
+    SetReadingFile(*path, true);
+    SetReadingPercent(-1);
+    const qsizetype nRecords = Utils::PrepareImport(*path, *sheets, [&path](const std::function<void()> &read) {
+        // A large workbook is read on a pool thread; a smaller one takes less time than the hand-over.
+        if (QFileInfo(*path).size() >= s_nReadAwayWorkbookBytes)
+            ServedWork::Away(read);
+        else
+            read();
+    });
+    m_importWork.emplace(nRecords, [this](qsizetype nDone, qsizetype nSteps) {
+        SetReadingPercent(nSteps > 0 ? int(std::min<qsizetype>(99, nDone * 100 / nSteps)) : 0);
+    });
+}
+
+void AppStore::EndImport()
+{
+    m_importWork.reset();
+    SetReadingFile(QString());
+    SetReadingPercent(-1);
 }
 
 QString AppStore::SessionNotSavedText()

@@ -7,8 +7,8 @@
 #include "QSListModel.h"
 #include "ReceiverStore.h"
 #include "SceneInventory.h"
+#include "ServedWork.h"
 #include "SorterInventory.h"
-#include "TerminationSignalWatcher.h"
 #include "UiModelObjectVault.h"
 #include "Utils.h"
 #include "UtilsExcel.h"
@@ -131,6 +131,7 @@ ChannelStore::ChannelStore(QObject *parent) : Store(s_szStoreId, s_nStoreVersion
     Init();
 
     connect(m_pChannelInventory, &Inventory::inventoryItemAdded, this, &ChannelStore::OnChannelAdded);
+    connect(m_pChannelInventory, &Inventory::inventoryCleaning, this, &ChannelStore::OnChannelsCleaning);
     connect(m_pChannelInventory, &Inventory::inventoryItemRemoved, this, &ChannelStore::OnChannelRemoved);
     connect(m_pChannelInventory, &Inventory::inventoryItemAttributeUpdated, this,
             &ChannelStore::OnChannelAttributeUpdated);
@@ -284,15 +285,21 @@ void ChannelStore::RemoveChannel(const QString &szUuid)
 
 void ChannelStore::ClearChannels()
 {
-    // Last row first: each row then leaves from the end of the model, which moves no other row.
-    Utils::FlushHeldRows(m_pChannelModel);
-    for (int nRow = m_pChannelModel->count() - 1; nRow >= 0; --nRow)
-    {
-        const QString szUuid = m_pChannelModel->get(nRow).value(s_szModelUuid).toString();
-        if (m_pChannelInventory->Contains(szUuid))
-            m_pChannelInventory->RemoveItem(szUuid);
-    }
     m_pChannelInventory->Clean();
+}
+
+void ChannelStore::OnChannelsCleaning()
+{
+    // Every channel leaves at once: each scene lets all its members go in one change, and the rows
+    // leave the model in one removal. One by one, each channel cost every scene's list and every
+    // sorted view a pass over all the others. What each channel's removal does besides then finds
+    // no row and no scene to change.
+    for (const QString &szScene : m_pSceneInventory->GetItemIds())
+    {
+        if (m_pSceneInventory->RemoveAllChannels(szScene))
+            RefreshSceneChannels(szScene);
+    }
+    Utils::ClearModel(m_pChannelModel);
 }
 
 void ChannelStore::ChannelConfigSetRequest(const QString &szUuid, const QString &szItem, const QVariant &value)
@@ -852,8 +859,8 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     const LoadProblems::Collecting collecting;
     for (qsizetype i = 0; i < rows->size(); ++i)
     {
-        if (i % 64 == 63)
-            TerminationSignalWatcher::EndIfRequested();
+        // A large import lets the event loop run now and then, and honours a termination here.
+        ServedWork::Step();
         QVariantMap row = rows->at(i);
         const LoadProblems::Place place(Utils::SheetRowPlace(s_szChannelInventory, rowNumbers.value(i)));
         // Links come from "rxId" and the receivers connected now, never from the file.

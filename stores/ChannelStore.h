@@ -177,6 +177,7 @@ protected:
 private slots:
     void OnChannelAdded(const QString &szUuid);
     void OnChannelRemoved(const QString &szUuid);
+    void OnChannelsCleaning();
     void OnChannelAttributeUpdated(const QString &szUuid, const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
     void OnChannelsAttributeUpdated(const QStringList &ids, const K7V::AttributeItem::NestedItems_t &nestedItems,
                                     const QString &sItem);

@@ -3,7 +3,7 @@
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
 #include "LoadProblems.h"
-#include "TerminationSignalWatcher.h"
+#include "ServedWork.h"
 #include "UtilsBytes.h"
 #include "UtilsExcel.h"
 #include "UtilsFile.h"
@@ -157,8 +157,7 @@ void FrequencyStore::ImportInventoryFromExcel(const QString &fileName, const QSt
     const LoadProblems::Collecting collecting;
     for (qsizetype i = 0; i < rows->size(); ++i)
     {
-        if (i % 64 == 63)
-            TerminationSignalWatcher::EndIfRequested();
+        ServedWork::Step();
         const LoadProblems::Place place(Utils::SheetRowPlace(s_szFrequencyInventory, rowNumbers.value(i)));
         AddFrequency(rows->at(i));
     }

@@ -102,6 +102,9 @@ void Inventory::RemoveItem(const QString &szId)
 
 void Inventory::Clean()
 {
+    if (m_inventory.isEmpty())
+        return;
+    emit inventoryCleaning();
     const QStringList ids = m_inventory.keys();
     for (const QString &szId : ids)
         RemoveItem(szId);

@@ -80,6 +80,9 @@ public:
 
 signals:
     void inventoryItemAdded(const QString &szId);
+    /// Clean is about to remove every record, each with its removal signals: a mirror of the whole
+    /// inventory may let all its rows go now, in one change.
+    void inventoryCleaning();
     void inventoryItemAboutToBeRemoved(const QString &szId);
     void inventoryItemRemoved(const QString &szId);
     void inventoryItemAttributeUpdated(const QString &szId,

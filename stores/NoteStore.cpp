@@ -2,6 +2,7 @@
 
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
+#include "ServedWork.h"
 #include "UtilsExcel.h"
 #include "UtilsJson.h"
 #include "UtilsModel.h"
@@ -212,8 +213,11 @@ void NoteStore::ImportNoteInventoryFromExcel(const QString &inventory, const QSt
         return;
     }
     ClearNotes();
+    // The imported rows enter the model in one insertion.
+    const Utils::HeldRows held(m_pTxNoteInventoryModel);
     for (QVariantMap row : *rows)
     {
+        ServedWork::Step();
         const QVariant id = row.take(s_szNoteId);
         AddNote(inventory, id.isNull() ? QString() : id.toString(), row);
     }

@@ -51,6 +51,16 @@ bool SceneInventory::RemoveChannel(const QString &szSceneUuid, const QString &sz
     return true;
 }
 
+bool SceneInventory::RemoveAllChannels(const QString &szSceneUuid)
+{
+    const auto pItem = m_inventory.value(szSceneUuid);
+    const auto pChannels = pItem ? pItem->GetMapList(Item::s_szChannels) : nullptr;
+    if (!pChannels || !pChannels->RemoveAllNestedMaps())
+        return false;
+    emit hydratableDataChanged();
+    return true;
+}
+
 QStringList SceneInventory::FindChannels(const QString &szSceneUuid)
 {
     const auto pItem = m_inventory.value(szSceneUuid);

@@ -26,6 +26,9 @@ public:
     /// unknown scene.
     bool AddChannel(const QString &szSceneUuid, const QString &szChannelUuid);
     bool RemoveChannel(const QString &szSceneUuid, const QString &szChannelUuid);
+    /// Empties the scene's channel list in one change, without a sceneChannelRemoved per channel:
+    /// for when every channel goes. False when there was none, or no such scene.
+    bool RemoveAllChannels(const QString &szSceneUuid);
     /// The scene's channels in the order they joined; empty for an unknown scene.
     QStringList FindChannels(const QString &szSceneUuid);
     /// The scenes holding the channel, in ascending scene id order.

@@ -3,8 +3,12 @@
 #include "LoadProblems.h"
 #include "TerminationSignalWatcher.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -33,15 +37,6 @@ State_t &State()
     return state;
 }
 
-[[noreturn]] void EndNow()
-{
-    // As closing the application ends the run: code 0, no session or setting written. What is half
-    // restored is of no use to anyone, so nothing is unwound.
-    static const char s_message[] = "Ended as asked while a file was being restored\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, s_message, sizeof(s_message) - 1);
-    std::_Exit(0);
-}
-
 void Serve(State_t &state)
 {
     if (state.progress)
@@ -54,7 +49,7 @@ void Serve(State_t &state)
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&loop] { loop.exit(s_nServed); });
     if (loop.exec() != s_nServed)
-        EndNow();
+        ServedWork::EndRun();
     state.sinceServed.restart();
 }
 } // namespace
@@ -79,6 +74,40 @@ ServedWork::~ServedWork()
     State_t &state = State();
     state.bServing = false;
     state.progress = nullptr;
+}
+
+void ServedWork::EndRun()
+{
+    // As closing the application ends the run: code 0, no session or setting written; nothing is
+    // unwound.
+    static const char s_message[] = "Ended as asked while a file was being read or restored\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, s_message, sizeof(s_message) - 1);
+    std::_Exit(0);
+}
+
+bool ServedWork::CanServe()
+{
+    const QCoreApplication *pApplication = QCoreApplication::instance();
+    return pApplication != nullptr && QThread::currentThread() == pApplication->thread() &&
+           QThread::currentThread()->loopLevel() > 0;
+}
+
+void ServedWork::Away(const std::function<void()> &work)
+{
+    if (!CanServe())
+    {
+        work();
+        return;
+    }
+    constexpr int s_nDone = 1;
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, [&loop] { loop.exit(s_nDone); });
+    watcher.setFuture(QtConcurrent::run(work));
+    const LoadProblems::Paused paused;
+    // A loop that ends with another code was ended by the application's exit.
+    if (loop.exec() != s_nDone)
+        EndRun();
 }
 
 void ServedWork::Step()

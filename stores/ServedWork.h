@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 namespace K7V
 {
@@ -30,6 +31,18 @@ public:
     static void Step();
     /// How often the events are served while one lives, in milliseconds of work.
     static constexpr qint64 s_nServeEveryMs = 30;
+
+    /// Whether events can be served here: on the GUI thread while its event loop runs. Before it
+    /// runs (the start-up), a termination request served here would be lost when the loop starts.
+    static bool CanServe();
+    /// Runs `work` on a pool thread while the event loop runs here: the window is drawn and
+    /// answers, and actions raised meanwhile wait, as during any dispatch. When the application is
+    /// asked to end meanwhile, the process ends (as in a step). Runs it here, at once, where events
+    /// cannot be served.
+    static void Away(const std::function<void()> &work);
+    /// Ends the process at once, with exit code 0 and nothing written: what is half read or
+    /// restored is of no use to anyone.
+    [[noreturn]] static void EndRun();
 
 private:
     bool m_bServing = false;

@@ -121,8 +121,20 @@ void FlushHeldRows(QSListModel *pModel)
     pModel->insert(pModel->count(), rows);
 }
 
+void ClearModel(QSListModel *pModel)
+{
+    const auto held = HeldModels().find(pModel);
+    if (held != HeldModels().end())
+    {
+        held->rows.clear();
+        held->places.clear();
+    }
+    pModel->clear();
+}
+
 void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pContext)
 {
+    QObject::connect(pInventory, &Inventory::inventoryCleaning, pContext, [pModel] { ClearModel(pModel); });
     QObject::connect(pInventory, &Inventory::inventoryItemAdded, pContext,
                      [pModel, pInventory](const QString &szUuid) { AppendInventoryRow(pModel, pInventory, szUuid); });
     QObject::connect(pInventory, &Inventory::inventoryItemRemoved, pContext,

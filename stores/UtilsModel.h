@@ -40,8 +40,12 @@ private:
 };
 /// Puts the rows held for `pModel` into it now.
 void FlushHeldRows(QSListModel *pModel);
+/// Removes every row of `pModel`, held ones too, in one removal: views and sorted proxies take one
+/// change, where a removal per row costs each of them a pass over the rows left.
+void ClearModel(QSListModel *pModel);
 
 /// Keeps `pModel` a mirror of `pInventory` from now on: an added record is appended, a removed one
-/// removed and an updated one written, for as long as `pContext` lives. GUI thread.
+/// removed and an updated one written, and a cleaned inventory empties the model in one removal,
+/// for as long as `pContext` lives. GUI thread.
 void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pContext);
 } // namespace K7V::Utils

@@ -1,8 +1,9 @@
 // Writing a large channel list to a workbook and reading it back through the channel store, with a
-// receiver store attached so that every imported channel looks for its link, and the channel list
-// sorted by name over the model as a window shows it (an import that entered its channels one by one
-// cost that list a pass over all its rows per channel). Each figure is the
-// best of several runs, against the one second the operator may wait for either.
+// receiver store attached so that every imported channel looks for its link, the channel list
+// sorted by name over the model as a window shows it, and a scene of every channel. An import that
+// entered its channels one by one cost that list a pass over all its rows per channel, and one that
+// let the old channels go one by one cost the scene's list and the sorted list as much. Each figure
+// is the best of several runs, against the one second the operator may wait for either.
 
 #include "ChannelStore.h"
 #include "ControllerFactory.h"
@@ -21,7 +22,7 @@
 
 namespace
 {
-constexpr int s_nChannels = 5000;
+constexpr int s_nChannels = 10000;
 constexpr int s_nRuns = 3;
 constexpr double s_fBudgetMs = 1000.0;
 
@@ -74,6 +75,14 @@ int main(int argc, char *argv[])
                           {QStringLiteral("group"), i % 16},
                           {QStringLiteral("frequency"), 470.0 + i * 0.025}});
     }
+
+    // A scene of every channel: an import lets all its members go before the new ones come.
+    QStringList everyChannel;
+    for (int nRow = 0; nRow < store.GetChannelInventoryModel()->count(); ++nRow)
+        everyChannel.append(store.GetChannelInventoryModel()->get(nRow).value(K7V::Store::s_szModelUuid).toString());
+    store.AddScene({{QStringLiteral("name"), QStringLiteral("Stage")}});
+    const QString szScene = store.FindScene(QStringLiteral("name"), QStringLiteral("Stage"));
+    store.AddChannelsToScene(everyChannel, szScene);
 
     QTemporaryDir dir;
     const QString szPath = dir.filePath(QStringLiteral("channels.xlsx"));

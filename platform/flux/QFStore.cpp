@@ -45,6 +45,10 @@ void QFStore::ConnectDispatcher(QFAppDispatcher *dispatcher)
         m_dispatcherConnection = connect(dispatcher, &QFAppDispatcher::dispatched, this, &QFStore::Deliver);
 }
 
+void QFStore::Receiving(const QString &, const QJSValue &)
+{
+}
+
 void QFStore::Deliver(const QString &type, const QJSValue &message)
 {
     // Children are collected first: a handler may add or delete stores while the action is on its way.
@@ -55,6 +59,9 @@ void QFStore::Deliver(const QString &type, const QJSValue &message)
             stores.append(store);
     }
     QPointer<QFStore> self(this);
+    Receiving(type, message);
+    if (!self)
+        return;
     for (const auto &store : stores)
     {
         if (store)

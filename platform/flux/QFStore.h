@@ -9,9 +9,9 @@
 class QFAppDispatcher;
 
 /// Base of a store: once bound to an action creator or a dispatcher it receives every action the
-/// dispatcher emits. An action goes first to the store's QObject children that are stores, in
-/// child order (each handing it to its own children first), and then to the store's own
-/// `dispatched`. A store that is not bound receives nothing. GUI thread only.
+/// dispatcher emits. An action goes first to the store's Receiving, then to the store's QObject
+/// children that are stores, in child order (each handing it on the same way), and then to the
+/// store's own `dispatched`. A store that is not bound receives nothing. GUI thread only.
 class QFStore : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,11 @@ public:
 
 signals:
     void dispatched(const QString &type, const QJSValue &message);
+
+protected:
+    /// An action is on its way to this store, before its child stores have it: what must come
+    /// before their work (the default does nothing).
+    virtual void Receiving(const QString &type, const QJSValue &message);
 
 private:
     void ConnectDispatcher(QFAppDispatcher *dispatcher);

@@ -57,8 +57,8 @@ Middleware {
     readonly property TextMetrics fileNameMetrics: TextMetrics {
         elide: Text.ElideMiddle
     }
-    // A file that takes more than half a second to read is shown as being opened until it is open,
-    // with how much of it is restored once its restore has begun.
+    // A file that takes more than half a second to read is shown as being opened (a workbook as
+    // being imported) until it is in, with how much of it is taken once the stores take it.
     property string readingShown: ""
     readonly property Timer readingTimer: Timer {
         interval: 500
@@ -69,7 +69,8 @@ Middleware {
         if (AppStore.readingFile === "" || mainWindow === null)
             return
         const path = AppStore.readingFile
-        readingShown = qsTr("Opening ") + path.substring(path.lastIndexOf("/") + 1) + "\u2026"
+        readingShown = (AppStore.readingImport ? qsTr("Importing ") : qsTr("Opening "))
+                + path.substring(path.lastIndexOf("/") + 1) + "\u2026"
                 + (AppStore.readingPercent >= 0 ? " " + AppStore.readingPercent + "%" : "")
         mainWindow.showToastMessage(readingShown, 3600000)
     }

@@ -264,7 +264,7 @@ def ended_while_opening(x, binary, checks, how, when):
         log = app.log() + app.log_files()
         checks.expect(x.window("x.tps") is None, f"{name}: the session never opened ({x.titles()})")
         if when == "restoring":
-            ended = "Ended as asked while a file was being restored" if how == "close" else "Ended "
+            ended = "Ended as asked while a file was being read or restored" if how == "close" else "Ended "
             checks.expect(ended in log, f"{name}: the run ended during the restore")
         elif how == "close" and "Reading ended unfinished" not in log:
             print(f"note: {name}: the file was read before the window was closed")

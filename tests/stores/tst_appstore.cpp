@@ -193,6 +193,8 @@ private:
 
 /// Set for a run of this test that a test started, to the session file it is to open.
 const char *const s_szChildSession = "TST_APPSTORE_EXIT_DURING_RESTORE";
+// Set with it when the file is a workbook to import rather than a session to open.
+const char *const s_szChildImports = "TST_APPSTORE_EXIT_DURING_IMPORT";
 
 /// A session file of `nChannels` channels (more than a megabyte from 6,000 on), each with a name
 /// and a transmitter, in an order their ids do not sort in.
@@ -212,6 +214,27 @@ QByteArray LargeChannelSession(int nChannels)
     }
     return QJsonDocument(QJsonObject{{"channelStore", QJsonObject{{"channelInventory", channels}}}})
         .toJson(QJsonDocument::Compact);
+}
+
+/// Writes a workbook of that many channels, as the channel list's export does.
+void WriteChannelWorkbook(const QString &path, int nChannels)
+{
+    K7V::ChannelStore source(nullptr);
+    for (int i = 0; i < nChannels; ++i)
+        source.AddChannel({{"name", QStringLiteral("Channel %1").arg(i)},
+                           {"txId", QString::number(100000 + i)},
+                           {"slotIndex", i % 8 + 1}});
+    source.ExportInventoryToExcel(path, {"channelInventory"});
+}
+
+/// The channel names in the order of the channel model's rows.
+QStringList ChannelNames(const AppStore &store)
+{
+    QSListModel *pModel = store.GetChannelStore()->GetChannelInventoryModel();
+    QStringList names;
+    for (int nRow = 0; nRow < pModel->count(); ++nRow)
+        names.append(pModel->get(nRow).value("name").toMap().value("value").toString());
+    return names;
 }
 
 /// The channel ids in the order of the channel model's rows.
@@ -281,6 +304,8 @@ private slots:
     void terminationDuringALargeLoadEndsTheRun();
     void aLargeFileIsReadWhileTheWindowIsServed();
     void aLargeSessionIsRestoredInStepsWhileTheWindowIsServed();
+    void aLargeImportIsTakenInStepsWhileTheWindowIsServed();
+    void anExitDuringARestoreInStepsEndsTheRun_data();
     void anExitDuringARestoreInStepsEndsTheRun();
 
 private:
@@ -1479,14 +1504,77 @@ void TestAppStore::aLargeSessionIsRestoredInStepsWhileTheWindowIsServed()
     QCOMPARE(store.ReadingFile(), QString());
 }
 
-// The application's exit asked for while a large session is restored in steps (its window closed,
-// a termination) ends the run there: exit code 0, the restore not finished, nothing written. Run
-// in a process of its own: this test starts itself for that.
+// In the running event loop, a large workbook is read on a pool thread and its rows are taken in
+// steps: the loop runs meanwhile (a timer fires while the import is under way), the window is told
+// that a workbook is being imported and how far, and the result is that of an import in one pass.
+void TestAppStore::aLargeImportIsTakenInStepsWhileTheWindowIsServed()
+{
+    const QString path = m_work.filePath("large-channels.xlsx");
+    WriteChannelWorkbook(path, 8000);
+    QVERIFY2(QFileInfo(path).size() >= 256 * 1024, qPrintable(QString::number(QFileInfo(path).size())));
+    const QString url = QUrl::fromLocalFile(path).toString();
+
+    QQmlEngine engine;
+    K7V::AppActionCreator creator;
+    creator.registerSignals(&engine);
+    AppStore store;
+    store.bind(&creator);
+    store.InitializeApplication();
+    // Outside a running event loop the import is taken in one pass.
+    emit creator.ImportInventory(url, {});
+    const QStringList inOnePass = ChannelNames(store);
+    QCOMPARE(inOnePass.size(), 8000);
+    QVERIFY(inOnePass.contains("Channel 7999"));
+    store.GetChannelStore()->ClearChannels();
+
+    QList<int> percents;
+    connect(&store, &AppStore::readingPercentChanged, this, [&] { percents.append(store.ReadingPercent()); });
+    QSignalSpy inserted(store.GetChannelStore()->GetChannelInventoryModel(), &QAbstractItemModel::rowsInserted);
+    int nTicksReading = 0;
+    int nTicksTaking = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (store.ReadingFile() == path && store.ReadingImport())
+            ++(store.ReadingPercent() >= 0 ? nTicksTaking : nTicksReading);
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        ticker.start(0);
+        emit creator.ImportInventory(url, {});
+        loop.quit();
+    });
+    loop.exec();
+
+    QVERIFY2(nTicksReading > 0, "the event loop did not run while the workbook was read");
+    QVERIFY2(nTicksTaking > 0, "the event loop did not run while the rows were taken");
+    QVERIFY2(percents.size() >= 3, qPrintable(QString::number(percents.size())));
+    QCOMPARE(percents.last(), -1);
+    const QList<int> told = percents.mid(0, percents.size() - 1);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QVERIFY(told.last() > 0 && told.last() < 100);
+    QCOMPARE(ChannelNames(store), inOnePass);
+    QCOMPARE(inserted.size(), 1);
+    QVERIFY(store.IsSessionOutOfDate());
+    QCOMPARE(store.ReadingFile(), QString());
+    QVERIFY(!store.ReadingImport());
+}
+
+void TestAppStore::anExitDuringARestoreInStepsEndsTheRun_data()
+{
+    QTest::addColumn<bool>("bImport");
+    QTest::newRow("a session opened") << false;
+    QTest::newRow("a workbook imported") << true;
+}
+
+// The application's exit asked for while a large session is restored in steps, or a workbook's
+// rows are imported (its window closed, a termination), ends the run there: exit code 0, the work
+// not finished, nothing written. Run in a process of its own: this test starts itself for that.
 void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
 {
     if (qEnvironmentVariableIsSet(s_szChildSession))
     {
         const QString path = qEnvironmentVariable(s_szChildSession);
+        const bool bImport = qEnvironmentVariableIsSet(s_szChildImports);
         QQmlEngine engine;
         K7V::AppActionCreator creator;
         creator.registerSignals(&engine);
@@ -1499,7 +1587,10 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
         });
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
-            emit creator.LoadSession(path);
+            if (bImport)
+                emit creator.ImportInventory(QUrl::fromLocalFile(path).toString(), {});
+            else
+                emit creator.LoadSession(path);
             store.SaveAppData();
             std::fputs("restored\n", stdout);
             std::fflush(stdout);
@@ -1508,8 +1599,12 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
         loop.exec();
         ::_exit(4);
     }
-    const QString path = m_work.filePath("exit-during-restore.tps");
-    WriteAll(path, LargeChannelSession(6000));
+    QFETCH(bool, bImport);
+    const QString path = m_work.filePath(bImport ? "exit-during-import.xlsx" : "exit-during-restore.tps");
+    if (bImport)
+        WriteChannelWorkbook(path, 6000);
+    else
+        WriteAll(path, LargeChannelSession(6000));
     {
         AppStore previousRun;
         QVERIFY(previousRun.SaveAppData());
@@ -1518,6 +1613,8 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(s_szChildSession, path);
+    if (bImport)
+        environment.insert(s_szChildImports, "1");
     environment.insert("XDG_DATA_HOME", m_dataHome.path());
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {"anExitDuringARestoreInStepsEndsTheRun"});
@@ -1527,7 +1624,7 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, err.constData());
     QVERIFY2(child.exitCode() == 0, (out + err).constData());
     QVERIFY2(!out.contains("restored"), out.constData());
-    QVERIFY2(err.contains("Ended as asked while a file was being restored"), err.constData());
+    QVERIFY2(err.contains("Ended as asked while a file was being read or restored"), err.constData());
     QCOMPARE(ReadAll(AppStore::GetAppDataFilename()), settings);
 }
 

@@ -11,6 +11,7 @@
 #include "UiModelObjectVault.h"
 #include "WorkbookTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
@@ -1019,6 +1020,45 @@ private slots:
                   [](const auto &a, const auto &b) { return a.value("name").toString() < b.value("name").toString(); });
         QCOMPARE(after, expected);
         QVERIFY(IdsIn(RowOf(store.GetSceneInventoryModel(), szScene), "channels").isEmpty());
+        QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join('\n')));
+    }
+
+    // An import lets every channel go in one change for the channel list and one for each scene,
+    // as opening another session does: one by one, each channel cost the list's views and every
+    // scene's list a pass over all the others.
+    void everyChannelLeavesInOneChange()
+    {
+        QTemporaryDir dir;
+        const QString szPath = dir.filePath("fifty.xlsx");
+        ChannelStore store(nullptr);
+        const QString szScene = AddScene(store);
+        QStringList ids;
+        for (int i = 0; i < 50; ++i)
+            ids.append(store.AddChannel({{"name", QStringLiteral("Ch %1").arg(i)}}));
+        store.AddChannelsToScene(ids, szScene);
+        store.ExportInventoryToExcel(szPath, {});
+        QAbstractItemModelTester channelTester(store.GetChannelInventoryModel(),
+                                               QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QAbstractItemModelTester sceneTester(store.GetSceneInventoryModel(),
+                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy removed(store.GetChannelInventoryModel(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(store.GetChannelInventoryModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy sceneChanged(store.GetSceneInventoryModel(), &QAbstractItemModel::dataChanged);
+
+        Dispatch(store, "ImportInventory",
+                 {{"szFileUrlString", QUrl::fromLocalFile(szPath).toString()}, {"inventoryIds", QStringList{}}});
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(store.GetChannelInventoryModel()->count(), 50);
+        QCOMPARE(sceneChanged.count(), 1);
+        QVERIFY(IdsIn(RowOf(store.GetSceneInventoryModel(), szScene), "channels").isEmpty());
+        QVERIFY(store.FindChannels("name", "Ch 0").size() == 1);
+
+        // Another session opened: the scenes go first, then every channel at once.
+        removed.clear();
+        QVERIFY(store.Rehydrate(QVariantMap()));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(store.GetChannelInventoryModel()->count(), 0);
         QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join('\n')));
     }
 

@@ -52,7 +52,44 @@ private slots:
     void edgeCases();
     void nullModelIsNoRow();
     void heldRowsEnterInOneInsertion();
+    void aCleanedInventoryLeavesItsMirrorInOneRemoval();
 };
+
+// Every record of a cleaned inventory leaves its mirror in one removal, rows still held included;
+// a removal per record would cost every view and sorted proxy a pass over the rows left each.
+void TestUtilsModel::aCleanedInventoryLeavesItsMirrorInOneRemoval()
+{
+    NameInventory inventory;
+    QSListModel model(QStringLiteral("modelUuid"), nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    K7V::Utils::MirrorInventory(&inventory, &model, &inventory);
+    for (const char *id : {"a", "b", "c"})
+        QVERIFY(inventory.AddNewItem(id, QVariantMap{{"name", QString::fromLatin1(id)}}));
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    {
+        const K7V::Utils::HeldRows held(&model);
+        QVERIFY(inventory.AddNewItem("d", QVariantMap{{"name", "d"}}));
+        inventory.Clean();
+        QCOMPARE(model.count(), 0);
+        // What comes after the clean waits as before.
+        QVERIFY(inventory.AddNewItem("e", QVariantMap{{"name", "e"}}));
+        QVERIFY(inventory.SetValue("e", {}, "name", "E"));
+        QCOMPARE(model.count(), 0);
+    }
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 0);
+    QCOMPARE(removed.at(0).at(2).toInt(), 2);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(model.count(), 1);
+    QCOMPARE(model.get(0).value("modelUuid").toString(), "e");
+    QCOMPARE(model.get(0).value("name").toMap().value("value").toString(), "E");
+    // An empty inventory cleaned changes nothing.
+    inventory.RemoveItem("e");
+    removed.clear();
+    inventory.Clean();
+    QCOMPARE(removed.count(), 0);
+}
 
 // A restore's rows enter a mirrored model in one insertion, changes made to them while they wait
 // included; a removal through the helpers puts them in first, so every change keeps its order.
