@@ -56,6 +56,8 @@ const QString s_szWrongShapeLine = QStringLiteral("%1 holds %2 where an object b
 const QString s_szWrongShapeReason =
     QStringLiteral("The file was not written by this program, or it was changed by hand:\n%1");
 const QString s_szRestoringInStepsMsg = QStringLiteral("Restoring in steps what was read");
+const QString s_szImportingInStepsMsg = QStringLiteral("Importing in steps");
+const QString s_szImportedMsg = QStringLiteral("Imported");
 const QString s_szValueProblemsMsg = QStringLiteral("Values of the wrong type loaded as the program converts them");
 const QString s_szNotAnObjectMsg = QStringLiteral("File does not hold a JSON object");
 const QString s_szInvalidSessionFileNameMsg = QStringLiteral("Invalid session file name requested");
@@ -401,6 +403,8 @@ void AppStore::Receiving(const QString &type, const QJSValue &message)
         else
             read();
     });
+    if (ServedWork::CanServe())
+        qInfo().noquote().nospace() << s_szImportingInStepsMsg << ": " << *path << " (" << nRecords << " rows)";
     m_importWork.emplace(nRecords, [this](qsizetype nDone, qsizetype nSteps) {
         SetReadingPercent(nSteps > 0 ? int(std::min<qsizetype>(99, nDone * 100 / nSteps)) : 0);
     });
@@ -408,6 +412,9 @@ void AppStore::Receiving(const QString &type, const QJSValue &message)
 
 void AppStore::EndImport()
 {
+    if (!m_importWork)
+        return;
+    qInfo().noquote().nospace() << s_szImportedMsg << ": " << m_sReadingFile;
     m_importWork.reset();
     SetReadingFile(QString());
     SetReadingPercent(-1);

@@ -60,27 +60,29 @@ Middleware {
     // A file that takes more than half a second to read is shown as being opened (a workbook as
     // being imported) until it is in, with how much of it is taken once the stores take it.
     property string readingShown: ""
+    // Where it is shown: the window the person acted in (Show Configuration for an import).
+    property var readingWindow: null
     readonly property Timer readingTimer: Timer {
         interval: 500
         onTriggered: middleware.showReading()
     }
 
     function showReading() {
-        if (AppStore.readingFile === "" || mainWindow === null)
+        if (AppStore.readingFile === "" || readingWindow === null)
             return
         const path = AppStore.readingFile
         readingShown = (AppStore.readingImport ? qsTr("Importing ") : qsTr("Opening "))
                 + path.substring(path.lastIndexOf("/") + 1) + "\u2026"
                 + (AppStore.readingPercent >= 0 ? " " + AppStore.readingPercent + "%" : "")
-        mainWindow.showToastMessage(readingShown, 3600000)
+        readingWindow.showToastMessage(readingShown, 3600000)
     }
 
     // The toast fades once the stores have taken what was read (before this runs), or refused it.
     function endReadingShown() {
-        if (readingShown === "")
-            return
-        mainWindow.showToastMessage(readingShown, 500)
+        if (readingShown !== "" && readingWindow !== null)
+            readingWindow.showToastMessage(readingShown, 500)
         readingShown = ""
+        readingWindow = null
     }
 
     component AppSettingsGroup: Settings {
@@ -259,16 +261,19 @@ Middleware {
         appSettings.sessionLoadFolder = String(dialog.currentFolder)
         const load = {}
         load[s_szLoadMessageKey] = chosenFile(dialog)
+        const owner = dialog.ownerWindow
+        // Closed before the file is opened: a key pressed while a large one is read (Ctrl+O, Ctrl+S)
+        // is then taken, not dropped as if the dialog were still asking.
+        closeDialog("loadFileDialog")
         if (AppStore.isSessionOutOfDate) {
             clearDispatchStack()
             addDispatch(makeEntry(ActionTypes.LoadSession, load))
             showSaveConfirmationDialog()
         } else {
-            actingWindow = dialog.ownerWindow
+            actingWindow = owner
             next(ActionTypes.LoadSession, load)
             actingWindow = null
         }
-        closeDialog("loadFileDialog")
     }
 
     function inventoryImportFileDialog() {
@@ -288,10 +293,13 @@ Middleware {
     function onImportDialogAccepted() {
         const dialog = importFileDialog
         appSettings.inventoryImportFolder = String(dialog.currentFolder)
-        actingWindow = dialog.ownerWindow
-        completeInventoryDispatch(ActionTypes.ImportInventory, s_szImportFileNameKey, chosenFile(dialog))
-        actingWindow = null
+        const file = chosenFile(dialog)
+        const owner = dialog.ownerWindow
+        // Closed before the workbook is read, as an opened session's dialog is.
         closeDialog("importFileDialog")
+        actingWindow = owner
+        completeInventoryDispatch(ActionTypes.ImportInventory, s_szImportFileNameKey, file)
+        actingWindow = null
     }
 
     function inventoryExportFileDialog() {
@@ -450,6 +458,9 @@ Middleware {
 
         function onReadingFileChanged() {
             if (AppStore.readingFile !== "") {
+                const acting = middleware.actingWindow
+                middleware.readingWindow = Utils.isValueValid(acting) && typeof acting.showToastMessage === "function"
+                        ? acting : middleware.mainWindow
                 middleware.readingTimer.restart()
                 return
             }

@@ -10,8 +10,9 @@ and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judge
   file is refused; a file loaded with values of the wrong type is marked changed);
 - the process: its main thread never waits on a pipe (/proc/PID/wchan), the window keeps answering
   (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0, also when it arrives
-  while a session of 100,000 channels is being read or restored, as closing the window does then
-  (nothing is written; the window is drawn anew while the session is restored);
+  while a session of 100,000 channels is being read or restored, or a workbook of 40,000 channels
+  imported from Show Configuration, as closing the window does then (nothing is written; the window
+  is drawn anew meanwhile); an import left to finish marks the session changed and the window answers;
 - the files: every file the case made keeps its md5 (a settings file that could not be read is never
   written over, not even after a setting changed);
 - the log: the reason in the system's own words where the system refused.
@@ -35,9 +36,10 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
+from xharness import (  # noqa: E402
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
-from app_layout import OPEN_TITLE  # noqa: E402
+from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE  # noqa: E402
 
 # Where a thread that waits to read a pipe, or to open one, sleeps.
 PIPE_WAITS = ("pipe_read", "pipe_wait", "fifo_open", "wait_for_partner", "pipe_wait_readable")
@@ -271,6 +273,91 @@ def ended_while_opening(x, binary, checks, how, when):
         checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
 
 
+def channel_workbook(path, count):
+    """A workbook of `count` channels, as the channel list's export writes it."""
+    import openpyxl
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet("channelInventory")
+    sheet.append(["name", "txId", "slotIndex", "frequency"])
+    for n in range(count):
+        sheet.append([f"Imported {n}", str(100000 + n), n % 8 + 1, 470 + n % 400 * 0.025])
+    book.save(path)
+
+
+def while_importing(x, binary, checks, how):
+    """A workbook of 40,000 channels imported from Show Configuration (its Import button, the path and
+    Enter). Once the log says its rows are taken in steps, Show Configuration is drawn anew (it tells
+    how far the import is). Then SIGTERM (`how` "term") or Alt+F4 in the main window ("close") ends the run
+    with code 0 and writes nothing; or ("finish") Ctrl+O opens its dialog during the import (the dialog
+    that chose the workbook asks no more), and the import ends, the title marks the session changed and
+    the window answers."""
+    name = {"term": "SIGTERM", "close": "closing the window", "finish": "waiting"}[how] + " while a workbook imports"
+    with Home() as home:
+        show = home.path / "show.tps"
+        show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
+        book = home.path / "big.xlsx"
+        channel_workbook(book, 40000)
+        settings_file = data_file(home)
+        settings_file.write_text(naming(show))
+        settings = home.after_first_run()
+        settings["windowStartupStates"]["channel"] = "true"
+        settings["MainWindow"] = window_setting(MAIN_WINDOW)
+        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
+        settings["AppSettings"] = {"inventoryImportFolder": f"file://{home.path}"}
+        home.write_settings(settings)
+        before = {str(p): md5(p) for p in (show, book, settings_file)}
+        app = App(x, home, [binary])
+        main_window = x.wait_window("show.tps", 120)
+        config = x.wait_window("Show Configuration", 120)
+        if not checks.expect(main_window and config and x.drawn(main_window) and x.drawn(config),
+                             f"{name}: the main window and Show Configuration open"):
+            app.stop()
+            return
+        dialog = x.open_from(config, IMPORT_BUTTON, IMPORT_TITLE)
+        if checks.expect(dialog is not None, f"{name}: the Import button opens the dialog"):
+            x.type(str(book))
+            x.key("Return")
+            stepping = wait_until(lambda: "Importing in steps" in app.log() + app.log_files(), 120, 0.05)
+            checks.expect(stepping, f"{name}: the rows are taken in steps")
+            first = x.grab(config).data
+            redrawn = wait_until(lambda: x.grab(config).data != first, 30, 0.2)
+            checks.expect(redrawn and app.running(), f"{name}: Show Configuration is drawn anew during the import "
+                                                     f"({bool(redrawn)}, {app.running()})")
+            if how == "close":
+                x.activate(main_window)
+                x.key("alt+F4")
+                checks.expect(wait_until(lambda: not app.running(), 60), f"{name}: the run ends by itself")
+            elif how == "finish":
+                # A key pressed meanwhile is taken: Ctrl+O opens its dialog during the import.
+                during = x.open_from(main_window, "ctrl+o", OPEN_TITLE)
+                checks.expect(during is not None, f"{name}: Ctrl+O opens its dialog during the import")
+                if during is not None:
+                    x.key("Escape")
+                    checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: Escape closes it")
+                done = wait_until(lambda: "Imported: " in app.log() + app.log_files(), 300)
+                checks.expect(done and x.window("show.tps*") is not None,
+                              f"{name}: the import ends and marks the session changed ({x.titles()})")
+                again = x.open_from(main_window, "ctrl+o", OPEN_TITLE)
+                checks.expect(again is not None, f"{name}: the window answers afterwards (Ctrl+O)")
+                if again is not None:
+                    x.key("Escape")
+                    x.wait_gone(OPEN_TITLE, 60)
+        log = app.log() + app.log_files()
+        code = app.stop(seconds=60)
+        checks.expect(code == 0, f"{name}: exit code 0 ({code})")
+        if how != "finish":
+            checks.expect("Ended " in app.log() + app.log_files(),
+                          f"{name}: the run ended during the import")
+        after = {str(p): md5(p) for p in (show, book, settings_file)}
+        if how == "finish":
+            # Settings are written at a clean end (the windows' places).
+            after.pop(str(settings_file))
+            before.pop(str(settings_file))
+        checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
+        if checks.failed:
+            print(log[-3000:])
+
+
 def main():
     run = check_run(sys.argv[1:])
     if run is None:
@@ -289,6 +376,11 @@ def main():
             for when in ("reading", "restoring"):
                 print(f"--- ending while a large session opens ({how}, {when})", flush=True)
                 ended_while_opening(x, run.binary, checks, how, when)
+    # Show Configuration needs the larger screen.
+    with XDisplay(1920, 1080) as x:
+        for how in ("term", "close", "finish"):
+            print(f"--- a large workbook imported ({how})", flush=True)
+            while_importing(x, run.binary, checks, how)
     return checks.result("app_odd_files")
 
 
