@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -314,5 +315,13 @@ void ForEachSavedPart(const QVariant &form, const std::function<void(const QStri
     const QVariantMap map = SavedMap(form);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         each(it.key(), it.value());
+}
+bool IsNumberType(int nTypeId)
+{
+    static constexpr std::array s_numberTypes{QMetaType::Int,    QMetaType::UInt,   QMetaType::LongLong,
+                                              QMetaType::ULongLong, QMetaType::Long, QMetaType::ULong,
+                                              QMetaType::Short,  QMetaType::UShort, QMetaType::Double,
+                                              QMetaType::Float};
+    return std::find(s_numberTypes.cbegin(), s_numberTypes.cend(), nTypeId) != s_numberTypes.cend();
 }
 } // namespace K7V::Utils

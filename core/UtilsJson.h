@@ -50,4 +50,6 @@ QVariantMap MapFromJsonFile(const QString &path);
 /// written.
 bool JsonFileFromMap(const QVariantMap &map, const QString &path);
 
+/// Whether values of this type are numbers, integer or floating point: not texts, not booleans.
+bool IsNumberType(int nTypeId);
 } // namespace K7V::Utils

@@ -2,6 +2,7 @@
 
 #include "Attributes.h"
 #include "MapAttributeItem.h"
+#include "UtilsJson.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -30,32 +31,12 @@ ThreadState_t &State()
     return state;
 }
 
-bool IsNumber(int nTypeId)
-{
-    switch (nTypeId)
-    {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The number a value gives (a number, or a text that is one); std::nullopt otherwise.
 std::optional<double> NumberOf(const QVariant &value)
 {
     bool bOk = false;
     double dNumber = 0.0;
-    if (IsNumber(value.typeId()))
+    if (Utils::IsNumberType(value.typeId()))
     {
         dNumber = value.toDouble(&bOk);
     }
@@ -183,7 +164,7 @@ bool LoadProblems::IsWrongValue(const QVariant &value, AttributeItem::ValueType_
         return !(nTypeId == QMetaType::QDateTime ||
                  (nTypeId == QMetaType::QString && value.toDateTime().isValid()));
     case AttributeItem::String:
-        return !(nTypeId == QMetaType::QString || nTypeId == QMetaType::Bool || IsNumber(nTypeId));
+        return !(nTypeId == QMetaType::QString || nTypeId == QMetaType::Bool || Utils::IsNumberType(nTypeId));
     case AttributeItem::Variant:
         break;
     }

@@ -6,6 +6,7 @@
 // once with one that keeps 32 released objects for re-use.
 
 #include "QSListModel.h"
+#include "StatusLeaf.h"
 #include "UiModelObjectVault.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,6 @@ constexpr int s_nHolders = 4;
 constexpr int s_nMoves = 20000;
 constexpr int s_nRuns = 5;
 
-QVariantMap Leaf(const QVariant &value)
-{
-    return {{"attributeType", "status"}, {"valueType", 1u}, {"value", value}};
-}
-
 QString GatewayId(int i)
 {
     return QString::number(4660 + i);
@@ -44,7 +40,7 @@ double MeanMicrosPerMove(int nSpares)
     {
         QVariantMap row{{"modelUuid", GatewayId(i)}};
         for (int n = 1; n < keys.size(); ++n)
-            row.insert(keys.at(n), Leaf(n * i));
+            row.insert(keys.at(n), StatusLeaf(n * i));
         model.append(row);
     }
     auto *pVault = new K7V::UiModelObjectVault(&model, keys, QStringLiteral("modelUuid"));

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "LiveReadingMonitor.h"
 #include "QSListModel.h"
+#include "StatusLeaf.h"
 #include "UiModelObjectVault.h"
 
 #include <QCoreApplication>
@@ -24,11 +25,6 @@ constexpr int s_nHeld = 600;
 constexpr int s_nReports = 200000;
 constexpr int s_nChecks = 200;
 constexpr int s_nRuns = 5;
-
-QVariantMap Leaf(const QVariant &value)
-{
-    return {{"attributeType", "status"}, {"valueType", 1u}, {"value", value}};
-}
 
 QString SourceId(int i)
 {
@@ -50,9 +46,9 @@ Bench_t Run()
     const QStringList keys{"modelUuid", "sourceUuid", "interval", "level"};
     for (int i = 0; i < s_nHeld; ++i)
         model.append({{"modelUuid", QString::number(i)},
-                      {"sourceUuid", Leaf(SourceId(i * (s_nSources / s_nHeld)))},
-                      {"interval", Leaf(i % 2 ? 100 : 1500)},
-                      {"level", Leaf(i)}});
+                      {"sourceUuid", StatusLeaf(SourceId(i * (s_nSources / s_nHeld)))},
+                      {"interval", StatusLeaf(i % 2 ? 100 : 1500)},
+                      {"level", StatusLeaf(i)}});
     auto *pVault = new K7V::UiModelObjectVault(&model, keys, QStringLiteral("modelUuid"));
     pVault->SetReadingMonitor(&monitor, {"sourceUuid", "interval", 100});
     QStringList ids;

@@ -92,12 +92,9 @@ void BenchSession::initTestCase()
 
 void BenchSession::saveAndLoadALargeSession()
 {
-    QQmlEngine engine;
-    K7V::AppActionCreator creator;
-    creator.registerSignals(&engine);
-    K7V::AppStore store;
-    store.bind(&creator);
-    store.InitializeApplication();
+    AppStoreTestSupport::BoundAppStore bound;
+    auto &creator = bound.creator;
+    auto &store = bound.store;
 
     for (int i = 0; i < s_nChannels; ++i)
     {
@@ -212,12 +209,9 @@ QByteArray SessionOfChannels(const QVariantMap &oneChannelSession, int nChannels
 
 void BenchSession::loadTimeGrowsWithTheChannels()
 {
-    QQmlEngine engine;
-    K7V::AppActionCreator creator;
-    creator.registerSignals(&engine);
-    K7V::AppStore store;
-    store.bind(&creator);
-    store.InitializeApplication();
+    AppStoreTestSupport::BoundAppStore bound;
+    auto &creator = bound.creator;
+    auto &store = bound.store;
     emit creator.AddChannelToInventory({{"name", "One"}, {"rxId", "RX0"}, {"txId", "100000"}, {"frequency", 470.0}}, {});
     QVariantMap oneChannel;
     for (const QString &id : AppStoreTestSupport::SessionIds())

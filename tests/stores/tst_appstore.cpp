@@ -1300,12 +1300,9 @@ open(folder + "/text.xlsx", "w").write("name;frequency\n")
                                              {dir.path()});
     QVERIFY2(made.exitCode == 0, made.err.constData());
 
-    QQmlEngine engine;
-    K7V::AppActionCreator creator;
-    creator.registerSignals(&engine);
-    AppStore store;
-    store.bind(&creator);
-    store.InitializeApplication();
+    AppStoreTestSupport::BoundAppStore bound;
+    auto &creator = bound.creator;
+    auto &store = bound.store;
     QSignalSpy failures(&store, &K7V::Store::fileOperationFailed);
     const QStringList both{"channelInventory", "frequencyInventory"};
 
@@ -1462,12 +1459,9 @@ void TestAppStore::aLargeSessionIsRestoredInStepsWhileTheWindowIsServed()
     }
     QCOMPARE(inOnePass.size(), 6000);
 
-    QQmlEngine engine;
-    K7V::AppActionCreator creator;
-    creator.registerSignals(&engine);
-    AppStore store;
-    store.bind(&creator);
-    store.InitializeApplication();
+    AppStoreTestSupport::BoundAppStore bound;
+    auto &creator = bound.creator;
+    auto &store = bound.store;
     QList<int> percents;
     connect(&store, &AppStore::readingPercentChanged, this, [&] { percents.append(store.ReadingPercent()); });
     QSignalSpy inserted(store.GetChannelStore()->GetChannelInventoryModel(), &QAbstractItemModel::rowsInserted);
@@ -1514,12 +1508,9 @@ void TestAppStore::aLargeImportIsTakenInStepsWhileTheWindowIsServed()
     QVERIFY2(QFileInfo(path).size() >= 256 * 1024, qPrintable(QString::number(QFileInfo(path).size())));
     const QString url = QUrl::fromLocalFile(path).toString();
 
-    QQmlEngine engine;
-    K7V::AppActionCreator creator;
-    creator.registerSignals(&engine);
-    AppStore store;
-    store.bind(&creator);
-    store.InitializeApplication();
+    AppStoreTestSupport::BoundAppStore bound;
+    auto &creator = bound.creator;
+    auto &store = bound.store;
     // Outside a running event loop the import is taken in one pass.
     emit creator.ImportInventory(url, {});
     const QStringList inOnePass = ChannelNames(store);
@@ -1575,12 +1566,9 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     {
         const QString path = qEnvironmentVariable(s_szChildSession);
         const bool bImport = qEnvironmentVariableIsSet(s_szChildImports);
-        QQmlEngine engine;
-        K7V::AppActionCreator creator;
-        creator.registerSignals(&engine);
-        AppStore store;
-        store.bind(&creator);
-        store.InitializeApplication();
+        AppStoreTestSupport::BoundAppStore bound;
+        auto &creator = bound.creator;
+        auto &store = bound.store;
         connect(&store, &AppStore::readingPercentChanged, this, [&store] {
             if (store.ReadingPercent() >= 0)
                 QCoreApplication::exit(0);

@@ -1028,14 +1028,14 @@ private slots:
     // scene's list a pass over all the others.
     void everyChannelLeavesInOneChange()
     {
-        QTemporaryDir dir;
-        const QString szPath = dir.filePath("fifty.xlsx");
         ChannelStore store(nullptr);
         const QString szScene = AddScene(store);
         QStringList ids;
         for (int i = 0; i < 50; ++i)
             ids.append(store.AddChannel({{"name", QStringLiteral("Ch %1").arg(i)}}));
         store.AddChannelsToScene(ids, szScene);
+        QTemporaryDir dir;
+        const QString szPath = dir.filePath("fifty.xlsx");
         store.ExportInventoryToExcel(szPath, {});
         QAbstractItemModelTester channelTester(store.GetChannelInventoryModel(),
                                                QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "AppActionCreator.h"
+#include "AppStore.h"
 #include "ControllerFactory.h"
 #include "DeviceAttributes.h"
 #include "Store.h"
 
+#include <QQmlEngine>
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -34,6 +37,22 @@ inline void InstallQuietControllers()
         K7V::ControllerFactory::SetCreator(
             family, [family] { return QSharedPointer<K7V::DeviceController>(new QuietController(family)); });
 }
+
+/// A root store with its real domain stores, bound to an action creator whose signals a QML engine
+/// has registered, and started as the application starts it.
+struct BoundAppStore
+{
+    BoundAppStore()
+    {
+        creator.registerSignals(&engine);
+        store.bind(&creator);
+        store.InitializeApplication();
+    }
+
+    QQmlEngine engine;
+    K7V::AppActionCreator creator;
+    K7V::AppStore store;
+};
 
 /// The session ids in the order the root store creates its domain stores.
 inline const QStringList &SessionIds()
