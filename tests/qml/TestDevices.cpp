@@ -370,6 +370,10 @@ bool TestDevices::relayHeartbeat(const QString &txId, const QString &gatewayId, 
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         pRecord->SetValue(it.key(), it.value());
 
+    // A first heartbeat still waiting for its transmitter to be made goes before this one, so that
+    // the transmitter hears them in the order they were sent (on a busy machine the wait's timer
+    // can come after the test's next heartbeat).
+    RelayToNewTransmitters();
     if (!Relay(txId, gatewayId, rssi))
         return false;
     if (m_pTransmitters && !m_pTransmitters->HasDevice(txId))
