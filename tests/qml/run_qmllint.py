@@ -10,6 +10,11 @@ run, except the one Debian's Qt5Compat brings with it: its graphical effects mod
 private module that ships without a type description. (qmllint 6.4 forgets the -I paths when
 given --ignore-settings, so that option is not used.)
 
+The QML tests (tests/qml) are linted too, for what must resolve: every type and import they use.
+They import the views as the engine finds them in the resources ("qrc:/Components"), which qmllint
+cannot follow, so a copy of them imports the same folders of QML_DIR instead. What they read of an
+object found at run time (findChild) is left to the tests themselves.
+
 One rule of our own goes with it: no "Component.onDestruction" outside the roots of windows. A
 script run while its objects are being destroyed may find them half torn down, their functions
 gone, and can take the engine with it; what a view must give back or send as it goes is done from
@@ -53,39 +58,67 @@ def destruction_handlers(qml_dir, files):
     return findings
 
 
+# What a test's lint must not say: a type or an import it uses is not found.
+UNRESOLVED = re.compile(r"was not found|is used but it is not resolved|Failed to import|not a type")
+QRC_IMPORT = re.compile(r'^import "qrc:/', re.M)
+
+
+def run_lint(args, files):
+    """qmllint's JSON report of the files: a list of (file name, warning)."""
+    with tempfile.TemporaryDirectory() as scratch:
+        report_path = Path(scratch) / "report.json"
+        lint = subprocess.run([QMLLINT, "--unqualified", "disable", "--json", str(report_path)] + args + files,
+                              capture_output=True, text=True)
+        if not report_path.exists():
+            sys.stdout.write(lint.stdout + lint.stderr)
+            sys.exit("qmllint: no report")
+        report = json.loads(report_path.read_text())
+    found = []
+    for entry in report.get("files", []):
+        for warning in entry.get("warnings", []):
+            if warning.get("type") != "info" and not is_known_system_message(warning.get("message", "")):
+                found.append((entry.get("filename"), warning))
+        if not entry.get("success", True) and not entry.get("warnings"):
+            found.append((entry.get("filename"), {"message": "qmllint could not read it"}))
+    return found
+
+
+def where(name, warning):
+    return f'{name}:{warning.get("line", 0)}:{warning.get("column", 0)}: {warning.get("message")}'
+
+
+def test_findings(qml_dir, include_args):
+    """The unresolved types and imports of the QML tests, under their own names."""
+    tests_dir = Path(__file__).resolve().parent
+    sources = sorted(tests_dir.glob("*.qml"))
+    with tempfile.TemporaryDirectory() as scratch:
+        copies = {}
+        for source in sources:
+            copy = Path(scratch) / source.name
+            copy.write_text(QRC_IMPORT.sub(f'import "{qml_dir.resolve()}/', source.read_text(encoding="utf-8")),
+                            encoding="utf-8")
+            copies[str(copy)] = source
+        found = run_lint(include_args, list(copies))
+    return [where(copies.get(name, name), warning) for name, warning in found
+            if UNRESOLVED.search(warning.get("message", ""))]
+
+
 def main():
     qml_dir, types_dir = Path(sys.argv[1]), Path(sys.argv[2])
     files = sorted(str(path) for path in qml_dir.rglob("*.qml"))
     if not files:
         print("qmllint: no QML files")
         return
-    with tempfile.TemporaryDirectory() as scratch:
-        report_path = Path(scratch) / "report.json"
-        lint = subprocess.run(
-            [QMLLINT, "--unqualified", "disable", "--json", str(report_path),
-             "-I", str(types_dir), "-I", str(qml_dir / "Styles"), "-I", str(qml_dir / "Utils"), "-I", str(qml_dir)]
-            + files,
-            capture_output=True, text=True,
-        )
-        if not report_path.exists():
-            sys.stdout.write(lint.stdout + lint.stderr)
-            sys.exit("qmllint: no report")
-        report = json.loads(report_path.read_text())
-    findings = []
-    for entry in report.get("files", []):
-        for warning in entry.get("warnings", []):
-            if warning.get("type") == "info" or is_known_system_message(warning.get("message", "")):
-                continue
-            findings.append(f'{entry.get("filename")}:{warning.get("line", 0)}:{warning.get("column", 0)}: '
-                            f'{warning.get("message")}')
-        if not entry.get("success", True) and not entry.get("warnings"):
-            findings.append(f'{entry.get("filename")}: qmllint could not read it')
+    include_args = ["-I", str(types_dir), "-I", str(qml_dir / "Styles"), "-I", str(qml_dir / "Utils"),
+                    "-I", str(qml_dir)]
+    findings = [where(name, warning) for name, warning in run_lint(include_args, files)]
+    findings += test_findings(qml_dir, include_args)
     findings += destruction_handlers(qml_dir, files)
     for finding in findings:
         print(finding)
     if findings:
         sys.exit(f"qmllint: {len(findings)} warnings in {len(files)} files")
-    print(f"qmllint: {len(files)} files clean")
+    print(f"qmllint: {len(files)} files clean, and the tests resolve")
 
 
 if __name__ == "__main__":
