@@ -552,13 +552,15 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
         EndImport();
         Utils::ForgetWorkbooks();
         const LoadProblems problems = LoadProblems::Take();
+        // Rows were read, so the text names a local file: its path is found without a warning.
         const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));
-        if (!problems.IsEmpty() && urlText)
+        const std::optional<QString> path =
+            problems.IsEmpty() || !urlText ? std::nullopt : Utils::LocalFilePath(*urlText);
+        if (path)
         {
-            const QString path = QDir::isAbsolutePath(*urlText) ? QDir::cleanPath(*urlText) : QUrl(*urlText).toLocalFile();
-            qWarning().noquote().nospace() << s_szImportValuesConvertedMsg << ": " << path << ": "
+            qWarning().noquote().nospace() << s_szImportValuesConvertedMsg << ": " << *path << ": "
                                            << problems.Summary().replace(QLatin1Char('\n'), QStringLiteral("; "));
-            emit fileOperationFailed(s_szImportValuesConvertedTitle, path,
+            emit fileOperationFailed(s_szImportValuesConvertedTitle, *path,
                                      problems.Summary() + s_szImportValuesConvertedNote);
         }
     }

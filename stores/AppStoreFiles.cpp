@@ -12,13 +12,8 @@
 #include "UtilsFile.h"
 #include "UtilsJson.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QScopeGuard>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QDebug>
 #include <QDir>
@@ -29,6 +24,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
 #include <functional>
 
@@ -391,7 +387,10 @@ void AppStore::Receiving(const QString &type, const QJSValue &message)
         return;
     const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));
     const std::optional<QStringList> sheets = ActionMessage::StringList(message, QStringLiteral("inventoryIds"));
-    const std::optional<QString> path = urlText ? Utils::LocalFilePath(*urlText) : std::nullopt;
+    // What names no local file is refused, with its warning, by the stores that would import it.
+    if (!urlText || !(QUrl(*urlText).isLocalFile() || QDir::isAbsolutePath(*urlText)))
+        return;
+    const std::optional<QString> path = Utils::LocalFilePath(*urlText);
     if (!path || !sheets)
         return;
     SetReadingFile(*path, true);
