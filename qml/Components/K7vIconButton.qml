@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import K7vStyle
+import K7vViewHelpers
 
 // A frameless button that is one glyph of an icon font (or a short text), coloured by its state.
 Button {
@@ -17,6 +18,8 @@ Button {
     padding: 0
     verticalPadding: 0
     hoverEnabled: true
+    // The pointing hand while enabled; presses go on to the button.
+    ItemCursor.shape: Qt.PointingHandCursor
 
     ToolTip.visible: hovered && toolTip !== ""
     ToolTip.text: toolTip
@@ -55,9 +58,4 @@ Button {
     }
 
     FocusMark {}
-
-    // Shows the pointing hand only; presses go on to the button. A handler, not an item.
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
 }

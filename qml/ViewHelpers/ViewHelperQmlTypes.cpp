@@ -1,5 +1,6 @@
 #include "ViewHelperQmlTypes.h"
 
+#include "ItemCursor.h"
 #include "LiveValue.h"
 #include "PendingRequest.h"
 #include "QmlModuleRegistration.h"
@@ -12,6 +13,8 @@ namespace K7V
 TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
 {
     const char *const uri = "K7vViewHelpers";
+    qmlRegisterUncreatableType<ItemCursor>(uri, 1, 0, "ItemCursor",
+                                           QStringLiteral("ItemCursor is an attached property"));
     qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");

@@ -59,6 +59,18 @@ def with_export_revisions(description):
     return pattern.sub(lambda m: remember(m) if m.group(0).startswith("exports") else fix(m), description)
 
 
+# Types that are their own attached object (`ItemCursor.shape: ...` on any item). qmlplugindump 6.4
+# writes no attached type for them, and qmllint then finds neither the type nor its properties.
+SELF_ATTACHED = ("K7V::ItemCursor",)
+
+
+def with_self_attached_types(description):
+    for name in SELF_ATTACHED:
+        description = re.sub(rf'(name: "{re.escape(name)}"\n(?:.*\n)*?(\s*)exports: \[[^\]]*\]\n)',
+                             rf'\1\2attachedType: "{name}"\n', description, count=1)
+    return description
+
+
 # qmlplugindump names value types as QML does; qmllint reads type descriptions in C++ names.
 CPP_TYPE_NAMES = {
     "string": "QString", "url": "QUrl", "var": "QVariant", "variant": "QVariant", "date": "QDateTime",
@@ -164,7 +176,7 @@ def main():
         if dump.returncode != 0 or "Module {" not in dump.stdout or "exports:" not in dump.stdout:
             sys.stderr.write(dump.stderr)
             sys.exit(f"generate_qmltypes: no type description for {uri} {version}")
-        description = with_cpp_type_names(with_export_revisions(dump.stdout))
+        description = with_self_attached_types(with_cpp_type_names(with_export_revisions(dump.stdout)))
         (module_dir / "plugins.qmltypes").write_text(without_qt_types(description, qt_names))
         uris.append(uri)
         print(f"{uri} {version}: {dump.stdout.count('exports:')} types")

@@ -13,6 +13,8 @@
 // widget window, which a TestCase's own key and mouse functions do not reach).
 // The context property `eventLoop` runs the application's kind of event loop for a while, for a
 // benchmark that times frames: a TestCase's wait() polls events and sleeps 10 ms between polls.
+// The context property `pointerProbe` tells what Qt Quick keeps of a pointer and which cursor an
+// item shows, which a TestCase cannot see.
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -29,9 +31,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QStringList>
@@ -41,6 +45,32 @@
 #include <QtTest>
 
 #include <vector>
+
+// Qt Quick's record of the pointer handlers an event has reached, per input device: exported by the
+// library, declared in no public header.
+class QQuickPointerHandlerPrivate
+{
+public:
+    static QList<QObject *> &deviceDeliveryTargets(const QInputDevice *device);
+};
+
+class PointerProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// How many pointer handlers Qt Quick holds as reached by the mouse's current event.
+    Q_INVOKABLE int deliveryTargets() const
+    {
+        return int(QQuickPointerHandlerPrivate::deviceDeliveryTargets(QPointingDevice::primaryPointingDevice()).size());
+    }
+
+    /// The cursor `item` itself shows (Qt::ArrowCursor when it sets none).
+    Q_INVOKABLE int cursorShape(QQuickItem *item) const
+    {
+        return item ? int(item->cursor().shape()) : -1;
+    }
+};
 
 class EventLoopRunner : public QObject
 {
@@ -215,6 +245,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("TestDevices"), &m_testDevices);
         engine->rootContext()->setContextProperty(QStringLiteral("eventLoop"), &m_eventLoop);
         engine->rootContext()->setContextProperty(QStringLiteral("widgetInput"), &m_widgetInput);
+        engine->rootContext()->setContextProperty(QStringLiteral("pointerProbe"), &m_pointerProbe);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
         // Once the file's last test has run (its TestCase quits), the JavaScript heap is collected,
         // before the engine is torn down. Qt 6.4 keeps the weak-reference block of a destroyed
@@ -264,6 +295,7 @@ private:
     DebugMessageRecorder m_messageRecorder;
     EventLoopRunner m_eventLoop;
     WidgetInput m_widgetInput;
+    PointerProbe m_pointerProbe;
     QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;
 };

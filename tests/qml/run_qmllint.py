@@ -40,21 +40,28 @@ def is_known_system_message(message):
 
 QMLLINT = "/usr/lib/qt6/bin/qmllint"
 
-# The files whose root is a window, destroyed by itself; their destruction handlers store settings.
-DESTRUCTION_HANDLERS_ALLOWED = ("Main.qml", "Components/K7vWindow.qml")
-DESTRUCTION_HANDLER = re.compile(r"\bComponent\.onDestruction\b")
+# What our QML must not use, the files allowed to, and why. The files whose root is a window are
+# destroyed by themselves; their destruction handlers store settings. Qt 6.4 adds every hover handler
+# under a resting pointer to a list once per frame, and only a moving pointer empties it: a handler
+# under a still mouse over live values grows for as long as the show runs.
+FORBIDDEN = (
+    (re.compile(r"\bComponent\.onDestruction\b"), ("Main.qml", "Components/K7vWindow.qml"),
+     "a script runs as the object is destroyed; give back or send from C++ instead"),
+    (re.compile(r"\bHoverHandler\b"), (),
+     "a hover handler grows a list of Qt's at every frame while the pointer rests on it; "
+     "show a cursor with ItemCursor.shape, follow hover with the control's own hovered"),
+)
 
 
-def destruction_handlers(qml_dir, files):
+def forbidden_lines(qml_dir, files):
     findings = []
     for name in files:
         path = Path(name)
-        if str(path.relative_to(qml_dir)) in DESTRUCTION_HANDLERS_ALLOWED:
-            continue
+        relative = str(path.relative_to(qml_dir))
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            if DESTRUCTION_HANDLER.search(line.split("//", 1)[0]):
-                findings.append(f"{name}:{number}: a script runs as the object is destroyed; "
-                                "give back or send from C++ instead")
+            code = line.split("//", 1)[0]
+            findings += [f"{name}:{number}: {why}" for pattern, allowed, why in FORBIDDEN
+                         if relative not in allowed and pattern.search(code)]
     return findings
 
 
@@ -113,7 +120,7 @@ def main():
                     "-I", str(qml_dir)]
     findings = [where(name, warning) for name, warning in run_lint(include_args, files)]
     findings += test_findings(qml_dir, include_args)
-    findings += destruction_handlers(qml_dir, files)
+    findings += forbidden_lines(qml_dir, files)
     for finding in findings:
         print(finding)
     if findings:

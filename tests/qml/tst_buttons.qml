@@ -50,6 +50,15 @@ K7vTestCase {
         id: focusSink
     }
 
+    // Moved at each step: a frame with a changed item, as live values give every frame.
+    Rectangle {
+        id: ticker
+
+        x: 300
+        width: 10
+        height: 10
+    }
+
     SignalSpy {
         id: clickSpy
 
@@ -249,6 +258,30 @@ K7vTestCase {
         compare(button.contentTextItem.height, button.height)
         verify(Qt.colorEqual(button.background.color, "transparent"))
         verify(Qt.colorEqual(button.contentTextItem.color, Style.colors.iconColor))
+    }
+
+    function test_iconButtonShowsThePointingHandWhileEnabled() {
+        const button = createButton("icon")
+        compare(pointerProbe.cursorShape(button), Qt.PointingHandCursor)
+        button.enabled = false
+        compare(pointerProbe.cursorShape(button), Qt.ArrowCursor)
+        button.enabled = true
+        compare(pointerProbe.cursorShape(button), Qt.PointingHandCursor)
+    }
+
+    // Qt Quick hovers the items under a resting pointer again at each frame that changes the scene;
+    // what it keeps of that must not grow frame by frame while nobody moves the mouse.
+    function test_restingPointerOverAnIconButtonKeepsNothingPerFrame() {
+        const button = createButton("icon", { x: 20, y: 20 })
+        mouseMove(button)
+        tryCompare(button, "hovered", true)
+        const before = pointerProbe.deliveryTargets()
+        for (let frame = 0; frame < 20; ++frame) {
+            ticker.y = frame % 2
+            waitForRendering(testCase)
+        }
+        verify(button.hovered)
+        compare(pointerProbe.deliveryTargets(), before)
     }
 
     function test_toolTip_data() {
