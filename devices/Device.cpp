@@ -146,9 +146,11 @@ void Device::RelayPendingReports()
         if (!pAlive)
             return;
     }
-    // The next burst fills the same buffer unless a listener has started one already.
+    // The next burst fills the same buffer unless a listener has started one already. Only a small
+    // buffer is kept: each device would otherwise hold the room of the largest burst it ever had,
+    // and over a show day of a thousand devices those rare bursts add up.
     reports.clear();
-    if (m_pendingReports.isEmpty())
+    if (m_pendingReports.isEmpty() && reports.capacity() <= KeptReportRoom)
         m_pendingReports.swap(reports);
 }
 } // namespace K7V

@@ -115,6 +115,9 @@ private:
     void RelayPendingReports();
 
     QSharedPointer<DeviceAttributes> m_pAttributes;
+    /// How many reports the buffer of a burst may hold room for and still be kept for the next one.
+    static constexpr qsizetype KeptReportRoom = 8;
+
     /// The tree's reports (device id, items) not yet re-emitted; one posted relay carries a burst.
     QList<std::pair<QString, AttributeItem::ItemViewList_t>> m_pendingReports;
 };
