@@ -10,6 +10,9 @@ import K7vShared
 // range arriving, or the view being made send nothing. While a request is pending it shows the
 // requested value; when the device does not take a change the slider goes back to the value the
 // device reported (the live row the request went through tells the person).
+// It takes every key and drag while a request is under way (handed over and not yet ended): the
+// handle follows, and the latest value is held and sent once that request ends, since the device
+// takes one request of a value at a time. A value held is dropped when the device goes.
 K7vSlider {
     id: control
 
@@ -25,6 +28,16 @@ K7vSlider {
     readonly property var maximum: Attributes.getValueMax(attribute)
     readonly property var step: Attributes.getValueStep(attribute)
     readonly property bool requestPending: Attributes.isRequestPending(attribute)
+    // A request sent and not yet ended: handed over, pending on the device, or waiting for its answer.
+    readonly property bool requestUnderWay: requestPending || requestWatch.awaiting
+    // The person's latest value while a request is under way, sent when it ends; undefined when none.
+    property var heldValue: undefined
+    // Sends the value held on the next pass of the event loop: the request ends inside the watch's
+    // own bookkeeping, which a new request must not enter.
+    readonly property Timer heldTimer: Timer {
+        interval: 0
+        onTriggered: control.sendHeld()
+    }
     readonly property bool known: holds(shownValue, minimum, maximum)
     // Set while the press under way has moved the handle.
     property bool movedByPress: false
@@ -67,7 +80,8 @@ K7vSlider {
         to = high
         stepSize = isNumber(increment) && increment > 0 ? increment : 1
         const sent = requestWatch.sentValue
-        value = requestWatch.awaiting && !Attributes.isRequestPending(attribute) && isNumber(sent) ? sent : reported
+        value = isNumber(heldValue) ? heldValue
+              : requestWatch.awaiting && !Attributes.isRequestPending(attribute) && isNumber(sent) ? sent : reported
     }
 
     // Whether `x` (in the slider's coordinates) lies on the handle as it stands for the reported value.
@@ -81,17 +95,39 @@ K7vSlider {
     }
 
     function requestChange() {
+        if (requestUnderWay) {
+            heldValue = value
+            return
+        }
         if (!known || value === shownValue) {
             showReported()
             return
         }
-        const requested = value
+        send(value)
+    }
+
+    function send(requested) {
         requestWatch.sent(requested)
         changeRequested(requested)
     }
 
+    // The request under way has ended: the value held, if any, goes now unless the device already
+    // reports it or has gone. Reads the attribute itself (see showReported).
+    function sendHeld() {
+        if (requestUnderWay || heldValue === undefined)
+            return
+        const held = heldValue
+        heldValue = undefined
+        const reported = Attributes.getValue(attribute)
+        if (deviceThere && holds(reported, Attributes.getValueMin(attribute), Attributes.getValueMax(attribute))
+                && held !== reported && !Attributes.isRequestPending(attribute))
+            send(held)
+        else
+            showReported()
+    }
+
     valueKnown: known
-    enabled: known && allowed && !requestPending
+    enabled: known && allowed
     // Until the first report the range is one that clamps nothing to a value a click could send.
     from: 0
     to: 1
@@ -103,6 +139,14 @@ K7vSlider {
     onMaximumChanged: showReported()
     onStepChanged: showReported()
     onKnownChanged: showReported()
+    onRequestUnderWayChanged: {
+        if (!requestUnderWay && heldValue !== undefined)
+            heldTimer.restart()
+    }
+    onDeviceThereChanged: {
+        if (!deviceThere)
+            heldValue = undefined
+    }
     onPressedChanged: {
         if (pressed) {
             movedByPress = false

@@ -420,14 +420,15 @@ K7vTestCase {
         compare(requests[0].message.value, 1)
     }
 
+    // The gain slider stays enabled: it takes keys while its request is pending and holds them.
     function test_pendingRequestDisablesItsControl_data() {
         return [
             { tag: "gain", key: "audioGain", control: "gainSlider",
               value: attribute(0, "config", { "valueMin": -18, "valueMax": 42, "requestedValue": 12 }),
-              shown: ["value", 12] },
+              shown: ["value", 12], enabled: true },
             { tag: "name", key: "channelName", control: "channelNameText",
               value: attribute("VOX", "config", { "lengthMax": 8, "requestedValue": "LEAD" }),
-              shown: ["displayText", "LEAD"] }
+              shown: ["displayText", "LEAD"], enabled: false }
         ]
     }
 
@@ -439,7 +440,7 @@ K7vTestCase {
         const values = {}
         values[data.key] = data.value
         updateChannel(values)
-        compare(control.enabled, false)
+        compare(control.enabled, data.enabled)
         compare(control[data.shown[0]], data.shown[1])
         verify(view.enabled)
     }

@@ -216,6 +216,46 @@ K7vTestCase {
         verify(!slider.requestWatch.awaiting)
     }
 
+    // Keys pressed while a request is under way move the handle; the latest value is sent once that
+    // request ends, whichever way it ends, unless the device already has it or has gone. The presses
+    // come before the request shows up as pending on the attribute, or while it is pending.
+    function test_keysWhileARequestIsUnderWay_data() {
+        const threeRight = [Qt.Key_Right, Qt.Key_Right, Qt.Key_Right]
+        return [
+            { tag: "handed over, then confirmed", seenPending: false, keys: threeRight, ends: gain(13, limits()),
+              sent: [13, 15], shown: 15 },
+            { tag: "pending, then confirmed", seenPending: true, keys: threeRight, ends: gain(13, limits()),
+              sent: [13, 15], shown: 15 },
+            { tag: "pending, then expired", seenPending: true, keys: threeRight, ends: gain(12, limits()),
+              sent: [13, 15], shown: 15 },
+            { tag: "back to the value confirmed", seenPending: true, keys: [Qt.Key_Right, Qt.Key_Right, Qt.Key_Left],
+              ends: gain(13, limits()), sent: [13], shown: 13 },
+            { tag: "device gone", seenPending: true, keys: threeRight, ends: undefined, sent: [13], shown: "-" }
+        ]
+    }
+
+    function test_keysWhileARequestIsUnderWay(data) {
+        const slider = createSlider(gain(12, limits()))
+        slider.forceActiveFocus()
+        keyClick(data.keys[0])
+        if (data.seenPending)
+            slider.attribute = gain(12, limits({ "requestedValue": 13 }))
+        for (const key of data.keys.slice(1)) {
+            verify(slider.enabled, "a slider with a request under way takes keys")
+            keyClick(key)
+        }
+        const last = data.keys.reduce((value, key) => value + (key === Qt.Key_Right ? 1 : -1), 12)
+        compare(slider.value, last, "the handle follows every key")
+        compare(requestSpy.count, 1, "one request at a time")
+        if (!data.seenPending)
+            slider.attribute = gain(12, limits({ "requestedValue": 13 }))
+        compare(slider.value, last)
+        slider.attribute = data.ends
+        tryVerify(() => !slider.heldTimer.running)
+        compare(requestSpy.signalArguments.map(args => args[0]), data.sent)
+        compare(shown(slider) === "-" ? "-" : slider.value, data.shown)
+    }
+
     // A device records some requests in its own form (a name in upper case): confirmed in that form,
     // the change was applied.
     function test_watchTakesTheDevicesOwnForm() {

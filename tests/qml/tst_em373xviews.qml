@@ -354,9 +354,10 @@ K7vTestCase {
             compare([gain.from, gain.to, gain.stepSize, gain.value], data.gain)
         compare(squelch.displayText, data.squelch)
         compare(squelch.count, data.choices)
-        // Pending: disabled until the receiver answers. Missing: disabled, as nothing is known.
+        // Pending: the name and squelch disabled until the receiver answers, the gain slider still
+        // takes keys (it holds them until then). Missing: disabled, as nothing is known.
         const usable = data.pending !== true && data.gain !== undefined
-        compare([name.enabled, gain.enabled, squelch.enabled], [usable, usable, usable])
+        compare([name.enabled, gain.enabled, squelch.enabled], [usable, data.gain !== undefined, usable])
         compare(view.enabled, true)
         // The sections in order, each caption at the left of its rule.
         const captions = ["nameHeader", "gainHeader", "squelchHeader"].map(header => child(view, header))
