@@ -7,8 +7,9 @@ import ".."
 // Picks a frequency (MHz) from the frequency store's list; while it has the focus a frequency or a
 // range "start:count,step" may be typed. With `canUpdateModel` typed frequencies missing from the
 // list are added to the store and each row offers to delete its frequency. It reports the choice
-// through `frequencyRequested` and writes no channel or device itself.
-K7vComboBox {
+// through `frequencyRequested` and writes no channel or device itself. It is a device box: a
+// frequency is reported only for a click on a row or Enter in the field, whose keys are its own.
+DeviceComboBox {
     id: control
 
     readonly property string szUnit: "MHz"

@@ -7,8 +7,9 @@ import ".."
 
 // Picks a transmitter group (0 = none, 1 to 16) from the group store's list, each row with its
 // colour and number. The shown group's name follows renames at once through its live record. It
-// reports another choice through `groupRequested` and writes no channel or device itself.
-K7vComboBox {
+// reports another choice, once the person commits it, through `groupRequested` and writes no
+// channel or device itself. Typed text finds a group by its number or by the text its row shows.
+DeviceComboBox {
     id: control
 
     // The group shown, 0 for none; a negative one is not known and shows a dash.
@@ -25,6 +26,13 @@ K7vComboBox {
 
     function getGroupAtIndex(index) {
         return index >= 0 ? index : 0
+    }
+
+    // Row i is group i.
+    function entryTexts(index) {
+        const record = Utils.isValueValid(control.model) ? control.model.get(index) : undefined
+        const name = Utils.isValueValid(record) ? Attributes.getValue(record[Groups.nameKey]) : undefined
+        return [String(index), Groups.createDisplayText(index, name)]
     }
 
     // Opening the list highlights the shown group's row, after the base's own preparation.

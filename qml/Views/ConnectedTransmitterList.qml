@@ -364,7 +364,7 @@ K7vWindow {
                         width: modeSortHeader.width
                         height: parent.height
 
-                        K7vComboBox {
+                        DeviceComboBox {
                             id: modeBox
 
                             readonly property var powerMode: Attributes.getValue(

@@ -168,7 +168,7 @@ K7vWindow {
                         width: searchablePage.chanWidth
                         height: parent.height
 
-                        K7vComboBox {
+                        DeviceComboBox {
                             id: chanDelegate
 
                             objectName: "chanDelegate"

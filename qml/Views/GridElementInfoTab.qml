@@ -205,7 +205,7 @@ Item {
 
                     label: qsTr("2.4GHz Ch")
 
-                    K7vComboBox {
+                    DeviceComboBox {
                         id: controlChannelBox
 
                         readonly property var rfModelChannel: infoTab.txValue(Devices.tx.cntrlChnlKey)

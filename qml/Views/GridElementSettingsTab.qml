@@ -232,7 +232,7 @@ Item {
                 width: parent.width
                 height: 0.65 * parent.height
 
-                K7vComboBox {
+                DeviceComboBox {
                     id: powerBox
 
                     readonly property var currentLevel: Attributes.getValue(

@@ -10,7 +10,9 @@ import ".."
 // rows that the transmitter's model, user-interface type and features offer. Every change is a
 // request on the transmitter through its live object, which lets it through only while the
 // transmitter is in range and authorised; the group also changes the channel. A control is disabled
-// while its own request is pending and shows the requested value meanwhile. The storage command is
+// while its own request is pending and shows the requested value meanwhile; the gain slider instead
+// takes keys and holds the latest value until the request ends (see DeviceSlider). A drop-down sends
+// only an entry the person commits (see DeviceComboBox). The storage command is
 // confirmed by the transmitter middleware before it reaches the store.
 DeviceSettingsWidgetAbstract {
     id: settingsWidget
@@ -67,7 +69,7 @@ DeviceSettingsWidgetAbstract {
 
     // Picks one mode of a setting from a list of {mode, display} entries; shows "-" for a value that
     // no entry carries.
-    component ModeComboBox: K7vComboBox {
+    component ModeComboBox: DeviceComboBox {
         id: modeBox
 
         property TxLiveData liveData: null
@@ -159,7 +161,7 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         // Lists milliwatts; the transmitter is sent the level number.
-        K7vComboBox {
+        DeviceComboBox {
             id: powerComboBox
 
             readonly property var currentLevel: settingsWidget.valueOf(Devices.tx.paPowerSelectedKey)
@@ -213,7 +215,7 @@ DeviceSettingsWidgetAbstract {
         Layout.preferredHeight: settingsWidget.controlContainerHeight
 
         // The value is the row index, 0 to 15, shown as the radio channel 11 to 26.
-        K7vComboBox {
+        DeviceComboBox {
             id: rfChannelComboBox
 
             readonly property var currentChannel: settingsWidget.valueOf(Devices.tx.cntrlChnlKey)

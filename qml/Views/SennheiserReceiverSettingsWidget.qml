@@ -122,7 +122,7 @@ DeviceSettingsWidgetAbstract {
 
     ControlContainer {
         // Lists the thresholds in uV; the receiver is sent the chosen row's index.
-        K7vComboBox {
+        DeviceComboBox {
             id: squelchDelegate
 
             readonly property var currentIndexValue: settingsWidget.valueOf(Devices.rx.channel.squelchValueIndexKey)

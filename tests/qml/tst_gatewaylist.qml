@@ -165,6 +165,31 @@ K7vTestCase {
         }
     }
 
+    // Typed text highlights the entry that is the number typed; only Enter sends it, once.
+    function test_channelByKeys_data() {
+        return [
+            { tag: "12 and Enter", keys: ["1", "2", Qt.Key_Return], sent: [1] },
+            { tag: "Down on the closed box", keys: [Qt.Key_Down], sent: [] },
+            { tag: "typed and left by Escape", keys: ["2", "0", Qt.Key_Escape], sent: [] }
+        ]
+    }
+
+    function test_channelByKeys(data) {
+        addGatewayRow("1004", { "rfChannel": 3 })
+        const window = openWindow()
+        let box = null
+        tryVerify(() => {
+            box = rowOf(window, "1004") !== null ? findChild(rowOf(window, "1004"), "chanDelegate") : null
+            return box !== null && box.enabled
+        })
+        box.forceActiveFocus()
+        for (const key of data.keys)
+            keyClick(key)
+        tryCompare(box, "popupVisible", data.keys[data.keys.length - 1] === Qt.Key_Down)
+        compare(requests().map(request => request.value), data.sent)
+        box.popup.close()
+    }
+
     function test_channelDisplay_data() {
         return [
             { tag: "0", value: 0, text: "11" },

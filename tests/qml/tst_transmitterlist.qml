@@ -242,6 +242,34 @@ K7vTestCase {
         }
     }
 
+    // Keys on a focused Mode box open its list and move the highlight; only Enter sends.
+    function test_modeByKeys_data() {
+        return [
+            { tag: "Down on the closed box", txId: "313", keys: [Qt.Key_Down], sent: [] },
+            { tag: "Up on the closed box", txId: "314", keys: [Qt.Key_Up], sent: [] },
+            { tag: "Down, Down and Enter", txId: "315", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Return], sent: [1] },
+            { tag: "typed and Enter", txId: "316", keys: ["O", Qt.Key_Return], sent: [1] },
+            { tag: "Enter on the shown mode", txId: "317", keys: [Qt.Key_Down, Qt.Key_Return], sent: [] }
+        ]
+    }
+
+    function test_modeByKeys(data) {
+        relay(data.txId, { "powerMode": 0 })
+        const window = openWindow([data.txId])
+        let box = null
+        tryVerify(() => {
+            box = findChild(rowOf(window, data.txId), "modeBox")
+            return box !== null && box.enabled
+        })
+        compare(box.displayText, "STBY")
+        box.forceActiveFocus()
+        for (const key of data.keys)
+            keyClick(key)
+        tryCompare(box, "popupVisible", data.keys[data.keys.length - 1] !== Qt.Key_Return)
+        compare(actions(["SetDeviceConfigRequest"]).map(entry => entry.message.value), data.sent)
+        box.popup.close()
+    }
+
     function test_linkStates_data() {
         return [
             { tag: "not linked", txId: "320", linkId: 0, frequency: "607.250 MHz", editable: true, identify: true },

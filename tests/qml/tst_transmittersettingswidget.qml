@@ -479,7 +479,9 @@ K7vTestCase {
             { tag: "out of range", values: { "inMivoRange": false }, session: 7, enabled: false },
             { tag: "linked elsewhere", values: { "linkId": 5 }, session: 7, enabled: false },
             { tag: "linked here", values: { "linkId": 7 }, session: 7, enabled: true },
-            { tag: "all pending", values: { "audioMicGain": pending(2, 3), "paPowerSelected": pending(1, 2),
+            { tag: "all pending", values: { "audioMicGain": Object.assign(pending(2, 3), { "valueMin": -12,
+                                                                           "valueMax": 21 }),
+                                            "paPowerSelected": pending(1, 2),
                                             "rfModelChannel": pending(0, 1), "onOffButtonMode": pending(0, 1),
                                             "heartbeatLedEnabled": pending(false, true),
                                             "statusLedBrightness": pending(0, 1), "audioLedsMode": pending(0, 1),
@@ -497,8 +499,11 @@ K7vTestCase {
                                      "rfModelChannel": 0, "onOffButtonMode": 0, "heartbeatLedEnabled": true,
                                      "statusLedBrightness": 0, "audioLedsMode": 0 }, data.values))
         for (const name of ["micGainSlider", "powerComboBox", "rfChannelComboBox", "onOffButtonComboBox",
-                            "heartbeatLedComboBox", "ledBrightnessComboBox", "audioLedsComboBox", "storageButton"])
-            compare(control(name).enabled, data.enabled, name)
+                            "heartbeatLedComboBox", "ledBrightnessComboBox", "audioLedsComboBox", "storageButton"]) {
+            // The slider takes keys while its request is pending, and holds them until it ends.
+            const enabled = name === "micGainSlider" ? data.enabled || data.tag === "all pending" : data.enabled
+            compare(control(name).enabled, enabled, name)
+        }
     }
 
     function test_pendingRequestDisablesOnlyItsRow() {
@@ -652,6 +657,72 @@ K7vTestCase {
         verify(TestDevices.relayHeartbeat("3401", gatewayId, -50, { "rfModelChannel": 9 }))
         tryCompare(box, "enabled", true, 30000)
         compare(box.displayText, "20")
+    }
+
+    // The 2.4 GHz channel box by keys: typed text highlights the entry that is the number typed,
+    // arrows open the list and move the highlight; only Enter sends.
+    function test_controlChannelByKeys_data() {
+        return [
+            { tag: "12 and Enter", keys: ["1", "2", Qt.Key_Return], sent: [["rfModelChannel", 1]] },
+            { tag: "Down on the closed box", keys: [Qt.Key_Down], sent: [] },
+            { tag: "Down, Down and Enter", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Return],
+              sent: [["rfModelChannel", 5]] },
+            { tag: "typed and left by Escape", keys: ["2", "0", Qt.Key_Escape], sent: [] }
+        ]
+    }
+
+    function test_controlChannelByKeys(data) {
+        createWidget({ "rfModelChannel": 4 })
+        const box = control("rfChannelComboBox")
+        compare(box.displayText, "15")
+        box.forceActiveFocus()
+        for (const key of data.keys)
+            keyClick(key)
+        tryCompare(box, "popupVisible", data.keys[data.keys.length - 1] === Qt.Key_Down)
+        compare(deviceRequests(), data.sent)
+    }
+
+    function micGainsSent(before) {
+        return framesSince(before).filter(frame => frame.command === "ConfigSet")
+                                  .map(frame => frame.payload[frame.payload.length - 1])
+    }
+
+    // Three quick presses on the mic gain of a relayed transmitter, made before its first request
+    // shows up as pending or while it is pending: the transmitter gets the first value, and the
+    // third once the first is confirmed at its next heartbeat; the second is never sent.
+    function test_quickKeysSendTheLatestGain_data() {
+        return [
+            { tag: "before the request shows pending", txId: "3404", seenPending: false },
+            { tag: "while the request is pending", txId: "3405", seenPending: true }
+        ]
+    }
+
+    function test_quickKeysSendTheLatestGain(data) {
+        attachGateway()
+        verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -50, { "audioMicGain": 2 }))
+        tryVerify(() => rowValue(data.txId, Devices.tx.micGainKey) === 2, 30000)
+        createWidget({}, data.txId)
+        const slider = control("micGainSlider")
+        tryCompare(slider, "valueKnown", true)
+        compare(slider.value, 2)
+        const before = TestDevices.sentFrames(gatewayId).length
+        slider.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        if (data.seenPending)
+            tryCompare(slider, "requestPending", true)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        compare(slider.value, 5, "the handle follows every key")
+        tryVerify(() => micGainsSent(before).length > 0, 60000)
+        tryCompare(slider, "requestPending", true)
+        compare(micGainsSent(before), [3])
+        verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -50, { "audioMicGain": 3 }))
+        tryVerify(() => micGainsSent(before).length > 1, 60000)
+        verify(TestDevices.relayHeartbeat(data.txId, gatewayId, -50, { "audioMicGain": 5 }))
+        tryCompare(slider, "requestUnderWay", false, 60000)
+        compare(slider.value, 5)
+        compare(micGainsSent(before), [3, 5])
+        compare(deviceRequests(), [["audioMicGain", 3], ["audioMicGain", 5]])
     }
 
     // Storage passes the transmitter middleware's prompt; only a confirmed request leaves.
