@@ -144,6 +144,12 @@ void DeviceController::RequestSetConfig(const QString &sDeviceId, const Attribut
         pDevice->RequestSetConfig(itemViewList);
 }
 
+QVariant DeviceController::RequestedForm(const AttributeItem::NestedItems_t &, const QString &,
+                                         const QVariant &value) const
+{
+    return value;
+}
+
 void DeviceController::RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                                           const QString &sItem, const QVariant &value)
 {

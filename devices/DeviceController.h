@@ -59,6 +59,11 @@ public:
                                   const QString &sItem, const QVariant &value);
     /// Posts the request to the device with that id; an unknown id is dropped silently.
     virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList);
+    /// The value as the family's devices record a request of it before their leaf converts and
+    /// limits it (a receiver's channel name in upper case), or null when the product does not take
+    /// it. The value itself unless the family says otherwise.
+    virtual QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                   const QVariant &value) const;
     virtual void RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                                     const QString &sItem, const QVariant &value);
     virtual void RequestSendCommand(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList);

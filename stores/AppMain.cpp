@@ -5,6 +5,7 @@
 #include "AppCommandLine.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "DeviceRequestTracker.h"
 #include "LoggerHub.h"
 #include "LoggerStore.h"
 #include "QuickFluxQmlTypes.h"
@@ -187,6 +188,7 @@ void setUpQmlEngine(QQmlEngine &engine, AppActionTypes &actionTypes)
     pContext->setContextProperty(QStringLiteral("AppActions"), pActionCreator);
     pContext->setContextProperty(QStringLiteral("ActionTypes"), &actionTypes);
     pContext->setContextProperty(QStringLiteral("AppStore"), pAppStore);
+    pContext->setContextProperty(QStringLiteral("DeviceRequests"), pAppStore->GetDeviceRequestTracker());
     pContext->setContextProperty(QStringLiteral("TransmitterStore"), pAppStore->GetSessionStore(QStringLiteral("transmitterStore")));
     pContext->setContextProperty(QStringLiteral("ChannelStore"), pAppStore->GetSessionStore(QStringLiteral("channelStore")));
     pContext->setContextProperty(QStringLiteral("FrequencyStore"), pAppStore->GetSessionStore(QStringLiteral("frequencyStore")));

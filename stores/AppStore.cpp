@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "ChannelStore.h"
+#include "DeviceRequestTracker.h"
 #include "FrequencyStore.h"
 #include "GroupStore.h"
 #include "LiveReadingMonitor.h"
@@ -104,9 +105,11 @@ AppStore::~AppStore()
 void AppStore::CreateChildStores()
 {
     m_pLiveReadingMonitor = new LiveReadingMonitor(Clock::Ptr_t(), this);
+    m_pDeviceRequestTracker = new DeviceRequestTracker(Clock::Ptr_t(), this);
     // Created in the order in which they receive actions, each with this store as its parent.
     m_pTransmitterStore = new TransmitterStore(this);
     m_pTransmitterStore->SetLiveReadingMonitor(m_pLiveReadingMonitor);
+    m_pTransmitterStore->SetRequestTracker(m_pDeviceRequestTracker);
     AddSessionStore(m_pTransmitterStore);
     m_pChannelStore = new ChannelStore(this);
     AddSessionStore(m_pChannelStore);
@@ -114,6 +117,7 @@ void AppStore::CreateChildStores()
     AddSessionStore(m_pFrequencyStore);
     m_pReceiverStore = new ReceiverStore(this);
     m_pReceiverStore->SetLiveReadingMonitor(m_pLiveReadingMonitor);
+    m_pReceiverStore->SetRequestTracker(m_pDeviceRequestTracker);
     AddSessionStore(m_pReceiverStore);
     m_pGroupStore = new GroupStore(this);
     AddSessionStore(m_pGroupStore);
@@ -151,6 +155,11 @@ void AppStore::AddSessionStore(Store *pStore)
 LiveReadingMonitor *AppStore::GetLiveReadingMonitor() const
 {
     return m_pLiveReadingMonitor;
+}
+
+DeviceRequestTracker *AppStore::GetDeviceRequestTracker() const
+{
+    return m_pDeviceRequestTracker;
 }
 
 Store *AppStore::GetSessionStore(const QString &id) const

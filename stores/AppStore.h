@@ -25,6 +25,7 @@ class ReceiverStore;
 class GroupStore;
 class NoteStore;
 class LiveReadingMonitor;
+class DeviceRequestTracker;
 
 /// The root of the store tree and the application object QML sees as "AppStore". It owns the six
 /// domain stores, receives every action after them, keeps the application settings (active session
@@ -90,6 +91,9 @@ public:
     Store *GetSessionStore(const QString &id) const;
     /// Judges whether the readings the views show are current; made with the stores, owned here.
     LiveReadingMonitor *GetLiveReadingMonitor() const;
+    /// Follows the outcome of the device requests of the transmitter and receiver stores; the QML
+    /// context property "DeviceRequests".
+    DeviceRequestTracker *GetDeviceRequestTracker() const;
 
     static QString GetAppName();
     static QString GetVersionStringFull();
@@ -266,6 +270,7 @@ private:
     GroupStore *m_pGroupStore = nullptr;
     NoteStore *m_pNoteStore = nullptr;
     LiveReadingMonitor *m_pLiveReadingMonitor = nullptr;
+    DeviceRequestTracker *m_pDeviceRequestTracker = nullptr;
     QMap<QString, Hydrator *> m_sessionHydrators;
     QMap<QString, Hydrator *> m_appDataHydrators;
     QList<Store *> m_sessionStores;

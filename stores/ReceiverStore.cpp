@@ -226,8 +226,37 @@ bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QStrin
     const auto pController = ControllerOf(szFamily);
     if (!pController)
         return false;
-    pController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value);
+    DeviceRequestTracker::HandOver(
+        m_pRequestTracker, *pController, szDeviceId, nestedItems, szItemKey, value,
+        ReportedLeaf(szDeviceId, nestedItems, szItemKey),
+        [&] { pController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value); });
     return true;
+}
+
+QVariantMap ReceiverStore::ReportedLeaf(const QString &szDeviceId, const AttributeItem::NestedItems_t &nestedItems,
+                                        const QString &szItem) const
+{
+    QSListModel *pModel = m_pUnitModel;
+    QString szRowId = szDeviceId;
+    if (!nestedItems.isEmpty())
+    {
+        if (nestedItems.size() != 1 ||
+            nestedItems.first().first != ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels)
+            return {};
+        pModel = m_pChannelModel;
+        szRowId = GetChannelId(szDeviceId, nestedItems.first().second);
+    }
+    const int row = pModel->indexOf(s_szModelUuid, szRowId);
+    return row < 0 ? QVariantMap() : pModel->get(row).value(szItem).toMap();
+}
+
+void ReceiverStore::SetRequestTracker(DeviceRequestTracker *pTracker)
+{
+    m_pRequestTracker = pTracker;
+    if (!pTracker)
+        return;
+    for (const auto &pController : std::as_const(m_controllers))
+        pTracker->AddController(pController.data());
 }
 
 bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId, const QString &szItemKey,

@@ -2,6 +2,7 @@
 
 #include "AttributeItem.h"
 #include "DeviceController.h"
+#include "DeviceRequestTracker.h"
 #include "QSListModel.h"
 #include "Store.h"
 #include "UiModelObjectVault.h"
@@ -70,6 +71,8 @@ public:
     /// Tells `pMonitor` whenever a receiver reports, and has it judge the meters of the channels
     /// that views hold by their receiver's reports and metering rate; null stops both.
     void SetLiveReadingMonitor(LiveReadingMonitor *pMonitor);
+    /// Follows the outcome of every configuration request from now on (SetDeviceConfigRequest).
+    void SetRequestTracker(DeviceRequestTracker *pTracker);
 
     /// The channel row id "<uuid>|<channel>".
     Q_INVOKABLE QString GetChannelId(const QString &szUuid, const QString &szChannel) const;
@@ -83,8 +86,9 @@ public:
     /// equality: text exactly), ascending; empty (with a warning) for a family the store does not serve.
     QStringList FindReceiverDevices(const QString &szFamily, const QString &szItem, const QVariant &value) const;
 
-    /// Hands one configuration item to the family's controller; false (with a warning) for a
-    /// family the store does not serve. The controller drops an id it does not hold.
+    /// Hands one configuration item to the family's controller, followed by the request tracker
+    /// when the store has one; false (with a warning) for a family the store does not serve. The
+    /// controller drops an id it does not hold.
     bool SetDeviceConfigRequest(const QString &szFamily, const QString &szDeviceId,
                                 const AttributeItem::NestedItems_t &nestedItems, const QString &szItemKey,
                                 const QVariant &value);
@@ -149,6 +153,10 @@ private:
     QSListModel *m_pChannelModel = nullptr;
     UiModelObjectVault *m_pUnitVault = nullptr;
     UiModelObjectVault *m_pChannelVault = nullptr;
+    /// The leaf's sub-item map as the store's row of the unit or channel holds it; empty when none.
+    QVariantMap ReportedLeaf(const QString &szDeviceId, const AttributeItem::NestedItems_t &nestedItems,
+                             const QString &szItem) const;
     QPointer<LiveReadingMonitor> m_pReadingMonitor;
+    QPointer<DeviceRequestTracker> m_pRequestTracker;
 };
 } // namespace K7V

@@ -352,7 +352,10 @@ bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QSt
 {
     if (m_pGatewayController && szFamily == m_pGatewayController->GetFamily())
     {
-        m_pGatewayController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value);
+        DeviceRequestTracker::HandOver(
+            m_pRequestTracker, *m_pGatewayController, szDeviceId, nestedItems, szItemKey, value,
+            nestedItems.isEmpty() ? ReportedLeaf(m_pConnectedGateways, szDeviceId, szItemKey) : QVariantMap(),
+            [&] { m_pGatewayController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value); });
         return true;
     }
     if (!m_pTransmitterController || szFamily != m_pTransmitterController->GetFamily())
@@ -361,9 +364,18 @@ bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QSt
     AttributeItem::ItemViewList_t items{
         {nestedItems, szItemKey, value},
         {{}, MivoTxController::Item::sSessionLinkId, GetStoreValue(Attributes::Item::s_szLinkId)}};
-    if (IsGroupAddress(szDeviceId) && !PassBroadcastGate(szDeviceId, szItemKey, value, items))
-        return false;
-    m_pTransmitterController->RequestSetConfig(szDeviceId, items);
+    if (IsGroupAddress(szDeviceId))
+    {
+        // Group frames are not confirmed.
+        if (!PassBroadcastGate(szDeviceId, szItemKey, value, items))
+            return false;
+        m_pTransmitterController->RequestSetConfig(szDeviceId, items);
+        return true;
+    }
+    DeviceRequestTracker::HandOver(
+        m_pRequestTracker, *m_pTransmitterController, szDeviceId, nestedItems, szItemKey, value,
+        nestedItems.isEmpty() ? ReportedLeaf(m_pConnectedTransmitters, szDeviceId, szItemKey) : QVariantMap(),
+        [&] { m_pTransmitterController->RequestSetConfig(szDeviceId, items); });
     return true;
 }
 
@@ -577,6 +589,21 @@ void TransmitterStore::OnMivoGatewayAttributeUpdated(const QString &szFamily, co
 {
     Q_UNUSED(szFamily);
     UpdateRow(m_pConnectedGateways, m_pendingGatewayRows, sDeviceId, subItemMapViewList);
+}
+
+void TransmitterStore::SetRequestTracker(DeviceRequestTracker *pTracker)
+{
+    m_pRequestTracker = pTracker;
+    if (!pTracker)
+        return;
+    pTracker->AddController(m_pGatewayController.data());
+    pTracker->AddController(m_pTransmitterController.data());
+}
+
+QVariantMap TransmitterStore::ReportedLeaf(QSListModel *pModel, const QString &szDeviceId, const QString &szItem) const
+{
+    const int row = pModel->indexOf(s_szModelUuid, szDeviceId);
+    return row < 0 ? QVariantMap() : pModel->get(row).value(szItem).toMap();
 }
 
 void TransmitterStore::SetLiveReadingMonitor(LiveReadingMonitor *pMonitor)

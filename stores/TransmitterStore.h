@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DeviceController.h"
 #include "DevicePayload.h"
+#include "DeviceRequestTracker.h"
 #include "MapAttributeItem.h"
 #include "QSListModel.h"
 #include "Store.h"
@@ -97,6 +98,9 @@ public:
     /// Tells `pMonitor` of every transmitter heartbeat, and has it judge the readings of the
     /// transmitters that views hold by their heartbeats and heartbeat interval; null stops both.
     void SetLiveReadingMonitor(LiveReadingMonitor *pMonitor);
+    /// Follows the outcome of every configuration request of a gateway or a single transmitter
+    /// from now on (SetDeviceConfigRequest; group requests are not confirmed).
+    void SetRequestTracker(DeviceRequestTracker *pTracker);
 
     /// `pWatcher` (a view that shows a transmitter's gateway reports) watches that transmitter's
     /// "rssiList" from now on, in place of the one it watched before; an empty id ends its watch, and
@@ -194,6 +198,9 @@ private:
     UiModelObjectVault *m_pTransmitterLiveDataVault = nullptr;
     UiModelObjectVault *m_pGatewayLiveDataVault = nullptr;
     QPointer<LiveReadingMonitor> m_pReadingMonitor;
+    QPointer<DeviceRequestTracker> m_pRequestTracker;
+    /// The leaf's sub-item map as the store's row of the device holds it; empty when none.
+    QVariantMap ReportedLeaf(QSListModel *pModel, const QString &szDeviceId, const QString &szItem) const;
     QSharedPointer<DeviceController> m_pGatewayController;
     QSharedPointer<DeviceController> m_pTransmitterController;
     /// One open heartbeat log: the file, and the transmitter's leaves of the columns as last found

@@ -35,6 +35,12 @@ ReceiverController::~ReceiverController()
     m_scanner.Stop();
 }
 
+QVariant ReceiverController::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                           const QVariant &value) const
+{
+    return ReceiverDevice::RequestedForm(nestedItems, sItem, value);
+}
+
 QString ReceiverController::GetFamily() const
 {
     return ReceiverDevice::Attributes::Item::Family::sEm373xReceiver;

@@ -377,6 +377,24 @@ void ReceiverDevice::SendKeepAlive()
     }
 }
 
+QVariant ReceiverDevice::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                       const QVariant &value)
+{
+    if (sItem == BaseChannelItem::s_sChannelName && !nestedItems.isEmpty())
+    {
+        // Recorded as the reply will show it: upper case, without the padding character.
+        const QString sName = value.toString().toUpper().remove(s_labelPadding);
+        if (!std::all_of(sName.cbegin(), sName.cend(), IsPrintableLatin1))
+            return {};
+        return sName;
+    }
+    if ((sItem == BaseChannelItem::s_sSquelchValueIndex &&
+         !IsIndexWithin(value, Constants_t::SquelchAvailableList.size() - 1)) ||
+        (sItem == BaseChannelItem::s_sCommandModeValueIndex && !IsIndexWithin(value, 255)))
+        return {};
+    return value;
+}
+
 void ReceiverDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList)
 {
     const auto pTree = GetAttributes();
@@ -385,23 +403,11 @@ void ReceiverDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList)
 
     for (const AttributeItem::ItemView_t &item : std::as_const(itemViewList))
     {
-        QVariant value = item.value;
-        if (item.sItem == BaseChannelItem::s_sChannelName && !item.nestedItems.isEmpty())
+        const QVariant value = RequestedForm(item.nestedItems, item.sItem, item.value);
+        if (value.isNull() && !item.value.isNull())
         {
-            // Recorded as the reply will show it: upper case, without the padding character.
-            const QString sName = value.toString().toUpper().remove(s_labelPadding);
-            if (!std::all_of(sName.cbegin(), sName.cend(), IsPrintableLatin1))
-            {
-                Utils::LogWarning({s_sInvalidChannelName, GetId(), sName});
-                continue;
-            }
-            value = sName;
-        }
-        else if ((item.sItem == BaseChannelItem::s_sSquelchValueIndex &&
-                  !IsIndexWithin(value, Constants_t::SquelchAvailableList.size() - 1)) ||
-                 (item.sItem == BaseChannelItem::s_sCommandModeValueIndex && !IsIndexWithin(value, 255)))
-        {
-            Utils::LogWarning({s_sInvalidIndex, GetId(), item.sItem, value.toString()});
+            Utils::LogWarning({item.sItem == BaseChannelItem::s_sChannelName ? s_sInvalidChannelName : s_sInvalidIndex,
+                               GetId(), item.sItem, item.value.toString()});
             continue;
         }
 

@@ -68,6 +68,11 @@ public:
     static QSharedPointer<UdpConnector> BuildUdpConnectorFromScanner(const Connector::Ptr_t &pScannerConnector,
                                                                      const ExternalDevicePayload::Ptr_t &pPayload);
 
+    /// The value as a receiver records a request of it: a channel name in upper case without the
+    /// label's padding character; null for a name with a character a label cannot show, or an
+    /// index out of its range. Other values as they are.
+    static QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                  const QVariant &value);
     static QByteArray GetUdpProbePacket();
     static QString GetUdpProbeIp();
     static quint16 GetUdpProbePort();

@@ -21,6 +21,7 @@
 #include "AppMain.h"
 #include "AppOptions.h"
 #include "AppStore.h"
+#include "DeviceRequestTracker.h"
 #include "LiveReadingMonitor.h"
 #include "LogCapture.h"
 #include "QuietControllers.h"
@@ -238,6 +239,9 @@ public slots:
             // the machine, until a test moves the clock on.
             if (K7V::LiveReadingMonitor *pMonitor = pAppStore->GetLiveReadingMonitor())
                 pMonitor->SetClock(m_testDevices.GetViewClock());
+            // So does the time a device request waits for its confirmation.
+            if (K7V::DeviceRequestTracker *pTracker = pAppStore->GetDeviceRequestTracker())
+                pTracker->SetClock(m_testDevices.GetViewClock());
             m_bInitialised = true;
         }
         K7V::setUpQmlEngine(*engine, m_actionTypes);
