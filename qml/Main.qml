@@ -284,6 +284,20 @@ K7vWindow {
         onActivated: rootWindow.lockUnlockSettingsTab.trigger()
     }
 
+    // The scene tabs by keys, as tabs go on the desktop: the next and the previous tab, round from
+    // the last to the first. They act in this window only: Tab keys in a tool window are its own.
+    readonly property Shortcut nextSceneShortcut: Shortcut {
+        sequences: ["Ctrl+Tab", "Ctrl+PgDown"]
+        context: Qt.WindowShortcut
+        onActivated: sceneSelector.selectAdjacentScene(1, true)
+    }
+
+    readonly property Shortcut previousSceneShortcut: Shortcut {
+        sequences: ["Ctrl+Shift+Tab", "Ctrl+PgUp"]
+        context: Qt.WindowShortcut
+        onActivated: sceneSelector.selectAdjacentScene(-1, true)
+    }
+
     // A row of the window table. `window` is a guarded reference: it reads null again as soon as
     // the window object has been destroyed, however that happened.
     component WindowRow: QtObject {

@@ -31,6 +31,46 @@ ComboBox {
 
     signal itemSelected(string selectedDisplayText)
 
+    // The keys of a picker on the desktop: with the list closed, Space, Enter and Alt+Down open it
+    // (in a box that can be typed into, Space and Enter do so only while nothing has been typed:
+    // then they belong to the text); with it open, Enter takes the highlighted row as a click on
+    // it does. Returns whether the key was taken.
+    function takeListKey(event) {
+        const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        if (listPopup.visible) {
+            if (!enter || event.isAutoRepeat)
+                return false
+            const rows = listPopup.rowList
+            const row = rows !== null && control.highlightedIndex >= 0 ? rows.itemAtIndex(control.highlightedIndex)
+                                                                        : null
+            if (row === null)
+                return false
+            row.clicked()
+            listKeys.heldKey = event.key
+            return true
+        }
+        const altDown = event.key === Qt.Key_Down && (event.modifiers & Qt.AltModifier)
+        const plain = (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+        const opening = altDown || (plain && (enter || event.key === Qt.Key_Space))
+        if (!opening || event.isAutoRepeat)
+            return false
+        if (!altDown && control.editable && listKeys.typed)
+            return false
+        control.popup.open()
+        listKeys.heldKey = event.key
+        return true
+    }
+
+    // The release of a key whose press the box took is the box's too: the toolkit's box would take
+    // it for a choice of its own (and close a list just opened).
+    function takeListKeyRelease(event) {
+        if (event.key !== listKeys.heldKey)
+            return false
+        if (!event.isAutoRepeat)
+            listKeys.heldKey = 0
+        return true
+    }
+
     // The first ancestor that asks pop-ups to follow its scale, or null.
     function scaleAncestor() {
         for (let item = listPopup.parent; item; item = item.parent) {
@@ -53,6 +93,24 @@ ComboBox {
     Keys.onEscapePressed: {
         inputField.focus = false
         control.focus = false
+    }
+    Keys.onPressed: (event) => {
+        if (control.takeListKey(event))
+            event.accepted = true
+    }
+    Keys.onReleased: (event) => {
+        if (control.takeListKeyRelease(event))
+            event.accepted = true
+    }
+    onActiveFocusChanged: listKeys.typed = false
+
+    QtObject {
+        id: listKeys
+
+        // The key whose press opened the list or took a row from it, until its release.
+        property int heldKey: 0
+        // Whether text was typed into the field since the box got the keyboard.
+        property bool typed: false
     }
 
     FontMetrics {
@@ -106,6 +164,15 @@ ComboBox {
         selectionColor: Style.colors.brandColor
         selectedTextColor: Style.colors.white
 
+        Keys.onPressed: (event) => {
+            if (control.takeListKey(event))
+                event.accepted = true
+        }
+        Keys.onReleased: (event) => {
+            if (control.takeListKeyRelease(event))
+                event.accepted = true
+        }
+        onTextEdited: listKeys.typed = true
         onEnabledChanged: text = (enabled || control.keepNotValidatedInputText) ? control.displayText : ""
 
         Text {

@@ -4,6 +4,7 @@ import K7vStyle
 // A column header that switches its sorters on, flips their order and switches them off, one step
 // per click: inactive, ascending, descending, inactive. While active it shows its sort level (the
 // order in which the active headers of its list were switched on) and lights the arrow of its order.
+// A header that can sort is a Tab stop, and Space or Enter takes the same step as a click.
 MouseArea {
     id: sortHeader
 
@@ -28,12 +29,8 @@ MouseArea {
     }
     readonly property bool canSort: proxyModel ? proxyModel.canSort : false
 
-    implicitWidth: headerText.implicitWidth + upArrow.implicitWidth
-    implicitHeight: headerText.implicitHeight
-    enabled: canSort
-    cursorShape: canSort ? Qt.ArrowCursor : Qt.WaitCursor
-
-    onClicked: {
+    // One step of the cycle: inactive, ascending, descending, inactive.
+    function step() {
         if (!sortEnabled || !proxyModel.canSort)
             return
         if (!isActive) {
@@ -48,6 +45,33 @@ MouseArea {
             proxyModel.removeSorters(sorters)
             sortOrderTracker.removeSorters(sorters)
         }
+    }
+
+    implicitWidth: headerText.implicitWidth + upArrow.implicitWidth
+    implicitHeight: headerText.implicitHeight
+    enabled: canSort
+    cursorShape: canSort ? Qt.ArrowCursor : Qt.WaitCursor
+    activeFocusOnTab: sortEnabled
+
+    onClicked: step()
+    Keys.onSpacePressed: (event) => {
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            step()
+    }
+    Keys.onReturnPressed: (event) => {
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            step()
+    }
+    Keys.onEnterPressed: (event) => {
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            step()
+    }
+
+    FocusMark {
+        shown: sortHeader.activeFocus
     }
 
     Row {

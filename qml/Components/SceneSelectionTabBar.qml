@@ -10,7 +10,8 @@ import ".."
 // selects a scene, "+" adds one, selects it and opens the scene configuration window on it, and
 // the selected scene's edit button opens that window on it too. The separator across the top takes
 // the selected scene's colour, so the selected tab, drawn without the separator's shadow, looks
-// joined to it.
+// joined to it. By keys, the selected tab is one Tab stop: Left and Right select the scene beside
+// it and take the keyboard along, and `selectAdjacentScene` steps round all tabs (Ctrl+Tab).
 Item {
     id: sceneTabBar
 
@@ -44,6 +45,48 @@ Item {
 
     function selectScene(sceneUuid) {
         Stores.channel.setConfigRequest(Stores.channel.selectedSceneKey, sceneUuid)
+    }
+
+    // The uuid of the tab `index` places along the bar, or "" past either end.
+    function sceneAt(index) {
+        if (index < 0 || index >= sceneProxy.count)
+            return ""
+        const uuid = sceneProxy.get(index, Scenes.idKey)
+        return Utils.isValueValid(uuid) ? String(uuid) : ""
+    }
+
+    // The place of the selected tab along the bar, or -1.
+    function selectedIndex() {
+        for (let index = 0; index < sceneProxy.count; ++index) {
+            if (sceneAt(index) === Stores.channel.activeScene)
+                return index
+        }
+        return -1
+    }
+
+    // Selects the tab `step` places along from the selected one: `wrap` goes round from the last
+    // tab to the first and back, otherwise the ends stop it. The selected tab is scrolled into view;
+    // where a tab had the keyboard, the newly selected one takes it. Returns whether another tab
+    // was selected.
+    function selectAdjacentScene(step, wrap) {
+        const count = sceneProxy.count
+        if (count === 0)
+            return false
+        const current = selectedIndex()
+        let next = current + step
+        if (wrap)
+            next = ((next % count) + count) % count
+        const uuid = sceneAt(next)
+        if (next === current || uuid === "")
+            return false
+        // The keyboard moves first: a tab that is no longer selected leaves the Tab chain, which
+        // it may not do while it has the keyboard.
+        tabList.positionViewAtIndex(next, ListView.Contain)
+        const tab = tabList.itemAtIndex(next)
+        if (tabList.activeFocus && tab !== null)
+            tab.forceActiveFocus(Qt.TabFocusReason)
+        selectScene(uuid)
+        return true
     }
 
     // Shows the one scene configuration window, pointed at that scene.
@@ -110,6 +153,9 @@ Item {
             spacing: 3
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // The tabs take the arrows themselves; the list's own key navigation would hand the
+            // keyboard to a tab that is not selected.
+            keyNavigationEnabled: false
             model: sceneProxy
             footerPositioning: ListView.OverlayFooter
 
@@ -166,6 +212,11 @@ Item {
                 height: sceneTabBar.separatorHeight + (isSelectedScene ? sceneTabBar.selectedTabHeight
                                                                        : sceneTabBar.tabHeight)
                 z: isSelectedScene ? ListView.view.count : index
+                activeFocusOnTab: isSelectedScene
+
+                // Also from the tab's edit button, which takes no arrows itself.
+                Keys.onLeftPressed: sceneTabBar.selectAdjacentScene(-1, false)
+                Keys.onRightPressed: sceneTabBar.selectAdjacentScene(1, false)
 
                 // Under the separator: a strip of the tab's colour that the separator seems to
                 // shadow. The selected tab has none, so it joins the separator.
@@ -235,6 +286,10 @@ Item {
                     color: sceneTab.color
                     radiusAlignment: Qt.AlignBottom
                     radius: sceneTabBar.tabRadius
+
+                    FocusMark {
+                        shown: sceneTab.activeFocus
+                    }
 
                     Row {
                         anchors.fill: parent

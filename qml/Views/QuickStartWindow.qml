@@ -97,12 +97,45 @@ K7vWindow {
         StoreListView {
             id: listView
 
+            // The distance the arrow keys move the guide.
+            readonly property int keyStep: 40
+
+            // Moves the guide by `distance` (a page is the list's height), within its ends.
+            function scrollBy(distance) {
+                const flick = listView.view
+                const top = flick.originY
+                const bottom = Math.max(top, top + flick.contentHeight - flick.height)
+                flick.contentY = Math.min(bottom, Math.max(top, flick.contentY + distance))
+            }
+
             objectName: "listView"
             anchors.fill: parent
             headerHeight: 0
             spacing: 11
             model: quickStartWindow.widgetData.model
             filterable: false
+            // The guide is the window's first Tab stop, so it takes the keys when the window opens.
+            activeFocusOnTab: true
+
+            Keys.onUpPressed: scrollBy(-keyStep)
+            Keys.onDownPressed: scrollBy(keyStep)
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_PageUp)
+                    scrollBy(-listView.view.height)
+                else if (event.key === Qt.Key_PageDown)
+                    scrollBy(listView.view.height)
+                else if (event.key === Qt.Key_Home)
+                    listView.view.positionViewAtBeginning()
+                else if (event.key === Qt.Key_End)
+                    listView.view.positionViewAtEnd()
+                else
+                    return
+                event.accepted = true
+            }
+
+            FocusMark {
+                shown: listView.activeFocus
+            }
 
             delegate: WidgetPanel {
                 id: panel

@@ -70,6 +70,12 @@ K7vTestCase {
         }
     }
 
+    SignalSpy {
+        id: activatedSpy
+
+        signalName: "activated"
+    }
+
     function openPopup(box) {
         box.popup.open()
         tryCompare(box.popup, "opened", true)
@@ -232,6 +238,44 @@ K7vTestCase {
         verify(box.implicitWidth > 0)
         compare(box.width, box.implicitWidth)
         compare(box.contentItem.x + box.contentItem.width, box.indicator.x - 2)
+    }
+
+    // A box with the keyboard opens its list by Space, Enter or Alt+Down, as pickers do on the
+    // desktop, whether it can be typed into or not, its row unchanged; with the list open, the
+    // arrows move the highlight and Enter takes the highlighted row.
+    function test_keysOpenTheList_data() {
+        const keys = [
+            { name: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier },
+            { name: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier },
+            { name: "keypad Enter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier },
+            { name: "Alt+Down", key: Qt.Key_Down, modifiers: Qt.AltModifier }
+        ]
+        const rows = []
+        for (const editable of [false, true]) {
+            for (const key of keys)
+                rows.push(Object.assign({ tag: key.name + (editable ? ", editable" : ""), editable: editable }, key))
+        }
+        return rows
+    }
+
+    function test_keysOpenTheList(data) {
+        const box = createTemporaryObject(boxComponent, testCase, { model: ["One", "Two", "Three"],
+                                                                    editable: data.editable })
+        activatedSpy.target = box
+        activatedSpy.clear()
+        box.forceActiveFocus(Qt.TabFocusReason)
+        verify(box.activeFocus)
+        keyClick(data.key, data.modifiers)
+        tryCompare(box.popup, "opened", true, 5000)
+        compare(box.currentIndex, 0)
+        keyClick(Qt.Key_Down)
+        compare(box.currentIndex, 0)
+        compare(box.highlightedIndex, 1)
+        keyClick(Qt.Key_Return)
+        tryCompare(box.popup, "visible", false)
+        compare(box.currentIndex, 1)
+        compare(activatedSpy.count, 1)
+        compare(Array.from(activatedSpy.signalArguments[0]), [1])
     }
 
     function test_escapeTakesTheFocus() {

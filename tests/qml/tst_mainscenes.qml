@@ -96,6 +96,54 @@ K7vTestCase {
         compare(findChild(bar, "separator").color, Qt.color("#989798"))
     }
 
+    // The desktop's tab keys step through the scene tabs, round from the last ("All Channels") to
+    // the first and back; the selected tab is a Tab stop, and the arrows move along from it
+    // without going round, the keyboard staying on the selected tab.
+    function test_keysStepThroughTheScenes_data() {
+        return [
+            { tag: "Ctrl+Tab", key: Qt.Key_Tab, modifiers: Qt.ControlModifier, steps: [1, 2, 0, 1] },
+            { tag: "Ctrl+PgDown", key: Qt.Key_PageDown, modifiers: Qt.ControlModifier, steps: [1, 2, 0, 1] },
+            { tag: "Ctrl+Shift+Tab", key: Qt.Key_Tab, modifiers: Qt.ControlModifier | Qt.ShiftModifier,
+              steps: [2, 1, 0, 2] },
+            { tag: "Ctrl+PgUp", key: Qt.Key_PageUp, modifiers: Qt.ControlModifier, steps: [2, 1, 0, 2] },
+            { tag: "Right on the tab", key: Qt.Key_Right, modifiers: Qt.NoModifier, focusTab: true,
+              steps: [2, 2] },
+            { tag: "Left on the tab", key: Qt.Key_Left, modifiers: Qt.NoModifier, focusTab: true, steps: [0, 0] },
+            { tag: "Left on the edit button", key: Qt.Key_Left, modifiers: Qt.NoModifier, focusEdit: true,
+              steps: [0] }
+        ]
+    }
+
+    function test_keysStepThroughTheScenes(data) {
+        const bar = findChild(main, "sceneSelector")
+        const tabs = findChild(bar, "tabList")
+        AppActions.AddSceneToInventory({})
+        AppActions.AddSceneToInventory({})
+        tryCompare(tabs, "count", 3)
+        const order = [0, 1, 2].map(index => bar.sceneAt(index))
+        compare(order[2], Scenes.allChannelsUuid)
+        bar.selectScene(order[data.focusTab || data.focusEdit ? 1 : 0])
+        compare(Stores.channel.activeScene, data.focusTab || data.focusEdit ? order[1] : order[0])
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        if (data.focusTab || data.focusEdit) {
+            const tab = tabs.itemAtIndex(1)
+            const target = data.focusEdit ? findChild(tab, "editButton") : tab
+            target.forceActiveFocus(Qt.TabFocusReason)
+            verify(target.activeFocus)
+        }
+        for (const step of data.steps) {
+            keyClick(data.key, data.modifiers)
+            compare(Stores.channel.activeScene, order[step], data.tag)
+            if (data.focusTab || data.focusEdit) {
+                const tab = tabs.itemAtIndex(step)
+                verify(tab.activeFocus, "the selected tab has the keyboard")
+                compare(tab.activeFocusOnTab, true)
+                verify(findChild(tab, "focusMark").visible)
+            }
+        }
+    }
+
     function test_sortButtonOpensThePanel() {
         const button = findChild(main, "sortChannelsButton")
         const panel = findChild(main, "channelStripSortPanel")

@@ -74,6 +74,41 @@ K7vTestCase {
         compare(image.height, data.natural)
     }
 
+    // The guide takes the keyboard when the window opens and scrolls by keys: the arrows a step,
+    // the Page keys a page, Home and End to either end; it never runs past either end.
+    function test_keysScrollTheGuide() {
+        const window = createWindow(true)
+        window.toolWindow = true
+        window.show()
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        const list = findChild(window.contentItem, "listView")
+        tryVerify(() => list.activeFocus, 30000, "the guide has the keyboard")
+        verify(findChild(list, "focusMark").visible)
+        const view = list.view
+        const top = view.originY
+        compare(view.contentY, top)
+        keyClick(Qt.Key_Up)
+        compare(view.contentY, top)
+        keyClick(Qt.Key_Down)
+        compare(view.contentY, top + list.keyStep)
+        keyClick(Qt.Key_Up)
+        compare(view.contentY, top)
+        keyClick(Qt.Key_PageDown)
+        compare(view.contentY, top + view.height)
+        keyClick(Qt.Key_PageUp)
+        compare(view.contentY, top)
+        keyClick(Qt.Key_End)
+        tryVerify(() => view.atYEnd, 30000, "End shows the guide's end")
+        verify(view.contentY > top + view.height)
+        const end = view.contentY
+        keyClick(Qt.Key_Down)
+        tryVerify(() => view.atYEnd)
+        keyClick(Qt.Key_Home)
+        tryVerify(() => view.atYBeginning, 30000, "Home shows the guide's beginning")
+        verify(end > view.contentY)
+    }
+
     function test_missingImageHasNoHeight() {
         ignoreWarning(/Cannot open/)
         const image = createTemporaryObject(imageComponent, testCase,

@@ -203,7 +203,7 @@ K7vTestCase {
 
     function test_windowShortcuts_data() {
         return [
-            { tag: "gateways", keys: "Ctrl+Shift+G", row: "gateway", first: "clearSortButton" },
+            { tag: "gateways", keys: "Ctrl+Shift+G", row: "gateway", first: "serialNumHeader" },
             { tag: "transmitters", keys: "Ctrl+Shift+T", row: "connectedTransmitters", first: "searchField" },
             { tag: "receivers", keys: "Ctrl+Shift+R", row: "connectedReceivers", first: "searchField" },
             { tag: "channel configuration", keys: "Ctrl+Shift+C", row: "channel", first: "" },

@@ -251,10 +251,27 @@ Item {
             return findChild(item, "levelText").text
         }
 
-        function test_headerCycle() {
+        // By the mouse, or by keys: a header is a Tab stop (the ring marks it, Tab goes on to the
+        // next header) and Space or Enter takes a click's step.
+        function test_headerCycle_data() {
+            return [
+                { tag: "click", key: 0, modifiers: Qt.NoModifier },
+                { tag: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier },
+                { tag: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier },
+                { tag: "keypad Enter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier }
+            ]
+        }
+
+        function test_headerCycle(data) {
             const row = createTemporaryObject(headersComponent, scene)
             const nameHeader = header(row, "nameHeader")
             tryCompare(row.proxy, "canSort", true)
+            compare(nameHeader.activeFocusOnTab, true)
+            compare(nameHeader.nextItemInFocusChain(true), header(row, "txHeader"))
+            if (data.key !== 0) {
+                nameHeader.forceActiveFocus(Qt.TabFocusReason)
+                verify(findChild(nameHeader, "focusMark").visible)
+            }
             const up = findChild(nameHeader, "upArrow")
             const down = findChild(nameHeader, "downArrow")
             const expected = [
@@ -266,7 +283,10 @@ Item {
             compare(nameHeader.isActive, false)
             compare(nameHeader.indexOfSorters, -1)
             for (const step of expected) {
-                clickHeader(nameHeader)
+                if (data.key === 0)
+                    clickHeader(nameHeader)
+                else
+                    keyClick(data.key, data.modifiers)
                 compare(nameHeader.isActive, step.active)
                 compare(nameHeader.sortOrder, step.order)
                 compare(nameHeader.sorters[0].sortOrder, step.order)

@@ -163,6 +163,40 @@ K7vTestCase {
         compare(findChild(host.box, "shownText").text, data.text === "" ? "TX S/N" : data.text)
     }
 
+    // By keys alone: the box opens by Space, Enter or Alt+Down, the arrows move the highlight and
+    // Enter makes the highlighted transmitter the channel's, as a click on its row does.
+    function test_keysPickATransmitter_data() {
+        return [
+            { tag: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier },
+            { tag: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier },
+            { tag: "Alt+Down", key: Qt.Key_Down, modifiers: Qt.AltModifier }
+        ]
+    }
+
+    function test_keysPickATransmitter(data) {
+        AppActions.ChannelConfigSetRequest(channelId, Channels.txIdKey, "100")
+        const host = createHost()
+        channelSpy.clear()
+        host.box.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => host.box.editable)
+        keyClick(data.key, data.modifiers)
+        tryCompare(host.box.popup, "opened", true)
+        compare(channelSpy.count, 0)
+        const list = findChild(host.box.popup.contentItem, "rowList")
+        const start = host.box.highlightedIndex
+        keyClick(Qt.Key_Down)
+        const picked = start + 1
+        compare(host.box.highlightedIndex, picked)
+        const text = findChild(list.itemAtIndex(picked), "rowText").text
+        compare(channelSpy.count, 0)
+        keyClick(Qt.Key_Return)
+        tryCompare(host.box.popup, "visible", false)
+        compare(selectedSpy.count, 1)
+        compare(Array.from(selectedSpy.signalArguments[0]), [text])
+        compare(Array.from(channelSpy.signalArguments[0]), [channelId, "txId", text])
+        compare(txIdOf(host), text)
+    }
+
     function test_look() {
         const host = createHost()
         compare(host.box.placeHolderText, "TX S/N")
