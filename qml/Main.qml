@@ -119,7 +119,7 @@ K7vWindow {
     }
 
     readonly property Action groupControlWindowAction: Action {
-        text: qsTr("Group Control")
+        text: qsTr("Group Commands")
         shortcut: rootWindow.groupControlWindowShortcut
         onTriggered: rootWindow.showWindow(rootWindow.windows.groupControl)
     }
@@ -132,6 +132,11 @@ K7vWindow {
 
     readonly property var toolWindowActions: [gatewayWindowAction, transmittersWindowAction, receiversWindowAction,
                                               channelWindowAction, groupControlWindowAction, quickStartWindowAction]
+    // The side bar's file menu, group by group in its order: the session, the inventory, the tool
+    // windows, Quit.
+    readonly property var fileMenuGroups: [[newSessionAction, loadSessionAction, saveSessionAction, saveAsSessionAction],
+                                           [importAllAction, exportAllAction], toolWindowActions,
+                                           [applicationQuitAction]]
 
     readonly property Action increaseScaleFactorAction: Action {
         onTriggered: AppActions.IncreaseScaleFactor()
@@ -410,9 +415,10 @@ K7vWindow {
     settingsCategory: "MainWindow"
     // Messages raised while the views load stay unseen.
     noticesEnabled: false
-    // The side bar's buttons in sight; with the window manager's frame within a 1280 × 720 screen.
+    // Every side bar button in sight (the bar gives them their smallest heights), with the window
+    // manager's frame within a 1280 × 720 screen at 125 % (1024 × 576).
     minimumWidth: 660
-    minimumHeight: 640
+    minimumHeight: 520
     visible: true
     title: getSessionName() + (AppStore.isSessionOutOfDate ? sessionOutOfDateIndicator : "")
 

@@ -12,6 +12,13 @@ Button {
     property string hoverColor: Style.colors.hoverColor
     property string disabledColor: Style.colors.componentDisabledColor
     property string toolTip: ""
+    // The tool tip shows beside the button, at its right, instead of above it: for buttons stacked
+    // in a column, whose neighbours it would cover.
+    property bool toolTipBeside: false
+    // Set by a press, cleared when the pointer leaves: the tool tip of a button that has just
+    // opened a window does not stay over that window's place.
+    property bool toolTipDismissed: false
+    readonly property bool toolTipShown: hovered && toolTip !== "" && !toolTipDismissed
 
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
@@ -21,7 +28,7 @@ Button {
     // The pointing hand while enabled; presses go on to the button.
     ItemCursor.shape: Qt.PointingHandCursor
 
-    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.visible: toolTipShown && !toolTipBeside
     ToolTip.text: toolTip
     ToolTip.delay: Style.tooltip.delay
     ToolTip.timeout: Style.tooltip.timeout
@@ -36,6 +43,12 @@ Button {
         event.accepted = true
         if (!event.isAutoRepeat)
             control.clicked()
+    }
+
+    onPressed: toolTipDismissed = true
+    onHoveredChanged: {
+        if (!hovered)
+            toolTipDismissed = false
     }
 
     contentItem: glyph
@@ -58,4 +71,14 @@ Button {
     }
 
     FocusMark {}
+
+    ToolTip {
+        objectName: "besideToolTip"
+        x: control.width + Style.smallMargin
+        y: (control.height - height) / 2
+        visible: control.toolTipShown && control.toolTipBeside
+        text: control.toolTip
+        delay: Style.tooltip.delay
+        timeout: Style.tooltip.timeout
+    }
 }

@@ -17,6 +17,12 @@ RoundedRectangle {
     property int textButtonHeight: 50
     property int textButtonFontSize: 32
     property int iconButtonHeight: 76
+    // What the buttons keep where the bar is shorter than they would like (a small screen): they
+    // shrink towards these heights, and never grow past their own, so the bar still shows every
+    // one of them.
+    property int menuButtonMinimumHeight: 44
+    property int textButtonMinimumHeight: 40
+    property int iconButtonMinimumHeight: 56
     property int dividerHorizontalMargin: 11
     property int dividerVerticalMargin: 7
     property int dividerLineWeight: 2
@@ -30,9 +36,17 @@ RoundedRectangle {
         AppActions.AddChannelToInventory({}, scenes)
     }
 
+    // The text of the key binding an action holds, if any.
+    function shortcutTextOf(action) {
+        const binding = Utils.isValueValid(action) ? action.shortcut : undefined
+        const text = Utils.isValueValid(binding) ? binding.nativeText : undefined
+        return Utils.isValueValid(text) ? String(text) : ""
+    }
+
     // Adds a thin line between groups of menu entries.
     function addMenuSeparator(dividerComponent) {
-        const divider = dividerComponent.createObject(fileMenu.contentItem, { "width": fileMenu.width - 40 })
+        const divider = dividerComponent.createObject(fileMenu.contentItem)
+        divider.width = Qt.binding(() => fileMenu.width - 40)
         fileMenu.addItem(divider)
         divider.anchors.horizontalCenter = divider.parent.horizontalCenter
     }
@@ -52,6 +66,9 @@ RoundedRectangle {
             objectName: "menuButton"
             Layout.fillWidth: true
             Layout.preferredHeight: 54
+            Layout.fillHeight: true
+            Layout.maximumHeight: 54
+            Layout.minimumHeight: sideBar.menuButtonMinimumHeight
             // Disabled while the menu shows, so that the press that closes it does not open it again.
             enabled: !fileMenu.visible
             disabledColor: Style.colors.iconColor
@@ -74,9 +91,13 @@ RoundedRectangle {
             objectName: "gatewayButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.textButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.textButtonHeight
+            Layout.minimumHeight: sideBar.textButtonMinimumHeight
             font.family: Style.titleFont
             font.pixelSize: sideBar.textButtonFontSize
             text: qsTr("GW")
+            toolTipBeside: true
             toolTip: qsTr("Connected Gateways")
             onClicked: sideBar.rootWindow.showWindow(sideBar.rootWindow.windows.gateway)
         }
@@ -85,9 +106,13 @@ RoundedRectangle {
             objectName: "transmittersButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.textButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.textButtonHeight
+            Layout.minimumHeight: sideBar.textButtonMinimumHeight
             font.family: Style.titleFont
             font.pixelSize: sideBar.textButtonFontSize
             text: qsTr("TX")
+            toolTipBeside: true
             toolTip: qsTr("Connected Transmitters")
             onClicked: sideBar.rootWindow.showWindow(sideBar.rootWindow.windows.connectedTransmitters)
         }
@@ -96,9 +121,13 @@ RoundedRectangle {
             objectName: "receiversButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.textButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.textButtonHeight
+            Layout.minimumHeight: sideBar.textButtonMinimumHeight
             font.family: Style.titleFont
             font.pixelSize: sideBar.textButtonFontSize
             text: qsTr("RX")
+            toolTipBeside: true
             toolTip: qsTr("Connected Receivers")
             onClicked: sideBar.rootWindow.showWindow(sideBar.rootWindow.windows.connectedReceivers)
         }
@@ -116,10 +145,14 @@ RoundedRectangle {
             objectName: "channelConfigButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.iconButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.iconButtonHeight
+            Layout.minimumHeight: sideBar.iconButtonMinimumHeight
             font.family: Style.k7vIconFont
             font.pixelSize: 45
             contentTextItem.renderType: Text.NativeRendering
             text: Style.icons.showConfig
+            toolTipBeside: true
             toolTip: qsTr("Show Configuration")
             onClicked: sideBar.rootWindow.showWindow(sideBar.rootWindow.windows.channel)
         }
@@ -128,9 +161,13 @@ RoundedRectangle {
             objectName: "quickAddButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.iconButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.iconButtonHeight
+            Layout.minimumHeight: sideBar.iconButtonMinimumHeight
             font.family: Style.k7vIconFont
             font.pixelSize: 62
             text: Style.icons.quickAddPanel
+            toolTipBeside: true
             toolTip: qsTr("Quick add channel")
             onClicked: sideBar.quickAddChannel()
         }
@@ -148,10 +185,14 @@ RoundedRectangle {
             objectName: "groupControlButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.iconButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.iconButtonHeight
+            Layout.minimumHeight: sideBar.iconButtonMinimumHeight
             font.family: Style.k7vIconFont
             font.pixelSize: 49
             text: Style.icons.groupControl
-            toolTip: qsTr("Group Control")
+            toolTipBeside: true
+            toolTip: qsTr("Group Commands")
             onClicked: sideBar.rootWindow.showWindow(sideBar.rootWindow.windows.groupControl)
         }
 
@@ -164,9 +205,13 @@ RoundedRectangle {
             objectName: "quickStartButton"
             Layout.fillWidth: true
             Layout.preferredHeight: sideBar.iconButtonHeight
+            Layout.fillHeight: true
+            Layout.maximumHeight: sideBar.iconButtonHeight
+            Layout.minimumHeight: sideBar.iconButtonMinimumHeight
             font.family: Style.iconFont
             font.pixelSize: 36
             text: Style.icons.infoCircle
+            toolTipBeside: true
             toolTip: qsTr("Quick Start")
             onClicked: sideBar.rootWindow.showWindow(sideBar.rootWindow.windows.quickStart)
         }
@@ -177,57 +222,91 @@ RoundedRectangle {
     K7vMenu {
         id: fileMenu
 
+        // The entries' padding at either end, and the room kept between an entry's text and its
+        // key binding.
+        readonly property int entryPadding: 18
+        readonly property int shortcutGap: 24
+        readonly property font entryFont: Qt.font({ family: Style.buttonFont, pixelSize: 17 })
+        readonly property font shortcutFont: Qt.font({ family: Style.buttonFont, pixelSize: 12 })
+        // Entries are 41 high, less in a window too short to show them all so: the whole menu,
+        // Quit included, stays in sight. (The separators are one pixel high.)
+        readonly property int entryHeight: {
+            const groups = sideBar.rootWindow.fileMenuGroups
+            let entries = 0
+            for (const group of groups)
+                entries += group.length
+            const room = sideBar.Window.height - topPadding - bottomPadding - (groups.length - 1)
+            return Math.max(24, Math.min(41, Math.floor(room / Math.max(1, entries))))
+        }
+        // As wide as the longest entry with its key binding needs, and at least 200.
+        readonly property int fittingWidth: {
+            let widest = 0
+            for (const group of sideBar.rootWindow.fileMenuGroups) {
+                for (const action of group) {
+                    const shortcut = sideBar.shortcutTextOf(action)
+                    widest = Math.max(widest, entryMetrics.advanceWidth(action.text)
+                                      + (shortcut !== "" ? shortcutGap + shortcutMetrics.advanceWidth(shortcut) : 0))
+                }
+            }
+            return Math.max(200, Math.ceil(widest + 2 * entryPadding + 2 * Style.smallMargin))
+        }
+
         objectName: "fileMenu"
         x: sideBar.width
         y: 0
-        width: 200
+        width: fittingWidth
         radius: 10
 
         delegate: K7vMenuItem {
             id: menuItem
 
             // The text of the key binding the action holds, if any.
-            readonly property string shortcutText: {
-                const binding = Utils.isValueValid(menuItem.action) ? menuItem.action.shortcut : undefined
-                const text = Utils.isValueValid(binding) ? binding.nativeText : undefined
-                return Utils.isValueValid(text) ? text : ""
-            }
+            readonly property string shortcutText: sideBar.shortcutTextOf(menuItem.action)
 
+            implicitHeight: fileMenu.entryHeight
             radius: 3
-            font.family: Style.buttonFont
-            font.pixelSize: 17
-            leftPadding: 18
-            rightPadding: 18
+            font: fileMenu.entryFont
+            leftPadding: fileMenu.entryPadding
+            // The entry's text keeps clear of its key binding.
+            rightPadding: fileMenu.entryPadding + (shortcutText !== "" ? shortcutLabel.implicitWidth + fileMenu.shortcutGap : 0)
             indicator: null
             arrow: null
 
             Text {
+                id: shortcutLabel
+
                 objectName: "shortcutText"
                 anchors.right: parent.right
-                anchors.rightMargin: 18
+                anchors.rightMargin: fileMenu.entryPadding
                 anchors.verticalCenter: parent.verticalCenter
                 text: menuItem.shortcutText
                 textFormat: Text.PlainText
-                font.family: Style.buttonFont
-                font.pixelSize: 12
+                font: fileMenu.shortcutFont
                 color: Style.colors.textColor
             }
         }
 
+        FontMetrics {
+            id: entryMetrics
+
+            font: fileMenu.entryFont
+        }
+
+        FontMetrics {
+            id: shortcutMetrics
+
+            font: fileMenu.shortcutFont
+        }
+
         Component.onCompleted: {
             const dividerComponent = Qt.createComponent("../Components/Divider.qml")
-            fileMenu.addAction(sideBar.rootWindow.newSessionAction)
-            fileMenu.addAction(sideBar.rootWindow.loadSessionAction)
-            fileMenu.addAction(sideBar.rootWindow.saveSessionAction)
-            fileMenu.addAction(sideBar.rootWindow.saveAsSessionAction)
-            sideBar.addMenuSeparator(dividerComponent)
-            fileMenu.addAction(sideBar.rootWindow.importAllAction)
-            fileMenu.addAction(sideBar.rootWindow.exportAllAction)
-            sideBar.addMenuSeparator(dividerComponent)
-            for (const action of sideBar.rootWindow.toolWindowActions)
-                fileMenu.addAction(action)
-            sideBar.addMenuSeparator(dividerComponent)
-            fileMenu.addAction(sideBar.rootWindow.applicationQuitAction)
+            const groups = sideBar.rootWindow.fileMenuGroups
+            for (let group = 0; group < groups.length; ++group) {
+                if (group > 0)
+                    sideBar.addMenuSeparator(dividerComponent)
+                for (const action of groups[group])
+                    fileMenu.addAction(action)
+            }
         }
     }
 }

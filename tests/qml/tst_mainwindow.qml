@@ -98,7 +98,7 @@ K7vTestCase {
         verify(main.visibility !== Window.Maximized)
         compare(main.windows.quickStart.window, null)
         compare(main.minimumWidth, 660)
-        compare(main.minimumHeight, 640)
+        compare(main.minimumHeight, 520)
         compare(main.settingsCategory, "MainWindow")
         compare(findChild(main, "toastMessage").isEnabled, true)
         // The session has a link ID, so the top bar does not ask for one.

@@ -93,13 +93,15 @@ K7vTestCase {
             { tag: "quick add", name: "quickAddButton", height: 76, family: Style.k7vIconFont, size: 62,
               text: Style.icons.quickAddPanel, toolTip: "Quick add channel" },
             { tag: "group control", name: "groupControlButton", height: 76, family: Style.k7vIconFont, size: 49,
-              text: Style.icons.groupControl, toolTip: "Group Control" },
+              text: Style.icons.groupControl, toolTip: "Group Commands" },
             { tag: "quick start", name: "quickStartButton", height: 76, family: Style.iconFont, size: 36,
               text: Style.icons.infoCircle, toolTip: "Quick Start" }
         ]
     }
 
     function test_buttons(data) {
+        main.height = 800
+        waitForRendering(sidebar)
         const button = findChild(sidebar, data.name)
         verify(button)
         compare(button.height, data.height)
@@ -110,17 +112,21 @@ K7vTestCase {
         compare(button.toolTip, data.toolTip)
     }
 
-    // From top to bottom, the quick start button last at the bottom edge.
+    // From top to bottom, the quick start button last at the bottom edge; in the smallest window
+    // every button keeps at least its smallest height.
     function test_buttonOrder() {
         main.height = main.minimumHeight
         waitForRendering(sidebar)
         const names = ["menuButton", "gatewayButton", "transmittersButton", "receiversButton", "channelConfigButton",
                        "quickAddButton", "groupControlButton", "quickStartButton"]
+        const smallest = [sidebar.menuButtonMinimumHeight, ...Array(3).fill(sidebar.textButtonMinimumHeight),
+                          ...Array(4).fill(sidebar.iconButtonMinimumHeight)]
         let bottom = 0
-        for (const name of names) {
-            const button = findChild(sidebar, name)
+        for (let i = 0; i < names.length; ++i) {
+            const button = findChild(sidebar, names[i])
             const top = button.mapToItem(sidebar, 0, 0).y
-            verify(top >= bottom, name)
+            verify(top >= bottom, names[i])
+            verify(button.height >= smallest[i], names[i] + " is " + button.height + " high")
             bottom = top + button.height
         }
         compare(bottom, sidebar.height - sidebar.dividerVerticalMargin)
@@ -128,25 +134,26 @@ K7vTestCase {
 
     function test_fileMenu() {
         const menu = sidebar.fileMenu
+        main.height = 800
         menu.open()
         tryCompare(menu, "opened", true)
         compare(menu.x, sidebar.width)
         compare(menu.y, 0)
-        compare(menu.width, 200)
+        verify(menu.width >= 200)
         compare(menu.radius, 10)
         compare(menu.count, 16)
         const expected = [["New", "Ctrl+N"], ["Open", "Ctrl+O"], ["Save", "Ctrl+S"], ["Save As", "Ctrl+Shift+S"],
                           null, ["Import All", ""], ["Export All", ""], null,
                           ["Connected Gateways", "Ctrl+Shift+G"], ["Connected Transmitters", "Ctrl+Shift+T"],
                           ["Connected Receivers", "Ctrl+Shift+R"], ["Show Configuration", "Ctrl+Shift+C"],
-                          ["Group Control", "Ctrl+Shift+M"], ["Quick Start", "F1"], null, ["Quit", ""]]
+                          ["Group Commands", "Ctrl+Shift+M"], ["Quick Start", "F1"], null, ["Quit", ""]]
         let entries = 0
         let separators = 0
         for (let i = 0; i < expected.length; ++i) {
             const item = menu.itemAt(i)
             if (expected[i] === null) {
                 compare(item.action, undefined, "separator " + i)
-                compare(item.width, 160)
+                compare(item.width, menu.width - 40)
                 ++separators
                 continue
             }
@@ -155,9 +162,27 @@ K7vTestCase {
             compare(item.height, 41)
             compare(item.font.family, Style.buttonFont)
             compare(item.font.pixelSize, 17)
-            compare(findChild(item, "shortcutText").text, expected[i][1], expected[i][0])
+            const shortcut = findChild(item, "shortcutText")
+            compare(shortcut.text, expected[i][1], expected[i][0])
+            // The whole text, clear of the key binding.
+            verify(!item.contentItem.truncated, expected[i][0])
+            const textEnd = item.contentItem.mapToItem(item, item.contentItem.contentWidth, 0).x
+            verify(shortcut.text === "" || textEnd < shortcut.x, expected[i][0])
+            verify(shortcut.x + shortcut.width <= item.width, expected[i][0])
         }
         compare([entries, separators], [13, 3])
+    }
+
+    // In the smallest window the whole menu is in the window, Quit included.
+    function test_fileMenuInTheSmallestWindow() {
+        main.height = main.minimumHeight
+        const menu = sidebar.fileMenu
+        menu.open()
+        tryCompare(menu, "opened", true)
+        const top = menu.contentItem.mapToItem(main.contentItem, 0, 0).y
+        verify(top >= 0, "the menu's top is in the window: " + top)
+        verify(top + menu.contentItem.height <= main.height, "the menu's bottom is in the window")
+        compare(menu.contentItem.contentHeight, menu.contentItem.height)
     }
 
     function test_menuButtonIsDisabledWhileTheMenuShows() {
@@ -177,6 +202,31 @@ K7vTestCase {
         tryCompare(menu, "visible", false)
         compare(button.enabled, true)
         verify(lastPassed("CloseApplication") !== undefined)
+    }
+
+    // A button's tool tip shows at its right, clear of the buttons above and below it, and goes
+    // with the press that opens its window, until the pointer has left the button.
+    function test_toolTipBesideAndGoneOnPress() {
+        const button = findChild(sidebar, "transmittersButton")
+        const tip = findChild(button, "besideToolTip")
+        verify(tip)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        mouseMove(button, button.width / 2, button.height / 2)
+        tryCompare(tip, "opened", true)
+        compare(tip.text, "Connected Transmitters")
+        const place = tip.contentItem.mapToItem(sidebar, 0, 0)
+        verify(place.x >= sidebar.width, "the tip starts right of the bar: " + place.x)
+        const top = button.mapToItem(sidebar, 0, 0).y
+        verify(place.y >= top && place.y + tip.contentItem.height <= top + button.height)
+        mousePress(button, button.width / 2, button.height / 2)
+        tryCompare(tip, "visible", false)
+        mouseRelease(button, button.width / 2, button.height / 2)
+        wait(2 * Style.tooltip.delay)
+        compare(tip.visible, false)
+        mouseMove(sidebar, sidebar.width / 2, 1)
+        mouseMove(button, button.width / 2, button.height / 2)
+        tryCompare(tip, "opened", true)
     }
 
     function test_windowButtons_data() {
