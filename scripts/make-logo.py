@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Draws the maker's logo of the top bar: a blue disc with radio waves and the wordmark "K7V".
 
-Usage: make-logo.py OUTPUT.png
+Usage: make-logo.py OUTPUT.png [SCALE]
 
-The image is 72 x 27 pixels, RGBA on a transparent ground, so that it sits on the top bar's grey. The
+The image is 72 x 27 pixels times SCALE (1 by default; 2 draws "Logo@2x.png", which the toolkit
+shows instead on screens of two device pixels a point), RGBA on a transparent ground, so that it
+sits on the top bar's grey. The
 letters are the outlines of Debian's Play Bold, filled by our own rasteriser (8 x 8 samples a pixel,
 non-zero winding); the PNG is written with zlib alone. The output is the same bytes on every run.
 """
@@ -14,7 +16,8 @@ from fontTools.pens.basePen import BasePen
 from fontTools.ttLib import TTFont
 from rgba_png import over, write_png
 
-WIDTH, HEIGHT = 72, 27
+SCALE = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+WIDTH, HEIGHT = 72 * SCALE, 27 * SCALE
 SAMPLES = 8
 FONT_FILE = "/usr/share/fonts/truetype/play/Play-Bold.ttf"
 BRAND_BLUE = (0x00, 0x69, 0xB1)
@@ -136,12 +139,13 @@ def paint(image, contours, colour):
 
 def main():
     image = [[(0.0, 0.0, 0.0, 0.0)] * WIDTH for _ in range(HEIGHT)]
-    paint(image, circle(13.5, 13.5, 12.5), BRAND_BLUE)
+    k = SCALE
+    paint(image, circle(13.5 * k, 13.5 * k, 12.5 * k), BRAND_BLUE)
     # A source at the left of the disc and two waves leaving it to the right.
-    paint(image, circle(7.5, 13.5, 2.4, 32), WHITE)
-    paint(image, arc_band(7.5, 13.5, 5.0, 7.0, math.radians(50)), WHITE)
-    paint(image, arc_band(7.5, 13.5, 9.2, 11.2, math.radians(42)), LIGHT_BLUE)
-    letters = text_contours("K7V", 30.0, 21.0, 15.0, 41.0)
+    paint(image, circle(7.5 * k, 13.5 * k, 2.4 * k, 32), WHITE)
+    paint(image, arc_band(7.5 * k, 13.5 * k, 5.0 * k, 7.0 * k, math.radians(50)), WHITE)
+    paint(image, arc_band(7.5 * k, 13.5 * k, 9.2 * k, 11.2 * k, math.radians(42)), LIGHT_BLUE)
+    letters = text_contours("K7V", 30.0 * k, 21.0 * k, 15.0 * k, 41.0 * k)
     for contours, colour in zip(letters, (WHITE, LIGHT_BLUE, WHITE)):
         paint(image, contours, colour)
     write_png(sys.argv[1], image)
