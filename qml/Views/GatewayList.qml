@@ -180,6 +180,8 @@ K7vWindow {
                             width: searchablePage.chanWidth - Style.mediumMargin
                             model: Devices.mivoChannelLookup
                             textRole: "display"
+                            // As large as the row's other texts.
+                            font.pixelSize: Style.listViewDelegateFontSize
                             editable: false
                             enabled: !Attributes.isRequestPending(
                                          listDelegate.getAttribute(Devices.gateway.rfChannelKey))

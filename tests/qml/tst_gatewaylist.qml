@@ -131,6 +131,19 @@ K7vTestCase {
         tryCompare(listOf(window).view, "count", 1)
     }
 
+    // The channel box's text is as large as the row's other texts, and fits the box.
+    function test_channelBoxTextAsLargeAsTheRow() {
+        addGatewayRow("1002", { "rfChannel": 3 })
+        const window = openWindow()
+        tryVerify(() => rowOf(window, "1002") !== null)
+        const row = rowOf(window, "1002")
+        const box = findChild(row, "chanDelegate")
+        compare(box.font.pixelSize, findChild(row, "firmwareText").font.pixelSize)
+        const shown = findChild(box, "shownText")
+        verify(shown.contentHeight <= box.height, shown.contentHeight + " in " + box.height)
+        verify(!shown.truncated)
+    }
+
     function test_channelEntry_data() {
         return [
             { tag: "entry 11", index: 0, sent: [0] },
