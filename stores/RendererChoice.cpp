@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <vector>
 
 #if QT_CONFIG(xcb)
 #include <dlfcn.h>
@@ -35,8 +38,17 @@ const QString s_szReadingFailed = QStringLiteral("The OpenGL renderer could not 
 constexpr int s_nReadingLimitMs = 30000;
 // The reading process's exit code when no OpenGL context could be made (an answer, as 0 is).
 constexpr int s_nNoContextExitCode = 1;
+// The kept file: an array of entries, each a key and its answer, the oldest first. A file of the
+// former form holds one key and answer at its top level.
+const QString s_szEntriesName = QStringLiteral("entries");
 const QString s_szKeyName = QStringLiteral("key");
 const QString s_szRendererName = QStringLiteral("renderer");
+
+struct KeptAnswer_t
+{
+    QString szKey;
+    QString szRenderer;
+};
 
 // Variables that choose the platform, the OpenGL implementation, its driver or the back end, or what
 // the process loads.
@@ -89,6 +101,51 @@ void AppendFiles(QStringList &lines, const QString &folder, const QStringList &n
                          .arg(file.size())
                          .arg(file.lastModified().toMSecsSinceEpoch()));
     }
+}
+
+/// The lines that tell this machine from another under `systemRoot`: its machine id and the PCI
+/// vendor and device of each graphics device (one line per kind of device, however many nodes lead
+/// to it).
+QStringList MachineLines(const QString &systemRoot)
+{
+    const QDir root(systemRoot);
+    QFile machineId(root.filePath(QStringLiteral("etc/machine-id")));
+    QStringList lines{QStringLiteral("machine ") + (machineId.open(QIODevice::ReadOnly)
+                                                        ? QString::fromLatin1(machineId.readAll().trimmed())
+                                                        : QString())};
+    const QDir drm(root.filePath(QStringLiteral("sys/class/drm")));
+    QStringList cards;
+    for (const QString &node : drm.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name))
+    {
+        const QDir device(drm.filePath(node + QStringLiteral("/device")));
+        QFile vendor(device.filePath(QStringLiteral("vendor")));
+        QFile product(device.filePath(QStringLiteral("device")));
+        if (!vendor.open(QIODevice::ReadOnly) || !product.open(QIODevice::ReadOnly))
+            continue;
+        cards.append(QStringLiteral("graphics %1 %2")
+                         .arg(QString::fromLatin1(vendor.readAll().trimmed()),
+                              QString::fromLatin1(product.readAll().trimmed())));
+    }
+    // A card's nodes (card0, renderD128) lead to the same device.
+    cards.removeDuplicates();
+    return lines + cards;
+}
+
+/// The kept answers of `kept`, the oldest first; a file of the former form gives its one answer.
+std::vector<KeptAnswer_t> ReadKeptAnswers(QSettings &kept)
+{
+    std::vector<KeptAnswer_t> answers;
+    if (kept.contains(s_szKeyName) && kept.contains(s_szRendererName))
+        answers.push_back({kept.value(s_szKeyName).toString(), kept.value(s_szRendererName).toString()});
+    const int nEntries = kept.beginReadArray(s_szEntriesName);
+    for (int i = 0; i < nEntries; ++i)
+    {
+        kept.setArrayIndex(i);
+        if (kept.contains(s_szKeyName) && kept.contains(s_szRendererName))
+            answers.push_back({kept.value(s_szKeyName).toString(), kept.value(s_szRendererName).toString()});
+    }
+    kept.endArray();
+    return answers;
 }
 
 /// The X11 display's name and its server's vendor and release, read through the Xlib the platform
@@ -216,10 +273,11 @@ QString ReadOpenGLRenderer()
     return szRenderer;
 }
 
-QString OpenGLRendererKey(const QStringList &arguments)
+QString OpenGLRendererKey(const QStringList &arguments, const QString &systemRoot)
 {
-    QStringList lines{QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())),
-                      QStringLiteral("platform %1").arg(QGuiApplication::platformName()), X11ServerLine()};
+    QStringList lines = MachineLines(systemRoot);
+    lines << QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()))
+          << QStringLiteral("platform %1").arg(QGuiApplication::platformName()) << X11ServerLine();
     for (const QString &argument : arguments)
         lines.append(QStringLiteral("argument ") + argument);
     for (const QString &name : s_keyVariables)
@@ -251,8 +309,8 @@ QString OpenGLRendererKey(const QStringList &arguments)
         QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-OpenGLRendererReader::OpenGLRendererReader(QString keptFile, QString program)
-    : m_szKeptFile(std::move(keptFile)), m_szProgram(std::move(program))
+OpenGLRendererReader::OpenGLRendererReader(QString keptFile, QString program, QString systemRoot)
+    : m_szKeptFile(std::move(keptFile)), m_szProgram(std::move(program)), m_szSystemRoot(std::move(systemRoot))
 {}
 
 OpenGLRendererReader::~OpenGLRendererReader()
@@ -266,13 +324,14 @@ void OpenGLRendererReader::Start(const QStringList &arguments)
         return;
     if (!m_szKeptFile.isEmpty())
     {
-        m_szKey = OpenGLRendererKey(arguments);
-        const QSettings kept(m_szKeptFile, QSettings::IniFormat);
-        if (kept.value(s_szKeyName).toString() == m_szKey && kept.contains(s_szRendererName))
+        m_szKey = OpenGLRendererKey(arguments, m_szSystemRoot);
+        QSettings kept(m_szKeptFile, QSettings::IniFormat);
+        for (const KeptAnswer_t &answer : ReadKeptAnswers(kept))
         {
+            if (answer.szKey != m_szKey)
+                continue;
             // A kept "no context" is an empty string; Result() gives it as a null one.
-            const QString renderer = kept.value(s_szRendererName).toString();
-            m_szRenderer = renderer.isEmpty() ? QString() : renderer;
+            m_szRenderer = answer.szRenderer.isEmpty() ? QString() : answer.szRenderer;
             m_bUsedKeptAnswer = true;
             return;
         }
@@ -318,8 +377,21 @@ void OpenGLRendererReader::Keep(const QString &szRenderer) const
     if (m_szKeptFile.isEmpty())
         return;
     QSettings kept(m_szKeptFile, QSettings::IniFormat);
-    kept.setValue(s_szKeyName, m_szKey);
-    kept.setValue(s_szRendererName, szRenderer.isNull() ? QStringLiteral("") : szRenderer);
+    // Another start may have kept answers meanwhile: they are read again and kept with this one.
+    std::vector<KeptAnswer_t> answers = ReadKeptAnswers(kept);
+    std::erase_if(answers, [this](const KeptAnswer_t &answer) { return answer.szKey == m_szKey; });
+    answers.push_back({m_szKey, szRenderer.isNull() ? QStringLiteral("") : szRenderer});
+    if (answers.size() > static_cast<size_t>(s_nKeptAnswers))
+        answers.erase(answers.begin(), answers.end() - s_nKeptAnswers);
+    kept.clear();
+    kept.beginWriteArray(s_szEntriesName, static_cast<int>(answers.size()));
+    for (int i = 0; i < static_cast<int>(answers.size()); ++i)
+    {
+        kept.setArrayIndex(i);
+        kept.setValue(s_szKeyName, answers[i].szKey);
+        kept.setValue(s_szRendererName, answers[i].szRenderer);
+    }
+    kept.endArray();
     kept.sync();
     if (kept.status() != QSettings::NoError)
         Utils::LogWarning(

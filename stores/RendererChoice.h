@@ -70,15 +70,17 @@ QString ReadOpenGLRenderer();
 /// and end, instead of running (see OpenGLRendererReader).
 extern const char *const g_szReadOpenGLRendererVariable;
 
-/// What decides the answer of the OpenGL reading on this machine, as one text: the Qt version, the
-/// platform and display (for X11 the display's name and its server's vendor and release), the
-/// environment variables that choose an OpenGL implementation or a back end, the program's arguments
-/// (the toolkit's options among them), the graphics devices, and the name, size and modification time
-/// of every OpenGL, EGL, GLX, DRI and driver library and vendor file the process could load (the
-/// system's library folder and its dri/, Qt's integration plugins, the folders LD_LIBRARY_PATH and
-/// LIBGL_DRIVERS_PATH name). Needs the GUI application object; `arguments` are those after the
-/// program's name.
-QString OpenGLRendererKey(const QStringList &arguments);
+/// What decides the answer of the OpenGL reading on this machine, as one text: the machine (its
+/// etc/machine-id under `systemRoot`, and the PCI vendor and device of each graphics device under its
+/// sys/class/drm, since a home folder shared, synced or cloned between machines brings the same
+/// libraries and device names along), the Qt version, the platform and display (for X11 the
+/// display's name and its server's vendor and release), the environment variables that choose an
+/// OpenGL implementation or a back end, the program's arguments (the toolkit's options among them),
+/// the graphics devices, and the name, size and modification time of every OpenGL, EGL, GLX, DRI and
+/// driver library and vendor file the process could load (the system's library folder and its dri/,
+/// Qt's integration plugins, the folders LD_LIBRARY_PATH and LIBGL_DRIVERS_PATH name). Needs the GUI
+/// application object; `arguments` are those after the program's name.
+QString OpenGLRendererKey(const QStringList &arguments, const QString &systemRoot = QStringLiteral("/"));
 
 /// Reads the GL_RENDERER string in a process of its own: the program itself, started again with the
 /// arguments it was given (the toolkit's options included, so that it reads the same display) and
@@ -88,15 +90,22 @@ QString OpenGLRendererKey(const QStringList &arguments);
 /// for a software rasteriser, which the start-up spends meanwhile.
 ///
 /// The answer is the same at every start on a machine until something OpenGLRendererKey() covers
-/// changes, so it is kept in a file with its key: a start whose key is the kept one uses the kept
-/// answer and starts no process. A reading that ends without an answer (a crash, a hang) is not kept.
+/// changes, so it is kept in a file with its key: a start whose key is a kept one uses the kept
+/// answer and starts no process. The file keeps the answers of the last s_nKeptAnswers keys read
+/// (machines sharing a home folder, command lines used in turn), the oldest dropped first. A reading
+/// that ends without an answer (a crash, a hang) is not kept.
 /// Start() and Result() on the GUI thread, after the application object exists.
 class OpenGLRendererReader
 {
 public:
+    /// How many keys the kept file holds an answer for.
+    static constexpr int s_nKeptAnswers = 8;
+
     /// `keptFile`: where the answer is kept between starts (empty: it is neither kept nor used).
-    /// `program`: what reads, the program itself where empty.
-    explicit OpenGLRendererReader(QString keptFile = QString(), QString program = QString());
+    /// `program`: what reads, the program itself where empty. `systemRoot`: the folder the machine's
+    /// identity is read under (see OpenGLRendererKey()).
+    explicit OpenGLRendererReader(QString keptFile = QString(), QString program = QString(),
+                                  QString systemRoot = QStringLiteral("/"));
     ~OpenGLRendererReader();
     OpenGLRendererReader(const OpenGLRendererReader &) = delete;
     OpenGLRendererReader &operator=(const OpenGLRendererReader &) = delete;
@@ -115,6 +124,7 @@ private:
 
     QString m_szKeptFile;
     QString m_szProgram;
+    QString m_szSystemRoot;
     QString m_szKey;
     std::unique_ptr<QProcess> m_pProcess;
     QString m_szRenderer;

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,8 +35,11 @@ private:
     QTemporaryDir m_folder;
     QString m_szProgram;
     QString m_szKeptFile;
+    QString m_szSystemRoot;
 
     QStringList Starts() const;
+    /// Gives the machine under m_szSystemRoot the machine id and graphics cards (PCI vendor and device).
+    bool SetMachine(const QByteArray &machineId, const QList<std::pair<QByteArray, QByteArray>> &cards) const;
     /// One start of the application: the reader's answer and whether it was the kept one.
     std::pair<QString, bool> Read(const QStringList &arguments = s_arguments) const;
 
@@ -48,7 +52,38 @@ private slots:
     void onlyAnAnswerIsKept_data();
     void onlyAnAnswerIsKept();
     void nothingIsKeptWithoutAFile();
+    void answerOfAnotherMachineIsReadAgain_data();
+    void answerOfAnotherMachineIsReadAgain();
+    void eachKeyUsedInTurnIsReadOnce();
+    void oldestOfTheKeptAnswersIsDropped();
 };
+
+bool TestOpenGLRendererReader::SetMachine(const QByteArray &machineId,
+                                          const QList<std::pair<QByteArray, QByteArray>> &cards) const
+{
+    QDir root(m_szSystemRoot);
+    if (!root.removeRecursively() || !root.mkpath(QStringLiteral("etc")))
+        return false;
+    QFile idFile(root.filePath(QStringLiteral("etc/machine-id")));
+    if (!idFile.open(QIODevice::WriteOnly) || idFile.write(machineId + '\n') < 0)
+        return false;
+    int nCard = 0;
+    for (const auto &[vendor, device] : cards)
+    {
+        // A card shows as its card node and its render node, both leading to the PCI device.
+        for (const QString &node : {QStringLiteral("card%1").arg(nCard), QStringLiteral("renderD%1").arg(128 + nCard)})
+        {
+            const QString folder = QStringLiteral("sys/class/drm/%1/device").arg(node);
+            QFile vendorFile(root.filePath(folder + QStringLiteral("/vendor")));
+            QFile deviceFile(root.filePath(folder + QStringLiteral("/device")));
+            if (!root.mkpath(folder) || !vendorFile.open(QIODevice::WriteOnly) || vendorFile.write(vendor + '\n') < 0 ||
+                !deviceFile.open(QIODevice::WriteOnly) || deviceFile.write(device + '\n') < 0)
+                return false;
+        }
+        ++nCard;
+    }
+    return true;
+}
 
 QStringList TestOpenGLRendererReader::Starts() const
 {
@@ -60,7 +95,7 @@ QStringList TestOpenGLRendererReader::Starts() const
 
 std::pair<QString, bool> TestOpenGLRendererReader::Read(const QStringList &arguments) const
 {
-    K7V::OpenGLRendererReader reader(m_szKeptFile, m_szProgram);
+    K7V::OpenGLRendererReader reader(m_szKeptFile, m_szProgram, m_szSystemRoot);
     reader.Start(arguments);
     const QString renderer = reader.Result();
     return {renderer, reader.UsedKeptAnswer()};
@@ -80,6 +115,8 @@ void TestOpenGLRendererReader::init()
     program.close();
     QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     m_szKeptFile = m_folder.filePath(QStringLiteral("cache/OpenGLRenderer.conf"));
+    m_szSystemRoot = m_folder.filePath(QStringLiteral("root"));
+    QVERIFY(SetMachine("0123456789abcdef0123456789abcdef", {{"0x8086", "0x46a6"}}));
     // A library folder and a driver folder of this test's own, named as the loader's variables name them.
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("lib")) && QDir(m_folder.path()).mkpath(QStringLiteral("dri")));
     QFile library(m_folder.filePath(QStringLiteral("lib/libGL.so.1")));
@@ -182,6 +219,69 @@ void TestOpenGLRendererReader::nothingIsKeptWithoutAFile()
     QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 1.0"), false));
     QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 1.0"), false));
     QCOMPARE(Starts().size(), 2);
+}
+
+void TestOpenGLRendererReader::answerOfAnotherMachineIsReadAgain_data()
+{
+    QTest::addColumn<QByteArray>("machineId");
+    QTest::addColumn<QByteArray>("device");
+
+    // Two machines installed alike, with a home folder copied from one to the other.
+    QTest::newRow("another machine id") << QByteArray("fedcba9876543210fedcba9876543210") << QByteArray("0x46a6");
+    QTest::newRow("another graphics device") << QByteArray("0123456789abcdef0123456789abcdef") << QByteArray("0x46a8");
+}
+
+void TestOpenGLRendererReader::answerOfAnotherMachineIsReadAgain()
+{
+    QFETCH(QByteArray, machineId);
+    QFETCH(QByteArray, device);
+
+    QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 1.0"), false));
+    const QString copy = m_folder.filePath(QStringLiteral("copied.conf"));
+    QVERIFY(QFile::copy(m_szKeptFile, copy));
+
+    QVERIFY(SetMachine(machineId, {{"0x8086", device}}));
+    m_szKeptFile = copy;
+    qputenv("TESS_FAKE_READING", "2.0");
+    QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 2.0"), false));
+    QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 2.0"), true));
+    QCOMPARE(Starts().size(), 2);
+}
+
+void TestOpenGLRendererReader::eachKeyUsedInTurnIsReadOnce()
+{
+    // The menu's command line and a terminal's, used in turn; a kept file of the former form, which
+    // held one key at its top level, is read over without a complaint.
+    QVERIFY(QDir().mkpath(QFileInfo(m_szKeptFile).path()));
+    {
+        QSettings former(m_szKeptFile, QSettings::IniFormat);
+        former.setValue(QStringLiteral("key"), QStringLiteral("0f"));
+        former.setValue(QStringLiteral("renderer"), QStringLiteral("FakeGL 0.9"));
+    }
+    const QStringList terminal{QStringLiteral("-display"), QStringLiteral(":0")};
+    QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 1.0"), false));
+    QCOMPARE(Read(terminal), std::make_pair(QStringLiteral("FakeGL 1.0"), false));
+    for (int i = 0; i < 3; ++i)
+    {
+        QCOMPARE(Read(), std::make_pair(QStringLiteral("FakeGL 1.0"), true));
+        QCOMPARE(Read(terminal), std::make_pair(QStringLiteral("FakeGL 1.0"), true));
+    }
+    QCOMPARE(Starts(),
+             QStringList({QStringLiteral("1|-display :7 --opengl=desktop"), QStringLiteral("1|-display :0")}));
+    QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, QStringLiteral("[WRN]")), 0);
+}
+
+void TestOpenGLRendererReader::oldestOfTheKeptAnswersIsDropped()
+{
+    const auto arguments = [](int n) { return QStringList{QStringLiteral("--scale=%1").arg(n)}; };
+    const int nKept = K7V::OpenGLRendererReader::s_nKeptAnswers;
+    for (int n = 0; n <= nKept; ++n)
+        QCOMPARE(Read(arguments(n)).second, false);
+    // The first key has gone; the others are still kept.
+    for (int n = nKept; n >= 1; --n)
+        QCOMPARE(Read(arguments(n)).second, true);
+    QCOMPARE(Read(arguments(0)).second, false);
+    QCOMPARE(Starts().size(), nKept + 2);
 }
 
 QTEST_MAIN(TestOpenGLRendererReader)
