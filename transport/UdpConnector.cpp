@@ -224,12 +224,17 @@ bool UdpConnector::Write(const QByteArray &data) const
 
     if (!bPerInterface)
     {
-        // Written once; the system's routes choose the way. It leaves from the configured address,
-        // else from the named interface's, else from the one the route gives.
+        // Written once; the system's routes choose the way, unless an interface is named: then it
+        // leaves through that one (an address alone would not keep it there where two cards share a
+        // subnet). It leaves from the configured address, else from the named interface's, else
+        // from the one the route gives.
         const QHostAddress sender = !sSenderIp.isEmpty()    ? QHostAddress(sSenderIp)
                                     : !sInterface.isEmpty() ? Utils::GetLocalIpAddress(interfaces.first())
                                                             : QHostAddress(QHostAddress::AnyIPv4);
-        return SendOnce(sender, nSenderPort, QNetworkDatagram(data, destination, nDestinationPort), sSenderIp, GetId());
+        QNetworkDatagram datagram(data, destination, nDestinationPort);
+        if (!sInterface.isEmpty())
+            datagram.setInterfaceIndex(uint(interfaces.first().index()));
+        return SendOnce(sender, nSenderPort, datagram, sSenderIp, GetId());
     }
     bool bSent = false;
     for (const QNetworkInterface &networkInterface : std::as_const(interfaces))

@@ -16,8 +16,9 @@ namespace K7V
 /// multicast), drained into a queue of its own where its arrivals are reported, each datagram
 /// raising IncomingData, and which Read takes one datagram at a time from;
 /// and a sender that writes each payload from a short-lived socket of its own: a unicast payload once,
-/// the way the system's routes choose, and a broadcast or multicast one once per interface (or on
-/// "senderNetworkInterface" only), each time from that interface's own address. Lives in one thread.
+/// the way the system's routes choose (through "senderNetworkInterface" where one is named), and a
+/// broadcast or multicast one once per interface (or on "senderNetworkInterface" only), each time from
+/// that interface's own address. Lives in one thread.
 class UdpConnector : public Connector
 {
     Q_OBJECT
@@ -57,8 +58,9 @@ public:
     void Close() override;
     /// Whether the listener is bound.
     bool IsConnected() const override;
-    /// Sends `data` to a unicast destination as one datagram, routed by the system (from the
-    /// configured address, else from the named interface's, else from the one the route gives); to a
+    /// Sends `data` to a unicast destination as one datagram, routed by the system or through the
+    /// named interface (from the configured address, else from the named interface's, else from the
+    /// one the route gives); to a
     /// broadcast or multicast one as one datagram per selected interface. True when it was sent whole
     /// (on at least one interface). An empty datagram is not sent, nor any when the named interface
     /// does not exist.

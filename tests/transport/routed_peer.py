@@ -7,7 +7,7 @@
 # and the peer's loopback holds 192.168.20.3, which the test's side reaches through the route
 # 192.168.20.0/24 via 192.168.10.3. Nothing is addressed outside the two namespaces.
 # Every datagram the peer gets on its port (any of its addresses) is printed as
-# "RX <sender address> <hex>"; "READY" comes first. Commands on stdin:
+# "RX <sender address> <link it came in on: far0 or far1> <hex>"; "READY" comes first. Commands on stdin:
 #   "mark <address>"  sends "MARK" to <address> and the port through each of near0 and near1, so
 #                     that both arrive after everything sent earlier through either link
 #   "quit"            ends the peer and removes the links
@@ -56,11 +56,17 @@ def inside():
         except OSError:
             pass
     receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    receiver.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
     receiver.bind(("0.0.0.0", args.port))
     print("READY", flush=True)
+    info_size = struct.calcsize("I4s4s")
     while True:
-        data, sender = receiver.recvfrom(65535)
-        print(f"RX {sender[0]} {data.hex()}", flush=True)
+        data, ancillary, _, sender = receiver.recvmsg(65535, socket.CMSG_SPACE(info_size))
+        link = "?"
+        for level, kind, info in ancillary:
+            if level == socket.IPPROTO_IP and kind == IP_PKTINFO and len(info) >= info_size:
+                link = socket.if_indextoname(struct.unpack("I4s4s", info[:info_size])[0])
+        print(f"RX {sender[0]} {link} {data.hex()}", flush=True)
 
 
 def outside():

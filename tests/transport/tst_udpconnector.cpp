@@ -125,15 +125,23 @@ public:
 
     /// Sends a marker to `destination` through each of the peer's two links and waits for both. The
     /// peer hears them after everything sent before through either link: what came before them is
-    /// returned, without the markers.
-    QList<QByteArray> ReceivedBeforeMarks(const QString &destination)
+    /// returned, without the markers, and in `pWays` (where given) the way each came: its sender's
+    /// address and the link it came in on at the peer ("192.168.10.2 far1").
+    QList<QByteArray> ReceivedBeforeMarks(const QString &destination, QList<QByteArray> *pWays = nullptr)
     {
         m_process.write("mark " + destination.toLatin1() + '\n');
         if (!WaitFor([this] { return m_received.count("MARK") >= 2 * (m_nMarks + 1); }))
             return {"no marker came back"};
         ++m_nMarks;
-        QList<QByteArray> received = m_received;
-        received.removeAll("MARK");
+        QList<QByteArray> received;
+        for (qsizetype i = 0; i < m_received.size(); ++i)
+        {
+            if (m_received.at(i) == "MARK")
+                continue;
+            received.append(m_received.at(i));
+            if (pWays != nullptr)
+                pWays->append(m_ways.at(i));
+        }
         return received;
     }
 
@@ -149,8 +157,11 @@ private:
             {
                 const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
                 m_bReady = m_bReady || words.first() == "READY";
-                if (words.size() == 3 && words.first() == "RX")
-                    m_received.append(QByteArray::fromHex(words.at(2)));
+                if (words.size() == 4 && words.first() == "RX")
+                {
+                    m_ways.append(words.at(1) + ' ' + words.at(2));
+                    m_received.append(QByteArray::fromHex(words.at(3)));
+                }
             }
         }
         if (!done())
@@ -161,6 +172,7 @@ private:
     QProcess m_process;
     bool m_bReady = false;
     QList<QByteArray> m_received;
+    QList<QByteArray> m_ways;
     int m_nMarks = 0;
 };
 } // namespace
@@ -412,6 +424,34 @@ private Q_SLOTS:
         }
         // The peer's links are gone with it.
         QVERIFY(TestSupport::InNetworkSandbox());
+    }
+
+    void unicastThroughANamedInterfaceLeavesOnThatLink_data()
+    {
+        // The peer's address lies on the subnet of both links; the route alone would take either.
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QByteArray>("way");
+        QTest::newRow("near0 named") << "near0" << QByteArray("192.168.10.1 far0");
+        QTest::newRow("near1 named") << "near1" << QByteArray("192.168.10.2 far1");
+    }
+
+    void unicastThroughANamedInterfaceLeavesOnThatLink()
+    {
+        QFETCH(QString, interface);
+        QFETCH(QByteArray, way);
+        RoutedPeer peer;
+        QVERIFY(peer.Start());
+        UdpConnector connector("u");
+        connector.SetValues(
+            {ItemView_t("hasListener", true), ItemView_t("listenPort", 0), ItemView_t("destinationIp", "192.168.10.3"),
+             ItemView_t("destinationPort", RoutedPeer::s_nPort), ItemView_t("senderNetworkInterface", interface)});
+        QVERIFY(connector.Init());
+        QVERIFY(connector.Write("first"));
+        QVERIFY(connector.Write("second"));
+        QList<QByteArray> ways;
+        QCOMPARE(peer.ReceivedBeforeMarks("192.168.10.3", &ways), (QList<QByteArray>{"first", "second"}));
+        QCOMPARE(ways, (QList<QByteArray>{way, way}));
+        connector.Close();
     }
 
     void namingNoInterfaceSendsNothingAndFails()
