@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace K7V
@@ -43,12 +45,17 @@ void Serve(State_t &state)
         state.progress(state.nDone, state.nSteps);
     // What runs meanwhile is no part of the file being restored.
     const LoadProblems::Paused paused;
-    // One pass of the event loop. A loop that ends with another code was ended by the application's
-    // exit (which ends every running loop, and a loop started after it at once).
-    constexpr int s_nServed = 1;
+    // One pass of the event loop. A loop that ends before the pass is over was ended by the
+    // application's exit, which ends every running loop with the code it was given (any code), and a
+    // loop started after it at once.
+    bool bServed = false;
     QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&loop] { loop.exit(s_nServed); });
-    if (loop.exec() != s_nServed)
+    QTimer::singleShot(0, &loop, [&loop, &bServed] {
+        bServed = true;
+        loop.quit();
+    });
+    loop.exec();
+    if (!bServed)
         ServedWork::EndRun();
     state.sinceServed.restart();
 }
@@ -99,14 +106,21 @@ void ServedWork::Away(const std::function<void()> &work)
         work();
         return;
     }
-    constexpr int s_nDone = 1;
+    // The work says it is done by this flag, as its last act on the pool thread. The loop's exit code
+    // tells nothing: the application's exit ends every running loop with the code it was given.
+    const auto pDone = std::make_shared<std::atomic_bool>(false);
     QFutureWatcher<void> watcher;
     QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, [&loop] { loop.exit(s_nDone); });
-    watcher.setFuture(QtConcurrent::run(work));
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&work, pDone] {
+        work();
+        pDone->store(true, std::memory_order_release);
+    }));
     const LoadProblems::Paused paused;
-    // A loop that ends with another code was ended by the application's exit.
-    if (loop.exec() != s_nDone)
+    loop.exec();
+    // A loop ended while the work still runs was ended by the application's exit; returning would
+    // leave the work writing into the caller's frame.
+    if (!pDone->load(std::memory_order_acquire))
         EndRun();
 }
 
