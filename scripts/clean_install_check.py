@@ -11,8 +11,9 @@ every mount it makes goes when it ends. Steps, each printed with its time:
    (Recommends included, as apt installs them by default).
 3. Inside scripts/netns-run (nothing the app sends leaves), an ordinary user with a fresh home runs
    `tessaphon --version`: the name and the package's version, exit code 0.
-4. Inside scripts/netns-run too: Xvfb and openbox on the host, the X socket folder bound into the
-   tree, and the app started in the tree as that user. Its main window must be shown, and the Quick
+4. Inside scripts/netns-run too: Xvfb and openbox on the host, listening on the network namespace's
+   abstract socket, which the tree's processes reach as well, and the app started in the tree as
+   that user. Its main window must be shown, and the Quick
    Start window of a first start, which Escape closes; then Alt+F4 on the main window ends the app
    with exit code 0, and its output and log file must name no missing module and
    hold no QML warning.
@@ -135,10 +136,6 @@ def app_run(tree, version):
     checks = Checks()
     tree = Path(tree)
     check_version(checks, tree, version)
-    # The X server makes its socket in a folder of this mount namespace, which is bound into the tree.
-    run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp/.X11-unix"], check=True)
-    (tree / "tmp/.X11-unix").mkdir(exist_ok=True)
-    run(["mount", "--bind", "/tmp/.X11-unix", tree / "tmp/.X11-unix"], check=True)
     output_path = tree / "tmp" / "tessaphon-output.txt"
     with XDisplay(1920, 1080) as display, open(output_path, "w") as output:
         step(f"the app on {display.display} as {USER}")

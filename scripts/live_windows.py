@@ -89,7 +89,9 @@ def main():
         print(f"live-screenshot: {', '.join(missing)} missing (scripts/bootstrap --packages-only)", file=sys.stderr)
         return 2
     output_dir.mkdir(parents=True, exist_ok=True)
-    with XDisplay(*SCREEN, wm=False) as display:
+    # The app runs in a network namespace of its own (scripts/run), which reaches this server, started
+    # outside it, only through the file socket.
+    with XDisplay(*SCREEN, wm=False, file_socket=True) as display:
         return run_and_look(display, output_dir)
 
 

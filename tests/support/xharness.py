@@ -330,10 +330,14 @@ def colour_runs(image, x, top, bottom, colour, min_length=20, last_min_length=No
 class XDisplay:
     """A virtual screen of width × height with openbox on it (`wm=False` leaves the window manager out).
 
+    The server listens only on the abstract socket of the network namespace it runs in: the file
+    socket in /tmp/.X11-unix is shared by every namespace of the machine, so through it a second run
+    or any X client outside the sandbox could send a check's screen keys. `file_socket=True` adds it
+    for clients in another network namespace (a server started outside scripts/netns-run).
     `env` is the environment for programs that should draw on it. Leaves nothing running when closed."""
 
-    def __init__(self, width=1920, height=1080, wm=True):
-        self.width, self.height, self.wm = width, height, wm
+    def __init__(self, width=1920, height=1080, wm=True, file_socket=False):
+        self.width, self.height, self.wm, self.file_socket = width, height, wm, file_socket
         self.processes = []
         self.env = None
 
@@ -345,8 +349,9 @@ class XDisplay:
         # loses gives up: it is started again.
         for attempt in range(5):
             read_end, write_end = os.pipe()
+            listen = ["-nolisten", "tcp"] + ([] if self.file_socket else ["-nolisten", "unix"])
             server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                       f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                                       f"{self.width}x{self.height}x24", *listen, "-noreset"],
                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
             with os.fdopen(read_end) as pipe:
