@@ -1604,6 +1604,9 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     if (bImport)
         environment.insert(s_szChildImports, "1");
     environment.insert("XDG_DATA_HOME", m_dataHome.path());
+    // The child makes its own temporary folders, which its abrupt end leaves behind: inside this
+    // run's, they go with it.
+    environment.insert("TMPDIR", m_work.path());
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {"anExitDuringARestoreInStepsEndsTheRun"});
     QVERIFY(child.waitForFinished(-1));
