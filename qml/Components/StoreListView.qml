@@ -42,8 +42,11 @@ Item {
             bottom: Style.mediumMargin
         })
     readonly property bool scrollBarShown: listView.contentHeight > listView.height
-    property int availableDelegateWidth: scrollBarShown ? listView.width - scrollBar.width - 2 * Style.smallMargin
-                                                        : listView.width
+    // The width the list's frame and margins take from the rows at either side, and the width the
+    // vertical scroll bar takes from them while it shows.
+    readonly property int sideRoom: borderMargins.left + borderMargins.right + listMargins.left + listMargins.right
+    readonly property int scrollBarRoom: scrollBar.width + 2 * Style.smallMargin
+    property int availableDelegateWidth: scrollBarShown ? listView.width - scrollBarRoom : listView.width
     // The width the rows and their header need at least; 0: they take the list's width.
     property int contentMinimumWidth: 0
     // The width of the rows: the list's, or what they need where that is more.

@@ -30,7 +30,14 @@ K7vWindow {
         rowWidth: groupControlWindow.rowWidth
     }
     readonly property int basicMinimumWidth: 450
-    readonly property int advancedMinimumWidth: 830
+    // The advanced mode's columns leave the name column room for its header whole, also beside the
+    // list's scroll bar (a short window, a large scale).
+    readonly property int advancedMinimumWidth: {
+        const fixedColumns = properties.groupColorColumnWidth + 3 * properties.dividerColumnWidth
+                             + 5 * properties.commandButtonColumnWidth
+        const nameRoom = Math.ceil(nameHeaderMetrics.advanceWidth) + Style.mediumMargin + 1
+        return Math.max(830, listView.sideRoom + listView.scrollBarRoom + fixedColumns + nameRoom)
+    }
     readonly property int basicMinimumHeight: 260
     readonly property int advancedMinimumHeight: 300
 
@@ -54,6 +61,13 @@ K7vWindow {
     Component.onCompleted: growToMinimum()
     onMinimumWidthChanged: growToMinimum()
     onMinimumHeightChanged: growToMinimum()
+
+    TextMetrics {
+        id: nameHeaderMetrics
+
+        font: groupControlWindow.headerFont
+        text: qsTr("Group Name")
+    }
 
     SearchablePage {
         id: searchablePage
@@ -129,7 +143,7 @@ K7vWindow {
                     width: groupControlWindow.properties.groupNameColumnWidth
                     height: parent.height
                     leftPadding: Style.mediumMargin
-                    text: qsTr("Group Name")
+                    text: nameHeaderMetrics.text
                     font: groupControlWindow.headerFont
                     color: groupControlWindow.properties.headerTextColor
                     horizontalAlignment: Text.AlignLeft

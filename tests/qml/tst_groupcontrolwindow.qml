@@ -249,6 +249,24 @@ K7vTestCase {
         compare(active.enabled, true)
     }
 
+    // In advanced mode at the smallest width, with the scroll bar beside the rows (a short window),
+    // the name column still shows its header whole.
+    function test_nameHeaderWholeBesideTheScrollBar() {
+        setMode(true)
+        window = createWindow(830, 300)
+        // The offscreen screen is narrower than the mode's minimum: the window is made as wide.
+        window.width = window.advancedMinimumWidth
+        window.height = window.minimumHeight
+        tryCompare(window, "width", window.advancedMinimumWidth)
+        compare(window.minimumWidth, window.fitWidth(window.advancedMinimumWidth))
+        const list = listOf(window)
+        tryCompare(list, "scrollBarShown", true)
+        const header = findChild(window.contentItem, "nameHeader")
+        verify(!header.truncated, "the header is whole at " + header.width)
+        compare(header.text, "Group Name")
+        verify(window.advancedMinimumWidth >= 830)
+    }
+
     function test_columns_data() {
         return [
             { tag: "basic", advanced: false, width: 450, shown: ["onCell", "standbyCell"],
