@@ -80,6 +80,11 @@ K7vTestCase {
         compare(logo.status, Image.Ready)
         compare([logo.sourceSize.width, logo.sourceSize.height], [72, 27])
         compare([logo.x, logo.width, logo.height], [12, 72, 27])
+        // Its sharp form for screens of two device pixels a point, which the toolkit picks by name.
+        const sharp = createTemporaryQmlObject("import QtQuick; Image { source: \"qrc:///Images/Logo@2x.png\" }",
+                                               testCase)
+        tryCompare(sharp, "status", Image.Ready)
+        compare([sharp.sourceSize.width, sharp.sourceSize.height], [144, 54])
         const title = findChild(topBar, "title")
         compare(title.text, "Tessaphon")
         compare(title.font.family, Style.titleFont)
