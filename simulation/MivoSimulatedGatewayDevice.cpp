@@ -39,6 +39,8 @@ const QString s_sParseFailed = QStringLiteral("Failed to parse MIVO Simulated Ga
 const QString s_sUnknownCommand =
     QStringLiteral("Failed to parse MIVO Simulated Gateway Application packet - unknown command");
 const QString s_sShortConfigSet = QStringLiteral("Ignoring a short MIVO Simulated Gateway ConfigSet payload");
+// What a person's change reached the simulated installation with, for the checks that drive the application.
+const QString s_sConfigSetTaken = QStringLiteral("MIVO Simulated Gateway took a ConfigSet");
 const QString s_sShortLoadMessage = QStringLiteral("Ignoring a short MIVO Simulated Gateway TransmitterLoadMessage");
 const QString s_sInvalidFrameType = QStringLiteral("Invalid MIVO Simulated Transmitter frame type");
 const QString s_sUnhandledPayload = QStringLiteral("Cannot handle MIVO Simulated Gateway payload type");
@@ -292,6 +294,8 @@ bool SimulatedGatewayDevice::ParseConfigSetPayload(const QByteArray &payload) co
         return false;
     }
     const Config_t config(payload);
+    Utils::LogInfo({s_sConfigSetTaken, GetId(), QStringLiteral("rfChannel %1").arg(int(config.rfChannel)),
+                    QStringLiteral("name %1").arg(config.name)});
     GetAttributes()->SetValues({
         {Gateway::sName, config.name},
         {Gateway::sRfChannel, int(config.rfChannel)},

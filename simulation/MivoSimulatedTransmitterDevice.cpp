@@ -28,6 +28,8 @@ const QString s_sEmptyHeartbeat = QStringLiteral("Simulated transmitter built no
 const QString s_sIdentifyMe = QStringLiteral("Simulated transmitter asked to identify itself");
 const QString s_sShortCommandPayload = QStringLiteral("Simulated transmitter ignores a command with a short payload");
 const QString s_sUnknownProperty = QStringLiteral("Simulated transmitter ignores an unknown ConfigSet property");
+// What a person's change reached the simulated installation with, for the checks that drive the application.
+const QString s_sCommandTaken = QStringLiteral("Simulated transmitter took a command");
 
 // A frame that a gateway relays to the transmitters: 0x01, an expiry byte, then the frame.
 constexpr char cRelayedFrameLead = 0x01;
@@ -307,9 +309,13 @@ void SimulatedTransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPa
             Utils::LogDebug({s_sShortCommandPayload, GetId(), QString::number(static_cast<int>(command))});
             return;
         }
-        pAttributes->SetValue(command == CommandId_e::MuteModeSet ? Item::sMuteMode : Item::sPowerMode,
-                              static_cast<uint>(static_cast<quint8>(payload.at(0))));
-        break;
+        {
+            const QString &sKey = command == CommandId_e::MuteModeSet ? Item::sMuteMode : Item::sPowerMode;
+            const uint mode = static_cast<quint8>(payload.at(0));
+            Utils::LogInfo({s_sCommandTaken, GetId(), QStringLiteral("%1 %2").arg(sKey).arg(mode)});
+            pAttributes->SetValue(sKey, mode);
+            break;
+        }
     case CommandId_e::LinkIdSet:
         // The new link id (16 bits) and the RF channel of the gateway that hears it best.
         if (payload.size() < 3)
@@ -380,6 +386,8 @@ void SimulatedTransmitterDevice::ApplyConfigSet(const QByteArray &payload) const
     const QString sKey = QString::fromLatin1(pProperty->szKey);
     // A signed leaf ("audioMicGain") gets the field's two's complement back as a negative number.
     const bool bSigned = pAttributes->GetValueType(sKey) == AttributeItem::ValueType_e::SignedInteger;
-    pAttributes->SetValue(sKey, ReadNumber(payload.constData() + 1, pProperty->nWidth, bSigned));
+    const qint64 value = ReadNumber(payload.constData() + 1, pProperty->nWidth, bSigned);
+    Utils::LogInfo({s_sCommandTaken, GetId(), QStringLiteral("%1 %2").arg(sKey).arg(value)});
+    pAttributes->SetValue(sKey, value);
 }
 } // namespace K7V::Mivo

@@ -442,16 +442,21 @@ def seconds_until(condition, limit):
     return time.monotonic() - start if wait_until(condition, limit, 0.1) else None
 
 
+def write_list_window_settings(home):
+    """Settings that open Connected Gateways and Connected Transmitters at start-up, at their places."""
+    settings = home.after_first_run()
+    settings["windowStartupStates"]["gateway"] = "true"
+    settings["windowStartupStates"]["connectedTransmitters"] = "true"
+    settings["GatewayList"] = window_setting(GATEWAY_WINDOW)
+    settings["TransmitterList"] = window_setting(TRANSMITTER_WINDOW)
+    settings["MainWindow"] = window_setting(GATEWAY_MAIN_WINDOW)
+    home.write_settings(settings)
+
+
 def stopped_gateways(x, binary, sim, shots, checks):
     """The simulated installation stopped and continued, the Connected Gateways window watched."""
     with Home() as home:
-        settings = home.after_first_run()
-        settings["windowStartupStates"]["gateway"] = "true"
-        settings["windowStartupStates"]["connectedTransmitters"] = "true"
-        settings["GatewayList"] = window_setting(GATEWAY_WINDOW)
-        settings["TransmitterList"] = window_setting(TRANSMITTER_WINDOW)
-        settings["MainWindow"] = window_setting(GATEWAY_MAIN_WINDOW)
-        home.write_settings(settings)
+        write_list_window_settings(home)
         app = App(x, home, [binary])
         simulator = None
         try:
