@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 
 // The entry row at the foot of the show configuration table: slot, name, a transmitter id or a range
@@ -52,8 +53,9 @@ Item {
         channelData[Channels.nameKey] = nameEntry.text
         channelData[Channels.groupKey] = groupEntry.group
         channelData[Channels.freqKey] = frequencyEntry.currentFrequency
-        const slot = Number(slotEntry.text)
-        if (slotEntry.text !== "" && Number.isInteger(slot) && slot > 0)
+        // An empty slot field gives the next free slot.
+        const slot = slotRule.valueOf(slotEntry.text)
+        if (Utils.isValueValid(slot))
             channelData[Channels.slotIndexKey] = slot
         const receiver = ReceiverChannels.parseDisplayText(receiverChannelEntry.inputText.text)
         channelData[Channels.rxIdKey] = receiver !== null ? receiver[0] : ""
@@ -90,7 +92,15 @@ Item {
             tabTrackVar = 2
     }
 
+    // A slot or a frequency typed but not taken creates nothing: the field tells why.
     function create() {
+        if (!slotEntry.checkEntry())
+            return
+        const typedFrequencies = frequencyEntry.commitTyped()
+        if (typedFrequencies === null)
+            return
+        if (typedFrequencies.length > 0)
+            frequencyEntry.currentFrequency = typedFrequencies[0]
         onInputAccepted()
         clickTracking(tabTrackVar)
     }
@@ -142,7 +152,11 @@ Item {
             leftInset: 0
             leftPadding: 0
             placeholderText: qsTr("Slot")
-            validator: IntValidator {
+            validator: NumberEntry {
+                id: slotRule
+
+                wholeNumber: true
+                optional: true
                 bottom: 1
             }
 
@@ -265,6 +279,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 50
                 activeFocusOnTab: true
+                // A click leaves the keyboard where it is: a slot or frequency typed and not yet
+                // entered is read by the creation, and told at its field when it is not taken.
+                focusPolicy: Qt.TabFocus
                 font.family: Style.iconFont
                 font.pixelSize: 18
                 text: Style.icons.plusSquare

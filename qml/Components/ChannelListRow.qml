@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 
 // One channel of the show configuration table: slot, name, transmitter, receiver channel, frequency
@@ -58,9 +59,10 @@ FocusScope {
             channelRow.listView.currentIndex = channelRow.index
     }
 
+    // The editor hands out only a text the slot rule takes.
     function requestSlot(text) {
-        const slot = Number(text)
-        if (!Number.isInteger(slot) || slot <= 0) {
+        const slot = slotRule.valueOf(text)
+        if (!Utils.isValueValid(slot)) {
             console.warn("Invalid slot index requested: " + text)
             return
         }
@@ -133,7 +135,10 @@ FocusScope {
             height: parent.height
             displayText: Utils.isValueValid(channelRow.slotIndex) ? String(channelRow.slotIndex) : ""
             placeHolderText: channelRow.page ? channelRow.page.unknownValueDefault : ""
-            validator: IntValidator {
+            validator: NumberEntry {
+                id: slotRule
+
+                wholeNumber: true
                 bottom: 1
             }
 

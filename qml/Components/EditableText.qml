@@ -5,7 +5,8 @@ import K7vStyle
 // A value shown as text that is edited in place. A click or Tab selects it (a ring marks it while it
 // has the keyboard), a double click, F2 or a letter or digit key opens the editor over it; Tab or
 // Enter hand the edited text out through `accepted`, while Escape or moving the focus away drop the
-// edit. It raises no request itself.
+// edit. Enter on a text the validator does not take keeps the editor and its text and tells why at
+// the field (the validator's `refusalOf`, as a NumberEntry gives it). It raises no request itself.
 // States: "display" (plain text), "selected" (plain text holding the focus; a cell background in
 // lists) and "editable" (the editor). The editor is made the first time editing starts and kept
 // from then on: most fields of a grid or a list are never edited.
@@ -20,6 +21,8 @@ Item {
     property int maximumLength: 32767
     // A QValidator for the editor, or null.
     property var validator: null
+    // Why the edited text was not taken, shown at the field until the text changes or editing ends.
+    property string refusal: ""
     // List cells show a background while selected or editing, and Escape returns to "selected".
     property bool isListComponent: false
     property string displayTextColor: Style.colors.textColor
@@ -52,6 +55,17 @@ Item {
         editor.forceActiveFocus()
     }
 
+    // Enter on a text the validator does not take: told at the field, the editor kept.
+    function refuseOnEnter(event) {
+        const editor = editableText.editor
+        event.accepted = editor !== null && !editor.acceptableInput
+        if (!event.accepted)
+            return
+        const rule = editableText.validator
+        editableText.refusal = rule !== null && typeof rule.refusalOf === "function" ? rule.refusalOf(editor.text)
+                                                                                    : qsTr("Not taken")
+    }
+
     // Leaves the editor without handing its text out.
     function dropEdit() {
         editableText.state = "display"
@@ -59,6 +73,7 @@ Item {
     }
 
     function clearEditor() {
+        editableText.refusal = ""
         if (editableText.editor !== null)
             editableText.editor.clear()
     }
@@ -169,6 +184,7 @@ Item {
             color: acceptableInput ? editableText.editTextColor : Style.colors.errorColor
 
             onVisibleChanged: selectAll()
+            onTextChanged: editableText.refusal = ""
 
             // Enter and Return come here only while the validator accepts the text.
             onAccepted: {
@@ -181,6 +197,9 @@ Item {
                 if (!activeFocus && editableText.state === "editable")
                     editableText.dropEdit()
             }
+
+            Keys.onReturnPressed: (event) => editableText.refuseOnEnter(event)
+            Keys.onEnterPressed: (event) => editableText.refuseOnEnter(event)
 
             // Escape ends the edit only: the window it is in stays open.
             Keys.onEscapePressed: (event) => {
@@ -204,6 +223,10 @@ Item {
                 editor.text = ""
             }
         }
+    }
+
+    EntryRefusal {
+        text: editableText.refusal
     }
 
     states: [

@@ -17,6 +17,8 @@ DeviceComboBox {
     // The frequency to show, in MHz; a negative one is not known and shows a dash.
     property real currentFrequency: defaultFrequency
     property bool canUpdateModel: false
+    // Why the typed text was not taken, shown at the box until the text changes or editing ends.
+    property string refusal: ""
 
     signal frequencyRequested(real requestedFrequency)
 
@@ -73,21 +75,16 @@ DeviceComboBox {
             control.inputText.forceActiveFocus()
     }
 
-    model: Frequencies.model
-    textRole: Frequencies.freqKey
-    editable: activeFocus
-    displayText: currentFrequency >= 0 ? formatFrequency(currentFrequency) : "-"
-
-    // Connected once the box is complete: reaching the pop-up while the box is still being created
-    // would leave its creation unfinished.
-    Component.onCompleted: popup.aboutToShow.connect(highlightCurrentFrequency)
-
-    // Enter in the field: one frequency or a range. Invalid text keeps the box editing (the parser
-    // has said why).
-    onAccepted: {
-        const frequencies = Utils.parseFrequencyRange(editText)
-        if (!Utils.isValueValid(frequencies) || frequencies.length === 0)
-            return
+    // Takes the typed frequency or range and returns its frequencies (none when nothing is typed);
+    // null, telling why at the box and keeping the text, when it is not taken.
+    function commitTyped() {
+        if (!control.editable || control.editText.trim() === "")
+            return []
+        const reading = Utils.readFrequencies(control.editText)
+        control.refusal = reading.refusal
+        if (reading.refusal !== "")
+            return null
+        const frequencies = reading.frequencies
         if (canUpdateModel) {
             for (const frequency of frequencies) {
                 if (getIndexFromFrequency(frequency) === -1)
@@ -99,6 +96,24 @@ DeviceComboBox {
         Qt.callLater(() => control.frequencyRequested(requested))
         if (control.parent)
             control.parent.forceActiveFocus()
+        return frequencies
+    }
+
+    model: Frequencies.model
+    textRole: Frequencies.freqKey
+    editable: activeFocus
+    displayText: currentFrequency >= 0 ? formatFrequency(currentFrequency) : "-"
+
+    // Connected once the box is complete: reaching the pop-up while the box is still being created
+    // would leave its creation unfinished.
+    Component.onCompleted: popup.aboutToShow.connect(highlightCurrentFrequency)
+
+    // Enter in the field: one frequency or a range. Text that is not taken keeps the box editing,
+    // with the reason shown at it.
+    onAccepted: commitTyped()
+
+    EntryRefusal {
+        text: control.refusal
     }
 
     Connections {
@@ -106,8 +121,13 @@ DeviceComboBox {
 
         // The number without its unit, ready to edit; emptied when editing ends.
         function onActiveFocusChanged() {
+            control.refusal = ""
             control.inputText.text = control.inputText.activeFocus ? control.displayText.replace(" " + control.szUnit, "")
                                                                    : ""
+        }
+
+        function onTextEdited() {
+            control.refusal = ""
         }
     }
 

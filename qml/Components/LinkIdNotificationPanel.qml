@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 
 // Edits the session link ID that the transmitter store keeps: shows it, takes a typed or randomly
@@ -22,17 +23,19 @@ NotificationPanel {
     // Emitted by Revert while a session link ID is set.
     signal rejected()
 
-    // True for plain decimal digits. The integer validator also lets a group separator or a sign
-    // through ("1,234", "+12"), which the store would read as 0 and so wipe the session link ID.
-    function isPlainNumber(text) {
-        return /^[0-9]+$/.test(String(text))
-    }
-
-    // Sends the link ID as it was typed (decimal digits); the store converts and clamps it.
-    function accept(linkId) {
-        if (linkId === Devices.tx.linkIdUnsecured || !isPlainNumber(linkId))
+    // Sends the typed link ID as its decimal digits; the store converts and clamps it. A text the
+    // rule does not take (a group separator or a sign, "1.234", "+12", which the store would read as
+    // 0 and so wipe the session link ID) is told at the field and kept there.
+    function accept(text) {
+        const linkId = linkIdValidator.valueOf(text)
+        if (!Utils.isValueValid(linkId)) {
+            linkIdField.refusal = linkIdValidator.refusalOf(text)
+            linkIdField.forceActiveFocus()
             return
-        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, linkId)
+        }
+        if (linkId === Devices.tx.linkIdUnsecured)
+            return
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, String(linkId))
         accepted()
     }
 
@@ -84,6 +87,9 @@ NotificationPanel {
             TextField {
                 id: linkIdField
 
+                // Why the text was not taken, shown at the field until the text changes.
+                property string refusal: ""
+
                 // The store's value, empty while there is none.
                 function getLinkIdText() {
                     const value = Attributes.getValue(linkIdPanel.sessionLinkIdAttribute)
@@ -99,11 +105,12 @@ NotificationPanel {
                 color: Style.colors.textColor
                 font.family: Style.headingFont
                 font.pixelSize: 14
-                validator: IntValidator {
+                validator: NumberEntry {
                     id: linkIdValidator
 
                     readonly property var valueMax: Attributes.getValueMax(linkIdPanel.sessionLinkIdAttribute)
 
+                    wholeNumber: true
                     bottom: 1
                     top: Utils.isValueValid(valueMax) ? valueMax : bottom + 1
                 }
@@ -117,7 +124,23 @@ NotificationPanel {
                                                                                  : Style.colors.brandColor
                 }
 
+                onTextChanged: refusal = ""
+                // Enter on a text the rule does not take tells why.
+                Keys.onReturnPressed: (event) => {
+                    event.accepted = !linkIdField.acceptableInput
+                    if (event.accepted)
+                        linkIdPanel.accept(linkIdField.text)
+                }
+                Keys.onEnterPressed: (event) => {
+                    event.accepted = !linkIdField.acceptableInput
+                    if (event.accepted)
+                        linkIdPanel.accept(linkIdField.text)
+                }
                 onAccepted: linkIdPanel.accept(text)
+
+                EntryRefusal {
+                    text: linkIdField.refusal
+                }
             }
         }
 
@@ -156,7 +179,7 @@ NotificationPanel {
             font.family: Style.headingFont
             font.pixelSize: 12
             text: qsTr("Accept")
-            enabled: linkIdField.acceptableInput && linkIdPanel.isPlainNumber(linkIdField.text)
+            enabled: linkIdField.text.trim() !== ""
             onClicked: linkIdPanel.accept(linkIdField.text)
         }
 

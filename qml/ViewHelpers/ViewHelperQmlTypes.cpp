@@ -2,6 +2,7 @@
 
 #include "ItemCursor.h"
 #include "LiveValue.h"
+#include "NumberEntry.h"
 #include "PendingRequest.h"
 #include "QmlModuleRegistration.h"
 #include "ScreenArea.h"
@@ -16,6 +17,7 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     qmlRegisterUncreatableType<ItemCursor>(uri, 1, 0, "ItemCursor",
                                            QStringLiteral("ItemCursor is an attached property"));
     qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");
+    qmlRegisterType<NumberEntry>(uri, 1, 0, "NumberEntry");
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");
 }

@@ -310,8 +310,13 @@ K7vTestCase {
     function test_slotEdits_data() {
         return [
             { tag: "enter 7", text: "7", key: Qt.Key_Return, expected: [["channel", "slotIndex", 7]] },
+            { tag: "spaces around", text: " 7 ", key: Qt.Key_Return, expected: [["channel", "slotIndex", 7]] },
             { tag: "tab 0", text: "0", key: Qt.Key_Tab, expected: [], state: "display" },
-            { tag: "enter 0", text: "0", key: Qt.Key_Return, expected: [], state: "selected" }
+            { tag: "tab 5.000", text: "5.000", key: Qt.Key_Tab, expected: [], state: "display" },
+            // Refused at the field: the editor stays with the text and tells why until Escape.
+            { tag: "enter 0", text: "0", key: Qt.Key_Return, expected: [], state: "editable", refused: true },
+            { tag: "enter 5.000", text: "5.000", key: Qt.Key_Return, expected: [], state: "editable", refused: true },
+            { tag: "enter 1,5", text: "1,5", key: Qt.Key_Return, expected: [], state: "editable", refused: true }
         ]
     }
 
@@ -328,6 +333,16 @@ K7vTestCase {
         compare(requests(), data.expected)
         if (data.state !== undefined)
             tryCompare(cell, "state", data.state)
+        const mark = findChild(cell, "refusalMark")
+        compare(mark.visible, data.refused === true)
+        if (data.refused !== true)
+            return
+        compare(cell.editor.text, data.text)
+        verify(cell.refusal !== "")
+        keyClick(Qt.Key_Escape)
+        compare(cell.state, "selected")
+        verify(!mark.visible)
+        compare(requests(), [])
     }
 
     function test_arrowKeysMoveBetweenCellsAndRows() {
@@ -440,6 +455,76 @@ K7vTestCase {
         keyClick(Qt.Key_Return)
         compare(actionsOf("AddChannelToInventory").map(m => m.channelData.slotIndex), [12])
         compare(slot.text, "")
+    }
+
+    // A slot or frequency the rule does not take creates no channel (no next free slot, no 0 MHz):
+    // the field is marked and tells why, keeps the text, and Escape or a change takes the mark away.
+    function test_entryRowRefusesAtTheField_data() {
+        return [
+            { tag: "grouped slot", field: "slotEntry", text: "5.000", how: "enter" },
+            { tag: "grouped slot, create button", field: "slotEntry", text: "1.234", how: "click" },
+            { tag: "slot with decimals", field: "slotEntry", text: "1,5", how: "enter" },
+            { tag: "slot 0", field: "slotEntry", text: "0", how: "click" },
+            { tag: "frequency with a stray mark", field: "frequencyEntry", text: "518;200", how: "enter" },
+            { tag: "frequency grouped", field: "frequencyEntry", text: "1.518,2", how: "click" },
+            { tag: "frequency range with a fractional count", field: "frequencyEntry", text: "518:2.5,0.1",
+              how: "enter" }
+        ]
+    }
+
+    function test_entryRowRefusesAtTheField(data) {
+        const win = createWindow()
+        activate(win)
+        const footer = footerOf(win)
+        findChild(footer, "nameEntry").text = "Vox"
+        const field = findChild(footer, data.field)
+        const input = data.field === "frequencyEntry" ? field.inputText : field
+        field.forceActiveFocus()
+        if (!input.activeFocus)
+            input.forceActiveFocus()
+        tryVerify(() => input.activeFocus)
+        input.selectAll()
+        typeText(data.text)
+        compare(input.text, data.text)
+        dispatched = []
+        if (data.field === "frequencyEntry")
+            ignoreWarning(new RegExp("^Requested invalid frequency: "))
+        if (data.how === "enter")
+            keyClick(Qt.Key_Return)
+        else
+            mouseClick(findChild(footer, "addChannelButton"))
+        compare(actionsOf("AddChannelToInventory"), [])
+        compare(actionsOf("AddFreqToInventory"), [])
+        const mark = findChild(field, "refusalMark")
+        verify(mark.visible)
+        verify(field.refusal !== "")
+        compare(findChild(field, "refusalText").text, field.refusal)
+        compare(input.text, data.text)
+        compare(findChild(footer, "nameEntry").text, "Vox")
+        // The field keeps the keyboard; Escape drops the text and the mark.
+        tryVerify(() => input.activeFocus)
+        keyClick(Qt.Key_Escape)
+        verify(!mark.visible)
+        compare(input.text, "")
+    }
+
+    // The same texts, taken: the slot as digits with spaces around, a frequency with the point.
+    function test_entryRowTakesTheRule() {
+        const win = createWindow()
+        activate(win)
+        const footer = footerOf(win)
+        findChild(footer, "slotEntry").text = " 12 "
+        const frequency = findChild(footer, "frequencyEntry")
+        frequency.forceActiveFocus()
+        tryVerify(() => frequency.editable)
+        if (!frequency.inputText.activeFocus)
+            frequency.inputText.forceActiveFocus()
+        frequency.inputText.selectAll()
+        typeText("518.5")
+        dispatched = []
+        mouseClick(findChild(footer, "addChannelButton"))
+        const added = actionsOf("AddChannelToInventory")
+        compare(added.map(m => [m.channelData.slotIndex, m.channelData.frequency]), [[12, 518.5]])
     }
 
     function test_headerButtons_data() {

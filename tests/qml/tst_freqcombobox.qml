@@ -162,16 +162,41 @@ K7vTestCase {
         compare(events(), data.events)
     }
 
-    function test_invalidTextDoesNothing() {
+    // A text the rule does not take is told at the box (a mark and a short text), and the box goes
+    // on editing with the text kept until it changes or Escape.
+    function test_invalidTextIsToldAtTheBox_data() {
+        return [
+            { tag: "letters", text: "abc", end: "escape" },
+            { tag: "two decimal marks", text: "518.2.5", end: "change" },
+            { tag: "grouped", text: "1.518,2", end: "escape" }
+        ]
+    }
+
+    function test_invalidTextIsToldAtTheBox(data) {
         const box = createBox({ canUpdateModel: true })
-        ignoreWarning("Requested invalid frequency: 'NaN'. Frequency must be between '0.001' and '9999.999'MHz")
-        typeIntoBox(box, "abc")
+        ignoreWarning(new RegExp("^Requested invalid frequency: '" + data.text.replace(/\./g, "\\.") + "': "))
+        typeIntoBox(box, data.text)
         wait(50)
         compare(requestSpy.count, 0)
         compare(events(), [])
-        // Still editing, with the text kept.
+        // Still editing, with the text kept and the reason shown.
         verify(box.activeFocus)
-        compare(box.editText, "abc")
+        compare(box.editText, data.text)
+        const mark = findChild(box, "refusalMark")
+        verify(mark.visible)
+        verify(box.refusal !== "")
+        compare(findChild(box, "refusalText").text, box.refusal)
+        tryCompare(findChild(box, "refusalText"), "opened", true)
+        if (data.end === "escape") {
+            keyClick(Qt.Key_Escape)
+            verify(!box.editable)
+        } else {
+            keyClick(Qt.Key_Backspace)
+            compare(box.editText, data.text.slice(0, -1))
+        }
+        verify(!mark.visible)
+        compare(box.refusal, "")
+        compare(requestSpy.count, 0)
     }
 
     function test_fieldHoldsTheNumberWhileEditing() {

@@ -120,21 +120,39 @@ K7vTestCase {
             { tag: "not a number", text: "12a", acceptable: false },
             // The validator lets these through; the store would read them as 0.
             { tag: "group separator", text: "1,234", acceptable: false },
+            { tag: "German group separator", text: "1.234", acceptable: false },
             { tag: "sign", text: "+12", acceptable: false },
             { tag: "lowest", text: "1", acceptable: true },
             { tag: "highest", text: "65534", acceptable: true }
         ]
     }
 
-    // Accept is enabled, and Return in the field sends, only for input the validator accepts.
+    // Return in the field and Accept send only input the rule takes; anything else typed is told at
+    // the field, which keeps the text. Accept is greyed only while the field is empty.
     function test_acceptableInput(data) {
         const panel = createPanel()
         const field = findChild(panel, "linkIdField")
+        const mark = findChild(field, "refusalMark")
         field.text = data.text
-        compare(findChild(panel, "acceptButton").enabled, data.acceptable)
+        compare(findChild(panel, "acceptButton").enabled, data.text !== "")
         field.forceActiveFocus()
         keyClick(Qt.Key_Return)
         compare(types(), data.acceptable ? ["SetStoreConfigRequest", "accepted"] : [])
+        compare(field.text, data.text)
+        compare(field.refusal !== "", !data.acceptable)
+        compare(mark.visible, !data.acceptable)
+        if (data.text === "")
+            return
+        field.refusal = ""
+        mouseClick(findChild(panel, "acceptButton"))
+        compare(types(), data.acceptable ? ["SetStoreConfigRequest", "accepted", "SetStoreConfigRequest", "accepted"]
+                                         : [])
+        compare(mark.visible, !data.acceptable)
+        // A changed text takes the mark away.
+        field.forceActiveFocus()
+        keyClick(Qt.Key_End)
+        keyClick(Qt.Key_Backspace)
+        verify(!mark.visible)
     }
 
     // The typed text goes to the store unchanged, then the panel reports it; the field and the
@@ -215,7 +233,7 @@ K7vTestCase {
         compare(field.maximumLength, 1)
         compare(findChild(panel, "rangeHint").text, "Number between 1 and 2")
         field.text = data.text
-        compare(findChild(panel, "acceptButton").enabled, data.acceptable)
+        compare(field.acceptableInput, data.acceptable)
     }
 
     // A transmitter row as the store publishes it.

@@ -60,8 +60,9 @@ K7vTestCase {
         return [
             { tag: "rangeSeparator", value: Utils.rangeSeparator, expected: "-" },
             { tag: "rangeSegmentSeparator", value: Utils.rangeSegmentSeparator, expected: "," },
+            // The count (digits) ends at the first comma after it, whatever the decimal separator.
             { tag: "frequencyRangeCountRegEx", value: String(Utils.frequencyRangeCountRegEx),
-              expected: "/(.+):(.+),(.+)/" },
+              expected: "/^([^:]*):([^,]*),(.*)$/" },
             { tag: "startFreqGroupIndex", value: Utils.startFreqGroupIndex, expected: 1 },
             { tag: "freqCountGroupIndex", value: Utils.freqCountGroupIndex, expected: 2 },
             { tag: "freqStepSizeIndex", value: Utils.freqStepSizeIndex, expected: 3 }
@@ -167,42 +168,40 @@ K7vTestCase {
         compare(Utils.parseRangeSegmentInt("1-1001"), [])
     }
 
+    // The decimal separators a person may type follow the runner's language; what every language
+    // takes is checked here, the languages themselves in tst_numberentry.
     function test_parseFrequencyRange_data() {
-        const rangeWarning = "Requested invalid frequency range: "
-        const frequencyWarning = function(number) {
-            return "Requested invalid frequency: '" + number
-                    + "'. Frequency must be between '0.001' and '9999.999'MHz"
-        }
         return [
-            { tag: "count below one", text: "470:0,0.1", expected: undefined,
-              warning: rangeWarning + "470:0,0.1" },
-            { tag: "fractional count", text: "470:2.5,1", expected: [470, 471, 472] },
+            { tag: "count below one", text: "470:0,0.1", expected: undefined, refusal: "Count: " },
+            { tag: "fractional count", text: "470:2.5,1", expected: undefined, refusal: "Count: " },
             { tag: "four steps", text: "470.000:4,0.025", expected: [470, 470.025, 470.05, 470.075] },
             { tag: "steps exact to the kHz", text: "470.1:4,0.025", expected: [470.1, 470.125, 470.15, 470.175] },
-            { tag: "step below the limit", text: "470:4,0.0001", expected: undefined,
-              warning: rangeWarning + "470:4,0.0001" },
-            { tag: "start not a number", text: "abc:4,0.1", expected: undefined,
-              warning: rangeWarning + "abc:4,0.1" },
-            { tag: "count above the cap", text: "470:1001,0.025", expected: undefined,
-              warning: "Requested range exceeds 1000 values: 470:1001,0.025" },
-            { tag: "endless count", text: "470:Infinity,0.025", expected: undefined,
-              warning: "Requested range exceeds 1000 values: 470:Infinity,0.025" },
+            { tag: "spaces around the parts", text: " 470.1 : 2 , 0.025 ", expected: [470.1, 470.125] },
+            { tag: "step below the limit", text: "470:4,0.0001", expected: undefined, refusal: "Step: " },
+            { tag: "start not a number", text: "abc:4,0.1", expected: undefined, refusal: "Start: " },
+            { tag: "count above the cap", text: "470:1001,0.025", expected: undefined, refusal: "Count: " },
+            { tag: "endless count", text: "470:Infinity,0.025", expected: undefined, refusal: "Count: " },
+            { tag: "range past the limit", text: "9999:3,0.5", expected: undefined, refusal: "Ends above " },
             { tag: "one frequency", text: "500", expected: [500] },
             { tag: "lowest", text: "0.001", expected: [0.001] },
             { tag: "one frequency to the kHz", text: "470.1504", expected: [470.15] },
-            { tag: "upper limit excluded", text: "9999.999", expected: undefined,
-              warning: frequencyWarning("9999.999") },
-            { tag: "rounds to the upper limit", text: "9999.9986", expected: undefined,
-              warning: frequencyWarning("9999.9986") },
-            { tag: "empty", text: "", expected: undefined, warning: frequencyWarning("0") },
-            { tag: "zero", text: "0", expected: undefined, warning: frequencyWarning("0") },
-            { tag: "not a number", text: "abc", expected: undefined, warning: frequencyWarning("NaN") }
+            { tag: "grouping is no frequency", text: "1.234.5", expected: undefined, refusal: "Digits " },
+            { tag: "upper limit excluded", text: "9999.999", expected: undefined, refusal: "From " },
+            { tag: "empty", text: "", expected: undefined, refusal: "Type a number" },
+            { tag: "zero", text: "0", expected: undefined, refusal: "From " },
+            { tag: "not a number", text: "abc", expected: undefined, refusal: "Digits " }
         ]
     }
 
     function test_parseFrequencyRange(data) {
-        if (data.warning !== undefined)
-            ignoreWarning(data.warning)
+        if (data.refusal !== undefined) {
+            const escaped = data.text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")
+            ignoreWarning(new RegExp("^Requested invalid frequency: '" + escaped + "': " + data.refusal))
+            const reading = Utils.readFrequencies(data.text)
+            compare(reading.frequencies, [])
+            verify(reading.refusal.startsWith(data.refusal), reading.refusal)
+            ignoreWarning(new RegExp("^Requested invalid frequency: '" + escaped + "'"))
+        }
         const frequencies = Utils.parseFrequencyRange(data.text)
         if (data.expected === undefined) {
             verify(frequencies === undefined)

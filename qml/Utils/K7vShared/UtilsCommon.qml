@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQml
+import K7vViewHelpers
 
 // General helpers of the QML layer. The same file serves as `Utils` of the module K7vShared and of
 // the application's top folder.
@@ -8,7 +9,9 @@ QtObject {
 
     readonly property string rangeSeparator: "-"
     readonly property string rangeSegmentSeparator: ","
-    readonly property var frequencyRangeCountRegEx: /(.+):(.+),(.+)/
+    // "start:count,step": the count is a whole number, so the first comma after it ends it even
+    // where a comma is the decimal separator ("500,1:3,0,2").
+    readonly property var frequencyRangeCountRegEx: /^([^:]*):([^,]*),(.*)$/
     readonly property int startFreqGroupIndex: 1
     readonly property int freqCountGroupIndex: 2
     readonly property int freqStepSizeIndex: 3
@@ -19,6 +22,23 @@ QtObject {
     readonly property real minFrequencyMHz: 0.001
     readonly property real maxFrequencyMHz: 9999.999
     readonly property int minFrequencyCount: 1
+    // The rule every typed frequency, count and step follows (the person's decimal separator, no
+    // digit grouping); its refusals are what the fields show. The highest frequency is not taken.
+    readonly property NumberEntry frequencyEntry: NumberEntry {
+        bottom: utils.minFrequencyMHz
+        top: utils.maxFrequencyMHz - utils.minFrequencyMHz
+        unit: "MHz"
+    }
+    readonly property NumberEntry frequencyCountEntry: NumberEntry {
+        wholeNumber: true
+        bottom: utils.minFrequencyCount
+        top: utils.maxRangeValues
+    }
+    readonly property NumberEntry frequencyStepEntry: NumberEntry {
+        bottom: utils.minFrequencyMHz
+        top: utils.maxFrequencyMHz
+        unit: "MHz"
+    }
 
     // Absent means undefined or null; "", 0, false and NaN are values.
     function isValueValid(value) {
@@ -107,37 +127,45 @@ QtObject {
         return Math.round(freqMHz * 1000) / 1000
     }
 
-    // "start:count,step" gives count frequencies from start in steps of step (MHz); any other text
-    // must be one frequency. Undefined, with a warning, for anything out of bounds.
-    function parseFrequencyRange(szRange) {
-        const text = String(szRange)
+    // The frequencies (MHz, each to the kHz) a typed text names: "start:count,step" gives count
+    // frequencies from start in steps of step, any other text must be one frequency. As
+    // { "frequencies": [...], "refusal": "" }; a text that is not taken gives no frequencies, the
+    // short reason to show at the field, and a warning.
+    function readFrequencies(szText) {
+        const text = String(szText)
+        const refused = (refusal) => {
+            console.warn("Requested invalid frequency: '" + text + "': " + refusal)
+            return { "frequencies": [], "refusal": refusal }
+        }
         const match = frequencyRangeCountRegEx.exec(text)
         if (match !== null) {
-            const start = Number(match[startFreqGroupIndex])
-            const count = Number(match[freqCountGroupIndex])
-            const step = Number(match[freqStepSizeIndex])
-            // Comparisons with NaN are false, so these also refuse text that is not a number.
-            if (!(start >= minFrequencyMHz) || !(count >= minFrequencyCount) || !(step >= minFrequencyMHz)) {
-                console.warn("Requested invalid frequency range: " + text)
-                return undefined
+            const parts = [[frequencyEntry, qsTr("Start: ")], [frequencyCountEntry, qsTr("Count: ")],
+                           [frequencyStepEntry, qsTr("Step: ")]]
+            for (let i = 0; i < parts.length; ++i) {
+                const refusal = parts[i][0].refusalOf(match[i + 1])
+                if (refusal !== "")
+                    return refused(parts[i][1] + refusal)
             }
-            if (Math.ceil(count) > maxRangeValues) {
-                console.warn("Requested range exceeds " + maxRangeValues + " values: " + text)
-                return undefined
-            }
+            const start = frequencyEntry.valueOf(match[startFreqGroupIndex])
+            const count = frequencyCountEntry.valueOf(match[freqCountGroupIndex])
+            const step = frequencyStepEntry.valueOf(match[freqStepSizeIndex])
             const frequencies = []
             for (let i = 0; i < count; ++i)
                 frequencies.push(roundToKHz(start + i * step))
-            return frequencies
+            if (frequencies[frequencies.length - 1] >= maxFrequencyMHz)
+                return refused(qsTr("Ends above ") + frequencyEntry.top + " MHz")
+            return { "frequencies": frequencies, "refusal": "" }
         }
+        const refusal = frequencyEntry.refusalOf(text)
+        if (refusal !== "")
+            return refused(refusal)
+        return { "frequencies": [roundToKHz(frequencyEntry.valueOf(text))], "refusal": "" }
+    }
 
-        const frequency = Number(text)
-        const rounded = roundToKHz(frequency)
-        if (frequency >= minFrequencyMHz && frequency < maxFrequencyMHz && rounded < maxFrequencyMHz)
-            return [rounded]
-        console.warn("Requested invalid frequency: '" + frequency + "'. Frequency must be between '"
-                     + minFrequencyMHz + "' and '" + maxFrequencyMHz + "'MHz")
-        return undefined
+    // The frequencies of readFrequencies, or undefined (with its warning) for a text not taken.
+    function parseFrequencyRange(szRange) {
+        const reading = readFrequencies(szRange)
+        return reading.refusal === "" ? reading.frequencies : undefined
     }
 
     // The editor of a table-like list's row: child columnNumber of child componentDepth of the row;
