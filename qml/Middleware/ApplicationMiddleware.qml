@@ -10,7 +10,11 @@ import ".."
 // The first link of the main window's chain. Completes the session and file actions before the
 // stores see them: asks for their files, offers to save an out-of-date session before a new
 // session, a loaded one or the end of the run, and replays the held action once the user has
-// answered. A close of the main window becomes CloseApplication. One question at a time: while the
+// answered. A close of the main window becomes CloseApplication. While a session file is opened, these
+// actions wait until it is in and are then taken as if raised at that moment: the question names the
+// session then open, and a save writes what the person has seen. A close during an import waits the
+// same way, and the save question follows; a close of the main window during an Open ends the run at
+// once, as the person answered for the session before choosing the file. One question at a time: while the
 // save prompt or a file dialog is open, further session and file actions are dropped. The actions get
 // the chosen files as absolute paths, with the suffix of their kind on a name typed without one. A
 // session save, an export or a heartbeat log that fails is shown in a message in the main window, and
@@ -27,6 +31,8 @@ Middleware {
     readonly property string s_szExportFileNameKey: "szFileUrlString"
     // The held actions, front first; at most the one the user is being asked about.
     property var dispatchStack: []
+    // The session and file actions raised while a file is read, in order, as [type, message].
+    property var waitingForReading: []
     property var saveFileDialog: null
     property var loadFileDialog: null
     property var importFileDialog: null
@@ -97,6 +103,11 @@ Middleware {
     }
 
     function dispatch(type, message) {
+        if (AppStore.readingFile !== "" && (AppStore.readingImport ? type === ActionTypes.CloseApplication
+                                                                   : heldTypes.indexOf(type) >= 0)) {
+            waitForReading(type, message)
+            return
+        }
         if (heldTypes.indexOf(type) >= 0 && isAsking()) {
             console.warn("Dropped " + type + ": a question about the session is open")
             return
@@ -137,6 +148,25 @@ Middleware {
             return
         }
         next(type, message)
+    }
+
+    // Holds a session or file action until the file being read is in; the same action once.
+    function waitForReading(type, message) {
+        if (waitingForReading.some(entry => entry[0] === type))
+            return
+        console.info("Waiting for " + AppStore.readingFile + " before " + type)
+        waitingForReading = [...waitingForReading, [type, message]]
+    }
+
+    // Takes the actions that waited for a file, now that it is in; what a question leaves open is
+    // dropped as it would have been then.
+    function takeWaitingActions() {
+        if (AppStore.readingFile !== "")
+            return
+        const entries = waitingForReading
+        waitingForReading = []
+        for (const entry of entries)
+            dispatch(entry[0], entry[1])
     }
 
     // The save prompt or a file dialog is open.
@@ -438,10 +468,10 @@ Middleware {
     readonly property Connections mainWindowConnections: Connections {
         function onClosing(close) {
             close.accepted = false
-            // While a file is being read or restored, actions wait until it is open; the run ends
-            // at once instead, as on a termination: nothing was left unsaved before the file was
-            // chosen.
-            if (AppStore.readingFile !== "") {
+            // While a session file is being read or restored the run ends at once, as on a
+            // termination: the person answered for the open session before choosing the file. An
+            // import never asked: the close waits for it, and the save question follows.
+            if (AppStore.readingFile !== "" && !AppStore.readingImport) {
                 Qt.exit(0)
                 return
             }
@@ -465,6 +495,9 @@ Middleware {
                 return
             }
             middleware.readingTimer.stop()
+            // Once the action that read the file has ended.
+            if (middleware.waitingForReading.length > 0)
+                Qt.callLater(middleware.takeWaitingActions) // qmllint disable type
             Qt.callLater(middleware.endReadingShown) // qmllint disable type
         }
 

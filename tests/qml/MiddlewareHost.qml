@@ -42,6 +42,13 @@ Window {
         return popup
     }
 
+    // Where the chain tells how far a large file is read.
+    property var toasts: []
+
+    function showToastMessage(message, period) {
+        toasts = toasts.concat([message])
+    }
+
     function getSessionName() {
         const name = Attributes.getValue(AppStore.storeAttributeModel["sessionFileName"])
         if (!Utils.isValueValid(name) || name === "")

@@ -209,6 +209,100 @@ K7vTestCase {
         compare(host.applicationMiddleware.importFileDialog, null)
     }
 
+    // A show large enough that reading it back is done in steps between which the window answers:
+    // a session file of more than a megabyte, a workbook whose rows take longer than one step.
+    readonly property int manyChannels: 2500
+
+    function addManyChannels() {
+        const count = manyChannels
+        for (let i = 0; i < count; ++i)
+            AppActions.AddChannelToInventory({ "name": "Many " + i, "frequency": 470 + (i % 400) * 0.025 }, [])
+        compare(ChannelStore.channelInventory.count, count)
+    }
+
+    // Raises `raise` once, the first time the window is served while AppStore reads a file: the
+    // person's key or close arriving in the middle of it. Returns the state seen then.
+    function raiseWhileReading(raise) {
+        const seen = { "raised": false, "importing": false }
+        const connection = () => {
+            if (seen.raised || AppStore.readingFile === "" || AppStore.readingPercent < 0)
+                return
+            seen.raised = true
+            seen.importing = AppStore.readingImport
+            raise()
+        }
+        AppStore.readingPercentChanged.connect(connection)
+        return { "seen": seen, "disconnect": () => AppStore.readingPercentChanged.disconnect(connection) }
+    }
+
+    // Closing the main window while a workbook is imported ends nothing at once: the import
+    // finishes, then the usual save question comes, and Cancel keeps the edits made before it and
+    // the imported rows.
+    function test_closeDuringAnImportAsksAfterIt() {
+        host.notPassedOn = [ActionTypes.CloseApplication]
+        addManyChannels()
+        const book = homeFolder() + "/many channels.xlsx"
+        AppActions.ExportInventory("", ["channelInventory"])
+        chooseFile(host.applicationMiddleware.exportFileDialog, book)
+        AppActions.AddChannelToInventory({ "name": "Edited before" }, [])
+        makeSessionOutOfDate()
+        const frequenciesBefore = FrequencyStore.frequencyInventory.count
+
+        const during = raiseWhileReading(() => host.close())
+        AppActions.ImportInventory("", ["channelInventory"])
+        chooseFile(host.applicationMiddleware.importFileDialog, book)
+        during.disconnect()
+        if (!during.seen.raised)
+            skip("the rows were imported in less than one step of the window's events")
+        verify(during.seen.importing)
+        compare(AppStore.readingFile, "")
+        // The close was not taken during the import, and nothing was asked then; the import ended, its rows in place of the channels before.
+        compare(host.recordedTypes(), ["ImportInventory"])
+        compare(host.popups.length, 0)
+        compare(ChannelStore.channelInventory.count, manyChannels)
+        tryVerify(() => host.popups.length === 1)
+        const popup = waitForPopup(1)
+        compare(popup.message.text, "Do you want to save changes to session: 'Untitled'?")
+        answer(popup, "cancel")
+        compare(host.recordedTypes(), ["ImportInventory"])
+        compare(ChannelStore.channelInventory.count, manyChannels)
+        compare(FrequencyStore.frequencyInventory.count, frequenciesBefore)
+        verify(AppStore.isSessionOutOfDate)
+        // Once answered, a close asks again at once.
+        host.close()
+        tryVerify(() => host.popups.length === 2)
+        answer(waitForPopup(2), "reject")
+        compare(host.recordedTypes(), ["ImportInventory", "CloseApplication"])
+    }
+
+    // New raised while a large session is restored waits until it is open: it is not asked about
+    // the session that was open before (whose question was answered), and is then taken for the
+    // session just opened.
+    function test_newDuringARestoreWaitsForIt() {
+        addManyChannels()
+        const big = homeFolder() + "/big show.tps"
+        AppActions.SaveAsSession("")
+        chooseFile(host.applicationMiddleware.saveFileDialog, big)
+        AppActions.SaveAsSession("")
+        chooseFile(host.applicationMiddleware.saveFileDialog, homeFolder() + "/gala.tps")
+        makeSessionOutOfDate()
+
+        AppActions.LoadSession("")
+        chooseFile(host.applicationMiddleware.loadFileDialog, big)
+        const question = waitForPopup(1)
+        compare(question.message.text, "Do you want to save changes to session: 'gala.tps'?")
+        const during = raiseWhileReading(() => AppActions.NewSession())
+        answer(question, "reject")
+        during.disconnect()
+        verify(during.seen.raised, "New was raised during the restore")
+        verify(!during.seen.importing)
+        // The session opened in full; New followed, with nothing to ask.
+        tryVerify(() => host.applicationMiddleware.waitingForReading.length === 0)
+        compare(host.recordedTypes(), ["LoadSession", "NewSession"])
+        compare(host.popups.length, 1)
+        compare(ChannelStore.channelInventory.count, 0)
+    }
+
     // With a session file, Save passes straight on, and Save on the prompt saves into that file
     // before the held action follows.
     function test_withASessionFile_data() {

@@ -10,9 +10,11 @@ and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judge
   file is refused; a file loaded with values of the wrong type is marked changed);
 - the process: its main thread never waits on a pipe (/proc/PID/wchan), the window keeps answering
   (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0, also when it arrives
-  while a session of 100,000 channels is being read or restored, or a workbook of 40,000 channels
-  imported from Show Configuration, as closing the window does then (nothing is written; the window
-  is drawn anew meanwhile); an import left to finish marks the session changed and the window answers;
+  while a session of 100,000 channels is being read or restored, as closing the window does then, or
+  while a workbook of 40,000 channels is imported from Show Configuration (nothing is written; the
+  window is drawn anew meanwhile); a close during the import waits for it and brings the save
+  question, which Escape answers (the run goes on); an import left to finish marks the session
+  changed and the window answers;
 - the files: every file the case made keeps its md5 (a settings file that could not be read is never
   written over, not even after a setting changed);
 - the log: the reason in the system's own words where the system refused.
@@ -287,10 +289,11 @@ def channel_workbook(path, count):
 def while_importing(x, binary, checks, how):
     """A workbook of 40,000 channels imported from Show Configuration (its Import button, the path and
     Enter). Once the log says its rows are taken in steps, Show Configuration is drawn anew (it tells
-    how far the import is). Then SIGTERM (`how` "term") or Alt+F4 in the main window ("close") ends the run
-    with code 0 and writes nothing; or ("finish") Ctrl+O opens its dialog during the import (the dialog
-    that chose the workbook asks no more), and the import ends, the title marks the session changed and
-    the window answers."""
+    how far the import is). Then SIGTERM (`how` "term") ends the run with code 0 and writes nothing; Alt+F4
+    in the main window ("close") waits for the import, and the save question follows (the session is
+    changed), which Escape answers as Cancel: the run goes on, with the import in; or ("finish") Ctrl+O
+    opens its dialog during the import (the dialog that chose the workbook asks no more), and the
+    import ends, the title marks the session changed and the window answers."""
     name = {"term": "SIGTERM", "close": "closing the window", "finish": "waiting"}[how] + " while a workbook imports"
     with Home() as home:
         show = home.path / "show.tps"
@@ -326,7 +329,15 @@ def while_importing(x, binary, checks, how):
             if how == "close":
                 x.activate(main_window)
                 x.key("alt+F4")
-                checks.expect(wait_until(lambda: not app.running(), 60), f"{name}: the run ends by itself")
+                question = wait_until(lambda: x.app_messages(), 300)
+                checks.expect(question and len(question) == 1 and "Imported: " in app.log() + app.log_files(),
+                              f"{name}: the import ends, then the save question comes")
+                checks.expect(app.running(), f"{name}: the run goes on meanwhile")
+                if question:
+                    x.key("Escape")
+                    checks.expect(wait_until(lambda: not x.app_messages(), 60), f"{name}: Escape cancels the close")
+                checks.expect(app.running() and x.window("show.tps*") is not None,
+                              f"{name}: the run goes on, the session changed by the import ({x.titles()})")
             elif how == "finish":
                 # A key pressed meanwhile is taken: Ctrl+O opens its dialog during the import.
                 during = x.open_from(main_window, "ctrl+o", OPEN_TITLE)
@@ -345,11 +356,11 @@ def while_importing(x, binary, checks, how):
         log = app.log() + app.log_files()
         code = app.stop(seconds=60)
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
-        if how != "finish":
+        if how == "term":
             checks.expect("Ended " in app.log() + app.log_files(),
                           f"{name}: the run ended during the import")
         after = {str(p): md5(p) for p in (show, book, settings_file)}
-        if how == "finish":
+        if how != "term":
             # Settings are written at a clean end (the windows' places).
             after.pop(str(settings_file))
             before.pop(str(settings_file))
