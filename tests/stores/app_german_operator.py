@@ -31,7 +31,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
-from session_files import data_file, naming, session_of_channels  # noqa: E402
+from session_files import channel_workbook, data_file, naming, session_of_channels  # noqa: E402
 from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW  # noqa: E402
 
 # In Show Configuration's client area: the first row's slot cell and frequency box, the rows' pitch,
@@ -66,17 +66,6 @@ def german_locale(folder):
         print(f"skipped: localedef could not make de_DE.UTF-8 ({made.returncode}: {made.stderr.strip()[:300]})")
         return None
     return folder
-
-
-def channel_workbook(path, count):
-    """A workbook of `count` channels, as the channel list's export writes it."""
-    import openpyxl
-    book = openpyxl.Workbook(write_only=True)
-    sheet = book.create_sheet("channelInventory")
-    sheet.append(["name", "txId", "slotIndex", "frequency"])
-    for n in range(count):
-        sheet.append([f"Imported {n}", str(100000 + n), n % 8 + 1, 470 + n % 400 * 0.025])
-    book.save(path)
 
 
 def saved(show):

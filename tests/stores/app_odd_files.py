@@ -40,7 +40,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
-from session_files import data_file, naming, session_of_channels  # noqa: E402
+from session_files import channel_workbook, data_file, naming, session_of_channels  # noqa: E402
 from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE  # noqa: E402
 
 # Where a thread that waits to read a pipe, or to open one, sleeps.
@@ -273,17 +273,6 @@ def ended_while_opening(x, binary, checks, how, when):
         elif how == "close" and "Reading ended unfinished" not in log:
             print(f"note: {name}: the file was read before the window was closed")
         checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
-
-
-def channel_workbook(path, count):
-    """A workbook of `count` channels, as the channel list's export writes it."""
-    import openpyxl
-    book = openpyxl.Workbook(write_only=True)
-    sheet = book.create_sheet("channelInventory")
-    sheet.append(["name", "txId", "slotIndex", "frequency"])
-    for n in range(count):
-        sheet.append([f"Imported {n}", str(100000 + n), n % 8 + 1, 470 + n % 400 * 0.025])
-    book.save(path)
 
 
 def while_importing(x, binary, checks, how):

@@ -1,5 +1,6 @@
-"""Session files and the application's data file as the checks of the release binary write them: a
-session of channels, and the data file that names the session a start loads."""
+"""Session files, workbooks and the application's data file as the checks of the release binary write
+them: a session of channels, a workbook of channels to import, and the data file that names the
+session a start loads."""
 import json
 
 SESSION_KEYS = ["NoteStore", "channelStore", "frequencyStore", "groupStore", "receiverStore", "transmitterStore"]
@@ -40,3 +41,14 @@ def naming(session_file):
     return json.dumps({"appStore": {
         "storeId": leaf("property", 4, "appStore"), "storeVersion": leaf("property", 1, 1),
         "sessionFileName": leaf("config", 4, str(session_file))}})
+
+
+def channel_workbook(path, count):
+    """A workbook of `count` channels, as the channel list's export writes it."""
+    import openpyxl
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet("channelInventory")
+    sheet.append(["name", "txId", "slotIndex", "frequency"])
+    for n in range(count):
+        sheet.append([f"Imported {n}", str(100000 + n), n % 8 + 1, 470 + n % 400 * 0.025])
+    book.save(path)
