@@ -435,9 +435,16 @@ class XDisplay:
         return self.wait_window(title, seconds)
 
     def app_messages(self):
-        """The application's message and question windows on screen (frameless, named after the application)."""
-        return [wid for wid, title in self.windows()
-                if title == "Tessaphon" and self.mapped(wid) and self.geometry(wid)[2] > 50]
+        """The application's message and question windows on screen (frameless, named after the application).
+        A window that goes away while it is looked at is not counted."""
+        found = []
+        for wid, title in self.windows():
+            try:
+                if title == "Tessaphon" and self.mapped(wid) and self.geometry(wid)[2] > 50:
+                    found.append(wid)
+            except subprocess.CalledProcessError:
+                continue
+        return found
 
     def wait_gone(self, title, seconds=WAIT_S):
         return wait_until(lambda: self.window(title) is None, seconds)
