@@ -23,16 +23,28 @@ Item {
     // Utils.maxRangeValues channels.
     readonly property int minTransmitterId: 1
     readonly property int maxTransmitterId: 65279
+    // Why the transmitter text was not taken, shown at its field until the text changes.
+    property string transmitterRefusal: ""
+    readonly property NumberEntry transmitterIdRule: NumberEntry {
+        wholeNumber: true
+    }
 
-    // The ids the transmitter text names, in order; null (with a warning) when it names an id out of
-    // range or more ids than one entry may create.
+    // The ids the transmitter text names, in order; null, told at the field and warned, when a part
+    // of it is no whole number ("1.234" names no id, not id 1), names an id out of range, or more ids
+    // than one entry may create. Empty parts are skipped.
     function transmitterIds(text) {
         let count = 0
         let outOfRange = false
         for (const segment of String(text).split(Utils.rangeSegmentSeparator)) {
-            const bounds = Utils.rangeBounds(segment)
-            if (bounds === null)
+            if (segment.trim() === "")
                 continue
+            const parts = segment.split(Utils.rangeSeparator)
+            if (parts.length > 2 || parts.some(part => !Utils.isValueValid(transmitterIdRule.wholeOf(part)))) {
+                console.warn("Transmitter ids must be whole numbers or ranges of them: " + text)
+                transmitterRefusal = qsTr("Digits, ranges such as 1-5 and commas only")
+                return null
+            }
+            const bounds = Utils.rangeBounds(segment)
             count += bounds.high - bounds.low + 1
             if (bounds.low < minTransmitterId || bounds.high > maxTransmitterId)
                 outOfRange = true
@@ -40,6 +52,8 @@ Item {
         if (outOfRange || count > Utils.maxRangeValues) {
             console.warn("Transmitter ids must lie between " + minTransmitterId + " and " + maxTransmitterId
                          + ", at most " + Utils.maxRangeValues + " per entry: " + text)
+            transmitterRefusal = qsTr("From ") + minTransmitterId + qsTr(" to ") + maxTransmitterId + qsTr(", at most ")
+                    + Utils.maxRangeValues
             return null
         }
         return Utils.parseRangeInt(text)
@@ -200,6 +214,18 @@ Item {
                 font.pixelSize: 12
 
                 onItemSelected: (selectedDisplayText) => transmitterEntry.inputText.text = selectedDisplayText
+
+                EntryRefusal {
+                    text: listFooter.transmitterRefusal
+                }
+
+                Connections {
+                    target: transmitterEntry.inputText
+
+                    function onTextChanged() {
+                        listFooter.transmitterRefusal = ""
+                    }
+                }
             }
         }
 

@@ -383,12 +383,21 @@ K7vTestCase {
             { tag: "range and id", text: "1-5,8", ids: ["1", "2", "3", "4", "5", "8"] },
             { tag: "descending", text: "5-3", ids: ["3", "4", "5"] },
             { tag: "repeated", text: "1,1", ids: ["1", "1"] },
-            { tag: "nothing readable", text: "abc", ids: [undefined] },
+            { tag: "spaces around", text: " 3 - 4 , 7 ", ids: ["3", "4", "7"] },
+            { tag: "empty part skipped", text: "2,,3", ids: ["2", "3"] },
             { tag: "empty", text: "", ids: [undefined] },
             { tag: "highest id", text: "65279", ids: ["65279"] },
-            { tag: "too many", text: "1-1001", ids: [] },
-            { tag: "group address", text: "65280", ids: [] },
-            { tag: "zero", text: "0", ids: [] }
+            { tag: "too many", text: "1-1001", ids: [], refused: "range" },
+            { tag: "group address", text: "65280", ids: [], refused: "range" },
+            { tag: "zero", text: "0", ids: [], refused: "range" },
+            // A part that is no whole number names no id: never the number it begins with.
+            { tag: "nothing readable", text: "abc", ids: [], refused: "digits" },
+            { tag: "German grouping", text: "1.234", ids: [], refused: "digits" },
+            { tag: "decimals", text: "3.9", ids: [], refused: "digits" },
+            { tag: "hexadecimal", text: "0x1f", ids: [], refused: "digits" },
+            { tag: "negative", text: "-3", ids: [], refused: "digits" },
+            { tag: "two separators", text: "1-2-3", ids: [], refused: "digits" },
+            { tag: "one part of several", text: "1-3,4a", ids: [], refused: "digits" }
         ]
     }
 
@@ -400,8 +409,10 @@ K7vTestCase {
         findChild(footer, "transmitterEntry").inputText.text = data.text
         findChild(footer, "receiverChannelEntry").inputText.text = "EM373-0A1B2C:1"
         dispatched = []
-        if (data.ids.length === 0)
+        if (data.refused === "range")
             ignoreWarning(new RegExp("Transmitter ids must lie between .*: " + data.text + "$"))
+        if (data.refused === "digits")
+            ignoreWarning("Transmitter ids must be whole numbers or ranges of them: " + data.text)
         mouseClick(findChild(footer, "addChannelButton"))
         const added = actionsOf("AddChannelToInventory")
         compare(added.map(m => m.channelData.txId), data.ids)
@@ -412,6 +423,9 @@ K7vTestCase {
                     ["Vox", 40, "EM373-0A1B2C", "1", 0, 0])
         }
         const kept = data.ids.length === 0
+        const mark = findChild(findChild(footer, "transmitterEntry"), "refusalMark")
+        compare(mark.visible, kept)
+        compare(footer.transmitterRefusal !== "", kept)
         compare(findChild(footer, "slotEntry").text, kept ? "40" : "")
         compare(findChild(footer, "nameEntry").text, kept ? "Vox" : "")
         compare(findChild(footer, "transmitterEntry").inputText.text, kept ? data.text : "")
