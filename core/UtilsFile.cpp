@@ -11,10 +11,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
 const QString s_szNotALocalFile = QStringLiteral("Not a local file");
+// How much of the target's name the name of the new file beside it keeps, in bytes.
+constexpr qsizetype s_nTemporaryBaseBytes = 64;
 
 // Why something of this kind is no file to read or write; std::nullopt for a regular file.
 std::optional<QString> KindRefusal(mode_t mode)
@@ -230,11 +233,20 @@ std::optional<QString> WriteRefusal(const QString &sPath)
     return std::nullopt;
 }
 
-bool WriteFileWhole(const QString &sPathGiven, const QByteArray &bytes, QString &sReason)
+QString WriteTarget(const QString &sPath)
 {
-    // A link stays a link: the file it leads to is the one replaced.
-    const QFileInfo given(sPathGiven);
-    const QString sPath = given.isSymLink() && given.exists() ? given.canonicalFilePath() : sPathGiven;
+    // As the toolkit's save-file class follows links: to their end, whether it exists or not.
+    QFileInfo info(sPath);
+    for (int nDepth = 0; nDepth < 128 && info.isSymLink(); ++nDepth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? sPath : info.filePath();
+}
+
+bool WriteFileWhole(const QString &sPathGiven, const FileContentWriter &write, QString &sReason, int *pOpenFd)
+{
+    if (pOpenFd != nullptr)
+        *pOpenFd = -1;
+    const QString sPath = WriteTarget(sPathGiven);
     if (const std::optional<QString> refusal = WriteRefusal(sPath))
     {
         sReason = *refusal;
@@ -244,12 +256,20 @@ bool WriteFileWhole(const QString &sPathGiven, const QByteArray &bytes, QString 
     struct stat target = {};
     const bool bReplacing = ::stat(name.constData(), &target) == 0;
 
-    // A new name beside the file; created with the mode the process gives new files.
+    // A hidden name beside the file, so a file manager does not show the half-written one, short
+    // enough for any file system that holds the target's name; created with the mode the process
+    // gives new files.
+    const QFileInfo targetInfo(sPath);
+    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+    QString sBase = targetInfo.fileName();
+    while (QFile::encodeName(sBase).size() > s_nTemporaryBaseBytes)
+        sBase.chop(1);
     QByteArray temporary;
     Descriptor_t file;
     for (int nTry = 0; nTry < 100 && file.fd < 0; ++nTry)
     {
-        temporary = name + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temporary = folder + "/." + QFile::encodeName(sBase) + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') + ".tmp";
         file.fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (file.fd < 0 && errno != EEXIST)
             break;
@@ -259,31 +279,62 @@ bool WriteFileWhole(const QString &sPathGiven, const QByteArray &bytes, QString 
         sReason = SystemReason(errno);
         return false;
     }
-    const auto fail = [&](int nErrno) {
-        sReason = SystemReason(nErrno);
+    const auto fail = [&](const QString &sWhy) {
+        sReason = sWhy;
         if (file.fd >= 0)
             file.Close();
         ::unlink(temporary.constData());
         return false;
     };
-    if (bReplacing && ::fchmod(file.fd, target.st_mode & 07777) != 0)
-        return fail(errno);
-    for (qsizetype nDone = 0; nDone < bytes.size();)
+    if (bReplacing)
     {
-        const ssize_t nWritten = ::write(file.fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
-        if (nWritten < 0 && errno == EINTR)
-            continue;
-        if (nWritten < 0)
-            return fail(errno);
-        nDone += nWritten;
+        // The owner and group of the file replaced, where this process may give them; a
+        // colleague's session on a shared folder stays theirs. Otherwise the group alone, else
+        // neither: the mode is kept all the same.
+        if ((target.st_uid != ::geteuid() || target.st_gid != ::getegid()) &&
+            ::fchown(file.fd, target.st_uid, target.st_gid) != 0)
+            (void)!::fchown(file.fd, uid_t(-1), target.st_gid);
+        // After the owner: a change of owner clears the set-id bits.
+        if (::fchmod(file.fd, target.st_mode & 07777) != 0)
+            return fail(SystemReason(errno));
     }
+    QString sWriteReason;
+    if (!write(file.fd, QFile::decodeName(temporary), sWriteReason))
+        return fail(sWriteReason);
     // A full disk may only show when the data reaches it.
     if (::fsync(file.fd) != 0 && errno != EINVAL)
-        return fail(errno);
-    if (file.Close() != 0)
-        return fail(errno);
+        return fail(SystemReason(errno));
+    if (pOpenFd == nullptr && file.Close() != 0)
+        return fail(SystemReason(errno));
     if (::rename(temporary.constData(), name.constData()) != 0)
-        return fail(errno);
+        return fail(SystemReason(errno));
+    // The rename itself reaches the disk with the folder.
+    if (Descriptor_t directory{::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; directory.fd >= 0)
+        (void)::fsync(directory.fd);
+    if (pOpenFd != nullptr)
+        *pOpenFd = std::exchange(file.fd, -1);
     return true;
+}
+
+bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason, int *pOpenFd)
+{
+    return WriteFileWhole(
+        sPath,
+        [&bytes](int fd, const QString &, QString &sWriteReason) {
+            for (qsizetype nDone = 0; nDone < bytes.size();)
+            {
+                const ssize_t nWritten = ::write(fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
+                if (nWritten < 0 && errno == EINTR)
+                    continue;
+                if (nWritten < 0)
+                {
+                    sWriteReason = SystemReason(errno);
+                    return false;
+                }
+                nDone += nWritten;
+            }
+            return true;
+        },
+        sReason, pOpenFd);
 }
 } // namespace K7V::Utils

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace K7V::Utils
@@ -71,11 +72,27 @@ bool ReadRegularFile(const QString &sPath, QByteArray &bytes, QString &sReason);
 /// file or directory"). std::nullopt when a write may be tried. Touches the file system.
 std::optional<QString> WriteRefusal(const QString &sPath);
 
-/// Replaces the file `sPath` with `bytes` whole: they are written to a new file beside it, flushed
-/// to the disk and renamed over it, so the old content stays until the new one is complete (a full
-/// disk or a crash never leaves half a file). A new file gets the permissions the process gives
-/// new files, a replaced one keeps its own; a link is left as it is and the file it leads to is
-/// replaced. False, with the system's reason in `sReason`, when
-/// WriteRefusal refuses or a step fails (the temporary file is then removed); logs nothing.
-bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason);
+/// Writes the new content of a file into the file made for it beside the target: into `fd`, open for
+/// writing at its start, or through `sNewPath` for a writer that opens the file by its name. False,
+/// with why in `sReason` (the system's words where the system refused), when it could not.
+using FileContentWriter = std::function<bool(int fd, const QString &sNewPath, QString &sReason)>;
+
+/// The one way a file is written whole (sessions, settings, workbooks, the heartbeat log's start):
+/// the content goes to a new hidden file beside the target, is flushed to the disk and renamed over
+/// the target, and the folder is flushed after the rename, so the old content stays until the new
+/// one is complete (a full disk or a crash never leaves half a file). A new file gets the
+/// permissions the process gives new files; a replaced one keeps its mode, and its owner and group
+/// where the process may give them (else the mode alone). A symbolic link stays a link, whether the
+/// file it leads to exists or not: that file is the one written, as the toolkit's save-file class
+/// does. False, with the system's reason in `sReason`, when WriteRefusal refuses or a step fails
+/// (the new file is then removed and the target left as it was); logs nothing.
+/// With `pOpenFd`, the new file stays open after the rename, positioned after what was written, and
+/// the caller owns the descriptor (-1 on failure).
+bool WriteFileWhole(const QString &sPath, const FileContentWriter &write, QString &sReason, int *pOpenFd = nullptr);
+/// The same with the content given.
+bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason, int *pOpenFd = nullptr);
+
+/// The file a write to `sPath` replaces: the end of a chain of symbolic links, existing or not;
+/// `sPath` itself when it is no link (or the links go round in a loop).
+QString WriteTarget(const QString &sPath);
 } // namespace K7V::Utils

@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         const QString sSaved = dir.filePath(QStringLiteral("saved.xlsx"));
         QFile::remove(sSaved);
-        if (document.SaveAs(sSaved))
+        if (document.Write(sSaved))
         {
             Xlsx::Document reloaded;
             if (reloaded.Load(sSaved) != Xlsx::Document::LoadResult_e::Loaded)

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace K7V
@@ -844,20 +845,29 @@ void TransmitterStore::OnMivoTransmitterStartHeartBeatLogRequest(const QString &
     if (!pTree)
         return;
 
-    // Raw mode: a single line feed ends each line on every platform.
-    auto pFile = QSharedPointer<QFile>::create(sFileName);
-    if (!pFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
-    {
-        qWarning() << s_szLogOpenFailed << ": " << sFileName << pFile->errorString();
-        emit fileOperationFailed(s_szLogNotStarted, sFileName, pFile->errorString());
-        return;
-    }
+    // The log starts as every file written whole does: the header goes to a new file beside the
+    // target, which replaces it once complete, so a log that cannot start leaves a file that was
+    // there as it was. The lines then follow in the same file, still open.
     QByteArray header;
     for (const HeartBeatLogItemInfo_t &column : s_xHeartbeatLogInfoList)
         header += column.szTitle.toUtf8() + s_szHeartbeatLogSeparator;
     header += s_szHeartbeatLogNewLine;
-    pFile->write(header);
-    pFile->flush();
+    QString sReason;
+    int fd = -1;
+    // Raw mode: a single line feed ends each line on every platform.
+    auto pFile = QSharedPointer<QFile>::create();
+    if (!Utils::WriteFileWhole(sFileName, header, sReason, &fd) ||
+        !pFile->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    {
+        if (sReason.isEmpty())
+        {
+            sReason = pFile->errorString();
+            ::close(fd);
+        }
+        qWarning() << s_szLogOpenFailed << ": " << sFileName << sReason;
+        emit fileOperationFailed(s_szLogNotStarted, sFileName, sReason);
+        return;
+    }
 
     m_heartbeatLogs.insert(sDeviceId, {pFile, {}});
     pTree->SetValue(TxItem::sHeartbeatLogEnabled, true);

@@ -3,46 +3,15 @@
 #include "XlsxPackageReader.h"
 #include "XlsxPackageWriter.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace
 {
 const QString s_sForbiddenSheetNameCharacters = QStringLiteral("[]:*?/\\");
 constexpr int s_nMaxSheetNameLength = 31;
 
-// The file a save replaces: the final target of a symbolic link, so the link stays a link.
-QString ResolveTarget(const QString &sPath)
-{
-    const QFileInfo info(sPath);
-    if (!info.isSymLink())
-        return info.absoluteFilePath();
-    const QString sCanonical = info.canonicalFilePath();
-    return sCanonical.isEmpty() ? info.symLinkTarget() : sCanonical;
-}
-
-// A name in the target's folder that nothing uses yet; hidden, so a file manager does not show
-// the half-written workbook.
-QString TemporaryPathFor(const QString &sTarget)
-{
-    const QFileInfo info(sTarget);
-    // Short enough for any file system that holds the target's name.
-    const QString sBase = info.fileName().left(64);
-    for (int nAttempt = 0; nAttempt < 100; ++nAttempt)
-    {
-        const QString sCandidate = info.absolutePath() + QStringLiteral("/.") + sBase +
-                                   QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                 QLatin1Char('0'));
-        if (!QFileInfo::exists(sCandidate) && !QFileInfo(sCandidate).isSymLink())
-            return sCandidate;
-    }
-    return {};
-}
 } // namespace
 
 namespace Xlsx
@@ -182,43 +151,16 @@ void Document::SetActiveSheet(int nIndex)
         m_nActiveSheet = nIndex;
 }
 
-bool Document::SaveAs(const QString &sPath)
+bool Document::Write(const QString &sNewPath)
 {
     m_sError.clear();
     m_nSystemError = 0;
-    const QString sTarget = ResolveTarget(sPath);
-    const QFileInfo targetInfo(sTarget);
-    if (targetInfo.exists() && !targetInfo.isFile())
-    {
-        m_sError = QStringLiteral("%1 is not a file").arg(sTarget);
-        return false;
-    }
-    const QString sTemporary = TemporaryPathFor(sTarget);
-    if (sTemporary.isEmpty())
-    {
-        m_sError = QStringLiteral("no temporary file name in %1").arg(targetInfo.absolutePath());
-        return false;
-    }
     errno = 0;
-    if (!WriteWorkbookPackage(sTemporary, m_sheets, m_nActiveSheet, m_sError))
-    {
-        // The writer's own text names the temporary file; the system's error says why.
-        m_nSystemError = errno;
-        QFile::remove(sTemporary);
-        return false;
-    }
-    // The new file gets the permissions of the one it replaces.
-    if (targetInfo.exists())
-        QFile::setPermissions(sTemporary, QFile::permissions(sTarget));
-    // rename() replaces the target in one step: readers see the old workbook or the new one.
-    if (std::rename(QFile::encodeName(sTemporary).constData(), QFile::encodeName(sTarget).constData()) != 0)
-    {
-        m_nSystemError = errno;
-        m_sError = QStringLiteral("cannot replace %1").arg(sTarget);
-        QFile::remove(sTemporary);
-        return false;
-    }
-    return true;
+    if (WriteWorkbookPackage(sNewPath, m_sheets, m_nActiveSheet, m_sError))
+        return true;
+    // The writer's own text names the file; the system's error says why.
+    m_nSystemError = errno;
+    return false;
 }
 
 QString Document::ErrorString() const

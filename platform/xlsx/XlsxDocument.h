@@ -55,14 +55,16 @@ public:
     int ActiveSheet() const;
     void SetActiveSheet(int nIndex);
 
-    /// Writes the workbook to a temporary file in the target's folder and renames it over the
-    /// target, so a failure leaves an existing file as it was. A workbook needs at least one sheet.
-    bool SaveAs(const QString &sPath);
+    /// Writes the whole workbook into the file at `sNewPath`, which the caller made for it beside
+    /// the file it replaces (K7V::Utils::WriteFileWhole renames it over that one once it is
+    /// complete); on failure the file is removed. A workbook needs at least one sheet. Numbers are
+    /// written in the one form spreadsheet files use, whatever the process's locale.
+    bool Write(const QString &sNewPath);
 
-    /// Why the last Load or SaveAs failed.
+    /// Why the last Load or Write failed.
     QString ErrorString() const;
-    /// The system's error number of the last SaveAs that failed while writing or replacing the
-    /// file (a full disk, a read-only file system); 0 when the failure had no such cause.
+    /// The system's error number of the last Write that failed while writing the file (a full
+    /// disk, a read-only file system); 0 when the failure had no such cause.
     int SystemError() const;
 
     /// Sheet name rules of spreadsheet programs: 1 to 31 characters, none of []:*?/\ and no

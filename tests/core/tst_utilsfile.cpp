@@ -419,6 +419,117 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(ReadBytes(path), QByteArray("third"));
     }
+
+    // A file another user owns comes back with its owner, group and mode when the writer may give
+    // them (root here), so a colleague keeps write access on a shared show folder.
+    void wholeWriteKeepsOwnerAndGroup()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may give a file to another user");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shared.tps");
+        const QByteArray name = QFile::encodeName(path);
+        QString sReason;
+        QVERIFY(K7V::Utils::WriteFileWhole(path, "first", sReason));
+        QVERIFY(::chown(name.constData(), 4321, 8765) == 0);
+        QVERIFY(::chmod(name.constData(), 0664) == 0);
+        QVERIFY2(K7V::Utils::WriteFileWhole(path, "second", sReason), qPrintable(sReason));
+        struct stat info = {};
+        QVERIFY(::stat(name.constData(), &info) == 0);
+        QCOMPARE(info.st_uid, uid_t(4321));
+        QCOMPARE(info.st_gid, gid_t(8765));
+        QCOMPARE(info.st_mode & 07777, 0664u);
+        QCOMPARE(ReadBytes(path), QByteArray("second"));
+    }
+
+    // A writer that may not give the file away still writes it, with the mode kept.
+    void wholeWriteGoesOnWhereTheOwnerCannotBeKept()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to write as another user");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const QString path = dir.filePath("theirs.tps");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        const QString answer = InChild(dir.path(), false, true, [&]() -> QString {
+            QString sReason;
+            if (!K7V::Utils::WriteFileWhole(path, "mine", sReason))
+                return "refused: " + sReason;
+            struct stat info = {};
+            ::stat(QFile::encodeName(path).constData(), &info);
+            return QStringLiteral("%1 %2").arg(QString::fromLatin1(ReadBytes(path))).arg(info.st_mode & 07777, 0, 8);
+        });
+        if (answer.startsWith("SKIP: "))
+            QSKIP(qPrintable(answer.mid(6)));
+        QCOMPARE(answer, QStringLiteral("mine 666"));
+    }
+
+    // A link to a file that does not exist yet stays a link, and the file it names is written, as
+    // the toolkit's save-file class does; a link to a folder that is not there (a stick not
+    // mounted) is refused, and stays.
+    void wholeWriteGoesThroughALinkToAMissingFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("stick"));
+        const QString link = dir.filePath("show.tps");
+        QVERIFY(QFile::link("stick/show.tps", link));
+        QString sReason;
+        QVERIFY2(K7V::Utils::WriteFileWhole(link, "first", sReason), qPrintable(sReason));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ReadBytes(dir.filePath("stick/show.tps")), QByteArray("first"));
+        QCOMPARE(QDir(dir.filePath("stick")).entryList(QDir::Files | QDir::Hidden), QStringList{"show.tps"});
+
+        // A chain of links ends at the file.
+        const QString second = dir.filePath("again.tps");
+        QVERIFY(QFile::link(link, second));
+        QVERIFY2(K7V::Utils::WriteFileWhole(second, "second", sReason), qPrintable(sReason));
+        QVERIFY(QFileInfo(second).isSymLink() && QFileInfo(link).isSymLink());
+        QCOMPARE(ReadBytes(dir.filePath("stick/show.tps")), QByteArray("second"));
+
+        const QString unmounted = dir.filePath("away.tps");
+        QVERIFY(QFile::link(dir.filePath("media/stick/show.tps"), unmounted));
+        QVERIFY(!K7V::Utils::WriteFileWhole(unmounted, "third", sReason));
+        QCOMPARE(sReason, QStringLiteral("No such file or directory"));
+        QVERIFY(QFileInfo(unmounted).isSymLink());
+    }
+
+    // The file beside the target has a name of its own length, whatever the target's.
+    void wholeWriteWorksForTheLongestFileName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString(250, QChar(u'\u00e9')).left(125) + ".xlsx");
+        QString sReason;
+        QVERIFY2(K7V::Utils::WriteFileWhole(path, "x", sReason), qPrintable(sReason));
+        QCOMPARE(ReadBytes(path), QByteArray("x"));
+    }
+
+    // A content writer that opens the file by its name (the workbook writer) and one that fails.
+    void wholeWriteTakesAWriterOfItsOwn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.xlsx");
+        QString sReason;
+        QVERIFY(K7V::Utils::WriteFileWhole(path, "old", sReason));
+        const auto byName = [](int, const QString &sNewPath, QString &) {
+            QFile file(sNewPath);
+            return file.open(QIODevice::WriteOnly) && file.write("by name") == 7;
+        };
+        QVERIFY2(K7V::Utils::WriteFileWhole(path, byName, sReason), qPrintable(sReason));
+        QCOMPARE(ReadBytes(path), QByteArray("by name"));
+        const auto failing = [](int fd, const QString &, QString &sWhy) {
+            (void)!::write(fd, "half", 4);
+            sWhy = "No space left on device";
+            return false;
+        };
+        QVERIFY(!K7V::Utils::WriteFileWhole(path, failing, sReason));
+        QCOMPARE(sReason, QStringLiteral("No space left on device"));
+        QCOMPARE(ReadBytes(path), QByteArray("by name"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUtilsFile)

@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(first->Write(3, 2, QDate(2024, 1, 2)));
         QVERIFY(second->Write(1, 1, "x"));
         document.SetActiveSheet(1);
-        QVERIFY2(document.SaveAs(sPath), qPrintable(document.ErrorString()));
+        QVERIFY2(document.Write(sPath), qPrintable(document.ErrorString()));
 
         const QJsonObject dump = DumpWithOpenpyxl(sPath);
         const QJsonArray sheets = dump.value("sheets").toArray();
@@ -303,7 +303,7 @@ private Q_SLOTS:
         sheet->SetRowBold(1, true);
         sheet->SetColumnWidth(2, 4, 20);
         QVERIFY(sheet->Write(2, 3, written));
-        QVERIFY2(document.SaveAs(sPath), qPrintable(document.ErrorString()));
+        QVERIFY2(document.Write(sPath), qPrintable(document.ErrorString()));
 
         Document loaded;
         QCOMPARE(loaded.Load(sPath), Document::LoadResult_e::Loaded);
@@ -439,69 +439,38 @@ private Q_SLOTS:
         QCOMPARE(document.ActiveSheet(), -1);
     }
 
-    void failedSaveLeavesTargetWholeAndNoTemporaryFile()
+    // A write that fails half way leaves no file behind; whoever made the file beside its target
+    // keeps the target as it was.
+    void failedWriteLeavesNoFile()
     {
         QTemporaryDir dir;
         const QString sPath = dir.filePath("book.xlsx");
-        // A sheet name no spreadsheet program accepts makes the writer fail half way.
         QVERIFY(MakePackage(sPath, PackageWithSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")));
-        const QByteArray before = ReadBytes(sPath);
         Document document;
         QCOMPARE(document.Load(sPath), Document::LoadResult_e::Loaded);
         QVERIFY(document.AddSheet("second"));
+        // A sheet name no spreadsheet program accepts makes the writer fail half way.
         document.Sheet(0)->SetName(QString(40, 'x'));
-        QVERIFY(!document.SaveAs(sPath));
+        const QString sNew = dir.filePath(".book.xlsx.new");
+        QVERIFY(!document.Write(sNew));
         QVERIFY(!document.ErrorString().isEmpty());
-        QCOMPARE(ReadBytes(sPath), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
     }
 
-    void saveIntoMissingFolderFails()
+    void writeIntoMissingFolderFails()
     {
         QTemporaryDir dir;
         Document document;
         QVERIFY(document.AddSheet("S"));
-        QVERIFY(!document.SaveAs(dir.filePath("missing/book.xlsx")));
+        QVERIFY(!document.Write(dir.filePath("missing/book.xlsx")));
         QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
     }
 
-    void saveKeepsPermissionsAndLinkOfReplacedFile()
-    {
-        QTemporaryDir dir;
-        const QString sPath = dir.filePath("book.xlsx");
-        const QString sLink = dir.filePath("link.xlsx");
-        Document document;
-        QVERIFY(document.AddSheet("S")->Write(1, 1, "first"));
-        QVERIFY(document.SaveAs(sPath));
-        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther | QFileDevice::ReadUser | QFileDevice::WriteUser;
-        QVERIFY(QFile::setPermissions(sPath, permissions));
-        QVERIFY(QFile::link(sPath, sLink));
-
-        QVERIFY(document.Sheet(0)->Write(1, 1, "second"));
-        QVERIFY2(document.SaveAs(sLink), qPrintable(document.ErrorString()));
-        QVERIFY(QFileInfo(sLink).isSymLink());
-        QCOMPARE(QFile::permissions(sPath), permissions);
-        Document loaded;
-        QCOMPARE(loaded.Load(sPath), Document::LoadResult_e::Loaded);
-        QCOMPARE(loaded.Sheet(0)->CellValue(1, 1), QVariant("second"));
-    }
-
-    void saveWorksForTheLongestFileName()
-    {
-        QTemporaryDir dir;
-        const QString sPath = dir.filePath(QString(250, 'n') + ".xlsx");
-        Document document;
-        QVERIFY(document.AddSheet("S")->Write(1, 1, "x"));
-        QVERIFY2(document.SaveAs(sPath), qPrintable(document.ErrorString()));
-        QCOMPARE(document.Load(sPath), Document::LoadResult_e::Loaded);
-    }
-
-    void saveWithoutSheetsFails()
+    void writeWithoutSheetsFails()
     {
         QTemporaryDir dir;
         Document document;
-        QVERIFY(!document.SaveAs(dir.filePath("book.xlsx")));
+        QVERIFY(!document.Write(dir.filePath("book.xlsx")));
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 };
