@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace
 {
@@ -38,12 +39,13 @@ const QString s_szReasonNotWorkbookImport =
     QStringLiteral("The file is not a workbook, or it is damaged (%1). Nothing was changed.");
 const QString s_szReasonNotWorkbook = QStringLiteral("The file is not a workbook. It was left as it is.");
 const QString s_szReasonNothingToExport = QStringLiteral("There is nothing to export.");
-const QString s_szReasonValueNotWritten = QStringLiteral("A value could not be written into the workbook.");
-const QString s_szReasonNotSaved = QStringLiteral("The workbook could not be written.");
+const QString s_szReasonValueNotWritten =
+    QStringLiteral("A value could not be written into the workbook. Nothing was changed.");
+const QString s_szReasonNotSaved = QStringLiteral("The workbook could not be written. Nothing was changed.");
 const QString s_szReasonNotReadForExport =
     QStringLiteral("The workbook there could not be read, so its other sheets could not be kept: %1 It was "
                    "left as it is.");
-const QString s_szReasonNotWrittenBecause = QStringLiteral("The workbook could not be written: %1.");
+const QString s_szReasonNotWrittenBecause = QStringLiteral("The workbook could not be written: %1. Nothing was changed.");
 
 void SetReason(QString *psReason, const QString &sReason)
 {
@@ -51,15 +53,49 @@ void SetReason(QString *psReason, const QString &sReason)
         *psReason = sReason;
 }
 
-// Why a workbook could not be saved, in the system's words where the system refused; the writer's
-// own text names the temporary file, which the user never sees.
-QString SaveFailureReason(const QString &sFilePath, int nSystemError)
+// Writes the whole workbook over the file; false, with the reason for the user in `sReason` and one
+// warning naming the file, when it could not. A file that was there is then left as it was.
+bool SaveWorkbook(Xlsx::Document &document, const QString &sFilePath, QString &sReason)
 {
-    if (const std::optional<QString> refusal = K7V::Utils::WriteRefusal(sFilePath))
-        return s_szReasonNotWrittenBecause.arg(*refusal);
-    if (nSystemError != 0)
-        return s_szReasonNotWrittenBecause.arg(K7V::Utils::SystemReason(nSystemError));
-    return s_szReasonNotSaved;
+    QString sWriterText;
+    QString sWhy;
+    const bool bSaved = K7V::Utils::WriteFileWhole(
+        sFilePath,
+        [&document, &sWriterText](int, const QString &sNewPath, QString &sWriteReason) {
+            if (document.Write(sNewPath))
+                return true;
+            // The writer's own text names the new file, which the user never sees.
+            sWriterText = document.ErrorString();
+            if (document.SystemError() != 0)
+                sWriteReason = K7V::Utils::SystemReason(document.SystemError());
+            return false;
+        },
+        sWhy);
+    if (bSaved)
+        return true;
+    sReason = sWhy.isEmpty() ? s_szReasonNotSaved : s_szReasonNotWrittenBecause.arg(sWhy);
+    if (!sWriterText.isEmpty())
+        K7V::Utils::LogDebug({sWriterText, sFilePath});
+    K7V::Utils::LogWarning({s_szSaveExcelFileFailed, sFilePath, sReason});
+    return false;
+}
+
+// The export of several inventories into one workbook that runs on this thread, if any.
+struct PendingExport_t
+{
+    QString sPath;
+    // The workbook the sheets go into: the one at the path, read once, or a new one.
+    std::unique_ptr<Xlsx::Document> pDocument;
+    int nSheets = 0;
+    bool bFailed = false;
+    // Why a sheet failed, told again to the inventories after it (the user sees it once).
+    QString sFailure;
+};
+
+std::optional<PendingExport_t> &PendingExport()
+{
+    thread_local std::optional<PendingExport_t> pending;
+    return pending;
 }
 
 constexpr double s_keyColumnWidth = 20.0;
@@ -292,33 +328,67 @@ QString ImportFailedText()
     return s_szImportFailedText;
 }
 
+void BeginWorkbookExport(const QString &sFilePath)
+{
+    PendingExport().emplace().sPath = sFilePath;
+}
+
+std::optional<QString> FinishWorkbookExport()
+{
+    std::optional<PendingExport_t> pending = std::exchange(PendingExport(), std::nullopt);
+    // A sheet that failed was told by its inventory's export; nothing is written then.
+    if (!pending || pending->bFailed || pending->nSheets == 0 || !pending->pDocument)
+        return std::nullopt;
+    QString sReason;
+    if (!SaveWorkbook(*pending->pDocument, pending->sPath, sReason))
+        return sReason;
+    return std::nullopt;
+}
+
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
                           const QList<QVariantMap> &rows, QString *psReason)
 {
-    // Nothing is opened that is no regular file or cannot be written anyway.
-    if (const std::optional<QString> refusal = WriteRefusal(sFilePath))
-    {
-        LogWarning({s_szSaveExcelFileFailed, sFilePath, *refusal});
-        SetReason(psReason, s_szReasonNotWrittenBecause.arg(*refusal));
+    std::optional<PendingExport_t> &pending = PendingExport();
+    PendingExport_t *pBatch = pending && pending->sPath == sFilePath ? &*pending : nullptr;
+    const auto fail = [&](const QString &sReason) {
+        SetReason(psReason, sReason);
+        if (pBatch != nullptr && !pBatch->bFailed)
+        {
+            pBatch->bFailed = true;
+            pBatch->sFailure = sReason;
+        }
         return false;
-    }
-    if (QFileInfo::exists(sFilePath))
+    };
+    if (pBatch != nullptr && pBatch->bFailed)
+        return fail(pBatch->sFailure);
+
+    std::unique_ptr<Xlsx::Document> pOwnDocument;
+    Xlsx::Document *pDocument = pBatch != nullptr ? pBatch->pDocument.get() : nullptr;
+    if (pDocument == nullptr)
     {
-        if (const std::optional<QString> refusal = ReadRefusal(sFilePath))
+        // Nothing is opened that is no regular file or cannot be written anyway.
+        if (const std::optional<QString> refusal = WriteRefusal(sFilePath))
         {
             LogWarning({s_szSaveExcelFileFailed, sFilePath, *refusal});
-            SetReason(psReason, s_szReasonNotReadForExport.arg(*refusal));
-            return false;
+            return fail(s_szReasonNotWrittenBecause.arg(*refusal));
         }
-    }
-    Xlsx::Document document;
-    if (document.Load(sFilePath) == Xlsx::Document::LoadResult_e::NotWorkbook)
-    {
-        // Never replace what cannot be read: it may be someone's data.
-        LogDebug({document.ErrorString(), sFilePath});
-        LogWarning({s_szSaveExcelFileFailed, sFilePath});
-        SetReason(psReason, s_szReasonNotWorkbook);
-        return false;
+        if (QFileInfo::exists(sFilePath))
+        {
+            if (const std::optional<QString> refusal = ReadRefusal(sFilePath))
+            {
+                LogWarning({s_szSaveExcelFileFailed, sFilePath, *refusal});
+                return fail(s_szReasonNotReadForExport.arg(*refusal));
+            }
+        }
+        pOwnDocument = std::make_unique<Xlsx::Document>();
+        if (pOwnDocument->Load(sFilePath) == Xlsx::Document::LoadResult_e::NotWorkbook)
+        {
+            // Never replace what cannot be read: it may be someone's data.
+            LogDebug({pOwnDocument->ErrorString(), sFilePath});
+            LogWarning({s_szSaveExcelFileFailed, sFilePath});
+            return fail(s_szReasonNotWorkbook);
+        }
+        pDocument = pOwnDocument.get();
     }
     if (keys.isEmpty())
     {
@@ -326,6 +396,10 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
         SetReason(psReason, s_szReasonNothingToExport);
         return false;
     }
+    // The workbook read once serves every sheet of the export.
+    if (pBatch != nullptr && pOwnDocument)
+        pBatch->pDocument = std::move(pOwnDocument);
+    Xlsx::Document &document = *pDocument;
 
     // The sheet being replaced goes by its position, so a sheet of any other name survives.
     const int nReplacedIndex = document.SheetIndex(sSheetName);
@@ -336,8 +410,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
     {
         LogDebug({QStringLiteral("invalid or already used sheet name"), sSheetName});
         LogWarning({s_szExportExcelFileFailed, sFilePath});
-        SetReason(psReason, s_szReasonValueNotWritten);
-        return false;
+        return fail(s_szReasonValueNotWritten);
     }
     document.SetActiveSheet(document.SheetCount() - 1);
 
@@ -349,8 +422,7 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
         if (!sheet->Write(1, i + 1, keys.at(i)))
         {
             LogWarning({s_szExportExcelFileFailed, sFilePath});
-            SetReason(psReason, s_szReasonValueNotWritten);
-            return false;
+            return fail(s_szReasonValueNotWritten);
         }
     }
     for (int n = 0; n < rows.size(); ++n)
@@ -361,20 +433,19 @@ bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, c
             if (!sheet->Write(n + 2, i + 1, row.value(keys.at(i))))
             {
                 LogWarning({s_szExportExcelFileFailed, sFilePath});
-                SetReason(psReason, s_szReasonValueNotWritten);
-                return false;
+                return fail(s_szReasonValueNotWritten);
             }
         }
     }
-
-    if (!document.SaveAs(sFilePath))
+    // One export of several inventories writes the workbook once, at its end.
+    if (pBatch != nullptr)
     {
-        const QString sReason = SaveFailureReason(sFilePath, document.SystemError());
-        LogDebug({document.ErrorString(), sFilePath});
-        LogWarning({s_szSaveExcelFileFailed, sFilePath, sReason});
-        SetReason(psReason, sReason);
-        return false;
+        ++pBatch->nSheets;
+        return true;
     }
+    QString sReason;
+    if (!SaveWorkbook(document, sFilePath, sReason))
+        return fail(sReason);
     return true;
 }
 

@@ -65,12 +65,23 @@ QList<QVariantMap> ImportExcelFileSheet(const QString &sFilePath, const QString 
 /// Writes the keys into row 1 (bold, 20 characters wide) and each map's values for those keys
 /// into the rows below, as a sheet appended to the workbook at the path (a new one when there is
 /// no file); a sheet of that name is replaced, so the new one is the last. The other sheets keep
-/// their values. The file is only replaced once the whole workbook is written. False, with one
-/// warning naming the file, when there are no keys, a value cannot be written, the file is not a
-/// readable workbook (it is then left as it was) or saving fails; `psReason` then gets the reason
-/// as a plain text for the user.
+/// their values. The file is only replaced once the whole workbook is written (Utils::WriteFileWhole),
+/// and within an export begun by BeginWorkbookExport only at its end. False, with one warning
+/// naming the file, when there are no keys, a value cannot be written, the file is not a readable
+/// workbook (it is then left as it was) or saving fails; `psReason` then gets the reason as a plain
+/// text for the user. A file that was there is left as it was whenever this fails.
 bool ExportExcelFileSheet(const QString &sFilePath, const QString &sSheetName, const QStringList &keys,
                           const QList<QVariantMap> &rows, QString *psReason = nullptr);
+
+/// One export of several inventories into one workbook, on this thread: from here until
+/// FinishWorkbookExport, ExportExcelFileSheet with this file puts its sheet into one workbook in
+/// memory (the file's, read once, or a new one) and writes nothing.
+void BeginWorkbookExport(const QString &sFilePath);
+/// Writes the workbook of the export begun on this thread over its file, once, beside it and
+/// renamed. Nothing is written when no sheet was added or one of them failed (its inventory told
+/// why, and the file stays as it was). The reason for the user, with one warning naming the file,
+/// when the workbook could not be written; std::nullopt otherwise.
+std::optional<QString> FinishWorkbookExport();
 
 /// What a failed export tells the user, before the file and the reason: the same for every
 /// inventory, so one export that fails for each of its sheets says it once.

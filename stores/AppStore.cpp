@@ -573,6 +573,14 @@ void AppStore::OnDispatched(const QString &type, const QJSValue &message)
                                      problems.Summary() + s_szImportValuesConvertedNote);
         }
     }
+    else if (type == AppActionTypes::ExportInventory)
+    {
+        // The domain stores have put their sheets into the workbook: it replaces the file now, in
+        // one step.
+        const std::optional<QString> path = ExportedFile(message);
+        if (const std::optional<QString> reason = Utils::FinishWorkbookExport(); reason && path)
+            emit fileOperationFailed(Utils::ExportFailedText(), *path, *reason);
+    }
     else if (type == AppActionTypes::CloseApplication)
     {
         emit closing(0);

@@ -245,7 +245,9 @@ protected:
     /// An import begins here, before the domain stores import their sheets: the workbook is read
     /// (on a pool thread when large, while the window goes on), and the stores' rows are then taken
     /// in steps between which the event loop runs, `readingFile` naming the workbook and
-    /// `readingPercent` telling how far, until this store receives the action after them.
+    /// `readingPercent` telling how far, until this store receives the action after them. An export
+    /// begins here too: the stores' sheets go into one workbook, which replaces the file once, when
+    /// this store receives the action after them.
     void Receiving(const QString &type, const QJSValue &message) override;
 
 private:
@@ -259,6 +261,8 @@ private:
     void SetReadingFile(const QString &fileName, bool bImport = false);
     /// The domain stores have imported the workbook's sheets.
     void EndImport();
+    /// The local file an export action names; std::nullopt (the stores warn) when it names none.
+    static std::optional<QString> ExportedFile(const QJSValue &message);
     void SetReadingPercent(int nPercent);
     /// Tells at start-up, once, that the settings file cannot be replaced, with the reason.
     void TellIfAppDataCannotBeKept(const QString &fileName);

@@ -383,6 +383,13 @@ void AppStore::SetReadingFile(const QString &fileName, bool bImport)
 
 void AppStore::Receiving(const QString &type, const QJSValue &message)
 {
+    if (type == AppActionTypes::ExportInventory)
+    {
+        // The domain stores' sheets go into one workbook, written once they all have theirs.
+        if (const std::optional<QString> path = ExportedFile(message))
+            Utils::BeginWorkbookExport(*path);
+        return;
+    }
     if (type != AppActionTypes::ImportInventory || m_importWork)
         return;
     const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));
@@ -407,6 +414,15 @@ void AppStore::Receiving(const QString &type, const QJSValue &message)
     m_importWork.emplace(nRecords, [this](qsizetype nDone, qsizetype nSteps) {
         SetReadingPercent(nSteps > 0 ? int(std::min<qsizetype>(99, nDone * 100 / nSteps)) : 0);
     });
+}
+
+std::optional<QString> AppStore::ExportedFile(const QJSValue &message)
+{
+    const std::optional<QString> urlText = ActionMessage::Text(message, QStringLiteral("szFileUrlString"));
+    // What names no local file is refused, with its warning, by the stores that would export it.
+    if (!urlText || !(QUrl(*urlText).isLocalFile() || QDir::isAbsolutePath(*urlText)))
+        return std::nullopt;
+    return Utils::LocalFilePath(*urlText);
 }
 
 void AppStore::EndImport()

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "Utils.h"
+#include "UtilsExcel.h"
 #include "WorkbookTestSupport.h"
 #include "XlsxDocument.h"
 
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <unistd.h>
 
 using namespace K7V;
 using TestSupport::DumpWithOpenpyxl;
@@ -189,6 +191,76 @@ private Q_SLOTS:
         QCOMPARE(CellsOf(frequencies).value("3,2"), qMakePair(QString("str"), QVariant("A2")));
     }
 
+    void oneExportOfSeveralInventoriesWritesTheWorkbookOnce_data()
+    {
+        QTest::addColumn<bool>("bSecondFails");
+        QTest::newRow("every sheet written") << false;
+        QTest::newRow("the second sheet fails") << true;
+    }
+
+    // Within one export the file is left as it was until every sheet is in the workbook; it is then
+    // replaced once. A sheet that fails writes nothing at all, and the sheets after it are told the
+    // same reason.
+    void oneExportOfSeveralInventoriesWritesTheWorkbookOnce()
+    {
+        QFETCH(bool, bSecondFails);
+        QTemporaryDir dir;
+        const QString sPath = dir.filePath("show.xlsx");
+        QVERIFY(Utils::ExportExcelFileSheet(sPath, "kept", {"k"}, {QVariantMap{{"k", 1.5}}}));
+        const QByteArray before = ReadBytes(sPath);
+
+        Utils::BeginWorkbookExport(sPath);
+        QVERIFY(Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
+        QCOMPARE(ReadBytes(sPath), before);
+        QList<QVariantMap> frequencies = FrequencyRows();
+        if (bSecondFails)
+            frequencies.append(QVariantMap{{"label", QVariantList{1, 2}}});
+        QString reason;
+        QCOMPARE(Utils::ExportExcelFileSheet(sPath, "frequencyInventory", s_frequencyKeys, frequencies, &reason),
+                 !bSecondFails);
+        QString later;
+        QCOMPARE(Utils::ExportExcelFileSheet(sPath, "noteInventory", {"note"}, {QVariantMap{{"note", "x"}}}, &later),
+                 !bSecondFails);
+        QCOMPARE(later, reason);
+        QCOMPARE(ReadBytes(sPath), before);
+        QCOMPARE(Utils::FinishWorkbookExport(), std::nullopt);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"show.xlsx"}));
+        if (bSecondFails)
+        {
+            QCOMPARE(reason, QStringLiteral("A value could not be written into the workbook. Nothing was changed."));
+            QCOMPARE(ReadBytes(sPath), before);
+            return;
+        }
+        const QJsonObject dump = DumpWithOpenpyxl(sPath);
+        QCOMPARE(SheetNamesOf(dump), QStringList({"kept", "channelInventory", "frequencyInventory", "noteInventory"}));
+        QCOMPARE(CellsOf(SheetOf(dump, "frequencyInventory")).value("3,1"), qMakePair(QString("float"), QVariant(614.25)));
+        // The export is over: the next one writes at once.
+        QVERIFY(Utils::ExportExcelFileSheet(sPath, "kept", {"k"}, {QVariantMap{{"k", 2.5}}}));
+        QCOMPARE(SheetNamesOf(DumpWithOpenpyxl(sPath)).last(), QStringLiteral("kept"));
+    }
+
+    // The whole workbook replaces the file in one step at the end, so a workbook that does not fit
+    // leaves the one there as it was; the reason is the system's.
+    void anExportThatCannotBeWrittenLeavesTheFileAsItWas()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes into any folder (app_german_exports fills a file system instead)");
+        QTemporaryDir dir;
+        const QString sPath = dir.filePath("show.xlsx");
+        QVERIFY(Utils::ExportExcelFileSheet(sPath, "kept", {"k"}, {QVariantMap{{"k", 1.5}}}));
+        const QByteArray before = ReadBytes(sPath);
+        Utils::BeginWorkbookExport(sPath);
+        QVERIFY(Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
+        // The folder can no longer take a new file.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto restore = qScopeGuard([&dir] {
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        QCOMPARE(Utils::FinishWorkbookExport(), std::optional<QString>("The workbook could not be written: Permission "
+                                                                        "denied. Nothing was changed."));
+        QCOMPARE(ReadBytes(sPath), before);
+    }
+
     void exportingASheetAgainReplacesItAtTheEnd()
     {
         QTemporaryDir dir;
@@ -316,7 +388,7 @@ private Q_SLOTS:
         // The system's own words, in the log and for the person.
         QCOMPARE(Warnings(),
                  QStringList({Warning({"Saving exported file is failed", sPath, "No such file or directory"})}));
-        QCOMPARE(reason, "The workbook could not be written: No such file or directory.");
+        QCOMPARE(reason, "The workbook could not be written: No such file or directory. Nothing was changed.");
     }
 
     void importReadsWhatWasExported()
