@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <clocale>
 #include <cstdio>
 
 namespace
@@ -223,6 +224,10 @@ int qMain(int argc, char **argv)
 
     // A widget application: the file dialogs are the toolkit's widget dialogs (or the desktop's own).
     QApplication application(argc, argv);
+    // The toolkit took the whole locale from the environment as the application object was made;
+    // numbers in files keep the one C form ("607.25") in every locale, so the C library formats and
+    // reads them so. The views format numbers for the person through the toolkit's own locale.
+    std::setlocale(LC_NUMERIC, "C");
     // A termination request ends the run as closing the application does: exit code 0, nothing saved.
     // Watched from here on; one that arrives before the event loop runs takes effect when it starts.
     TerminationSignalWatcher terminationWatcher;

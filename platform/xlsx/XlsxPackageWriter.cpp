@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QHash>
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <locale.h>
 
 namespace
 {
@@ -42,6 +45,38 @@ private:
     lxw_workbook *m_workbook;
     QHash<QString, lxw_format *> m_formats;
 };
+
+// The numbers of a workbook have one form in every locale ("607.25"), while the writer formats them
+// with the C library, which follows the process's numeric locale: the writing thread uses the C
+// form for as long as this lives.
+class CNumericForm
+{
+public:
+    CNumericForm()
+        : m_c(::newlocale(LC_NUMERIC_MASK, "C", locale_t(0))), m_previous(m_c ? ::uselocale(m_c) : locale_t(0))
+    {}
+    ~CNumericForm()
+    {
+        if (!m_c)
+            return;
+        ::uselocale(m_previous);
+        ::freelocale(m_c);
+    }
+    CNumericForm(const CNumericForm &) = delete;
+    CNumericForm &operator=(const CNumericForm &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
+
+// Removes a file the writer left, keeping the error number that says why it failed.
+void RemoveKeepingError(const QString &sPath)
+{
+    const int nError = errno;
+    QFile::remove(sPath);
+    errno = nError;
+}
 
 QString LxwErrorText(lxw_error error)
 {
@@ -128,6 +163,7 @@ bool WriteWorkbookPackage(const QString &sPath, const std::vector<std::unique_pt
         sError = QStringLiteral("a workbook needs at least one sheet");
         return false;
     }
+    const CNumericForm numbers;
     const QByteArray path = QFile::encodeName(sPath);
     lxw_workbook_options options{};
     lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
@@ -155,14 +191,14 @@ bool WriteWorkbookPackage(const QString &sPath, const std::vector<std::unique_pt
     if (!bOk)
     {
         lxw_workbook_free(workbook);
-        QFile::remove(sPath);
+        RemoveKeepingError(sPath);
         return false;
     }
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
     {
         sError = QStringLiteral("writing %1: %2").arg(sPath, LxwErrorText(error));
-        QFile::remove(sPath);
+        RemoveKeepingError(sPath);
         return false;
     }
     return true;
