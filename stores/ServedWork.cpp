@@ -87,9 +87,7 @@ void ServedWork::EndRun()
 {
     // As closing the application ends the run: code 0, no session or setting written; nothing is
     // unwound.
-    static const char s_message[] = "Ended as asked while a file was being read or restored\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, s_message, sizeof(s_message) - 1);
-    std::_Exit(0);
+    TerminationSignalWatcher::EndRunNow("Ended as asked while a file was being read or restored");
 }
 
 bool ServedWork::CanServe()

@@ -84,8 +84,16 @@ void TerminationSignalWatcher::EndIfRequested()
     if (s_bRequested == 0)
         return;
     // As a termination in the event loop ends the run: code 0, no session or setting written.
-    static const char s_message[] = "Ended by a termination signal while a file was being read\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, s_message, sizeof(s_message) - 1);
+    EndRunNow("Ended by a termination signal while a file was being read");
+}
+
+void TerminationSignalWatcher::EndRunNow(const char *szReason)
+{
+    // A critical record reaches the log file, after every record queued before it, before this
+    // returns: the log keeps why the run ended and what led to it.
+    qCritical("%s", szReason);
+    const QByteArray line = QByteArray(szReason) + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
     std::_Exit(0);
 }
 

@@ -2,9 +2,11 @@
 #include "AppOptions.h"
 #include "AppStore.h"
 #include "ChannelStore.h"
+#include "LogCapture.h"
+#include "LoggerHub.h"
+#include "LoggerStore.h"
 #include "QuietControllers.h"
 #include "TerminationSignalWatcher.h"
-#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -1566,6 +1568,10 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     {
         const QString path = qEnvironmentVariable(s_szChildSession);
         const bool bImport = qEnvironmentVariableIsSet(s_szChildImports);
+        // The application's log, as the application keeps it; a line still queued to its writer
+        // when the run ends is kept as well.
+        K7V::LoggerHub::Initialize(K7V::LoggerStore::GetInstance());
+        qInfo("Queued before the end");
         AppStoreTestSupport::BoundAppStore bound;
         auto &creator = bound.creator;
         auto &store = bound.store;
@@ -1598,6 +1604,7 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
         QVERIFY(previousRun.SaveAppData());
     }
     const QByteArray settings = ReadAll(AppStore::GetAppDataFilename());
+    QVERIFY(QDir(m_dataHome.filePath("K7V/Tessaphon/Logs")).removeRecursively());
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(s_szChildSession, path);
@@ -1617,6 +1624,15 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     QVERIFY2(!out.contains("restored"), out.constData());
     QVERIFY2(err.contains("Ended as asked while a file was being read or restored"), err.constData());
     QCOMPARE(ReadAll(AppStore::GetAppDataFilename()), settings);
+    // The application's log holds the reason, after the lines logged before it.
+    const QDir logs(m_dataHome.filePath("K7V/Tessaphon/Logs"));
+    const QStringList logFiles = logs.entryList({"*.log"}, QDir::Files, QDir::Time);
+    QVERIFY2(!logFiles.isEmpty(), qPrintable(logs.path()));
+    const QByteArray log = ReadAll(logs.filePath(logFiles.first()));
+    const qsizetype nQueued = log.indexOf("{msg: Queued before the end}");
+    const qsizetype nEnded = log.indexOf("{msg: Ended as asked while a file was being read or restored}");
+    QVERIFY2(nQueued >= 0 && nEnded > nQueued, log.constData());
+    QVERIFY2(log.indexOf(bImport ? "Importing in steps" : "Restoring in steps") >= 0, log.constData());
 }
 
 QTEST_MAIN(TestAppStore)
