@@ -128,6 +128,17 @@ QList<QVariantMap> ChannelRows()
     };
 }
 
+// Writes a workbook of one sheet, "kept", at `sPath` and begins an export over it with the channel
+// sheet in it; the workbook's bytes, or none when a step failed.
+QByteArray BeginExportOverAWorkbook(const QString &sPath)
+{
+    if (!Utils::ExportExcelFileSheet(sPath, "kept", {"k"}, {QVariantMap{{"k", 1.5}}}))
+        return {};
+    const QByteArray before = ReadBytes(sPath);
+    Utils::BeginWorkbookExport(sPath);
+    return Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()) ? before : QByteArray();
+}
+
 const QStringList s_frequencyKeys{"frequency", "label"};
 
 QList<QVariantMap> FrequencyRows()
@@ -206,11 +217,8 @@ private Q_SLOTS:
         QFETCH(bool, bSecondFails);
         QTemporaryDir dir;
         const QString sPath = dir.filePath("show.xlsx");
-        QVERIFY(Utils::ExportExcelFileSheet(sPath, "kept", {"k"}, {QVariantMap{{"k", 1.5}}}));
-        const QByteArray before = ReadBytes(sPath);
-
-        Utils::BeginWorkbookExport(sPath);
-        QVERIFY(Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
+        const QByteArray before = BeginExportOverAWorkbook(sPath);
+        QVERIFY(!before.isEmpty());
         QCOMPARE(ReadBytes(sPath), before);
         QList<QVariantMap> frequencies = FrequencyRows();
         if (bSecondFails)
@@ -247,10 +255,8 @@ private Q_SLOTS:
             QSKIP("root writes into any folder (app_german_exports fills a file system instead)");
         QTemporaryDir dir;
         const QString sPath = dir.filePath("show.xlsx");
-        QVERIFY(Utils::ExportExcelFileSheet(sPath, "kept", {"k"}, {QVariantMap{{"k", 1.5}}}));
-        const QByteArray before = ReadBytes(sPath);
-        Utils::BeginWorkbookExport(sPath);
-        QVERIFY(Utils::ExportExcelFileSheet(sPath, "channelInventory", s_channelKeys, ChannelRows()));
+        const QByteArray before = BeginExportOverAWorkbook(sPath);
+        QVERIFY(!before.isEmpty());
         // The folder can no longer take a new file.
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         const auto restore = qScopeGuard([&dir] {

@@ -33,10 +33,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 from app_layout import (  # noqa: E402
-    CONFIG_WINDOW, EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE, SAVE_TITLE)
+    EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, OPEN_TITLE, SAVE_TITLE, config_open_settings)
 
 # Lines no run of the application should log.
 BAD_LOG = re.compile(r"File not exist|qrc:.*(TypeError|ReferenceError|Cannot read)")
@@ -128,14 +128,9 @@ def main():
         settings_file.write_bytes(naming(show).encode() + b"\x00\xff")
         damaged = settings_file.read_bytes()
 
-        settings = home.after_first_run()
-        settings["windowStartupStates"]["channel"] = "true"
-        settings["MainWindow"] = window_setting(MAIN_WINDOW)
-        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
-        settings["AppSettings"] = {"sessionSaveFolder": f"file://{shows}", "sessionLoadFolder": f"file://{shows}",
-                                   "inventoryImportFolder": f"file://{shows}",
-                                   "inventoryExportFolder": f"file://{exports}"}
-        home.write_settings(settings)
+        home.write_settings(config_open_settings(home, {
+            "sessionSaveFolder": f"file://{shows}", "sessionLoadFolder": f"file://{shows}",
+            "inventoryImportFolder": f"file://{shows}", "inventoryExportFolder": f"file://{exports}"}))
         app = App(x, home, [binary])
         run = Run(x, home, app, checks, [show, truncated, not_utf8, fake, gala])
         try:

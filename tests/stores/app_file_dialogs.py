@@ -41,10 +41,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until)
 from session_files import SESSION_KEYS, data_file, naming, session_of_channels  # noqa: E402
 from app_layout import (  # noqa: E402
-    CONFIG_WINDOW, EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE, SAVE_TITLE)
+    EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, OPEN_TITLE, SAVE_TITLE, config_open_settings)
 
 # The Save button of the widget file dialog, from the bottom right of its client area.
 SAVE_BUTTON_FROM_CORNER = (50, 58)
@@ -230,12 +230,9 @@ def main():
         for folder in (sessions, other, exports, logs, documents, documents / "stage", imports):
             folder.mkdir()
         write_show(home)
-        settings = home.after_first_run()
-        settings["windowStartupStates"]["channel"] = "true"
-        settings["MainWindow"] = window_setting(MAIN_WINDOW)
-        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
-        settings["AppSettings"] = {"sessionSaveFolder": f"file://{sessions}", "sessionLoadFolder": f"file://{home.path}",
-                                   "inventoryExportFolder": "file:///", "inventoryImportFolder": f"file://{imports}"}
+        settings = config_open_settings(home, {
+            "sessionSaveFolder": f"file://{sessions}", "sessionLoadFolder": f"file://{home.path}",
+            "inventoryExportFolder": "file:///", "inventoryImportFolder": f"file://{imports}"})
         settings["TransmitterSettings"] = {"heartbeatLogFolder": f"file://{logs}"}
         home.write_settings(settings)
         simulator = None

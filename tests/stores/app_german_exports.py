@@ -28,9 +28,9 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting  # noqa: E402
+from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
 from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
-from app_layout import CONFIG_WINDOW, EXPORT_BUTTON, EXPORT_TITLE, MAIN_WINDOW  # noqa: E402
+from app_layout import EXPORT_BUTTON, EXPORT_TITLE, config_open_settings  # noqa: E402
 
 FREQUENCIES = [607.25, 470.2, 518.125]
 # Set once the check runs in a mount namespace of its own.
@@ -121,14 +121,9 @@ def main():
             checks.expect(made.returncode == 0, f"openpyxl writes good.xlsx {made.stderr[-300:]}")
             fill(full)
 
-        settings = home.after_first_run()
-        settings["windowStartupStates"]["channel"] = "true"
-        settings["MainWindow"] = window_setting(MAIN_WINDOW)
-        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
-        settings["AppSettings"] = {"sessionSaveFolder": f"file://{shows}", "sessionLoadFolder": f"file://{shows}",
-                                   "inventoryImportFolder": f"file://{shows}",
-                                   "inventoryExportFolder": f"file://{exports}"}
-        home.write_settings(settings)
+        home.write_settings(config_open_settings(home, {
+            "sessionSaveFolder": f"file://{shows}", "sessionLoadFolder": f"file://{shows}",
+            "inventoryImportFolder": f"file://{shows}", "inventoryExportFolder": f"file://{exports}"}))
         german = {"LOCPATH": str(locales), "LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_NUMERIC": "", "LANGUAGE": ""}
         app = App(x, home, [run.binary], german)
         log = lambda: "".join(p.read_text(errors="replace")  # noqa: E731

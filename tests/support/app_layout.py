@@ -11,3 +11,16 @@ SAVE_TITLE = "Save: Select Session File Name"
 OPEN_TITLE = "Load: Select Session File"
 IMPORT_TITLE = "Import: Select Import File Name"
 EXPORT_TITLE = "Export: Select Export File Name"
+
+
+def config_open_settings(home, folders):
+    """The settings of a run after the first one (`home` a xharness.Home) with the main window and Show
+    Configuration open where the checks place them, and the file dialogs' folders from `folders` (the
+    AppSettings group)."""
+    from xharness import window_setting
+    settings = home.after_first_run()
+    settings["windowStartupStates"]["channel"] = "true"
+    settings["MainWindow"] = window_setting(MAIN_WINDOW)
+    settings["ChannelList"] = window_setting(CONFIG_WINDOW)
+    settings["AppSettings"] = dict(folders)
+    return settings
