@@ -1,5 +1,7 @@
 #include "UtilsJson.h"
 
+#include "UtilsFile.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -212,11 +214,9 @@ QVariantMap MapFromJsonFile(const QString &path)
 
 bool JsonFileFromMap(const QVariantMap &map, const QString &path)
 {
-    const QByteArray bytes = CompactJson(map);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
+    // As every file written whole: beside it, then renamed over it.
+    QString sReason;
+    return WriteFileWhole(path, CompactJson(map), sReason);
 }
 
 namespace

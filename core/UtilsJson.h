@@ -46,8 +46,8 @@ QVariantMap MapFromJson(const QString &text);
 /// does not hold a JSON object.
 QVariantMap MapFromJsonFile(const QString &path);
 
-/// Replaces the file at `path` with the compact JSON text of the map; true when every byte was
-/// written.
+/// Replaces the file at `path` with the compact JSON text of the map, through WriteFileWhole; true
+/// when it was written.
 bool JsonFileFromMap(const QVariantMap &map, const QString &path);
 
 /// Whether values of this type are numbers, integer or floating point: not texts, not booleans.
