@@ -73,13 +73,15 @@ def full_folder(folder):
 
 
 def fill(folder):
-    with open(folder / "filler", "wb") as filler:
-        try:
-            while True:
-                filler.write(b"\0" * 4096)
-                filler.flush()
-        except OSError:
-            pass
+    """Writes a file into `folder` until its file system has no room left."""
+    descriptor = os.open(folder / "filler", os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        while True:
+            os.write(descriptor, b"\0" * 512)
+    except OSError:
+        pass
+    finally:
+        os.close(descriptor)
 
 
 def main():
