@@ -1,8 +1,10 @@
 import QtQuick
 import K7vStyle
 
-// A short message centred over its parent: it fades in, stays and fades out. `show` does nothing
-// until the toast is enabled, so that messages raised while the views load stay unseen.
+// A short message at the bottom edge of its parent, where it covers none of the controls a person
+// works with, and takes no click: a press goes through to what lies below. It fades in, stays and
+// fades out. `show` does nothing until the toast is enabled, so that messages raised while the
+// views load stay unseen.
 Rectangle {
     id: toast
 
@@ -30,10 +32,15 @@ Rectangle {
         fadeSequence.restart()
     }
 
+    // From the bottom edge of the parent; a message wider than the parent wraps.
+    readonly property real edgeMargin: 8
+
     z: Infinity
-    anchors.centerIn: parent
-    width: toastLabel.implicitWidth
-    height: toastLabel.implicitHeight
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    anchors.bottom: parent ? parent.bottom : undefined
+    anchors.bottomMargin: edgeMargin
+    width: parent ? Math.min(toastLabel.implicitWidth, parent.width - 2 * edgeMargin) : toastLabel.implicitWidth
+    height: toastLabel.height
     opacity: 0
     radius: 10
     color: Style.colors.backgroudColor
@@ -64,8 +71,10 @@ Rectangle {
         id: toastLabel
 
         objectName: "toastLabel"
-        anchors.fill: parent
+        width: parent.width
         padding: 10
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
         font.family: "Play"
         font.pointSize: 20

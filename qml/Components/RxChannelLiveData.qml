@@ -26,8 +26,8 @@ UiModelLiveData {
                 ? Shared.Attributes.getValue(deviceAttributes[Devices.familyKey]) : undefined
         const nestedItems = {}
         nestedItems[Devices.rx.channelsKey] = channel
-        Devices.setNestedConfigRequest(family, unitUuid, nestedItems, key, value)
         watchRequest(key, value)
+        Devices.setNestedConfigRequest(family, unitUuid, nestedItems, key, value)
     }
 
     vault: ReceiverStore.channelLiveDataVault

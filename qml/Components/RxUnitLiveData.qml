@@ -19,8 +19,8 @@ UiModelLiveData {
 
     // Raised whatever the unit's state, with the family its row gives.
     function setConfigRequest(key, value) {
-        Devices.setConfigRequest(valueOf(Devices.familyKey), uuid, key, value)
         watchRequest(key, value)
+        Devices.setConfigRequest(valueOf(Devices.familyKey), uuid, key, value)
     }
 
     vault: ReceiverStore.unitLiveDataVault

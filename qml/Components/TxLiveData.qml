@@ -108,8 +108,8 @@ UiModelLiveData {
     function setConfigRequest(key, value) {
         if (!canRequest())
             return
-        Devices.setConfigRequest(valueOf(keys.family), uuid, key, value)
         watchRequest(key, value)
+        Devices.setConfigRequest(valueOf(keys.family), uuid, key, value)
     }
 
     function sendCommandRequest(key, payload) {

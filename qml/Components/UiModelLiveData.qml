@@ -47,8 +47,7 @@ QtObject {
         property var vault: null
     }
 
-    // Follows the change just asked of the item `key`: told in the window when the device does not
-    // take it.
+    // Follows the change about to be asked of the item `key`: its outcome is told in the window.
     function watchRequest(key, value) {
         requestWatch.follow(key, value)
     }

@@ -100,8 +100,8 @@ K7vWindow {
                 function setConfigRequest(key, value) {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
-                    Devices.setConfigRequest(family, deviceUuid, key, value)
                     requestWatch.follow(key, value)
+                    Devices.setConfigRequest(family, deviceUuid, key, value)
                 }
 
                 // The value of a text cell, or the indicator of an absent one.

@@ -241,8 +241,8 @@ K7vWindow {
                     if (!Utils.isValueValid(family) || family === "" || !Utils.isValueValid(key)
                             || !Utils.isValueValid(value))
                         return
-                    Devices.setConfigRequest(family, deviceId, key, value)
                     requestWatch.follow(key, value)
+                    Devices.setConfigRequest(family, deviceId, key, value)
                 }
 
                 function sendCommandRequest(command, payload) {

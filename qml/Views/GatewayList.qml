@@ -114,8 +114,8 @@ K7vWindow {
                 function setConfigRequest(key, value) {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
-                    Devices.setConfigRequest(family, deviceId, key, value)
                     requestWatch.follow(key, value)
+                    Devices.setConfigRequest(family, deviceId, key, value)
                 }
 
                 width: searchablePage.rowWidth

@@ -27,14 +27,6 @@ K7vTestCase {
     }
 
     Component {
-        id: watchComponent
-
-        DeviceRequestWatch {
-            answerWaitMs: 50
-        }
-    }
-
-    Component {
         id: windowComponent
 
         K7vWindow {
@@ -54,9 +46,27 @@ K7vTestCase {
                 id: windowWatch
 
                 control: control
-                answerWaitMs: 50
             }
         }
+    }
+
+    // Ids of the requests the tests start as the tracker would; far from the tracker's own.
+    property int nextRequestId: 1000000000
+
+    // The tracker hands over a request for `requested` of `key`, as it does for each request a
+    // store gives a controller.
+    function startRequest(key, requested) {
+        const request = { "id": nextRequestId++, "family": "axientReceiver", "deviceId": "rx1",
+                          "nestedItems": {}, "key": key, "requested": requested, "expected": requested,
+                          "outcome": "pending", "notice": "", "final": false }
+        DeviceRequests.requestStarted(request)
+        return request
+    }
+
+    // The tracker tells the request's outcome.
+    function endRequest(request, outcome, notice, isFinal) {
+        DeviceRequests.requestEnded(Object.assign({}, request, { "outcome": outcome, "notice": notice,
+                                                                 "final": isFinal }))
     }
 
     SignalSpy {
@@ -184,33 +194,33 @@ K7vTestCase {
         compare(requestSpy.signalArguments[0][0], 13)
     }
 
-    // The request goes through the controller's thread: it shows up as pending, then the device
-    // confirms it, lets it expire, or goes; or it never shows up at all.
+    // The tracker follows the request from its hand-over; the slider goes back to the value the
+    // device reported on every outcome but a confirmation, and tells nothing itself.
     function test_changeNotTakenGoesBack_data() {
         return [
             { tag: "confirmed", after: [gain(12, limits({ "requestedValue": 13 })), gain(13, limits())],
-              shown: 13, notApplied: false },
-            { tag: "expired", after: [gain(12, limits({ "requestedValue": 13 })), gain(12, limits())],
-              shown: 12, notApplied: true },
+              outcome: "confirmed", final: true, shown: 13, notApplied: false },
+            { tag: "unconfirmed", after: [gain(12, limits({ "requestedValue": 13 })), gain(12, limits())],
+              outcome: "unconfirmed", final: false, shown: 12, notApplied: true },
             { tag: "device gone", after: [gain(12, limits({ "requestedValue": 13 })), undefined],
-              shown: "-", notApplied: true },
-            { tag: "never pending", after: [], shown: 12, notApplied: true }
+              outcome: "unconfirmed", final: false, shown: "-", notApplied: true },
+            { tag: "not sendable", after: [], outcome: "notSendable", final: true, shown: 12, notApplied: true }
         ]
     }
 
     function test_changeNotTakenGoesBack(data) {
         const slider = createSlider(gain(12, limits()))
-        slider.requestWatch.answerWaitMs = 50
         notAppliedSpy.clear()
         notAppliedSpy.target = slider.requestWatch
         slider.forceActiveFocus()
         keyClick(Qt.Key_Right)
         compare(requestSpy.count, 1)
+        verify(slider.requestWatch.awaiting)
+        const request = startRequest("audioGain", 13)
         compare(slider.value, 13, "the person's choice stays while the device is asked")
         for (const attribute of data.after)
             slider.attribute = attribute
-        if (data.notApplied)
-            notAppliedSpy.wait()
+        endRequest(request, data.outcome, "", data.final)
         compare(notAppliedSpy.count, data.notApplied ? 1 : 0)
         compare(shown(slider) === "-" ? "-" : slider.value, data.shown)
         verify(!slider.requestWatch.awaiting)
@@ -223,14 +233,15 @@ K7vTestCase {
         const threeRight = [Qt.Key_Right, Qt.Key_Right, Qt.Key_Right]
         return [
             { tag: "handed over, then confirmed", seenPending: false, keys: threeRight, ends: gain(13, limits()),
-              sent: [13, 15], shown: 15 },
+              outcome: "confirmed", sent: [13, 15], shown: 15 },
             { tag: "pending, then confirmed", seenPending: true, keys: threeRight, ends: gain(13, limits()),
-              sent: [13, 15], shown: 15 },
+              outcome: "confirmed", sent: [13, 15], shown: 15 },
             { tag: "pending, then expired", seenPending: true, keys: threeRight, ends: gain(12, limits()),
-              sent: [13, 15], shown: 15 },
+              outcome: "unconfirmed", sent: [13, 15], shown: 15 },
             { tag: "back to the value confirmed", seenPending: true, keys: [Qt.Key_Right, Qt.Key_Right, Qt.Key_Left],
-              ends: gain(13, limits()), sent: [13], shown: 13 },
-            { tag: "device gone", seenPending: true, keys: threeRight, ends: undefined, sent: [13], shown: "-" }
+              ends: gain(13, limits()), outcome: "confirmed", sent: [13], shown: 13 },
+            { tag: "device gone", seenPending: true, keys: threeRight, ends: undefined, outcome: "unconfirmed",
+              sent: [13], shown: "-" }
         ]
     }
 
@@ -247,42 +258,70 @@ K7vTestCase {
         const last = data.keys.reduce((value, key) => value + (key === Qt.Key_Right ? 1 : -1), 12)
         compare(slider.value, last, "the handle follows every key")
         compare(requestSpy.count, 1, "one request at a time")
+        const request = startRequest("audioGain", 13)
         if (!data.seenPending)
             slider.attribute = gain(12, limits({ "requestedValue": 13 }))
         compare(slider.value, last)
         slider.attribute = data.ends
+        endRequest(request, data.outcome, "", data.outcome !== "unconfirmed")
         tryVerify(() => !slider.heldTimer.running)
         compare(requestSpy.signalArguments.map(args => args[0]), data.sent)
         compare(shown(slider) === "-" ? "-" : slider.value, data.shown)
     }
 
-    // A device records some requests in its own form (a name in upper case): confirmed in that form,
-    // the change was applied.
-    function test_watchTakesTheDevicesOwnForm() {
-        const watch = createTemporaryObject(watchComponent, testCase,
-                                            { "attributes": { "channelName": gain("VOX") } })
-        notAppliedSpy.clear()
-        notAppliedSpy.target = watch
-        watch.follow("channelName", "lead")
-        verify(watch.awaiting)
-        watch.attributes = { "channelName": gain("VOX", { "requestedValue": "LEAD" }) }
-        watch.attributes = { "channelName": gain("LEAD") }
-        verify(!watch.awaiting)
-        wait(100)
-        compare(notAppliedSpy.count, 0)
-    }
-
-    // Told once, in the window of the item acted on.
-    function test_notAppliedIsToldInTheWindow() {
+    // A watch takes as its own only the requests started for what was asked through it, tells
+    // each outcome the tracker has words for once, in the window of the item acted on, and a late
+    // confirmation once more.
+    function test_outcomesAreToldInTheWindow() {
         const window = createTemporaryObject(windowComponent, testCase)
         verify(window)
-        const label = findChild(findChild(window.contentItem, "toastMessage"), "toastLabel")
+        const toast = findChild(window.contentItem, "toastMessage")
+        const label = findChild(toast, "toastLabel")
+        const fades = createTemporaryObject(fadeSpyComponent, testCase, { "target": findChild(toast, "fadeSequence") })
         compare(label.text, "")
-        window.watch.attributes = { "audioGain": gain(0) }
+        const other = startRequest("audioGain", 4)
         window.watch.follow("audioGain", 5)
-        window.watch.attributes = { "audioGain": gain(0, { "requestedValue": 5 }) }
-        window.watch.attributes = { "audioGain": gain(0) }
-        compare(label.text, "The change was not applied: the device did not take it.")
+        const own = startRequest("audioGain", 5)
+        verify(window.watch.awaiting)
+        endRequest(other, "unconfirmed", "The change is not confirmed: the device has not answered yet.", false)
+        compare(fades.count, 0, "another control's request is not told here")
+        endRequest(own, "unconfirmed", "The change is not confirmed: the device has not answered yet.", false)
+        compare(label.text, "The change is not confirmed: the device has not answered yet.")
+        compare(fades.count, 1)
         verify(!window.watch.awaiting)
+        endRequest(own, "applied", "The change was applied: the device has confirmed it.", true)
+        compare(label.text, "The change was applied: the device has confirmed it.")
+        compare(fades.count, 2)
+        endRequest(own, "applied", "The change was applied: the device has confirmed it.", true)
+        compare(fades.count, 2, "a request that ended is told no more")
+    }
+
+    // A confirmation, and a name the product takes none of, tell nothing.
+    function test_outcomesWithoutWordsTellNothing_data() {
+        return [
+            { tag: "confirmed", outcome: "confirmed", notApplied: 0 },
+            { tag: "name to a product that takes none", outcome: "notSendable", notApplied: 1 }
+        ]
+    }
+
+    function test_outcomesWithoutWordsTellNothing(data) {
+        const window = createTemporaryObject(windowComponent, testCase)
+        const toast = findChild(window.contentItem, "toastMessage")
+        const fades = createTemporaryObject(fadeSpyComponent, testCase, { "target": findChild(toast, "fadeSequence") })
+        notAppliedSpy.clear()
+        notAppliedSpy.target = window.watch
+        window.watch.follow("name", "Lead")
+        endRequest(startRequest("name", "Lead"), data.outcome, "", true)
+        compare(fades.count, 0)
+        compare(notAppliedSpy.count, data.notApplied)
+        verify(!window.watch.awaiting)
+    }
+
+    Component {
+        id: fadeSpyComponent
+
+        SignalSpy {
+            signalName: "started"
+        }
     }
 }

@@ -3,7 +3,8 @@ import QtTest
 import K7vStyle
 import "qrc:/Components"
 
-// The toast's timing: fade-in to 0.9, hold, fade-out, with the period rules of `show`.
+// The toast's place at the bottom edge, which takes no click, and its timing: fade-in to 0.9,
+// hold, fade-out, with the period rules of `show`.
 K7vTestCase {
     id: testCase
 
@@ -17,6 +18,17 @@ K7vTestCase {
         id: toastComponent
 
         K7vToast {}
+    }
+
+    Component {
+        id: belowComponent
+
+        MouseArea {
+            property int clicks: 0
+
+            anchors.fill: parent
+            onClicked: ++clicks
+        }
     }
 
     function createToast(enabled) {
@@ -41,8 +53,28 @@ K7vTestCase {
         compare(label.padding, 10)
         compare(toast.width, label.implicitWidth)
         compare(toast.height, label.implicitHeight)
+        // At the bottom edge, across the middle.
         fuzzyCompare(toast.x, (testCase.width - toast.width) / 2, 1)
-        fuzzyCompare(toast.y, (testCase.height - toast.height) / 2, 1)
+        fuzzyCompare(toast.y, testCase.height - toast.edgeMargin - toast.height, 1)
+    }
+
+    // A message wider than its parent wraps inside it.
+    function test_longMessageStaysInside() {
+        const toast = createToast(true)
+        toast.show("The change is not confirmed: the device has not answered yet. ".repeat(3))
+        verify(toast.width <= testCase.width - 2 * toast.edgeMargin)
+        verify(toast.x >= 0)
+        verify(toast.y + toast.height <= testCase.height)
+    }
+
+    // A click where the toast shows reaches what lies below it.
+    function test_clicksPassThrough() {
+        const toast = createToast(true)
+        const below = createTemporaryObject(belowComponent, testCase)
+        toast.show("x", 3000)
+        tryCompare(toast, "opacity", 0.9)
+        mouseClick(testCase, toast.x + toast.width / 2, toast.y + toast.height / 2)
+        compare(below.clicks, 1)
     }
 
     function test_period_data() {
