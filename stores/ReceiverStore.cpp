@@ -3,6 +3,7 @@
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
 #include "ControllerFactory.h"
+#include "MapAttributeItem.h"
 #include "MapListAttributeItem.h"
 #include "ReceiverDevice.h"
 #include "UtilsJson.h"
@@ -429,9 +430,32 @@ void ReceiverStore::UpdateConnectedModelOnRxDeviceAdded(const QString &szFamily,
 
 void ReceiverStore::OnReceiverDeviceRemoved(const QString &szFamily, const QString &szDeviceUuid)
 {
+    // The rows go first: a reading forgotten is no longer judged, and is never shown current while
+    // its row still stands.
+    UpdateConnectedModelOnRxDeviceRemoved(szFamily, szDeviceUuid);
     if (m_pReadingMonitor)
         m_pReadingMonitor->Forget(szDeviceUuid);
-    UpdateConnectedModelOnRxDeviceRemoved(szFamily, szDeviceUuid);
+}
+
+bool ReceiverStore::IsRequestBookkeeping(const QString &szDeviceUuid,
+                                         const AttributeItem::ItemViewList_t &subItemMapViewList) const
+{
+    if (subItemMapViewList.isEmpty())
+        return false;
+    using SubItem = MapAttributeItem::Item::SubItem;
+    for (const auto &view : subItemMapViewList)
+    {
+        // Meter readings are status leaves: the first one settles it.
+        if (view.nestedItems.size() > 1)
+            return false;
+        const QVariantMap leaf = view.value.toMap();
+        if (leaf.value(SubItem::sAttributeType).toString() != MapAttributeItem::Item::AttributeType::sConfig)
+            return false;
+        const QVariantMap rowLeaf = ReportedLeaf(szDeviceUuid, view.nestedItems, view.sItem);
+        if (rowLeaf.isEmpty() || rowLeaf.value(SubItem::sValue) != leaf.value(SubItem::sValue))
+            return false;
+    }
+    return true;
 }
 
 void ReceiverStore::UpdateConnectedModelOnRxDeviceRemoved(const QString &szFamily, const QString &szDeviceUuid)
@@ -476,9 +500,10 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
         qDebug().noquote().nospace() << s_szReportOfRemovedReceiver << ": " << szFamily << ": " << szDeviceUuid;
         return;
     }
-    // Every report counts, an empty one too: a receiver whose meters read the same as before
-    // reports that it sent them.
-    if (m_pReadingMonitor)
+    // Every report of the receiver counts, an empty one too: a receiver whose meters read the same
+    // as before reports that it sent them. The tree's own work on a request (recorded, met at once,
+    // expired) is no word of the receiver's and leaves a silent receiver's readings as they are.
+    if (m_pReadingMonitor && !IsRequestBookkeeping(szDeviceUuid, subItemMapViewList))
         m_pReadingMonitor->NoteHeard(szDeviceUuid);
     if (subItemMapViewList.isEmpty())
         return;

@@ -153,6 +153,11 @@ private:
     QSListModel *m_pChannelModel = nullptr;
     UiModelObjectVault *m_pUnitVault = nullptr;
     UiModelObjectVault *m_pChannelVault = nullptr;
+    /// Whether the report is only the tree's work on a request: every leaf in it is a
+    /// configuration leaf of the unit or a channel whose value is the one its row holds (a request
+    /// recorded, met or expired changes nothing else).
+    bool IsRequestBookkeeping(const QString &szDeviceUuid,
+                              const AttributeItem::ItemViewList_t &subItemMapViewList) const;
     /// The leaf's sub-item map as the store's row of the unit or channel holds it; empty when none.
     QVariantMap ReportedLeaf(const QString &szDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                              const QString &szItem) const;

@@ -375,6 +375,66 @@ private slots:
         store.GetChannelLiveDataVault()->CheckIn("R1|1");
     }
 
+    // A silent receiver's readings stay stale while the tree works on a request of another of its
+    // channels (recorded, then expired) and while it is removed; its own next report brings them back.
+    void aStaleReadingStaysStaleThroughARequestAndARemoval()
+    {
+        const auto pClock = Clock::CreateManual(QDateTime(QDate(2026, 12, 15), QTime(20, 0)));
+        LiveReadingMonitor monitor(pClock);
+        ReceiverStore store(nullptr);
+        store.SetLiveReadingMonitor(&monitor);
+        const auto pTree = m_pEm373x->AddReceiver(TestSupport::Em373xSpec("R1", 2));
+        pTree->SetValues({{Channel("2"), ChannelItem::s_sAudioGain, 3}});
+        QTRY_COMPARE(RowValue(store.GetChannelModel(), "R1|2", ChannelItem::s_sAudioGain), QVariant(3));
+        auto *pLive = qobject_cast<DeviceLiveData *>(store.GetChannelLiveDataVault()->CheckOut("R1|1"));
+        QVERIFY(pLive);
+        QSignalSpy currentChanges(pLive, &DeviceLiveData::readingsCurrentChanged);
+        pClock->Advance(2000);
+        QVERIFY(!pLive->AreReadingsCurrent());
+
+        // A gain key on channel 2: the tree records the request and reports it.
+        QSignalSpy relayed(&store, &ReceiverStore::ReceiverDeviceAttributeUpdated);
+        QVERIFY(!pTree->SetRequestedValue(Channel("2"), ChannelItem::s_sAudioGain, 5).isNull());
+        QTRY_COMPARE(relayed.size(), 1);
+        // Its request expires: the tree reports the failed value.
+        QVariantMap failed = pTree->GetSubItemMap(Channel("2"), ChannelItem::s_sAudioGain);
+        failed.insert("requestedValue", QVariant());
+        failed.insert("failedRequestValue", 5);
+        emit m_pEm373x->AttributesUpdated(s_sEm373x, "R1", {{Channel("2"), ChannelItem::s_sAudioGain, failed}});
+        QCOMPARE(relayed.size(), 2);
+        pClock->Advance(LiveReadingMonitor::s_nCheckPeriodMs);
+        QVERIFY(!pLive->AreReadingsCurrent());
+        QCOMPARE(currentChanges.size(), 1);
+
+        // Removed: the reading is not shown current while the object still holds it.
+        bool bLiveWhileHeld = false;
+        connect(pLive, &DeviceLiveData::readingsCurrentChanged, this, [&] {
+            bLiveWhileHeld = bLiveWhileHeld ||
+                             (pLive->AreReadingsCurrent() && !pLive->value(ChannelItem::s_sAudioLevelRms).isNull());
+        });
+        m_pEm373x->RemoveDevice("R1", true);
+        QTRY_VERIFY(!store.GetChannelModel()->count());
+        QVERIFY(!bLiveWhileHeld);
+        store.GetChannelLiveDataVault()->CheckIn("R1|1");
+    }
+
+    void aReportOfTheReceiversOwnBringsItsReadingsBack()
+    {
+        const auto pClock = Clock::CreateManual(QDateTime(QDate(2026, 12, 15), QTime(20, 0)));
+        LiveReadingMonitor monitor(pClock);
+        ReceiverStore store(nullptr);
+        store.SetLiveReadingMonitor(&monitor);
+        const auto pTree = m_pAxient->AddReceiver(TestSupport::AxientSpec("R2", 2));
+        auto *pLive = qobject_cast<DeviceLiveData *>(store.GetChannelLiveDataVault()->CheckOut("R2|1"));
+        QVERIFY(pLive);
+        pClock->Advance(2000);
+        QVERIFY(!pLive->AreReadingsCurrent());
+        // A configuration value the receiver reports changed is its own word.
+        pTree->SetValues({{Channel("2"), ChannelItem::s_sAudioGain, 7}});
+        QTRY_VERIFY(pLive->AreReadingsCurrent());
+        store.GetChannelLiveDataVault()->CheckIn("R2|1");
+    }
+
     void badEntriesAreDroppedAloneAndTheRestIsWritten_data()
     {
         QTest::addColumn<AttributeItem::NestedItems_t>("badPath");
