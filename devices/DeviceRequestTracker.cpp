@@ -14,6 +14,7 @@ const QString s_sLeafKeySeparator = QStringLiteral("\x1f");
 const QString s_sRequestNotConfirmed = QStringLiteral("Device request not confirmed in time");
 const QString s_sRequestAppliedLate = QStringLiteral("Device request confirmed late");
 const QString s_sRequestNotSent = QStringLiteral("Device request not sent");
+const QString s_sRequestEnded = QStringLiteral("Device request ended");
 
 bool IsEmptyText(const QVariant &value)
 {
@@ -155,10 +156,17 @@ void DeviceRequestTracker::HandOver(DeviceRequestTracker *pTracker, DeviceContro
 
 void DeviceRequestTracker::EmitStartedAndEnded(const Request_t &request)
 {
+    LogEnded(request);
     emit RequestStarted(request);
     emit requestStarted(ToMap(request));
     emit RequestEnded(request);
     emit requestEnded(ToMap(request));
+}
+
+void DeviceRequestTracker::LogEnded(const Request_t &request)
+{
+    Utils::LogInfo({s_sRequestEnded, request.sDeviceId, request.sItem, request.requested.toString(),
+                    OutcomeName(request.eOutcome)});
 }
 
 void DeviceRequestTracker::Record(const Request_t &request)
@@ -350,6 +358,7 @@ void DeviceRequestTracker::End(const QString &sLeafKey, Outcome_e eOutcome, cons
         it->pTimer->Start();
     }
     const Request_t ended = request;
+    LogEnded(ended);
     Record(ended);
     if (bFinal)
         Close(sLeafKey);

@@ -166,6 +166,8 @@ private:
     void Close(const QString &sLeafKey);
     void Record(const Request_t &request);
     void EmitStartedAndEnded(const Request_t &request);
+    /// One log line per outcome: device, item, value asked, outcome.
+    static void LogEnded(const Request_t &request);
 
     Clock::Ptr_t m_pClock;
     quint64 m_nLastId = 0;

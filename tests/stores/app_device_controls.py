@@ -2,8 +2,8 @@
 """Device controls during a rehearsal, on the release binary under Xvfb with openbox, with the
 independent receiver fakes (tests/receivers/axient/scripted_axient_receiver.py and
 tests/receivers/em373x/scripted_receiver.py) inside the network sandbox. Judged by what the fakes
-receive (their "RX" lines), by the screen's pixels (where a slider's handle stands, the notice over
-the main window) and by the application's log (no QML warning).
+receive (their "RX" lines), by the screen's pixels (where a slider's handle stands, the notice at the
+main window's bottom edge) and by the application's log (no QML warning).
 
 A session of two channels on their strips' Settings tab: "Stage" on channel 1 of the Axient fake
 ("Rack 1", its gain at 12 dB: AUDIO_GAIN 030 on the wire, which carries the gain plus 18), "Booth" on
@@ -12,9 +12,8 @@ channel 1 of the EM373x fake.
 - The Axient gain shown is the fake's, at start, after the fake is restarted and after the
   application is restarted on that tab; a click on the handle, without a move, sends nothing.
 - A gain dragged 1 s after the Axient fake stopped answering (SIGSTOP, its link left open) is not
-  applied: the person is told over the main window ("The change was not applied: the device did not
-  take it.") and the slider is back at 12 dB, or the receiver, answering no keep-alive, is shown
-  gone; the fake, killed and started again, gets no gain.
+  confirmed: the person is told at the main window's edge and the slider is back at 12 dB, or the
+  receiver, answering no keep-alive, is shown gone; the fake, killed and started again, gets no gain.
 - The same 1 s after the EM373x fake was killed: told, and the receiver found again shows its own
   gain; the fake started again gets no change of its settings.
 - The EM373x strip on its Home tab, the fake stopped (SIGSTOP): the meters are drawn as not current
@@ -220,13 +219,18 @@ class Slider:
 
 def runs(image, y, left, right, panel):
     """The runs of colours other than `panel` along row y from left to right, as (first, last)."""
+    return runs_where(image, y, left, right, lambda pixel: pixel != panel)
+
+
+def runs_where(image, y, left, right, inside):
+    """The runs of pixels that `inside` takes along row y from left to right, as (first, last)."""
     found = []
     start = None
     for x in range(left, right + 1):
-        inside = x < right and image.pixel(x, y) != panel
-        if inside and start is None:
+        taken = x < right and inside(image.pixel(x, y))
+        if taken and start is None:
             start = x
-        elif not inside and start is not None:
+        elif not taken and start is not None:
             found.append((start, x - 1))
             start = None
     return found
@@ -240,18 +244,28 @@ def shown_gain(x, main, strip, low, high):
     return low + slider.position() * (high - low)
 
 
+NOTICE_BORDER = (0x00, 0x69, 0xB1)
+# How far above the window's bottom edge a notice may reach, in pixels.
+NOTICE_BAND = 160
+
+
 def notice_shown(image):
-    """Whether the notice stands over the middle of the main window: rows of its dark box, some
-    hundreds of pixels wide, above and below a line of light text."""
-    cx, cy = image.width // 2, image.height // 2
-    dark_rows = light_rows = 0
-    for y in range(cy - 40, cy + 40):
-        row = [image.pixel(x, y) for x in range(cx - 300, cx + 300)]
-        if sum(1 for pixel in row if max(pixel) < 0x10) >= 500:
-            dark_rows += 1
-        if sum(1 for pixel in row if min(pixel) > 0xC0) >= 20:
-            light_rows += 1
-    return dark_rows >= 6 and light_rows >= 6
+    """Whether a notice stands at the bottom edge of the main window: a box some hundreds of
+    pixels wide with the brand colour's border and a line of light text inside."""
+    def near(pixel, colour):
+        return all(abs(a - b) <= 0x18 for a, b in zip(pixel, colour))
+    top = max(0, image.height - NOTICE_BAND)
+    edges = [y for y in range(top, image.height)
+             if any(last - first >= 150 for first, last in
+                    runs_where(image, y, 0, image.width, lambda pixel: near(pixel, NOTICE_BORDER)))]
+    if len(edges) < 2:
+        return False
+    upper, lower = edges[0], edges[-1]
+    if lower - upper < 20:
+        return False
+    light_rows = sum(1 for y in range(upper + 1, lower)
+                     if sum(1 for x in range(0, image.width, 2) if min(image.pixel(x, y)) > 0xC0) >= 10)
+    return light_rows >= 6
 
 
 class Run:
@@ -343,7 +357,7 @@ class Run:
         self.checks.expect(not sets, f"{what}: no gain is sent to the fake ({sets[:3]})")
 
     def wait_notice(self, seconds=120):
-        """Waits for the notice over the main window; the picture that shows it, or None."""
+        """Waits for the notice at the main window's edge; the picture that shows it, or None."""
         found = [None]
 
         def look():
@@ -532,7 +546,7 @@ def main():
             time.sleep(1)
             if run.drag_handle("Stage", DRAG_PX, what):
                 run.expect_dragged("Stage", AXIENT_GAIN_DB, what)
-                checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
+                checks.expect(run.wait_notice() is not None, f"{what}: the person is told at the main window's edge")
                 expect_back_or_gone(run, checks, "Stage", AXIENT_GAIN_DB, what)
             axient.end()
             axient = start_axient(home)
@@ -546,7 +560,7 @@ def main():
             time.sleep(1)
             if run.drag_handle("Booth", DRAG_PX, what):
                 run.expect_dragged("Booth", EM373X_GAIN_DB, what)
-                checks.expect(run.wait_notice() is not None, f"{what}: the person is told over the main window")
+                checks.expect(run.wait_notice() is not None, f"{what}: the person is told at the main window's edge")
                 expect_back_or_gone(run, checks, "Booth", EM373X_GAIN_DB, what)
             em373x = start_em373x(home)
             run.expect_gain("Booth", EM373X_GAIN_DB, f"{what}: the fake started again")
