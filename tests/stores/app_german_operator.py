@@ -30,9 +30,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until)
 from session_files import channel_workbook, data_file, naming, session_of_channels  # noqa: E402
-from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW  # noqa: E402
+from app_layout import IMPORT_BUTTON, IMPORT_TITLE, config_open_settings  # noqa: E402
 
 # In Show Configuration's client area: the first row's slot cell and frequency box, the rows' pitch,
 # and the new-channel row's slot and name fields, measured from the window's bottom left. The rows
@@ -218,12 +218,7 @@ def main():
         book = home.path / "big.xlsx"
         channel_workbook(book, 40000)
         data_file(home).write_text(naming(show))
-        settings = home.after_first_run()
-        settings["windowStartupStates"]["channel"] = "true"
-        settings["MainWindow"] = window_setting(MAIN_WINDOW)
-        settings["ChannelList"] = window_setting(CONFIG_WINDOW)
-        settings["AppSettings"] = {"inventoryImportFolder": f"file://{home.path}"}
-        home.write_settings(settings)
+        home.write_settings(config_open_settings(home, {"inventoryImportFolder": f"file://{home.path}"}))
         german = {"LANG": "de_DE.UTF-8", "LANGUAGE": "de_DE:de", "LC_ALL": "", "LC_NUMERIC": "",
                   "LOCPATH": str(locales)}
         with XDisplay(1920, 1080) as x:
