@@ -23,7 +23,10 @@ The application runs without root's file-permission override (setpriv drops CAP_
 CAP_DAC_READ_SEARCH from its bounding set), so a file without read permission is refused as for any
 user; where setpriv cannot do that, those cases are skipped.
 
-Usage: app_odd_files.py TESSAPHON
+Usage: app_odd_files.py TESSAPHON [--part PART]
+PART, one of PARTS, runs that part of the cases alone (CTest runs the parts side by side): "opened"
+the files opened by keys, "found" those found at start-up, "ending" the ends while a large session
+opens, "importing" the large workbook imported; without it every part runs.
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
 xdotool or outside the sandbox.
 """
@@ -222,9 +225,9 @@ def run_case(x, binary, checks, case, drop):
 
 
 def ended_while_opening(x, binary, checks, how, when):
-    """SIGTERM (`how` "term") or Alt+F4 ("close") while a session of 100,000 channels opens: half a
-    second after Enter (`when` "reading": the file is still being read, as a rule), or once the log
-    says its content is being restored in steps ("restoring"). Meanwhile the window keeps being drawn
+    """SIGTERM (`how` "term") or Alt+F4 ("close") while a session of 100,000 channels opens: once the
+    log says the file is being loaded (`when` "reading": the file is still being read, as a rule), or
+    once it says its content is being restored in steps ("restoring"). Meanwhile the window keeps being drawn
     (the progress it shows changes before the title names the file). Either ends the run with code 0
     and writes nothing."""
     name = ("SIGTERM" if how == "term" else "closing the window") + f" while a large session opens ({when})"
@@ -250,7 +253,9 @@ def ended_while_opening(x, binary, checks, how, when):
             x.type(str(odd))
             x.key("Return")
             if when == "reading":
-                time.sleep(0.5)
+                # The end comes as soon as the read begins.
+                reading = wait_until(lambda: f"Loading session file: {odd}" in app.log() + app.log_files(), 120, 0.05)
+                checks.expect(reading, f"{name}: the read begins")
             else:
                 restoring = wait_until(lambda: "Restoring in steps" in app.log() + app.log_files(), 120, 0.05)
                 checks.expect(restoring, f"{name}: the restore in steps begins")
@@ -358,30 +363,45 @@ def while_importing(x, binary, checks, how):
             print(log[-3000:])
 
 
+PARTS = ("opened", "found", "ending", "importing")
+
+
 def main():
-    run = check_run(sys.argv[1:])
+    args = sys.argv[1:]
+    part = None
+    if "--part" in args:
+        index = args.index("--part")
+        part = args[index + 1] if index + 1 < len(args) else None
+        del args[index:index + 2]
+        if part not in PARTS:
+            print(f"usage: app_odd_files.py TESSAPHON [--part {'|'.join(PARTS)}]", file=sys.stderr)
+            return 2
+    parts = (part,) if part else PARTS
+    run = check_run(args)
     if run is None:
         return SKIP
     checks = Checks()
     drop = can_drop_override()
     if not drop:
         print("skipped the permission cases: setpriv cannot drop the file-permission override here")
-    with XDisplay(1366, 768) as x:
-        for case in CASES:
-            if case[5] and not drop:
-                continue
-            print(f"--- {case[0]}", flush=True)
-            run_case(x, run.binary, checks, case, drop)
-        for how in ("term", "close"):
-            for when in ("reading", "restoring"):
+    if {"opened", "found", "ending"} & set(parts):
+        with XDisplay(1366, 768) as x:
+            for case in CASES:
+                if ("opened" if case[2] == "open" else "found") not in parts or (case[5] and not drop):
+                    continue
+                print(f"--- {case[0]}", flush=True)
+                run_case(x, run.binary, checks, case, drop)
+            for how, when in [(how, when) for how in ("term", "close") for when in ("reading", "restoring")
+                              if "ending" in parts]:
                 print(f"--- ending while a large session opens ({how}, {when})", flush=True)
                 ended_while_opening(x, run.binary, checks, how, when)
-    # Show Configuration needs the larger screen.
-    with XDisplay(1920, 1080) as x:
-        for how in ("term", "close", "finish"):
-            print(f"--- a large workbook imported ({how})", flush=True)
-            while_importing(x, run.binary, checks, how)
-    return checks.result("app_odd_files")
+    if "importing" in parts:
+        # Show Configuration needs the larger screen.
+        with XDisplay(1920, 1080) as x:
+            for how in ("term", "close", "finish"):
+                print(f"--- a large workbook imported ({how})", flush=True)
+                while_importing(x, run.binary, checks, how)
+    return checks.result("app_odd_files" + (f" ({part})" if part else ""))
 
 
 if __name__ == "__main__":
