@@ -543,6 +543,22 @@ K7vWindow {
         rootWindow: rootWindow
     }
 
+    SideBar {
+        id: sidebar
+
+        objectName: "sidebar"
+        // Read (and reached by Tab) before the header right of it, drawn over the header's left end.
+        z: 1
+        anchors.top: topBar.bottom
+        // The scene tab bar's separator height.
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: 73
+        radius: 10
+        rootWindow: rootWindow
+    }
+
     // Under the top bar: the scene tabs across the whole width, with the header controls over their
     // right end.
     Rectangle {
@@ -649,20 +665,6 @@ K7vWindow {
                 }
             }
         }
-    }
-
-    SideBar {
-        id: sidebar
-
-        objectName: "sidebar"
-        anchors.top: topBar.bottom
-        // The scene tab bar's separator height.
-        anchors.topMargin: 8
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        width: 73
-        radius: 10
-        rootWindow: rootWindow
     }
 
     MainGridView {

@@ -90,7 +90,12 @@ ComboBox {
     font.pixelSize: 12
     font.bold: false
 
-    Keys.onEscapePressed: {
+    // Escape closes an open list (the box itself takes it then) and drops what the person typed;
+    // otherwise it is left to the window, which closes.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = !control.popupVisible && control.editable && typing.typed
+        if (!event.accepted)
+            return
         inputField.focus = false
         control.focus = false
     }
@@ -113,6 +118,18 @@ ComboBox {
         property bool typed: false
     }
 
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            typing.typed = false
+    }
+
+    QtObject {
+        id: typing
+
+        // Whether the person typed into the field since the box took the keys.
+        property bool typed: false
+    }
+
     FontMetrics {
         id: boxFontMetrics
 
@@ -123,6 +140,13 @@ ComboBox {
         id: commandButton
 
         objectName: "commandButton"
+        // Tab reaches the box before the button inside it; Shift+Tab goes back to the box (the
+        // toolkit's own step back passes over the box to what lies before it).
+        Keys.onBacktabPressed: {
+            // The box would hand the keys straight back to the button, its focused child.
+            commandButton.focus = false
+            control.forceActiveFocus(Qt.BacktabFocusReason) // qmllint disable type
+        }
         anchors.left: parent.left
         anchors.leftMargin: Style.smallMargin
         anchors.verticalCenter: parent.verticalCenter
@@ -174,6 +198,7 @@ ComboBox {
         }
         onTextEdited: listKeys.typed = true
         onEnabledChanged: text = (enabled || control.keepNotValidatedInputText) ? control.displayText : ""
+        onTextEdited: typing.typed = true
 
         Text {
             id: shownText
@@ -190,6 +215,8 @@ ComboBox {
             elide: control.elide
         }
     }
+
+    FocusMark {}
 
     Rectangle {
         id: boxBackground

@@ -88,4 +88,6 @@ Switch {
                  : Style.colors.backgroudColor
         }
     }
+
+    FocusMark {}
 }

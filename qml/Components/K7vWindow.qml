@@ -111,6 +111,56 @@ ApplicationWindow {
             first.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // Scrolls each list and pane that holds the control with the keys until the control shows
+    // whole, with a little of what lies beyond it in view: a list builds only the rows it shows, and
+    // the next Tab must find the next row built.
+    function revealFocusItem() {
+        const item = window.activeFocusItem
+        if (item === null || item === window.contentItem)
+            return
+        for (let level = item.parent; level !== null; level = level.parent) {
+            if (level instanceof Flickable)
+                revealIn(level, item)
+        }
+    }
+
+    // Moves the content of `flickable` by as little as shows `item` whole, within the content's
+    // bounds; a footer or header laid over the rows (a list's entry row) covers part of the view.
+    function revealIn(flickable, item) {
+        const margin = 8
+        const box = item.mapToItem(flickable, 0, 0, item.width, item.height)
+        const footer = flickable.footerItem instanceof Item && flickable.footerPositioning === ListView.OverlayFooter
+                     && !isInside(item, flickable.footerItem) ? flickable.footerItem.height : 0
+        const header = flickable.headerItem instanceof Item && flickable.headerPositioning === ListView.OverlayHeader
+                     && !isInside(item, flickable.headerItem) ? flickable.headerItem.height : 0
+        const lowY = flickable.originY - flickable.topMargin
+        const highY = Math.max(lowY, flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height)
+        const lowX = flickable.originX - flickable.leftMargin
+        const highX = Math.max(lowX, flickable.originX + flickable.contentWidth + flickable.rightMargin - flickable.width)
+        flickable.contentY = Math.min(highY, Math.max(lowY, flickable.contentY
+                                                      + shift(box.y, box.height, header, flickable.height - footer, margin)))
+        flickable.contentX = Math.min(highX, Math.max(lowX, flickable.contentX
+                                                      + shift(box.x, box.width, 0, flickable.width, margin)))
+    }
+
+    // How far a view from `low` to `high` moves so that the span from `start` of `size` shows whole
+    // with `margin` beyond it (its start when it is longer than the view).
+    function shift(start, size, low, high, margin) {
+        if (start < low || size > high - low)
+            return start - low - (size > high - low ? 0 : Math.min(margin, low + (high - low - size) / 2))
+        if (start + size > high)
+            return start + size - high + Math.min(margin, (high - low - size) / 2)
+        return 0
+    }
+
+    function isInside(item, ancestor) {
+        for (let level = item; level !== null; level = level.parent) {
+            if (level === ancestor)
+                return true
+        }
+        return false
+    }
+
     // Whether the window was maximised when it was last destroyed.
     function storedMaximised() {
         return String(windowSettings.value("maximized", false)) === "true"
@@ -254,6 +304,8 @@ ApplicationWindow {
             window.frameSwapped.connect(window.focusFirstControlOnce)
         }
     }
+
+    onActiveFocusItemChanged: revealFocusItem()
 
     onVisibilityChanged: {
         if (window.visibility !== Window.Hidden && window.visibility !== Window.Minimized)

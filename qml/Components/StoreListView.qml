@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import K7vStyle
+import K7vViewHelpers
 
 // One store list model shown through its own sort/filter proxy, under a header area for column
 // headers, in a rounded list area with a scroll bar that is on only while the rows overflow. Column
@@ -221,6 +222,12 @@ Item {
             // above the view pass after pass, those corrections chase stale targets and leave the
             // view past the end of its rows (empty space below a few rows, later a jump to the top).
             onMovementEnded: positionViewAtIndex(indexAt(width / 2, contentY + 1), ListView.Visible)
+
+            // Tab visits the rows in the order shown, and the entry row laid over their foot last.
+            ReadingOrder {
+                content: listView.contentItem
+                last: listView.footerItem
+            }
 
             ScrollBar.vertical: K7vScrollBar {
                 id: scrollBar

@@ -5,6 +5,7 @@
 #include "NumberEntry.h"
 #include "PendingRequest.h"
 #include "QmlModuleRegistration.h"
+#include "ReadingOrder.h"
 #include "ScreenArea.h"
 
 #include <QQmlEngine>
@@ -19,6 +20,7 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");
     qmlRegisterType<NumberEntry>(uri, 1, 0, "NumberEntry");
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
+    qmlRegisterType<ReadingOrder>(uri, 1, 0, "ReadingOrder");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");
 }
 } // namespace K7V

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import "../Components"
 import ".."
 
@@ -68,6 +69,11 @@ Page {
         cacheBuffer: 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+
+        // Tab goes across the strips in the order shown.
+        ReadingOrder {
+            content: grid.contentItem
+        }
 
         ScrollBar.vertical: K7vScrollBar {
             id: scrollBar

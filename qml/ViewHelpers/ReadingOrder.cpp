@@ -1,0 +1,81 @@
+#include "ReadingOrder.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace K7V
+{
+ReadingOrder::ReadingOrder(QObject *parent) : QObject(parent) {}
+
+QQuickItem *ReadingOrder::GetContent() const
+{
+    return m_pContent;
+}
+
+void ReadingOrder::SetContent(QQuickItem *content)
+{
+    if (m_pContent == content)
+        return;
+    disconnect(m_childrenConnection);
+    disconnect(m_placesConnection);
+    m_pContent = content;
+    if (content != nullptr)
+    {
+        m_childrenConnection = connect(content, &QQuickItem::childrenChanged, this, &ReadingOrder::Schedule);
+        // Rows that move (a list sorted anew) change the area their children cover.
+        m_placesConnection = connect(content, &QQuickItem::childrenRectChanged, this, &ReadingOrder::Schedule);
+    }
+    Schedule();
+    emit contentChanged();
+}
+
+QQuickItem *ReadingOrder::GetLast() const
+{
+    return m_pLast;
+}
+
+void ReadingOrder::SetLast(QQuickItem *last)
+{
+    if (m_pLast == last)
+        return;
+    m_pLast = last;
+    Schedule();
+    emit lastChanged();
+}
+
+void ReadingOrder::Schedule()
+{
+    if (m_bScheduled)
+        return;
+    m_bScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bScheduled = false;
+        arrange();
+    });
+}
+
+void ReadingOrder::arrange()
+{
+    if (m_pContent == nullptr)
+        return;
+    const QList<QQuickItem *> children = m_pContent->childItems();
+    QList<QQuickItem *> ordered = children;
+    const QQuickItem *last = m_pLast;
+    // Rows a pixel apart in height are one line: rounding keeps a fraction from deciding.
+    std::stable_sort(ordered.begin(), ordered.end(), [last](const QQuickItem *a, const QQuickItem *b) {
+        if ((a == last) != (b == last))
+            return b == last;
+        const double ay = std::round(a->y());
+        const double by = std::round(b->y());
+        if (ay != by)
+            return ay < by;
+        return a->x() < b->x();
+    });
+    if (ordered == children)
+        return;
+    for (qsizetype i = 1; i < ordered.size(); ++i)
+        ordered[i]->stackAfter(ordered[i - 1]);
+}
+} // namespace K7V

@@ -1,0 +1,180 @@
+// Walks the keyboard's Tab chain of a window as a person does, Tab after Tab (or Shift+Tab), from the
+// control that has the keys until the walk comes back to it, and says what a person would find wrong
+// at each stop: the focus on nothing drawn, a control outside the window's visible area or outside
+// the list or pane that shows it (after that scrolled), or a control without its focus ring. Used by
+// the Qt Quick tests (`test` is their TestCase), one window or popup at a time.
+.pragma library
+
+// How a stop is named in a failure: its objectName, else its type, with two of its ancestors.
+function describe(item) {
+    if (item === null || item === undefined)
+        return "nothing"
+    const names = []
+    for (let level = item; level && names.length < 3; level = level.parent) {
+        let type = "item"
+        try {
+            type = String(level).replace(/\(0x[0-9a-f]+.*$/, "").replace(/_QML(TYPE)?_\d+$/, "")
+        } catch (error) {
+            // an object that cannot be written as text keeps the general name
+        }
+        names.push(level.objectName ? level.objectName : type)
+    }
+    return names.join(" in ")
+}
+
+// Whether the item is drawn: visible (its ancestors too), of some size, not fully transparent.
+function drawn(item) {
+    if (!item.visible || item.width <= 0 || item.height <= 0)
+        return false
+    for (let level = item; level; level = level.parent) {
+        if (level.opacity <= 0)
+            return false
+    }
+    return true
+}
+
+// The item's box in the coordinates of `area`, checked to lie within it (one pixel of rounding kept).
+function within(item, area) {
+    const box = item.mapToItem(area, 0, 0, item.width, item.height)
+    return box.x >= -1 && box.y >= -1 && box.x + box.width <= area.width + 1 && box.y + box.height <= area.height + 1
+}
+
+// What hides the item: "" when it lies whole within the window and within every ancestor that clips
+// what it shows (a list, a scrolled pane).
+function hiddenBy(window, item) {
+    for (let level = item.parent; level && level !== window.contentItem; level = level.parent) {
+        if (level.clip && !within(item, level))
+            return "outside " + describe(level)
+    }
+    return within(item, window.contentItem) ? "" : "outside the window"
+}
+
+// Whether the stop shows that it has the keys: a text field its caret, any other control its ring (a
+// visible item named "focusMark" in it or in the control it belongs to).
+function showsRing(item) {
+    if (item.cursorVisible === true)
+        return true
+    for (let level = item, depth = 0; level && depth < 3; level = level.parent, ++depth) {
+        for (let i = 0; i < level.children.length; ++i) {
+            const child = level.children[i]
+            if (child.objectName === "focusMark" && child.visible)
+                return true
+        }
+    }
+    return false
+}
+
+// Whether `next` comes after `previous` in reading order (left to right, then top to bottom, a
+// column of controls read down before the one right of it): a stop that starts further left is
+// below the previous one.
+function readsAfter(window, previous, next) {
+    const a = previous.mapToItem(window.contentItem, 0, 0, previous.width, previous.height)
+    const b = next.mapToItem(window.contentItem, 0, 0, next.width, next.height)
+    return b.x >= a.x - 1 || b.y >= a.y + a.height - 1
+}
+
+// What is wrong at the stop, "" when nothing. Waits (up to `waitMs`) for a list to scroll to it.
+function fault(test, window, item, waitMs) {
+    if (item === null || item === window.contentItem)
+        return "the keys on no control"
+    if (!drawn(item))
+        return "not drawn"
+    if (hiddenBy(window, item) !== "")
+        test.k7vWaitFor(() => hiddenBy(window, item) === "", waitMs)
+    const hidden = hiddenBy(window, item)
+    if (hidden !== "")
+        return hidden
+    if (!showsRing(item))
+        return "no focus ring"
+    return ""
+}
+
+// A stop's name that outlives it: a list destroys the rows it scrolls away and builds them anew
+// when they come back. Its description and its place in the content of the lists it lies in.
+function keyOf(window, item) {
+    const place = item.mapToItem(window.contentItem, 0, 0)
+    let x = place.x
+    let y = place.y
+    for (let level = item.parent; level; level = level.parent) {
+        if (level.contentItem !== undefined && level.contentY !== undefined && level.flick !== undefined) {
+            x += level.contentX
+            y += level.contentY
+        }
+    }
+    return describe(item) + " at " + Math.round(x) + "," + Math.round(y)
+}
+
+function press(test, backward) {
+    if (backward)
+        test.keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+    else
+        test.keyClick(Qt.Key_Tab)
+}
+
+// Presses Tab (or Shift+Tab) from the stop that has the keys until the keys come back to it. Returns
+// { stops, faults }: the keys of the stops in the order visited (the first one first) and one line
+// per fault.
+function walk(test, window, backward, waitMs) {
+    const stops = []
+    const faults = []
+    let previous = null
+    let item = window.activeFocusItem
+    for (let step = 0; step < 400; ++step) {
+        const found = fault(test, window, item, waitMs)
+        if (found !== "")
+            faults.push("stop " + stops.length + " (" + describe(item) + "): " + found)
+        if (item === null) {
+            faults.push("the walk lost the keys after " + stops[stops.length - 1])
+            break
+        }
+        const key = keyOf(window, item)
+        // (Shift+Tab from the first stop goes round to the last one.)
+        if (previous !== null && !(backward && stops.length === 1)
+                && !(backward ? readsAfter(window, item, previous) : readsAfter(window, previous, item)))
+            faults.push("stop " + stops.length + " (" + key + ") out of reading order after " + stops[stops.length - 1])
+        if (stops.indexOf(key) > 0) {
+            faults.push("after " + stops.length + " stops the walk comes back to " + key + " instead of "
+                        + stops[0])
+            break
+        }
+        stops.push(key)
+        previous = item
+        press(test, backward)
+        item = window.activeFocusItem
+        if (item !== null && keyOf(window, item) === stops[0])
+            break
+    }
+    return { "stops": stops, "faults": faults }
+}
+
+// The walk forward and back from the stop that has the keys: the faults of both, and a fault when
+// Shift+Tab does not visit the stops of Tab in the opposite order. Returns { stops, faults }.
+function walkBothWays(test, window, waitMs) {
+    const forward = walk(test, window, false, waitMs)
+    const back = walk(test, window, true, waitMs)
+    const faults = forward.faults.concat(back.faults.map(line => "back: " + line))
+    const expected = [forward.stops[0]].concat(forward.stops.slice(1).reverse())
+    if (back.stops.join("\n") !== expected.join("\n"))
+        faults.push("Shift+Tab visits\n  " + back.stops.join("\n  ") + "\nwhere Tab visits\n  "
+                    + forward.stops.join("\n  "))
+    return { "stops": forward.stops, "faults": faults }
+}
+
+// The stops (keys from walk()) at which Escape leaves the window open. `open` opens the window anew
+// with the keys on its first stop and returns it; each stop is reached by Tab from there.
+function stopsEscapeKeepsOpen(test, open, stops) {
+    const kept = []
+    for (let i = 0; i < stops.length; ++i) {
+        const window = open()
+        for (let step = 0; step < stops.length && keyOf(window, window.activeFocusItem) !== stops[i]; ++step)
+            press(test, false)
+        if (keyOf(window, window.activeFocusItem) !== stops[i]) {
+            kept.push(stops[i] + " (not reached again)")
+            continue
+        }
+        test.keyClick(Qt.Key_Escape)
+        if (window.visible)
+            kept.push(stops[i])
+    }
+    return kept
+}
