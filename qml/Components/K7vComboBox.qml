@@ -146,6 +146,7 @@ ComboBox {
             // The box would hand the keys straight back to the button, its focused child.
             commandButton.focus = false
             control.forceActiveFocus(Qt.BacktabFocusReason) // qmllint disable type
+            control.focusReason = Qt.BacktabFocusReason // qmllint disable type
         }
         anchors.left: parent.left
         anchors.leftMargin: Style.smallMargin

@@ -111,24 +111,90 @@ ApplicationWindow {
             first.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    // Scrolls each list and pane that holds the control with the keys until the control shows
-    // whole, with a little of what lies beyond it in view: a list builds only the rows it shows, and
-    // the next Tab must find the next row built.
+    // Scrolls each list and pane that holds the control with the keys until the control (its row,
+    // where that is small beside the view) shows whole, with a little of what lies beyond it in
+    // view: a list builds only the rows it shows, and the next Tab must find the next row built.
     function revealFocusItem() {
         const item = window.activeFocusItem
+        const previous = focusRequest.lastItem
+        focusRequest.lastItem = item
         if (item === null || item === window.contentItem)
             return
         for (let level = item.parent; level !== null; level = level.parent) {
-            if (level instanceof Flickable)
-                revealIn(level, item)
+            if (!(level instanceof Flickable))
+                continue
+            if (wrappedInto(level, previous, item))
+                return
+            revealIn(level, item)
         }
+    }
+
+    // Tab into a list goes to its first control, Shift+Tab to its last, also where the list has
+    // scrolled away from them: a list builds only the rows it shows, and the toolkit would hand the
+    // keys to the first or last row shown. The list goes to its start or end and that control gets
+    // the keys. True when it did.
+    function wrappedInto(flickable, previous, item) {
+        if (previous === null || isInside(previous, flickable) || !isInside(item, flickable))
+            return false
+        const forward = previous.nextItemInFocusChain(true) === item
+        const start = flickable.originY - flickable.topMargin
+        const end = Math.max(start, flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height)
+        const target = forward ? start : end
+        if (Math.abs(flickable.contentY - target) < 1 || item !== (forward ? firstStopIn(flickable) : lastStopIn(flickable)))
+            return false
+        flickable.contentY = target
+        if (typeof flickable.forceLayout === "function")
+            flickable.forceLayout()
+        const stop = forward ? firstStopIn(flickable) : lastStopIn(flickable)
+        if (stop === null || stop === item)
+            return false
+        stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
+
+    // The bottommost, then rightmost, control Tab reaches inside `area`; null when there is none.
+    function lastStopIn(area) {
+        return stopIn(area, (place, best) => Math.round(place.y) > Math.round(best.y)
+                      || (Math.round(place.y) === Math.round(best.y) && place.x > best.x))
+    }
+
+    // The topmost, then leftmost, control Tab reaches inside `area`; null when there is none.
+    function firstStopIn(area) {
+        return stopIn(area, (place, best) => Math.round(place.y) < Math.round(best.y)
+                      || (Math.round(place.y) === Math.round(best.y) && place.x < best.x))
+    }
+
+    // The control Tab reaches inside `area` whose place comes `before` every other's.
+    function stopIn(area, before) {
+        let found = null
+        let foundPlace = null
+        let stop = area.nextItemInFocusChain(true)
+        for (let steps = 0; stop && steps < 1000 && isInside(stop, area); ++steps) {
+            const place = stop.mapToItem(area, 0, 0)
+            if (foundPlace === null || before(place, foundPlace)) {
+                found = stop
+                foundPlace = place
+            }
+            stop = stop.nextItemInFocusChain(true)
+        }
+        return found
     }
 
     // Moves the content of `flickable` by as little as shows `item` whole, within the content's
     // bounds; a footer or header laid over the rows (a list's entry row) covers part of the view.
     function revealIn(flickable, item) {
-        const margin = 8
-        const box = item.mapToItem(flickable, 0, 0, item.width, item.height)
+        const margin = 24
+        // The row or cell the control is in, where the view shows it whole: the next Tab finds its
+        // neighbour built.
+        let shown = item
+        for (let level = item; level !== null && level.parent !== null; level = level.parent) {
+            if (level.parent === flickable.contentItem) {
+                if (level.height <= flickable.height / 2 && level.width <= flickable.width)
+                    shown = level
+                break
+            }
+        }
+        const box = shown.mapToItem(flickable, 0, 0, shown.width, shown.height)
         const footer = flickable.footerItem instanceof Item && flickable.footerPositioning === ListView.OverlayFooter
                      && !isInside(item, flickable.footerItem) ? flickable.footerItem.height : 0
         const header = flickable.headerItem instanceof Item && flickable.headerPositioning === ListView.OverlayHeader
@@ -146,10 +212,13 @@ ApplicationWindow {
     // How far a view from `low` to `high` moves so that the span from `start` of `size` shows whole
     // with `margin` beyond it (its start when it is longer than the view).
     function shift(start, size, low, high, margin) {
-        if (start < low || size > high - low)
-            return start - low - (size > high - low ? 0 : Math.min(margin, low + (high - low - size) / 2))
-        if (start + size > high)
-            return start + size - high + Math.min(margin, (high - low - size) / 2)
+        if (size > high - low)
+            return start - low
+        const room = Math.min(margin, (high - low - size) / 2)
+        if (start < low + room)
+            return start - low - room
+        if (start + size > high - room)
+            return start + size - high + room
         return 0
     }
 
@@ -373,6 +442,8 @@ ApplicationWindow {
         id: focusRequest
 
         property bool pending: false
+        // The control that had the keys before the one that has them (guarded: null once destroyed).
+        property Item lastItem: null
     }
 
     QtObject {

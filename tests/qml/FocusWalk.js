@@ -64,13 +64,30 @@ function showsRing(item) {
     return false
 }
 
-// Whether `next` comes after `previous` in reading order (left to right, then top to bottom, a
-// column of controls read down before the one right of it): a stop that starts further left is
-// below the previous one.
-function readsAfter(window, previous, next) {
-    const a = previous.mapToItem(window.contentItem, 0, 0, previous.width, previous.height)
-    const b = next.mapToItem(window.contentItem, 0, 0, next.width, next.height)
-    return b.x >= a.x - 1 || b.y >= a.y + a.height - 1
+// Where the item is: its box in the window as shown, the innermost list or pane it lies in, and
+// its box as if nothing it lies in were scrolled.
+function placeOf(window, item) {
+    const shown = item.mapToItem(window.contentItem, 0, 0, item.width, item.height)
+    const whole = item.mapToItem(window.contentItem, 0, 0, item.width, item.height)
+    let pane = null
+    for (let level = item.parent; level; level = level.parent) {
+        if (level.contentItem !== undefined && level.contentY !== undefined && level.originY !== undefined) {
+            pane = pane === null ? level : pane
+            whole.x += level.contentX - level.originX
+            whole.y += level.contentY - level.originY
+        }
+    }
+    return { "shown": shown, "pane": pane, "whole": whole }
+}
+
+// Whether a stop at `b` comes after one at `a` in reading order (left to right, then top to bottom,
+// a column of controls read down before the one right of it): a stop that starts further left is
+// below the previous one. Two stops of one list compare as unscrolled, others as shown.
+function readsAfter(a, b) {
+    const same = a.pane !== null && a.pane === b.pane
+    const first = same ? a.whole : a.shown
+    const next = same ? b.whole : b.shown
+    return next.x >= first.x - 1 || next.y >= first.y + first.height - 1
 }
 
 // What is wrong at the stop, "" when nothing. Waits (up to `waitMs`) for a list to scroll to it.
@@ -90,18 +107,22 @@ function fault(test, window, item, waitMs) {
 }
 
 // A stop's name that outlives it: a list destroys the rows it scrolls away and builds them anew
-// when they come back. Its description and its place in the content of the lists it lies in.
+// when they come back. Its description, and in a list its row (by the row's place in the list) and its
+// place in the row; elsewhere its place in the window.
 function keyOf(window, item) {
-    const place = item.mapToItem(window.contentItem, 0, 0)
-    let x = place.x
-    let y = place.y
-    for (let level = item.parent; level; level = level.parent) {
-        if (level.contentItem !== undefined && level.contentY !== undefined && level.flick !== undefined) {
-            x += level.contentX
-            y += level.contentY
-        }
+    if (item === null || item === undefined)
+        return "nothing"
+    for (let level = item; level.parent; level = level.parent) {
+        const view = level.parent.parent
+        if (!view || level.parent !== view.contentItem || typeof view.indexAt !== "function")
+            continue
+        const place = item.mapToItem(level, 0, 0)
+        const row = level === view.footerItem ? "foot" : level === view.headerItem ? "head"
+                  : "row " + view.indexAt(level.x + level.width / 2, level.y + level.height / 2)
+        return describe(item) + " in " + row + " at " + Math.round(place.x) + "," + Math.round(place.y)
     }
-    return describe(item) + " at " + Math.round(x) + "," + Math.round(y)
+    const place = item.mapToItem(window.contentItem, 0, 0)
+    return describe(item) + " at " + Math.round(place.x) + "," + Math.round(place.y)
 }
 
 function press(test, backward) {
@@ -129,8 +150,9 @@ function walk(test, window, backward, waitMs) {
         }
         const key = keyOf(window, item)
         // (Shift+Tab from the first stop goes round to the last one.)
+        const place = placeOf(window, item)
         if (previous !== null && !(backward && stops.length === 1)
-                && !(backward ? readsAfter(window, item, previous) : readsAfter(window, previous, item)))
+                && !(backward ? readsAfter(place, previous) : readsAfter(previous, place)))
             faults.push("stop " + stops.length + " (" + key + ") out of reading order after " + stops[stops.length - 1])
         if (stops.indexOf(key) > 0) {
             faults.push("after " + stops.length + " stops the walk comes back to " + key + " instead of "
@@ -138,7 +160,7 @@ function walk(test, window, backward, waitMs) {
             break
         }
         stops.push(key)
-        previous = item
+        previous = place
         press(test, backward)
         item = window.activeFocusItem
         if (item !== null && keyOf(window, item) === stops[0])
