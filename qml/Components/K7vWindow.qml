@@ -52,6 +52,9 @@ ApplicationWindow {
     property bool noticesEnabled: true
     // A window the person opens beside the main window, not the main window itself.
     property bool toolWindow: false
+    // The control that gets the keyboard when the window opens, where the first one in reading
+    // order would be a poor start (a destructive button); null: the first one.
+    property Item firstControl: null
 
     // Shows `message` over the window for `period` ms (optional).
     function showToastMessage(message, period) {
@@ -81,13 +84,18 @@ ApplicationWindow {
         window.focusFirstControl()
     }
 
-    // Gives the keyboard to the first control in reading order (the topmost, then the leftmost, of
-    // those Tab reaches) when no control has it yet. The Tab chain is a ring, and where the window's
+    // Gives the keyboard to `firstControl`, else to the first control in reading order (the
+    // topmost, then the leftmost, of those Tab reaches) when no control has it yet. The Tab chain is a ring, and where the window's
     // own item enters it is no place in reading order (a page's footer comes first).
     function focusFirstControl() {
         const focused = window.activeFocusItem
         if (focused !== null && focused !== window.contentItem)
             return
+        const chosen = window.firstControl
+        if (chosen !== null && chosen.visible && chosen.enabled && chosen.activeFocusOnTab) {
+            chosen.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
         const start = window.contentItem.nextItemInFocusChain(true)
         let first = null
         let firstPlace = null
@@ -367,6 +375,11 @@ ApplicationWindow {
     color: Style.colors.backgroudColor
 
     onActiveChanged: {
+        // A field given the keys before the window was active (a popup opened at the start) shows its
+        // caret once the window is.
+        const focused = window.activeFocusItem
+        if (window.active && focused !== null && focused.cursorVisible === false && focused.readOnly === false)
+            focused.cursorVisible = true
         // Once the window has been laid out and drawn: the controls' places decide.
         if (window.active && window.toolWindow && !focusRequest.pending) {
             focusRequest.pending = true

@@ -66,6 +66,15 @@ Popup {
     height: 116 + sorterList.view.contentHeight + page.footerHeight
     padding: 3
 
+    // Opened, it has the keyboard, on its first control.
+    focus: true
+
+    onOpened: {
+        const first = sortPanel.contentItem.Window.window.firstStopIn(sortPanel.contentItem) // qmllint disable
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+    }
+
     background: Rectangle {
         radius: 10
         color: Style.colors.secondaryBackgroundColor
@@ -208,6 +217,8 @@ Popup {
                     }
 
                     MouseArea {
+                        id: orderArrows
+
                         objectName: "orderArrows"
                         anchors.verticalCenter: parent.verticalCenter
                         width: sortRow.contentWidth - Math.trunc(0.32 * sortRow.contentWidth)
@@ -215,7 +226,20 @@ Popup {
                         height: sortRow.height
                         enabled: sortPanel.proxyModel.canSort
 
+                        // A Tab stop: Space and Enter turn the order as a click does.
+                        activeFocusOnTab: true
+
                         onClicked: sortPanel.toggleSortOrder(sortRow.roleId, sortRow.sortEnabled, sortRow.sortOrder)
+                        Keys.onPressed: (event) => {
+                            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                                return
+                            event.accepted = true
+                            sortPanel.toggleSortOrder(sortRow.roleId, sortRow.sortEnabled, sortRow.sortOrder)
+                        }
+
+                        FocusMark {
+                            shown: orderArrows.activeFocus
+                        }
 
                         Text {
                             objectName: "upArrow"

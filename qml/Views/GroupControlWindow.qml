@@ -260,8 +260,20 @@ K7vWindow {
                         height: parent.height
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
+                        // A Tab stop: Space and Enter open the colour picker as a click does.
+                        activeFocusOnTab: true
 
                         onClicked: groupRow.openColorPicker()
+                        Keys.onPressed: (event) => {
+                            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                                return
+                            event.accepted = true
+                            groupRow.openColorPicker()
+                        }
+
+                        FocusMark {
+                            shown: groupColorSelector.activeFocus
+                        }
 
                         K7vDropShadow {
                             anchors.fill: colorSquare
@@ -496,8 +508,20 @@ K7vWindow {
                 anchors.fill: parent
                 hoverEnabled: swatchGrid.pointerTracked
                 cursorShape: Qt.PointingHandCursor
+                // A Tab stop: Space and Enter pick the swatch as a click does.
+                activeFocusOnTab: true
 
                 onClicked: swatchGrid.swatchClicked(swatchCell.modelColor)
+                Keys.onPressed: (event) => {
+                    if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                        return
+                    event.accepted = true
+                    swatchGrid.swatchClicked(swatchCell.modelColor)
+                }
+
+                FocusMark {
+                    shown: swatchArea.activeFocus
+                }
             }
         }
     }
@@ -546,6 +570,13 @@ K7vWindow {
         modal: true
         dim: false
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        // Opened, it has the keyboard, on its first swatch.
+        onOpened: {
+            const first = colorPicker.contentItem.Window.window.firstStopIn(colorPicker.contentItem) // qmllint disable
+            if (first)
+                first.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+        }
         implicitWidth: columns * cellWidth + 2 * padding
         implicitHeight: Math.ceil(Style.colors.groupColors.count / columns) * cellHeight + 2 * padding
 

@@ -84,6 +84,9 @@ K7vWindow {
 
     title: qsTr("Scene Configuration")
     settingsCategory: "SceneConfigu"
+    // A new scene is named first; "Delete Scene", first in reading order, never has the keys at the
+    // start.
+    firstControl: sceneNameInput
     defaultHeight: 480
     minimumWidth: fitWidth(1200)
     minimumHeight: fitHeight(500)
@@ -295,8 +298,20 @@ K7vWindow {
                         height: width
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
+                        // A Tab stop: Space and Enter open the colour picker as a click does.
+                        activeFocusOnTab: true
 
                         onClicked: sceneConfigurationWindow.openColorPicker()
+                        Keys.onPressed: (event) => {
+                            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                                return
+                            event.accepted = true
+                            sceneConfigurationWindow.openColorPicker()
+                        }
+
+                        FocusMark {
+                            shown: sceneColorSelector.activeFocus
+                        }
 
                         Rectangle {
                             id: sceneColorSquare
@@ -816,8 +831,20 @@ K7vWindow {
                 anchors.fill: parent
                 hoverEnabled: swatchGrid.pointerTracked
                 cursorShape: Qt.PointingHandCursor
+                // A Tab stop: Space and Enter pick the swatch as a click does.
+                activeFocusOnTab: true
 
                 onClicked: swatchGrid.swatchClicked(swatchCell.modelColor)
+                Keys.onPressed: (event) => {
+                    if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                        return
+                    event.accepted = true
+                    swatchGrid.swatchClicked(swatchCell.modelColor)
+                }
+
+                FocusMark {
+                    shown: swatchArea.activeFocus
+                }
             }
         }
     }
@@ -837,6 +864,13 @@ K7vWindow {
         modal: true
         dim: false
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        // Opened, it has the keyboard, on its first swatch.
+        onOpened: {
+            const first = colorPicker.contentItem.Window.window.firstStopIn(colorPicker.contentItem) // qmllint disable
+            if (first)
+                first.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+        }
         implicitWidth: columns * cellWidth + 2 * padding
         implicitHeight: Math.ceil(Style.colors.groupColors.count / columns) * cellHeight + 2 * padding
 

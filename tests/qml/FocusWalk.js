@@ -5,6 +5,25 @@
 // the Qt Quick tests (`test` is their TestCase), one window or popup at a time.
 .pragma library
 
+function isInside(item, ancestor) {
+    for (let level = item; level; level = level.parent) {
+        if (level === ancestor)
+            return true
+    }
+    return false
+}
+
+// The first item named `name` among the items below `root`, rows of lists included.
+function findItem(root, name) {
+    for (let i = 0; root && i < root.children.length; ++i) {
+        const child = root.children[i]
+        const found = child.objectName === name ? child : findItem(child, name)
+        if (found !== null)
+            return found
+    }
+    return null
+}
+
 // How a stop is named in a failure: its objectName, else its type, with two of its ancestors.
 function describe(item) {
     if (item === null || item === undefined)
@@ -135,13 +154,16 @@ function press(test, backward) {
 // Presses Tab (or Shift+Tab) from the stop that has the keys until the keys come back to it. Returns
 // { stops, faults }: the keys of the stops in the order visited (the first one first) and one line
 // per fault.
-function walk(test, window, backward, waitMs) {
+function walk(test, window, backward, waitMs, within) {
     const stops = []
     const faults = []
     let previous = null
+    let wrapped = false
     let item = window.activeFocusItem
+    const first = item !== null ? placeOf(window, item) : null
     for (let step = 0; step < 400; ++step) {
-        const found = fault(test, window, item, waitMs)
+        const found = within && item !== null && !isInside(item, within) ? "outside " + describe(within)
+                                                                           : fault(test, window, item, waitMs)
         if (found !== "")
             faults.push("stop " + stops.length + " (" + describe(item) + "): " + found)
         if (item === null) {
@@ -151,8 +173,12 @@ function walk(test, window, backward, waitMs) {
         const key = keyOf(window, item)
         // (Shift+Tab from the first stop goes round to the last one.)
         const place = placeOf(window, item)
-        if (previous !== null && !(backward && stops.length === 1)
-                && !(backward ? readsAfter(place, previous) : readsAfter(previous, place)))
+        // Tab goes round from the last stop to the first one in reading order, once (Shift+Tab the
+        // other way).
+        const inOrder = previous === null || (backward ? readsAfter(place, previous) : readsAfter(previous, place))
+        const wraps = !inOrder && !wrapped && (backward ? readsAfter(previous, first) : readsAfter(place, first))
+        wrapped = wrapped || wraps
+        if (!inOrder && !wraps)
             faults.push("stop " + stops.length + " (" + key + ") out of reading order after " + stops[stops.length - 1])
         if (stops.indexOf(key) > 0) {
             faults.push("after " + stops.length + " stops the walk comes back to " + key + " instead of "
@@ -170,10 +196,11 @@ function walk(test, window, backward, waitMs) {
 }
 
 // The walk forward and back from the stop that has the keys: the faults of both, and a fault when
-// Shift+Tab does not visit the stops of Tab in the opposite order. Returns { stops, faults }.
-function walkBothWays(test, window, waitMs) {
-    const forward = walk(test, window, false, waitMs)
-    const back = walk(test, window, true, waitMs)
+// Shift+Tab does not visit the stops of Tab in the opposite order. Every stop lies in `within`
+// where that is given (an open popup). Returns { stops, faults }.
+function walkBothWays(test, window, waitMs, within) {
+    const forward = walk(test, window, false, waitMs, within)
+    const back = walk(test, window, true, waitMs, within)
     const faults = forward.faults.concat(back.faults.map(line => "back: " + line))
     const expected = [forward.stops[0]].concat(forward.stops.slice(1).reverse())
     if (back.stops.join("\n") !== expected.join("\n"))
@@ -182,9 +209,10 @@ function walkBothWays(test, window, waitMs) {
     return { "stops": forward.stops, "faults": faults }
 }
 
-// The stops (keys from walk()) at which Escape leaves the window open. `open` opens the window anew
-// with the keys on its first stop and returns it; each stop is reached by Tab from there.
-function stopsEscapeKeepsOpen(test, open, stops) {
+// The stops (keys from walk()) at which Escape leaves the window (or what `isOpen` tells of, a
+// popup) open. `open` opens the window anew with the keys on its first stop and returns it; each
+// stop is reached by Tab from there.
+function stopsEscapeKeepsOpen(test, open, stops, isOpen) {
     const kept = []
     for (let i = 0; i < stops.length; ++i) {
         const window = open()
@@ -195,7 +223,7 @@ function stopsEscapeKeepsOpen(test, open, stops) {
             continue
         }
         test.keyClick(Qt.Key_Escape)
-        if (window.visible)
+        if (isOpen ? isOpen() : window.visible)
             kept.push(stops[i])
     }
     return kept

@@ -278,13 +278,24 @@ K7vTestCase {
         compare(Array.from(activatedSpy.signalArguments[0]), [1])
     }
 
-    function test_escapeTakesTheFocus() {
+    function test_escape_data() {
+        return [
+            { tag: "after typing", typed: "T", keepsFocus: false },
+            { tag: "nothing typed", typed: "", keepsFocus: true }
+        ]
+    }
+
+    // Escape drops what the person typed, taking the focus; with nothing typed it is left to the
+    // window, which closes a tool window.
+    function test_escape(data) {
         const box = createTemporaryObject(boxComponent, testCase, { model: ["One", "Two"], editable: true })
         box.inputText.forceActiveFocus()
         verify(box.activeFocus)
+        if (data.typed !== "")
+            keyClick(data.typed)
         keyClick(Qt.Key_Escape)
-        verify(!box.activeFocus)
-        verify(!box.inputText.activeFocus)
+        compare(box.activeFocus, data.keepsFocus)
+        compare(box.inputText.activeFocus, data.keepsFocus)
     }
 
     function test_look() {

@@ -89,6 +89,35 @@ K7vTestCase {
         verify(walked.faults.length === 0, walked.faults.join("\n"))
     }
 
+    // "+" opens the new scene's configuration with the keys on the scene's name, never on
+    // "Delete Scene".
+    function test_newSceneStartsOnItsName() {
+        const add = findChild(findChild(main, "sceneSelector"), "addSceneButton")
+        add.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const window = main.windows.sceneConfig.window
+        verify(window)
+        tryCompare(window, "active", true)
+        const name = findChild(window.contentItem, "sceneNameInput")
+        tryCompare(window, "activeFocusItem", name)
+        verify(FocusWalk.showsRing(name))
+    }
+
+    // At the first start the link ID question opens with the main window, its field with the keys
+    // and its caret.
+    function test_firstStartLinkIdFieldShowsItsCaret() {
+        main.destroy()
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, Devices.tx.linkIdUnsecured)
+        const component = Qt.createComponent("qrc:/Main.qml")
+        main = createTemporaryObject(component, testCase)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        const field = findChild(main, "linkIdField")
+        tryCompare(main, "activeFocusItem", field)
+        tryCompare(field, "cursorVisible", true)
+        verify(FocusWalk.showsRing(field))
+    }
+
     function test_toolWindow_data() {
         return ["connectedTransmitters", "connectedReceivers", "gateway", "groupControl", "channel",
                 "mivoRssiMonitor", "sceneConfig", "quickStart"].map(row => ({ "tag": row, "row": row }))
@@ -111,5 +140,49 @@ K7vTestCase {
         }
         const kept = FocusWalk.stopsEscapeKeepsOpen(testCase, open, walked.stops)
         verify(kept.length === 0, "Escape leaves the window open on " + kept.join(", "))
+    }
+
+    // A popup of the main window or of a tool window (`row`), opened by keys from the control that
+    // opens it. Returns [window, popup].
+    function openPopup(row, opener, popupName) {
+        const window = row === "" ? main : main.windows[row].window !== null ? main.windows[row].window : openTool(row)
+        tryVerify(() => FocusWalk.findItem(window.contentItem, opener) !== null, undefined, opener)
+        const button = FocusWalk.findItem(window.contentItem, opener)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const popup = findChild(window, popupName)
+        verify(popup, popupName)
+        tryCompare(popup, "opened", true)
+        tryVerify(() => window.activeFocusItem !== null && FocusWalk.isInside(window.activeFocusItem, popup.contentItem),
+                  undefined, popupName + " has the keys once it opens")
+        return [window, popup]
+    }
+
+    function test_popup_data() {
+        return [
+            { "tag": "sort panel", "row": "", "opener": "sortChannelsButton", "popup": "channelStripSortPanel" },
+            { "tag": "link ID", "row": "", "opener": "linkButton", "popup": "linkIdPopup" },
+            { "tag": "scene colour", "row": "sceneConfig", "opener": "sceneColorSelector", "popup": "colorPicker" },
+            { "tag": "group colour", "row": "groupControl", "opener": "groupColorSelector", "popup": "colorPicker" }
+        ]
+    }
+
+    // Tab stays in an open popup; Escape closes the popup, and only the popup.
+    function test_popup(data) {
+        const [window, popup] = openPopup(data.row, data.opener, data.popup)
+        const walked = FocusWalk.walkBothWays(testCase, window, 2000, popup.contentItem)
+        for (const line of walked.faults)
+            console.warn(line)
+        verify(walked.faults.length === 0, walked.faults.join("\n"))
+        const open = () => {
+            if (popup.opened) {
+                popup.close()
+                tryCompare(popup, "visible", false)
+            }
+            return openPopup(data.row, data.opener, data.popup)[0]
+        }
+        const kept = FocusWalk.stopsEscapeKeepsOpen(testCase, open, walked.stops, () => popup.opened)
+        verify(kept.length === 0, "Escape leaves the popup open on " + kept.join(", "))
+        verify(window.visible)
     }
 }
