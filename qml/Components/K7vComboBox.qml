@@ -93,7 +93,7 @@ ComboBox {
     // Escape closes an open list (the box itself takes it then) and drops what the person typed;
     // otherwise it is left to the window, which closes.
     Keys.onEscapePressed: (event) => {
-        event.accepted = !control.popupVisible && control.editable && typing.typed
+        event.accepted = !control.popupVisible && control.editable && listKeys.typed
         if (!event.accepted)
             return
         inputField.focus = false
@@ -115,18 +115,6 @@ ComboBox {
         // The key whose press opened the list or took a row from it, until its release.
         property int heldKey: 0
         // Whether text was typed into the field since the box got the keyboard.
-        property bool typed: false
-    }
-
-    onActiveFocusChanged: {
-        if (!activeFocus)
-            typing.typed = false
-    }
-
-    QtObject {
-        id: typing
-
-        // Whether the person typed into the field since the box took the keys.
         property bool typed: false
     }
 
@@ -199,7 +187,6 @@ ComboBox {
         }
         onTextEdited: listKeys.typed = true
         onEnabledChanged: text = (enabled || control.keepNotValidatedInputText) ? control.displayText : ""
-        onTextEdited: typing.typed = true
 
         Text {
             id: shownText

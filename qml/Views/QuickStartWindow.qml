@@ -134,6 +134,8 @@ K7vWindow {
             }
 
             FocusMark {
+                // Around the whole list: the list's own children go to its header area.
+                parent: listView
                 shown: listView.activeFocus
             }
 

@@ -68,17 +68,30 @@ function hiddenBy(window, item) {
     return within(item, window.contentItem) ? "" : "outside the window"
 }
 
+// Whether a visible item named "focusMark" around the middle of `stop` lies within `depth` levels
+// below `item`.
+function marked(item, stop, depth) {
+    for (let i = 0; depth > 0 && i < item.children.length; ++i) {
+        const child = item.children[i]
+        if (child.objectName === "focusMark" && child.visible) {
+            const middle = stop.mapToItem(child, stop.width / 2, stop.height / 2)
+            if (middle.x >= 0 && middle.y >= 0 && middle.x <= child.width && middle.y <= child.height)
+                return true
+        }
+        if (marked(child, stop, depth - 1))
+            return true
+    }
+    return false
+}
+
 // Whether the stop shows that it has the keys: a text field its caret, any other control its ring (a
-// visible item named "focusMark" in it or in the control it belongs to).
+// visible item named "focusMark" around it, in it or in the control it belongs to).
 function showsRing(item) {
     if (item.cursorVisible === true)
         return true
     for (let level = item, depth = 0; level && depth < 3; level = level.parent, ++depth) {
-        for (let i = 0; i < level.children.length; ++i) {
-            const child = level.children[i]
-            if (child.objectName === "focusMark" && child.visible)
-                return true
-        }
+        if (marked(level, item, 3))
+            return true
     }
     return false
 }
