@@ -229,7 +229,8 @@ function stopsEscapeKeepsOpen(test, open, stops, isOpen) {
     const kept = []
     for (let i = 0; i < stops.length; ++i) {
         const window = open()
-        for (let step = 0; step < stops.length && keyOf(window, window.activeFocusItem) !== stops[i]; ++step)
+        // Twice round at most: rows a list builds late join the walk on its second round.
+        for (let step = 0; step < 2 * stops.length && keyOf(window, window.activeFocusItem) !== stops[i]; ++step)
             press(test, false)
         if (keyOf(window, window.activeFocusItem) !== stops[i]) {
             kept.push(stops[i] + " (not reached again)")

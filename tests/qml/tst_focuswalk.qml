@@ -78,6 +78,7 @@ K7vTestCase {
         // The window hands the keyboard to its first control once it has been drawn.
         tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem,
                   undefined, row + ": a control has the keys once the window opens")
+        waitForRendering(window.contentItem)
         return window
     }
 
