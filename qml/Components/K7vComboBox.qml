@@ -40,6 +40,15 @@ ComboBox {
         if (listPopup.visible) {
             if (!enter || event.isAutoRepeat)
                 return false
+            if (control.editable && listKeys.typed) {
+                // The typed text is the choice: the list closes without taking a row, and the field
+                // hands its text on as Enter on a closed list does.
+                listPopup.close()
+                listKeys.heldKey = event.key
+                if (inputField.acceptableInput)
+                    inputField.accepted()
+                return true
+            }
             const rows = listPopup.rowList
             const row = rows !== null && control.highlightedIndex >= 0 ? rows.itemAtIndex(control.highlightedIndex)
                                                                         : null
@@ -165,7 +174,7 @@ ComboBox {
         objectName: "inputField"
         enabled: control.editable
         autoScroll: control.editable
-        readOnly: control.down
+        readOnly: control.pressed
         clip: true
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: control.horizontalAlignment
@@ -275,6 +284,10 @@ ComboBox {
         transformOrigin: Item.TopLeft
 
         onAboutToShow: {
+            // A box that can be typed into hands the keyboard to its field, so that typing goes
+            // there while the list is open.
+            if (control.editable && control.activeFocus && !inputField.activeFocus)
+                inputField.forceActiveFocus()
             rowListLoader.active = true
             const ancestor = control.scaleAncestor()
             if (ancestor !== null)

@@ -179,13 +179,20 @@ K7vTestCase {
         closePopup(box)
     }
 
-    function test_fieldReadOnlyWhileDown() {
+    // The field takes typing while the list is open, and none while the box is pressed.
+    function test_fieldReadOnlyWhilePressed() {
         plainBox.editable = true
         verify(!plainBox.inputText.readOnly)
         openPopup(plainBox)
-        verify(plainBox.inputText.readOnly)
-        closePopup(plainBox)
         verify(!plainBox.inputText.readOnly)
+        closePopup(plainBox)
+        const indicator = plainBox.indicator
+        mousePress(indicator, indicator.width / 2, indicator.height / 2)
+        verify(plainBox.pressed)
+        verify(plainBox.inputText.readOnly)
+        mouseRelease(indicator, indicator.width / 2, indicator.height / 2)
+        verify(!plainBox.inputText.readOnly)
+        closePopup(plainBox)
         plainBox.editable = false
     }
 

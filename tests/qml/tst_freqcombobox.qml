@@ -289,6 +289,47 @@ K7vTestCase {
         box.popup.close()
     }
 
+    // With the list opened by a click, typed text and Enter take the typed frequency through the
+    // frequency rule, a refused text told at the box; Enter with nothing typed takes the highlighted
+    // row; Escape closes the list and leaves the box editing.
+    function test_typingWithTheListOpen_data() {
+        return [
+            { tag: "typed frequency", typed: "518.5", key: Qt.Key_Return, requested: [518.5] },
+            { tag: "typed on the keypad", typed: "518.5", key: Qt.Key_Enter, requested: [518.5] },
+            { tag: "refused text", typed: "abc", key: Qt.Key_Return, requested: [] },
+            { tag: "nothing typed", typed: "", key: Qt.Key_Return, requested: [470.1] },
+            { tag: "Escape", typed: "518.5", key: Qt.Key_Escape, requested: [] }
+        ]
+    }
+
+    function test_typingWithTheListOpen(data) {
+        setFrequencies([470.1, 606.125])
+        const box = createBox({ currentFrequency: 470.1 })
+        waitForRendering(box)
+        mouseClick(box, box.width / 4, box.height / 2)
+        tryCompare(box.popup, "opened", true)
+        if (data.typed === "abc")
+            ignoreWarning(/^Requested invalid frequency: 'abc': /)
+        if (data.typed !== "") {
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            for (const character of data.typed)
+                keyClick(character)
+            compare(box.editText, data.typed)
+        }
+        keyClick(data.key, data.key === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier)
+        tryCompare(box.popup, "visible", false)
+        if (data.requested.length > 0)
+            tryCompare(requestSpy, "count", data.requested.length)
+        else
+            wait(50)
+        compare(requestSpy.signalArguments.map(args => args[0]), data.requested)
+        const editing = data.requested.length === 0
+        compare(box.activeFocus, editing)
+        if (editing)
+            compare(box.editText, data.typed)
+        compare(box.refusal !== "", data.typed === "abc")
+    }
+
     // One click on the box opens the list with its entries, the current one highlighted, and the next
     // click picks a row; with no entries to pick, the same click readies the field for typing.
     function test_oneClick_data() {

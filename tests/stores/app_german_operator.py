@@ -109,12 +109,10 @@ class Operator:
         return (spot[0], height - spot[1])
 
     def type_frequency(self, row, text):
-        """Clicks the frequency box of `row` twice (the first click opens the list of frequencies, or
-        readies the field when there are none; the second closes the list, the field keeping the
-        keyboard), types `text` and Enter."""
-        for _ in range(2):
-            self.click_config((FREQUENCY_BOX[0], FREQUENCY_BOX[1] + row * ROW_PITCH))
-            time.sleep(0.5)
+        """Clicks the frequency box of `row` once (it opens the list of frequencies, or readies the
+        field when there are none; either way the field has the keyboard), types `text` and Enter."""
+        self.click_config((FREQUENCY_BOX[0], FREQUENCY_BOX[1] + row * ROW_PITCH))
+        time.sleep(0.5)
         self.x.key("ctrl+a")
         self.x.type(text)
         self.x.key("Return")
