@@ -34,7 +34,8 @@ ComboBox {
     // The keys of a picker on the desktop: with the list closed, Space, Enter and Alt+Down open it
     // (in a box that can be typed into, Space and Enter do so only while nothing has been typed:
     // then they belong to the text); with it open, Enter takes the highlighted row as a click on
-    // it does. Returns whether the key was taken.
+    // it does, unless text was typed: then the typed text is taken. Returns whether the key was
+    // taken.
     function takeListKey(event) {
         const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
         if (listPopup.visible) {
