@@ -701,7 +701,9 @@ K7vTestCase {
     }
 
     // By the keyboard alone: Tab goes from the menu button to the name, which shows that it has the
-    // keyboard, and on to the frequency; F2 on the name opens its editor and Enter renames.
+    // keyboard, and on to the frequency; F2 on the name opens its editor and Enter renames. After
+    // Enter the editor is gone and the name keeps the keys, its ring showing; the transmitter's
+    // pending name takes them while it lasts, and they come back once the transmitter confirms.
     function test_nameByKeyboard() {
         verify(TestDevices.relayHeartbeat("631", gatewayId, -60, { "linkId": 0 }))
         tryVerify(() => txRowValue("631", Devices.tx.inMivoRangeKey) === true, 30000)
@@ -728,7 +730,18 @@ K7vTestCase {
             keyClick(character)
         keyClick(Qt.Key_Return)
         compare(requests(), [["631", "{}", "name", "Lead"], ["channel", "name", "Lead"]])
-        compare(field.state, "selected")
+        const ring = findChild(field, "focusMark")
+        const shown = () => [field.state, field.activeFocus, ring.visible, field.editor.visible,
+                             field.editor.activeFocus]
+        compare(shown(), ["selected", true, true, false, false], "the name, not its editor, has the keys")
+        tryCompare(field, "enabled", false)
+        verify(!ring.visible, "no ring while the name is pending")
+        verify(TestDevices.relayHeartbeat("631", gatewayId, -60, { "name": "Lead" }))
+        tryCompare(field, "enabled", true, 30000)
+        compare(shown(), ["selected", true, true, false, false], "the keys back on the name once confirmed")
+        keyClick(Qt.Key_Tab)
+        verify(findChild(strip, "frequencyBox").activeFocus, "Tab goes on from the renamed name")
+        verify(!ring.visible)
     }
 
     // A pending transmitter name disables the name field; a pending frequency on either device the
