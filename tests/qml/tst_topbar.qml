@@ -170,10 +170,9 @@ K7vTestCase {
     // popup open and modal; input the store would read as none never gets that far.
     function test_refusedLinkIdKeepsThePopup() {
         typeLinkId("1,234")
-        const accept = findChild(panel(), "acceptButton")
-        compare(accept.enabled, false)
         keyClick(Qt.Key_Return)
         compare(topBar.linkIdPopup.visible, true)
+        verify(findChild(panel(), "linkIdField").refusal !== "")
         panel().accepted()
         compare(topBar.sessionLinkId, 0)
         compare(topBar.linkIdPopup.visible, true)
