@@ -419,6 +419,8 @@ K7vWindow {
     // manager's frame within a 1280 × 720 screen at 125 % (1024 × 576).
     minimumWidth: 660
     minimumHeight: 520
+    // A new window opens as tall as before; only a small screen makes it shorter.
+    defaultHeight: 640
     visible: true
     title: getSessionName() + (AppStore.isSessionOutOfDate ? sessionOutOfDateIndicator : "")
 
