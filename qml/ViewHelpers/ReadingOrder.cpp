@@ -61,6 +61,9 @@ void ReadingOrder::arrange()
     if (m_pContent == nullptr)
         return;
     const QList<QQuickItem *> children = m_pContent->childItems();
+    // Nothing to order; Qt 6.4 also compares two empty lists with a null memcmp.
+    if (children.size() < 2)
+        return;
     QList<QQuickItem *> ordered = children;
     const QQuickItem *last = m_pLast;
     // Rows a pixel apart in height are one line: rounding keeps a fraction from deciding.
