@@ -95,7 +95,8 @@ def pick_transmitter(x, checks, main, session_file):
         x.key("Tab")
         box = wait_until(lambda: box_of(ring_pixels(x.grab(main)) - before), 1, 0.2)
         before = ring_pixels(x.grab(main))
-        if not box or box[2] - box[0] < 60 or box[3] - box[1] > 30:
+        # A strip's box with its ring is about 130 × 32 points; the side bar's buttons are square.
+        if not box or box[2] - box[0] < 60 or box[3] - box[1] > 40:
             continue
         x.key("alt+Down")
         listed = wait_until(lambda: (lambda found: found and found[3] - found[1] > 30)(
@@ -112,10 +113,7 @@ def pick_transmitter(x, checks, main, session_file):
         if tx_id:
             return checks.expect(True, f"Tab, Alt+Down, Down and Enter picked transmitter {tx_id} for the channel")
         before = ring_pixels(x.grab(main))
-    # Not held against the run for now: since the Tab order reached the side bar and the strips' boxes
-    # took their focus ring, this walk no longer finds the strip's transmitter box; told, to be mended.
-    print("OPEN: the strip's transmitter box was not opened by keys and no transmitter was picked")
-    return False
+    return checks.expect(False, "Tab, Alt+Down, Down and Enter picked a transmitter for the channel")
 
 
 def session_start(home, x, binary, session_file, scale, checks, what):
