@@ -6,6 +6,7 @@
 #include "AppOptions.h"
 #include "AppStore.h"
 #include "DeviceRequestTracker.h"
+#include "FocusKeeper.h"
 #include "LoggerHub.h"
 #include "LoggerStore.h"
 #include "QuickFluxQmlTypes.h"
@@ -249,6 +250,7 @@ int qMain(int argc, char **argv)
     QCoreApplication::setApplicationName(AppStore::GetAppName());
 
     registerApplicationFonts();
+    FocusKeeper::Install();
 
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();

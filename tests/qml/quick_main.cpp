@@ -22,6 +22,7 @@
 #include "AppOptions.h"
 #include "AppStore.h"
 #include "DeviceRequestTracker.h"
+#include "FocusKeeper.h"
 #include "LiveReadingMonitor.h"
 #include "LogCapture.h"
 #include "QuietControllers.h"
@@ -224,6 +225,7 @@ public slots:
         QCoreApplication::setOrganizationName(K7V::AppStore::GetOrganizationName());
         QCoreApplication::setApplicationName(K7V::AppStore::GetAppName());
         K7V::registerApplicationFonts();
+        K7V::FocusKeeper::Install();
         K7V::selectControlsStyle();
         AppStoreTestSupport::InstallQuietControllers();
         m_testDevices.Install();

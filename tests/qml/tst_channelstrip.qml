@@ -742,6 +742,21 @@ K7vTestCase {
         keyClick(Qt.Key_Tab)
         verify(findChild(strip, "frequencyBox").activeFocus, "Tab goes on from the renamed name")
         verify(!ring.visible)
+        // Tab and Shift+Tab while the name is pending go on from its place in the strip.
+        for (const [key, modifiers, next] of [[Qt.Key_Tab, Qt.NoModifier, "frequencyBox"],
+                                              [Qt.Key_Tab, Qt.ShiftModifier, "menuButton"]]) {
+            field.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_F2)
+            keyClick(Qt.Key_End)
+            keyClick("s")
+            keyClick(Qt.Key_Return)
+            tryCompare(field, "enabled", false)
+            keyClick(key, modifiers)
+            verify(findChild(strip, next).activeFocus, `${next} has the keys after a Tab from the pending name`)
+            verify(TestDevices.relayHeartbeat("631", gatewayId, -60, { "name": field.displayText }))
+            tryCompare(field, "enabled", true, 30000)
+            verify(findChild(strip, next).activeFocus, "the keys stay where Tab put them")
+        }
     }
 
     // A pending transmitter name disables the name field; a pending frequency on either device the

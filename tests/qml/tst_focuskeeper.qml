@@ -1,0 +1,100 @@
+import QtQuick
+import QtTest
+
+// A control disabled under the keys (it waits for its own request): Tab and Shift+Tab go on from its
+// place, not from the top of the window, and it takes the keys back when enabled again. The
+// controls stand in a focus scope, as a strip's stand in the grid.
+K7vTestCase {
+    id: testCase
+
+    name: "FocusKeeper"
+    when: windowShown
+    width: 400
+    height: 200
+    visible: true
+
+    Rectangle {
+        id: top
+
+        width: 40
+        height: 20
+        activeFocusOnTab: true
+    }
+
+    FocusScope {
+        id: scope
+
+        y: 40
+        width: 400
+        height: 40
+        activeFocusOnTab: true
+
+        Row {
+            spacing: 10
+
+            Repeater {
+                id: fields
+
+                model: 3
+
+                TextInput {
+                    width: 60
+                    height: 20
+                    activeFocusOnTab: true
+                    text: "field " + index
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: bottom
+
+        y: 100
+        width: 40
+        height: 20
+        activeFocusOnTab: true
+    }
+
+    function init() {
+        for (let i = 0; i < 3; ++i)
+            fields.itemAt(i).enabled = true
+    }
+
+    function test_tabGoesOnFromTheDisabledControl_data() {
+        return [
+            { tag: "Tab", key: Qt.Key_Tab, modifiers: Qt.NoModifier, next: () => fields.itemAt(2) },
+            { tag: "Shift+Tab", key: Qt.Key_Tab, modifiers: Qt.ShiftModifier, next: () => fields.itemAt(0) },
+            { tag: "Backtab", key: Qt.Key_Backtab, modifiers: Qt.ShiftModifier, next: () => fields.itemAt(0) },
+            // The last of the scope: Tab leaves it for what follows, not for the window's first.
+            { tag: "Tab from the last", key: Qt.Key_Tab, modifiers: Qt.NoModifier, held: 2, next: () => bottom }
+        ]
+    }
+
+    function test_tabGoesOnFromTheDisabledControl(data) {
+        const held = fields.itemAt(data.held ?? 1)
+        held.forceActiveFocus(Qt.TabFocusReason)
+        verify(held.activeFocus)
+        held.enabled = false
+        verify(!held.activeFocus, "the disabled control has given up the keys")
+        keyClick(data.key, data.modifiers)
+        verify(data.next().activeFocus, `${data.tag} goes on from the disabled control's place`)
+        held.enabled = true
+        verify(data.next().activeFocus, "a control that was left keeps no claim")
+    }
+
+    function test_theControlTakesTheKeysBack() {
+        const held = fields.itemAt(1)
+        held.forceActiveFocus(Qt.TabFocusReason)
+        held.enabled = false
+        keyClick(Qt.Key_A)
+        held.enabled = true
+        verify(held.activeFocus, "enabled again, the control has the keys")
+        // Ctrl+Tab is no focus move: it is the window's (scenes), not the keeper's.
+        held.enabled = false
+        keyClick(Qt.Key_Tab, Qt.ControlModifier)
+        verify(!fields.itemAt(2).activeFocus && !fields.itemAt(0).activeFocus)
+        held.enabled = true
+        verify(held.activeFocus)
+    }
+}
