@@ -57,8 +57,11 @@ K7vTestCase {
         compare(component.status, Component.Ready, component.errorString())
         main = createTemporaryObject(component, testCase)
         verify(main)
-        main.width = 1280
-        main.height = 720
+        // The whole screen: 1280 × 720 at 125 %.
+        main.width = 1024
+        main.height = 576
+        verify(main.minimumWidth <= main.screen.width && main.minimumHeight <= main.screen.height,
+               `the main window's minimum ${main.minimumWidth}×${main.minimumHeight} fits the screen`)
         main.requestActivate()
         tryCompare(main, "active", true)
         waitForRendering(main.contentItem)
@@ -79,6 +82,8 @@ K7vTestCase {
         tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem,
                   undefined, row + ": a control has the keys once the window opens")
         waitForRendering(window.contentItem)
+        verify(window.width <= window.screen.width && window.height <= window.screen.height,
+               `${row}: the window, ${window.width}×${window.height}, fits the screen`)
         return window
     }
 
