@@ -33,6 +33,10 @@ Item {
     property alias horizontalAlignment: shownText.horizontalAlignment
     property alias elide: shownText.elide
 
+    // Whether the field has the keys from a click: the ring marks only the keys that came by the
+    // keyboard, as it does on every other control.
+    property bool focusByPointer: false
+
     // The editor, null until editing first starts.
     readonly property TextField editor: editorLoader.item as TextField
 
@@ -87,10 +91,12 @@ Item {
     // The editor takes the focus from the component when editing starts; that is no reason to
     // leave editing.
     onActiveFocusChanged: {
-        if (activeFocus)
+        if (activeFocus) {
             state = "selected"
-        else if (editor === null || !editor.activeFocus)
+        } else if (editor === null || !editor.activeFocus) {
             state = "display"
+            focusByPointer = false
+        }
     }
 
     // Keys are looked at, never consumed: the editor and the parents still see them.
@@ -110,7 +116,7 @@ Item {
     }
 
     FocusMark {
-        shown: editableText.activeFocus && editableText.state === "selected"
+        shown: editableText.activeFocus && editableText.state === "selected" && !editableText.focusByPointer
     }
 
     MouseArea {
@@ -123,10 +129,14 @@ Item {
         // Active focus, not only focus: inside a list's focus scope the key that starts editing
         // would otherwise go elsewhere.
         onClicked: {
+            editableText.focusByPointer = true
             editableText.state = "selected"
             editableText.forceActiveFocus()
         }
-        onDoubleClicked: editableText.state = "editable"
+        onDoubleClicked: {
+            editableText.focusByPointer = true
+            editableText.state = "editable"
+        }
     }
 
     Rectangle {

@@ -696,6 +696,7 @@ K7vTestCase {
         keyClick(data.key)
         compare(requests(), data.expected)
         compare(field.state, data.key === Qt.Key_Return ? "selected" : "display")
+        verify(!findChild(field, "focusMark").visible, "a name edited by the mouse shows no ring after it")
         const name = data.text !== "" ? data.text : "Start"
         compare(field.displayText, name)
     }

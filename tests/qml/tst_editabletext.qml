@@ -102,10 +102,24 @@ K7vTestCase {
         mouseClick(editable, 20, 20)
         compare(editable.state, "selected")
         verify(editable.activeFocus)
+        verify(!findChild(editable, "focusMark").visible, "no ring on a field selected by a click")
         mouseDoubleClickSequence(editable, 20, 20)
         compare(editable.state, "editable")
         compare(editor(editable).text, "Lead vocal")
         compare(editor(editable).selectedText, "Lead vocal")
+    }
+
+    // The ring marks the keys come by the keyboard; a click takes it away until the field is left.
+    function test_ringOnlyForTheKeyboard() {
+        const editable = createEditable()
+        const ring = findChild(editable, "focusMark")
+        editable.forceActiveFocus(Qt.TabFocusReason)
+        verify(ring.visible, "Tab into the field shows the ring")
+        mouseClick(editable, 20, 20)
+        verify(editable.activeFocus && !ring.visible, "a click on it takes the ring away")
+        editable.focus = false
+        editable.forceActiveFocus(Qt.TabFocusReason)
+        verify(ring.visible, "the ring is back with the next Tab into it")
     }
 
     function test_enterEmitsAndEmpties() {
