@@ -339,8 +339,10 @@ def while_importing(x, binary, checks, how):
                 if during is not None:
                     x.key("Escape")
                     checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: Escape closes it")
-                done = wait_until(lambda: "Imported: " in app.log() + app.log_files(), 300)
-                checks.expect(done and x.window("show.tps*") is not None,
+                # The title takes its mark a moment after the log line.
+                done = wait_until(lambda: "Imported: " in app.log() + app.log_files()
+                                  and x.window("show.tps*") is not None, 300)
+                checks.expect(done,
                               f"{name}: the import ends and marks the session changed ({x.titles()})")
                 again = x.open_from(main_window, "ctrl+o", OPEN_TITLE)
                 checks.expect(again is not None, f"{name}: the window answers afterwards (Ctrl+O)")
