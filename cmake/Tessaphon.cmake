@@ -185,6 +185,7 @@ set(TESS_TEST_ENV
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
 # tess_add_library(name [DEPS lib...] [QT module...])
