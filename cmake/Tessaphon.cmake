@@ -172,12 +172,18 @@ if(NOT TARGET tess_benchmarks)
     add_custom_target(tess_benchmarks)
 endif()
 
-# How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): it keeps a processor
-# busy for most of its run (scene graph, JavaScript, the sanitizers), where most other tests wait on
-# timers and sockets; with four slots per core, a core runs at most two. The application's smoke
-# test takes twice that.
-set(TESS_QUICK_TEST_PROCESSORS 2)
-set(TESS_APP_TEST_PROCESSORS 4)
+# How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): under the sanitizers
+# it keeps a processor busy for most of its run (scene graph, JavaScript, the checks), where most
+# other tests wait on timers and sockets; with four slots per core, a core runs at most two. The
+# application's checks take twice that. Without the sanitizers they spend most of their run waiting
+# too (for the window manager, the simulator, a file), and take half as many.
+if(TESS_SANITIZE)
+    set(TESS_QUICK_TEST_PROCESSORS 2)
+    set(TESS_APP_TEST_PROCESSORS 4)
+else()
+    set(TESS_QUICK_TEST_PROCESSORS 1)
+    set(TESS_APP_TEST_PROCESSORS 2)
+endif()
 
 # The strict initialisation order check stops a test when a static initialiser reads a global that
 # another file initialises at run time, whatever order the shared libraries happen to initialise in.
