@@ -12,11 +12,12 @@ import QtQuick.Controls
 K7vComboBox {
     id: control
 
-    // What has been typed since the last pause longer than the platform's typing interval.
+    // What has been typed since the last pause longer than the typing interval.
     property string typedText: ""
     // Set while a space typed within a search is held down.
     property bool spaceInSearch: false
-    readonly property int typingIntervalMs: Qt.styleHints.keyboardInputInterval // qmllint disable
+    // The platform's typing interval; a test that types a search sets its own, which no load exceeds.
+    property int typingIntervalMs: Qt.styleHints.keyboardInputInterval // qmllint disable
     readonly property Timer typingTimer: Timer {
         interval: control.typingIntervalMs
         onTriggered: control.typedText = ""

@@ -74,6 +74,8 @@ K7vTestCase {
 
     function test_typedTextHighlightsItsEntry(data) {
         const box = createBox(data.model, data.shown)
+        // One search however slowly the keys arrive.
+        box.typingIntervalMs = 3600000
         typeText(data.typed)
         verify(box.popupVisible, "typing opens the list")
         compare(box.highlightedIndex, data.highlighted)
@@ -88,6 +90,7 @@ K7vTestCase {
     // A pause longer than the typing interval starts a new search.
     function test_pauseStartsANewSearch() {
         const box = createBox()
+        compare(box.typingIntervalMs, Qt.styleHints.keyboardInputInterval, "the platform's interval")
         keyClick("1")
         wait(box.typingIntervalMs + 200)
         keyClick("2")

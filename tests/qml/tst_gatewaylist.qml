@@ -195,6 +195,8 @@ K7vTestCase {
             box = rowOf(window, "1004") !== null ? findChild(rowOf(window, "1004"), "chanDelegate") : null
             return box !== null && box.enabled
         })
+        // One search however slowly the keys arrive.
+        box.typingIntervalMs = 3600000
         box.forceActiveFocus()
         for (const key of data.keys)
             keyClick(key)

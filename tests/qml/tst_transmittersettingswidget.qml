@@ -675,6 +675,8 @@ K7vTestCase {
         createWidget({ "rfModelChannel": 4 })
         const box = control("rfChannelComboBox")
         compare(box.displayText, "15")
+        // One search however slowly the keys arrive.
+        box.typingIntervalMs = 3600000
         box.forceActiveFocus()
         for (const key of data.keys)
             keyClick(key)
