@@ -23,7 +23,7 @@ QQuickItem *FocusKeeper::HeldControl(QQuickItem *focused)
     QQuickItem *item = focused;
     while (item->isFocusScope() && item->scopedFocusItem() != nullptr)
         item = item->scopedFocusItem();
-    if (item == focused || item->isEnabled() || !item->isVisible() || item->window() != focused->window())
+    if (item == focused || item->isEnabled() || !item->isVisible())
         return nullptr;
     return item;
 }
