@@ -46,7 +46,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    ROOT, SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, wait_until, window_setting)
+    ROOT, SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, near, wait_until,
+    window_setting)
 from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
 
 MAIN_WINDOW = (0, 0, 1300, 850)
@@ -219,21 +220,7 @@ class Slider:
 
 def runs(image, y, left, right, panel):
     """The runs of colours other than `panel` along row y from left to right, as (first, last)."""
-    return runs_where(image, y, left, right, lambda pixel: pixel != panel)
-
-
-def runs_where(image, y, left, right, inside):
-    """The runs of pixels that `inside` takes along row y from left to right, as (first, last)."""
-    found = []
-    start = None
-    for x in range(left, right + 1):
-        taken = x < right and inside(image.pixel(x, y))
-        if taken and start is None:
-            start = x
-        elif not taken and start is not None:
-            found.append((start, x - 1))
-            start = None
-    return found
+    return image.runs(y, left, right, near(panel), inside=False)
 
 
 def shown_gain(x, main, strip, low, high):
@@ -252,19 +239,18 @@ NOTICE_BAND = 160
 def notice_shown(image):
     """Whether a notice stands at the bottom edge of the main window: a box some hundreds of
     pixels wide with the brand colour's border and a line of light text inside."""
-    def near(pixel, colour):
-        return all(abs(a - b) <= 0x18 for a, b in zip(pixel, colour))
+    border = near(NOTICE_BORDER, 0x18)
     top = max(0, image.height - NOTICE_BAND)
     edges = [y for y in range(top, image.height)
-             if any(last - first >= 150 for first, last in
-                    runs_where(image, y, 0, image.width, lambda pixel: near(pixel, NOTICE_BORDER)))]
+             if any(last - first >= 150 for first, last in image.runs(y, 0, image.width, border))]
     if len(edges) < 2:
         return False
     upper, lower = edges[0], edges[-1]
     if lower - upper < 20:
         return False
-    light_rows = sum(1 for y in range(upper + 1, lower)
-                     if sum(1 for x in range(0, image.width, 2) if min(image.pixel(x, y)) > 0xC0) >= 10)
+    # Light: each of red, green and blue above 0xC0, counted at every second pixel.
+    light = ((0xC1, 0xFF),) * 3
+    light_rows = sum(1 for y in range(upper + 1, lower) if image.mask(y, 0, image.width, light)[0::2].count(1) >= 10)
     return light_rows >= 6
 
 

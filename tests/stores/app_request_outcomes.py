@@ -31,7 +31,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from xharness import SKIP, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
 from app_device_controls import (  # noqa: E402
-    AXIENT_GAIN_DB, Run, em373x_sets, gain_text, notice_shown, start_axient, start_em373x, write_session)
+    AXIENT_GAIN_DB, NOTICE_BAND, Run, em373x_sets, gain_text, notice_shown, start_axient, start_em373x,
+    write_session)
 
 # How long the product waits for a confirmation, and a margin for a notice to come up and go.
 REQUEST_TIMEOUT_S = 10
@@ -41,8 +42,9 @@ BOOTH_NAME_FIELD = (158, 478)
 
 
 class NoticeWatch:
-    """Counts the notices that come up at the main window's bottom edge, from pictures taken every
-    0.1 s: a notice shows for 4 s, so none is missed; the first picture of each is kept."""
+    """Counts the notices that come up at the main window's bottom edge, from pictures of its
+    bottom edge taken every 0.1 s: a notice shows for 4 s, so none is missed; a picture of the
+    whole window is kept as each one comes up."""
 
     def __init__(self, run):
         self.run = run
@@ -51,11 +53,10 @@ class NoticeWatch:
         self.pictures = []
 
     def look(self):
-        image = self.run.x.grab(self.run.main)
-        shown = notice_shown(image)
+        shown = notice_shown(self.run.x.grab(self.run.main, rows=(-NOTICE_BAND, None)))
         if shown and not self.shown:
             self.count += 1
-            self.pictures.append(image)
+            self.pictures.append(self.run.x.grab(self.run.main))
         self.shown = shown
         return shown
 

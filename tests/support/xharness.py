@@ -19,6 +19,7 @@ its script calls `scripts/netns-run` first. Nothing here opens a socket of its o
 """
 import ctypes
 import ctypes.util
+import functools
 import os
 import random
 import re
@@ -146,6 +147,21 @@ def _run(args, env, check=True):
     return subprocess.run(args, env=env, capture_output=True, text=True, check=check).stdout
 
 
+@functools.lru_cache(maxsize=None)
+def _in_range(low, high):
+    """A byte translation table: 1 for the values from low to high, 0 for the others."""
+    return bytes(1 if low <= value <= high else 0 for value in range(256))
+
+
+_FLIP = bytes([1, 0]) + bytes(254)
+
+
+def near(colour, tolerance=0):
+    """The (low, high) of each of red, green and blue within `tolerance` of `colour`, for
+    `XImage.mask` and `XImage.runs`."""
+    return tuple((max(0, value - tolerance), min(0xFF, value + tolerance)) for value in colour)
+
+
 class XImage:
     """A ZPixmap image of 24 or 32 bits per pixel, as one XGetImage request of libX11 reads it
     (`read_image`); pixels are read where they are needed.
@@ -168,6 +184,29 @@ class XImage:
         start = self.offset + y * self.bytes_per_line + x * self.step
         value = int.from_bytes(self.data[start: start + self.step], self.order)
         return tuple((value >> shift) & 0xFF for shift in self.shifts)
+
+    def mask(self, y, left, right, ranges):
+        """One byte per pixel of row y from left to right (right excluded): 1 where red, green and
+        blue each lie in their (low, high) of `ranges` (see `near`), 0 elsewhere. Read whole rows
+        at once: a check that looks at a window ten times a second keeps up with it."""
+        count = right - left
+        if count <= 0:
+            return b""
+        start = self.offset + y * self.bytes_per_line + left * self.step
+        row = self.data[start: start + count * self.step]
+        inside = -1
+        for shift, (low, high) in zip(self.shifts, ranges):
+            at = shift // 8 if self.order == "little" else self.step - 1 - shift // 8
+            inside &= int.from_bytes(row[at::self.step].translate(_in_range(low, high)), "big")
+        return inside.to_bytes(count, "big")
+
+    def runs(self, y, left, right, ranges, inside=True):
+        """The runs of pixels along row y from left to right (right excluded) whose colour lies in
+        `ranges`, or with inside=False outside them, as (first, last)."""
+        mask = self.mask(y, left, right, ranges)
+        if not inside:
+            mask = mask.translate(_FLIP)
+        return [(left + found.start(), left + found.end() - 1) for found in re.finditer(rb"\x01+", mask)]
 
     def crop(self, left, top, width, height):
         """The rows and columns of that rectangle as raw RGB rows (for comparisons and PNG files)."""
@@ -250,8 +289,9 @@ def _libx11():
     return _xlib
 
 
-def read_image(display_name, wid=None):
-    """The whole of window `wid` (a hex id string), or of the screen, as an `XImage`."""
+def read_image(display_name, wid=None, rows=None):
+    """The whole of window `wid` (a hex id string), or of the screen, as an `XImage`; with `rows`
+    (first, end), counted as a slice's, only those rows, the first of them the image's first."""
     lib = _libx11()
     display = lib.XOpenDisplay(display_name.encode())
     if not display:
@@ -279,8 +319,11 @@ def read_image(display_name, wid=None):
             left, top = max(0, -x.value), max(0, -y.value)
             right = min(right, screen_width.value - x.value)
             bottom = min(bottom, screen_height.value - y.value)
-            if right <= left or bottom <= top:
-                raise GrabError(wid)
+        if rows is not None:
+            first, end, _ = slice(*rows).indices(height.value)
+            top, bottom = max(top, first), min(bottom, end)
+        if right <= left or bottom <= top:
+            raise GrabError(wid or "root")
         pointer = lib.XGetImage(display, drawable, left, top, right - left, bottom - top, ~0 & 0xFFFFFFFFFFFFFFFF, 2)
         lib.XSync(display, 0)
         if not pointer or _x_errors:
@@ -545,10 +588,11 @@ class XDisplay:
 
     # Pictures ------------------------------------------------------------------------------------
 
-    def grab(self, wid=None):
+    def grab(self, wid=None, rows=None):
         """The window's picture (the client area, as far as it lies on the screen), or the whole screen;
-        `GrabError` when it cannot be read."""
-        return read_image(self.display, wid)
+        `GrabError` when it cannot be read. `rows` (first, end), counted as a slice's, reads only those
+        (a strip is read several times faster than the whole)."""
+        return read_image(self.display, wid, rows)
 
     def screenshot(self, path, wid=None, frame=False):
         """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it:
