@@ -242,3 +242,48 @@ function stopsEscapeKeepsOpen(test, open, stops, isOpen) {
     }
     return kept
 }
+
+// The stops (keys from walk()) at which Escape leaves a tool window open. One opening serves for
+// the stops but the last: `probe` (the runner's closeProbe) holds the window open and counts the
+// closes asked of it, and Escape must ask one; Tab then goes on from the stop. At the last stop the
+// close goes through, and the window must be gone from the screen. Where a stop is not reached, or
+// the keys are not on it after Escape, the window is opened anew for the next one.
+function stopsEscapeKeepsWindowOpen(test, open, stops, probe) {
+    const kept = []
+    let window = null
+    const drop = () => {
+        if (window !== null)
+            probe.release(window)
+        window = null
+    }
+    for (let i = 0; i < stops.length; ++i) {
+        if (window === null) {
+            window = open()
+            probe.hold(window)
+        }
+        for (let step = 0; step < 2 * stops.length && keyOf(window, window.activeFocusItem) !== stops[i]; ++step)
+            press(test, false)
+        if (keyOf(window, window.activeFocusItem) !== stops[i]) {
+            kept.push(stops[i] + " (not reached again)")
+            drop()
+            continue
+        }
+        if (i === stops.length - 1) {
+            probe.release(window)
+            test.keyClick(Qt.Key_Escape)
+            if (window.visible)
+                kept.push(stops[i])
+            window = null
+            continue
+        }
+        const asked = probe.asked(window)
+        test.keyClick(Qt.Key_Escape)
+        if (probe.asked(window) !== asked + 1) {
+            kept.push(stops[i])
+            drop()
+        } else if (keyOf(window, window.activeFocusItem) !== stops[i]) {
+            drop()
+        }
+    }
+    return kept
+}

@@ -31,8 +31,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QHash>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QQmlContext>
@@ -43,6 +45,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtQuickTest>
 #include <QtTest>
 
@@ -72,6 +75,56 @@ public:
     {
         return item ? int(item->cursor().shape()) : -1;
     }
+};
+
+/// Holds windows open: a close asked of a held window (by its close(), the window manager, a key)
+/// is counted and refused before the window hears of it, so none of its `closing` handlers runs.
+class CloseProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Holds `window` from now on, its count at 0.
+    Q_INVOKABLE void hold(QWindow *window)
+    {
+        if (!window)
+            return;
+        if (!m_asked.contains(window))
+            connect(window, &QObject::destroyed, this, [this, window] { m_asked.remove(window); });
+        m_asked.insert(window, 0);
+        window->installEventFilter(this);
+    }
+
+    /// Lets `window` close again.
+    Q_INVOKABLE void release(QWindow *window)
+    {
+        if (!window)
+            return;
+        window->removeEventFilter(this);
+        m_asked.remove(window);
+    }
+
+    /// How many closes were asked of `window` while it was held.
+    Q_INVOKABLE int asked(QWindow *window) const
+    {
+        return m_asked.value(window, 0);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        auto found = m_asked.find(static_cast<QWindow *>(watched));
+        if (found == m_asked.end())
+            return false;
+        ++found.value();
+        event->ignore();
+        return true;
+    }
+
+private:
+    QHash<QWindow *, int> m_asked;
 };
 
 class EventLoopRunner : public QObject
@@ -252,6 +305,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("eventLoop"), &m_eventLoop);
         engine->rootContext()->setContextProperty(QStringLiteral("widgetInput"), &m_widgetInput);
         engine->rootContext()->setContextProperty(QStringLiteral("pointerProbe"), &m_pointerProbe);
+        engine->rootContext()->setContextProperty(QStringLiteral("closeProbe"), &m_closeProbe);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
         // Once the file's last test has run (its TestCase quits), the JavaScript heap is collected,
         // before the engine is torn down. Qt 6.4 keeps the weak-reference block of a destroyed
@@ -302,6 +356,7 @@ private:
     EventLoopRunner m_eventLoop;
     WidgetInput m_widgetInput;
     PointerProbe m_pointerProbe;
+    CloseProbe m_closeProbe;
     QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;
 };

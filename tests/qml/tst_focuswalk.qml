@@ -144,7 +144,7 @@ K7vTestCase {
             }
             return openTool(data.row)
         }
-        const kept = FocusWalk.stopsEscapeKeepsOpen(testCase, open, walked.stops)
+        const kept = FocusWalk.stopsEscapeKeepsWindowOpen(testCase, open, walked.stops, closeProbe)
         verify(kept.length === 0, "Escape leaves the window open on " + kept.join(", "))
     }
 
