@@ -1,7 +1,5 @@
 #include "OrderChange.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace qqsfpm
@@ -41,17 +39,24 @@ QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &af
     QList<OrderStep> steps;
     if (SameOrder(before, after))
         return steps;
-    QHash<int, int> afterPositions;
-    afterPositions.reserve(after.size());
+    // The place of each row in `after`, -1 for none, indexed by row: a proxy works this out at every
+    // row a source inserts, so it stays a few passes over plain lists.
+    int highest = -1;
+    for (const QList<int> *rows : {&before, &after})
+    {
+        for (int row : *rows)
+            highest = std::max(highest, row);
+    }
+    QList<int> afterPositions(highest + 1, -1);
     for (int i = 0; i < after.size(); ++i)
-        afterPositions.insert(after.at(i), i);
+        afterPositions[after.at(i)] = i;
 
     // Removals, from the last row up, so that the rows above keep their numbers.
     QList<int> kept; // for each row that stays, in the order it has: its place in `after`
     kept.reserve(before.size());
     QList<bool> gone(before.size(), false);
     for (int i = 0; i < before.size(); ++i)
-        gone[i] = !afterPositions.contains(before.at(i));
+        gone[i] = afterPositions.at(before.at(i)) < 0;
     for (int i = int(before.size()) - 1; i >= 0; --i)
     {
         if (!gone.at(i))
@@ -65,12 +70,14 @@ QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &af
     for (int i = 0; i < before.size(); ++i)
     {
         if (!gone.at(i))
-            kept.append(afterPositions.value(before.at(i)));
+            kept.append(afterPositions.at(before.at(i)));
     }
 
     // Moves. Rows are named here by their place in `after`; `shown` is what the views have.
     QList<int> shown = kept;
-    const QList<bool> staying = LongestRisingRun(kept);
+    // (Rows only added or taken away keep their order: all of them stay.)
+    const QList<bool> staying = std::is_sorted(kept.cbegin(), kept.cend()) ? QList<bool>(kept.size(), true)
+                                                                          : LongestRisingRun(kept);
     QList<bool> settled(after.size(), false);
     QList<int> shownAt(after.size(), -1);
     for (int i = 0; i < shown.size(); ++i)
