@@ -212,12 +212,37 @@ K7vTestCase {
     // A show large enough that reading it back is done in steps between which the window answers:
     // a session file of more than a megabyte, a workbook whose rows take longer than one step.
     readonly property int manyChannels: 2500
+    property bool manyChannelFilesMade: false
 
-    function addManyChannels() {
-        const count = manyChannels
-        for (let i = 0; i < count; ++i)
+    function bigSession() {
+        return homeFolder() + "/big show.tps"
+    }
+
+    function manyChannelsBook() {
+        return homeFolder() + "/many channels.xlsx"
+    }
+
+    // Saves the large show as `bigSession()` and exports its channels as `manyChannelsBook()`, once
+    // for the tests that read them (adding the channels one by one is what takes long), and leaves a
+    // new, empty session open.
+    function makeManyChannelFiles() {
+        if (manyChannelFilesMade)
+            return
+        for (let i = 0; i < manyChannels; ++i)
             AppActions.AddChannelToInventory({ "name": "Many " + i, "frequency": 470 + (i % 400) * 0.025 }, [])
-        compare(ChannelStore.channelInventory.count, count)
+        compare(ChannelStore.channelInventory.count, manyChannels)
+        const notPassedOn = host.notPassedOn
+        host.notPassedOn = []
+        AppActions.ExportInventory("", ["channelInventory"])
+        chooseFile(host.applicationMiddleware.exportFileDialog, manyChannelsBook())
+        AppActions.SaveAsSession("")
+        chooseFile(host.applicationMiddleware.saveFileDialog, bigSession())
+        host.notPassedOn = notPassedOn
+        AppActions.NewSession()
+        compare(ChannelStore.channelInventory.count, 0)
+        compare(host.popups.length, 0)
+        host.recorded = []
+        manyChannelFilesMade = true
     }
 
     // Raises `raise` once, the first time the window is served while AppStore reads a file: the
@@ -239,11 +264,9 @@ K7vTestCase {
     // finishes, then the usual save question comes, and Cancel keeps the edits made before it and
     // the imported rows.
     function test_closeDuringAnImportAsksAfterIt() {
+        makeManyChannelFiles()
         host.notPassedOn = [ActionTypes.CloseApplication]
-        addManyChannels()
-        const book = homeFolder() + "/many channels.xlsx"
-        AppActions.ExportInventory("", ["channelInventory"])
-        chooseFile(host.applicationMiddleware.exportFileDialog, book)
+        const book = manyChannelsBook()
         AppActions.AddChannelToInventory({ "name": "Edited before" }, [])
         makeSessionOutOfDate()
         const frequenciesBefore = FrequencyStore.frequencyInventory.count
@@ -279,10 +302,8 @@ K7vTestCase {
     // the session that was open before (whose question was answered), and is then taken for the
     // session just opened.
     function test_newDuringARestoreWaitsForIt() {
-        addManyChannels()
-        const big = homeFolder() + "/big show.tps"
-        AppActions.SaveAsSession("")
-        chooseFile(host.applicationMiddleware.saveFileDialog, big)
+        makeManyChannelFiles()
+        const big = bigSession()
         AppActions.SaveAsSession("")
         chooseFile(host.applicationMiddleware.saveFileDialog, homeFolder() + "/gala.tps")
         makeSessionOutOfDate()
