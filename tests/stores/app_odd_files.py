@@ -43,7 +43,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
-from session_files import channel_workbook, data_file, naming, session_of_channels  # noqa: E402
+from session_files import (  # noqa: E402
+    channel_workbook, data_file, naming, session_of_channels, session_text_of_channels)
 from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE  # noqa: E402
 
 # Where a thread that waits to read a pipe, or to open one, sleeps.
@@ -99,7 +100,7 @@ def text(content, mode=None):
 
 def large(count):
     def write(path):
-        path.write_text(json.dumps(session_of_channels(count)), encoding="utf-8")
+        path.write_text(session_text_of_channels(count), encoding="utf-8")
     return write
 
 

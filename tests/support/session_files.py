@@ -29,6 +29,23 @@ def session_of_channels(count, groups=1):
     return content
 
 
+def session_text_of_channels(count, groups=1):
+    """`json.dumps(session_of_channels(count, groups))`, written out from one channel's text: a session
+    of 100,000 channels in a second rather than fifteen."""
+    n, group = 987654321, 123454321
+    uuid, record = channel(n, group)
+    template = (json.dumps(record).replace("%", "%%").replace(uuid, "%(uuid)s").replace(f"Ch {n}", "Ch %(n)d")
+                .replace(f'"{4660 + n}"', '"%(tx)d"').replace(str(n), "%(n)d").replace(str(group), "%(group)d"))
+    content = {store: {} for store in SESSION_KEYS}
+    content["channelStore"]["channelInventory"] = "@"
+    head, tail = json.dumps(content).split('"@"')
+    channels = []
+    for n in range(count):
+        uuid = "00000000-0000-4000-8000-%012d" % n
+        channels.append(f'"{uuid}": ' + template % {"uuid": uuid, "n": n, "tx": 4660 + n, "group": n % groups})
+    return head + "{" + ", ".join(channels) + "}" + tail
+
+
 def data_file(home):
     """The application's data file in the Home folder home, its folder made."""
     path = home.data / "K7V" / "Tessaphon" / "TPDataFile.tpd"
