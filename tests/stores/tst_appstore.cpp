@@ -8,6 +8,7 @@
 #include "QuietControllers.h"
 #include "TerminationSignalWatcher.h"
 #include "TestSupport.h"
+#include "UtilsExcel.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -219,14 +220,33 @@ QByteArray LargeChannelSession(int nChannels)
 }
 
 /// Writes a workbook of that many channels, as the channel list's export does.
-void WriteChannelWorkbook(const QString &path, int nChannels)
+// A workbook of channels "Channel 0" on, as the channel list exports them: one channel's exported
+// row, repeated with its name, transmitter and slot changed (thousands of channels added to a store
+// to export them took longer than the import under test). False when it could not be written.
+bool WriteChannelWorkbook(const QString &path, int nChannels)
 {
-    K7V::ChannelStore source(nullptr);
+    const QString one = path + QStringLiteral(".one.xlsx");
+    {
+        K7V::ChannelStore source(nullptr);
+        source.AddChannel({{"name", QStringLiteral("Channel 0")}, {"txId", QStringLiteral("100000")}, {"slotIndex", 1}});
+        source.ExportInventoryToExcel(one, {"channelInventory"});
+    }
+    const std::optional<QList<QVariantMap>> exported = K7V::Utils::ReadExcelFileSheet(one, "channelInventory");
+    K7V::Utils::ForgetWorkbooks();
+    QFile::remove(one);
+    if (!exported || exported->size() != 1)
+        return false;
+    QList<QVariantMap> rows;
+    rows.reserve(nChannels);
     for (int i = 0; i < nChannels; ++i)
-        source.AddChannel({{"name", QStringLiteral("Channel %1").arg(i)},
-                           {"txId", QString::number(100000 + i)},
-                           {"slotIndex", i % 8 + 1}});
-    source.ExportInventoryToExcel(path, {"channelInventory"});
+    {
+        QVariantMap row = exported->first();
+        row.insert("name", QStringLiteral("Channel %1").arg(i));
+        row.insert("txId", QString::number(100000 + i));
+        row.insert("slotIndex", i % 8 + 1);
+        rows.append(row);
+    }
+    return K7V::Utils::ExportExcelFileSheet(path, "channelInventory", exported->first().keys(), rows);
 }
 
 /// The channel names in the order of the channel model's rows.
@@ -1506,7 +1526,7 @@ void TestAppStore::aLargeSessionIsRestoredInStepsWhileTheWindowIsServed()
 void TestAppStore::aLargeImportIsTakenInStepsWhileTheWindowIsServed()
 {
     const QString path = m_work.filePath("large-channels.xlsx");
-    WriteChannelWorkbook(path, 8000);
+    QVERIFY(WriteChannelWorkbook(path, 8000));
     QVERIFY2(QFileInfo(path).size() >= 256 * 1024, qPrintable(QString::number(QFileInfo(path).size())));
     const QString url = QUrl::fromLocalFile(path).toString();
 
@@ -1596,7 +1616,7 @@ void TestAppStore::anExitDuringARestoreInStepsEndsTheRun()
     QFETCH(bool, bImport);
     const QString path = m_work.filePath(bImport ? "exit-during-import.xlsx" : "exit-during-restore.tps");
     if (bImport)
-        WriteChannelWorkbook(path, 6000);
+        QVERIFY(WriteChannelWorkbook(path, 6000));
     else
         WriteAll(path, LargeChannelSession(6000));
     {
