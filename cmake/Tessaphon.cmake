@@ -175,14 +175,15 @@ endif()
 # How many of scripts/test's job slots a Qt Quick test takes (its PROCESSORS): under the sanitizers
 # it keeps a processor busy for most of its run (scene graph, JavaScript, the checks), where most
 # other tests wait on timers and sockets; with four slots per core, a core runs at most two. The
-# application's checks take twice that. Without the sanitizers they spend most of their run waiting
-# too (for the window manager, the simulator, a file), and take half as many.
+# application's checks take twice that. Without the sanitizers both spend most of their run waiting
+# (for the window manager, the simulator, a file, the product's own timers) and take one slot, as
+# other tests do.
 if(TESS_SANITIZE)
     set(TESS_QUICK_TEST_PROCESSORS 2)
     set(TESS_APP_TEST_PROCESSORS 4)
 else()
     set(TESS_QUICK_TEST_PROCESSORS 1)
-    set(TESS_APP_TEST_PROCESSORS 2)
+    set(TESS_APP_TEST_PROCESSORS 1)
 endif()
 
 # The strict initialisation order check stops a test when a static initialiser reads a global that
