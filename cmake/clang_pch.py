@@ -14,11 +14,25 @@ ends the compile with an error, as the header would differ in every clone.
 
 The build runs this as the compiler launcher of the targets that make a precompiled header. Any
 other compile of those targets (their one empty source file) runs unchanged.
+
+A header made before, by this clone or another, is used again, as the compiler cache does with
+objects: the same compiler and arguments (the tree's folders aside), the same header, and every
+file it read then unchanged (their size and time: they are the system's and Qt's). A warm build of a
+fresh clone would otherwise make its five headers anew, about 25 s of a build whose objects all come
+from the compiler cache. CCACHE_DISABLE keeps a build from reading or writing these, CCACHE_RECACHE
+from reading them.
 """
+import hashlib
+import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
+
+# Headers kept, the least recently used going first.
+KEEP_ENTRIES = 24
 
 
 # Header search flags, followed by their folder ("-isystem", "DIR") or joined to it ("-isystemDIR").
@@ -69,6 +83,93 @@ def naming_the_tree(args, roots):
             if not (i > 0 and args[i - 1] in ("-MF", "-MT", "-MQ")) and any(name.search(arg) for name in names)]
 
 
+def cache_dir():
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "tessaphon-pch")
+
+
+def tree_tokens():
+    """(folder, token) of the source and build folders, as given and resolved, the longest first."""
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    build = os.getcwd()
+    pairs = {(source, "<source>"), (build, "<build>"), (os.path.realpath(source), "<source>"),
+             (os.path.realpath(build), "<build>")}
+    return sorted(pairs, key=lambda pair: -len(pair[0]))
+
+
+def tokenised(text):
+    for folder, token in tree_tokens():
+        text = text.replace(folder, token)
+    return text
+
+
+def untokenised(text):
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    return text.replace("<build>", os.getcwd()).replace("<source>", source)
+
+
+def cache_key(args, header):
+    compiler = os.stat(shutil.which(args[0]) or args[0])
+    digest = hashlib.sha256(json.dumps([tokenised(json.dumps(args)), compiler.st_size,
+                                        compiler.st_mtime_ns]).encode())
+    with open(header, "rb") as file:
+        digest.update(file.read())
+    return digest.hexdigest()
+
+
+def stamp(path):
+    info = os.stat(path)
+    return [path, info.st_size, info.st_mtime_ns]
+
+
+def read_files(depfile_text):
+    """The files a make-style dependency file names after its target, standard input left out."""
+    names = depfile_text.replace("\\\n", " ").split(":", 1)[1].split()
+    return [name for name in names if name not in ("/<stdin>", "<stdin>")]
+
+
+def cached(key):
+    """(header, dependency file) of the entry, when every file it read is as it was then."""
+    entry = os.path.join(cache_dir(), key)
+    try:
+        with open(os.path.join(entry, "inputs.json"), encoding="utf-8") as file:
+            inputs = json.load(file)
+        if any(stamp(path) != [path, size, time] for path, size, time in inputs):
+            return None
+        with open(os.path.join(entry, "depfile"), encoding="utf-8") as file:
+            depfile_text = untokenised(file.read())
+        os.utime(entry)
+        return os.path.join(entry, "header.pch"), depfile_text
+    except (OSError, ValueError, TypeError):
+        return None
+
+
+def store(key, made, depfile_text):
+    """Keeps the header just made with the files it read; the least recently used entries go."""
+    root = cache_dir()
+    try:
+        inputs = [stamp(path) for path in read_files(depfile_text)]
+        if any(tokenised(path) != path for path, _, _ in inputs):
+            return
+        os.makedirs(root, exist_ok=True)
+        partial = tempfile.mkdtemp(dir=root, prefix=".new-")
+        shutil.copyfile(made, os.path.join(partial, "header.pch"))
+        with open(os.path.join(partial, "depfile"), "w", encoding="utf-8") as file:
+            file.write(tokenised(depfile_text))
+        with open(os.path.join(partial, "inputs.json"), "w", encoding="utf-8") as file:
+            json.dump(inputs, file)
+        try:
+            os.rename(partial, os.path.join(root, key))
+        except OSError:
+            shutil.rmtree(partial, ignore_errors=True)
+        entries = sorted((os.path.getmtime(os.path.join(root, name)), name) for name in os.listdir(root)
+                         if not name.startswith("."))
+        for _, name in entries[:-KEEP_ENTRIES]:
+            shutil.rmtree(os.path.join(root, name), ignore_errors=True)
+    except OSError:
+        pass
+
+
 def main():
     args = sys.argv[1:]
     if "-emit-pch" not in args:
@@ -107,17 +208,27 @@ def main():
     args[1:1] = ["-Wno-pragma-system-header-outside-header"]
 
     partial = f"{output}.{os.getpid()}.tmp"
-    with open(header, "rb") as source, open(partial, "wb") as result:
-        status = subprocess.call(args, stdin=source, stdout=result, cwd="/")
-    if status != 0:
-        os.unlink(partial)
-        sys.exit(status)
+    use_cache = depfile is not None and not os.environ.get("CCACHE_DISABLE")
+    key = cache_key(args, header) if use_cache else None
+    hit = cached(key) if use_cache and not os.environ.get("CCACHE_RECACHE") else None
+    if hit is not None:
+        shutil.copyfile(hit[0], partial)
+        text = hit[1]
+    else:
+        with open(header, "rb") as source, open(partial, "wb") as result:
+            status = subprocess.call(args, stdin=source, stdout=result, cwd="/")
+        if status != 0:
+            os.unlink(partial)
+            sys.exit(status)
+        if depfile:
+            with open(depfile, encoding="utf-8") as file:
+                text = file.read()
+            if use_cache:
+                store(key, partial, text)
     os.replace(partial, output)
     # The dependency file names standard input; the build needs the header in its place, or it would
     # find the input missing and make the header again on every build.
     if depfile:
-        with open(depfile, encoding="utf-8") as file:
-            text = file.read()
         text = text.replace("/<stdin>", header).replace("<stdin>", header)
         with open(depfile, "w", encoding="utf-8") as file:
             file.write(text)

@@ -7,6 +7,9 @@ generated, and with header search paths into the clone added (-isystem, -iquote 
 separate and joined arguments): the two headers must be equal byte for byte.
 A definition that names the clone must end the compile with an error. Every precompiled header of
 the build must depend on cmake/clang_pch.py.
+Those compiles keep out of the launcher's cache of headers (CCACHE_DISABLE). With a cache of its
+own, a header made in one clone is then taken from it in the other: the same bytes, and a
+dependency file that names the system's headers and nothing of the first clone.
 
 usage: check_pch_clones.py SOURCE_ROOT BUILD_ROOT NINJA PCH
 PCH is the precompiled header's path in the build folder, as Ninja names it.
@@ -83,12 +86,21 @@ class Clone:
         return ["-isystem", folders[0], "-iquote", folders[0], "-idirafter", folders[1],
                 "-isystem" + folders[1], "-iquote" + folders[1], "-I", folders[0]]
 
-    def make(self, original, extra):
-        """Runs the command as Ninja does, from the build folder; returns the run and the header."""
+    def make(self, original, extra, cache=None):
+        """Runs the command as Ninja does, from the build folder, with the launcher's cache in `cache`
+        (none by default); returns the run and the header."""
         output = os.path.join(self.build, PCH)
         if os.path.exists(output):
             os.unlink(output)
-        run = subprocess.run(self.command(original, extra), cwd=self.build, capture_output=True, text=True)
+        env = dict(os.environ)
+        env.pop("CCACHE_RECACHE", None)
+        if cache is None:
+            env["CCACHE_DISABLE"] = "1"
+        else:
+            env.pop("CCACHE_DISABLE", None)
+            env["XDG_CACHE_HOME"] = cache
+        run = subprocess.run(self.command(original, extra), cwd=self.build, capture_output=True, text=True,
+                             env=env)
         made = None
         if os.path.exists(output):
             with open(output, "rb") as file:
@@ -120,6 +132,22 @@ def check_clones():
         run, made = clones[0].make(original, [definition])
         expect(run.returncode != 0 and made is None and "names the tree" in run.stderr,
                f"a definition naming the tree ends the compile with an error: {run.returncode} {run.stderr.strip()}")
+
+        cache = os.path.join(base, "cache")
+        for clone in clones:
+            run, made = clone.make(original, [], cache)
+            expect(run.returncode == 0 and made == headers[0],
+                   f"with the cache, {clone.source} makes the same header: {run.stderr[-2000:]}")
+        entries = os.listdir(os.path.join(cache, "tessaphon-pch"))
+        expect(entries and all(not name.startswith(".") for name in entries) and len(entries) == 1,
+               f"the second clone's header came from the cache, which holds one ({entries})")
+        depfile = shlex.split(ninja("-t", "commands", "-s", PCH).strip())
+        depfile = clones[1].path(os.path.join(BUILD, depfile[depfile.index("-MF") + 1]))
+        with open(depfile, encoding="utf-8") as file:
+            named = file.read()
+        expect(clones[0].source not in named and "<" not in named and "/usr/include/" in named,
+               f"the dependency file of the cached header names the system's headers, nothing of the first "
+               f"clone: {named[:300]}")
 
 
 def main():
