@@ -143,8 +143,6 @@ Window {
 
         Middleware {
             function dispatch(type, message) {
-                // (In place: a copy of the list at every action made a show of thousands of channels
-                // take minutes to build.)
                 host.recorded.push({ "type": type, "message": Object.assign({}, message) })
                 if (host.notPassedOn.indexOf(type) < 0)
                     next(type, message)

@@ -219,10 +219,10 @@ QByteArray LargeChannelSession(int nChannels)
         .toJson(QJsonDocument::Compact);
 }
 
-/// Writes a workbook of that many channels, as the channel list's export does.
-// A workbook of channels "Channel 0" on, as the channel list exports them: one channel's exported
-// row, repeated with its name, transmitter and slot changed (thousands of channels added to a store
-// to export them took longer than the import under test). False when it could not be written.
+/// Writes a workbook of that many channels, "Channel 0" on, as the channel list's export does: one
+/// channel's exported row, repeated with its name, transmitter and slot changed (thousands of
+/// channels added to a store to export them took longer than the import under test). False when it
+/// could not be written.
 bool WriteChannelWorkbook(const QString &path, int nChannels)
 {
     const QString one = path + QStringLiteral(".one.xlsx");

@@ -10,9 +10,13 @@ def leaf(kind, value_type, value):
     return {"attributeType": kind, "valueType": value_type, "value": value}
 
 
+def channel_uuid(n):
+    return "00000000-0000-4000-8000-%012d" % n
+
+
 def channel(n, group=0):
     """(uuid, record) of a session's channel n, on transmitter 4660 + n, in `group`."""
-    uuid = "00000000-0000-4000-8000-%012d" % n
+    uuid = channel_uuid(n)
     config = lambda value, value_type: leaf("config", value_type, value)  # noqa: E731
     return uuid, {
         "id": leaf("property", 4, uuid), "name": config(f"Ch {n}", 4), "txId": config(str(4660 + n), 4),
@@ -31,7 +35,7 @@ def session_of_channels(count, groups=1):
 
 def session_text_of_channels(count, groups=1):
     """`json.dumps(session_of_channels(count, groups))`, written out from one channel's text: a session
-    of 100,000 channels in a second rather than fifteen."""
+    of 100,000 channels in half the time."""
     n, group = 987654321, 123454321
     uuid, record = channel(n, group)
     template = (json.dumps(record).replace("%", "%%").replace(uuid, "%(uuid)s").replace(f"Ch {n}", "Ch %(n)d")
@@ -41,7 +45,7 @@ def session_text_of_channels(count, groups=1):
     head, tail = json.dumps(content).split('"@"')
     channels = []
     for n in range(count):
-        uuid = "00000000-0000-4000-8000-%012d" % n
+        uuid = channel_uuid(n)
         channels.append(f'"{uuid}": ' + template % {"uuid": uuid, "n": n, "tx": 4660 + n, "group": n % groups})
     return head + "{" + ", ".join(channels) + "}" + tail
 
