@@ -195,6 +195,13 @@ set(TESS_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "TESS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
+# The Qt Quick tests draw offscreen with the software renderer and share one cache of compiled QML
+# in the build folder. Qt keeps that cache below the home folder, and each Qt Quick test runs with a
+# home of its own, so every process compiled all of the application's QML again (under the
+# sanitizers about a tenth of a short test's processor time). Qt uses a cached file only while its
+# source is unchanged and the Qt version is the same.
+set(TESS_QUICK_TEST_ENV ${TESS_TEST_ENV} "QT_QUICK_BACKEND=software" "QML_DISK_CACHE_PATH=${CMAKE_BINARY_DIR}/qmlcache")
+
 # tess_add_library(name [DEPS lib...] [QT module...])
 # One library per source folder: every .cpp and .h of the folder (not below it). Static, or shared
 # in the sanitizer test configuration (TESS_SHARED_LIBS).
