@@ -382,9 +382,7 @@ def main_window_title(display, wid):
 
 
 def maximised(display, wid):
-    state = subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], env=display.env, capture_output=True,
-                           text=True).stdout
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+    return display.has_states(wid, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
 
 
 def maximised_restart(display, home, checks, binary):

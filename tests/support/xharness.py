@@ -3,8 +3,8 @@
 A virtual screen (Xvfb) with a window manager (openbox), so windows get frames, title bars and
 placement as on a desktop; a fresh home folder with the settings a check wants; the release binary
 started there; real key presses and clicks (xdotool); and what a check judges by: window titles,
-frames (`xwininfo -frame`, `_NET_FRAME_EXTENTS`), transient-for links, screenshots (one XGetImage
-through libX11, `read_image`) and files. `missing_tools` names what a check needs and is not installed.
+frames (`_NET_FRAME_EXTENTS`), transient-for links, screenshots and files, read through libX11 on one
+connection (`_XConnection`; a picture is one XGetImage, `read_image`). `missing_tools` names what a check needs and is not installed.
 
 The application and the simulator scan the network, so a check runs inside the network sandbox:
 its script calls `scripts/netns-run` first. Nothing here opens a socket of its own.
@@ -73,8 +73,9 @@ def expect_no_qml_faults(checks, text, what):
                                      f"{': ' + faults[0] if faults else ''}")
 
 
-# The programs the harness runs; openbox only with a window manager. Pictures are read through libX11.
-TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop")
+# The programs the harness runs; openbox only with a window manager. Windows, their properties and
+# pictures are read through libX11.
+TOOLS = ("Xvfb", "xdotool")
 WM_TOOLS = ("openbox",)
 
 
@@ -256,6 +257,18 @@ class _XImageStruct(ctypes.Structure):
                 ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    # Xlib's XWindowAttributes.
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 _xlib = None
 _x_errors = []
 
@@ -281,6 +294,17 @@ def _libx11():
                                               ctypes.c_int, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                               ctypes.POINTER(ctypes.c_ulong)]
         lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImageStruct)]
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                           ctypes.c_long, ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_XWindowAttributes)]
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
         lib._error_handler = handler_type(lambda display, event: _x_errors.append(event) or 0)
         lib.XSetErrorHandler.argtypes = [handler_type]
@@ -339,6 +363,109 @@ def read_image(display_name, wid=None, rows=None):
         lib.XCloseDisplay(display)
 
 
+class WindowGone(subprocess.CalledProcessError):
+    """A window that is not there (any more) where it was asked about."""
+
+    def __init__(self, wid):
+        super().__init__(1, ["X", wid])
+
+
+class _XConnection:
+    """One client connection to the display, kept for the queries of a check: the window tree, window
+    attributes and properties, each one request to the server (no program started for it). A window
+    that goes away meanwhile is answered as one without the property, unmapped, or `WindowGone`."""
+
+    IS_VIEWABLE = 2
+
+    def __init__(self, display_name):
+        self.lib = _libx11()
+        self.display = self.lib.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open the display {display_name}")
+        self.root = self.lib.XDefaultRootWindow(self.display)
+        self.atoms = {}
+
+    def close(self):
+        if self.display:
+            self.lib.XCloseDisplay(self.display)
+            self.display = None
+
+    def atom(self, name):
+        if name not in self.atoms:
+            self.atoms[name] = self.lib.XInternAtom(self.display, name.encode(), 0)
+        return self.atoms[name]
+
+    def children(self, wid):
+        """The window's children from the bottom of the stack to the top; none when it is gone."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        del _x_errors[:]
+        if not self.lib.XQueryTree(self.display, wid, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)) or _x_errors:
+            return []
+        try:
+            return [children[i] for i in range(count.value)]
+        finally:
+            if children:
+                self.lib.XFree(children)
+
+    def property(self, wid, name):
+        """(type atom, values) of the window's property `name`: bytes for 8-bit data, else a list of
+        numbers; None when the window has no such property (or is gone)."""
+        kind, unit, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        del _x_errors[:]
+        status = self.lib.XGetWindowProperty(self.display, wid, self.atom(name), 0, 1 << 20, 0, 0,
+                                             ctypes.byref(kind), ctypes.byref(unit), ctypes.byref(count),
+                                             ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or _x_errors or not kind.value:
+            if data.value:
+                self.lib.XFree(data)
+            return None
+        try:
+            if unit.value == 8:
+                return kind.value, ctypes.string_at(data, count.value)
+            # Xlib hands 32-bit items as longs, 16-bit ones as shorts.
+            item = ctypes.c_ulong if unit.value == 32 else ctypes.c_ushort
+            return kind.value, list(ctypes.cast(data, ctypes.POINTER(item))[:count.value])
+        finally:
+            if data.value:
+                self.lib.XFree(data)
+
+    def numbers(self, wid, name):
+        found = self.property(wid, name)
+        return found[1] if found and isinstance(found[1], list) else []
+
+    def name(self, wid):
+        """The window's title as the window manager shows it: _NET_WM_NAME, else WM_NAME."""
+        for key in ("_NET_WM_NAME", "WM_NAME"):
+            found = self.property(wid, key)
+            if found and isinstance(found[1], bytes) and found[1]:
+                utf8 = found[0] == self.atom("UTF8_STRING")
+                return found[1].decode("utf-8" if utf8 else "latin-1", errors="replace")
+        return ""
+
+    def attributes(self, wid):
+        attributes = _XWindowAttributes()
+        del _x_errors[:]
+        if not self.lib.XGetWindowAttributes(self.display, wid, ctypes.byref(attributes)) or _x_errors:
+            return None
+        return attributes
+
+    def on_root(self, wid, x, y):
+        """Where the point (x, y) of the window lies on the screen; None when the window is gone."""
+        rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        del _x_errors[:]
+        if not self.lib.XTranslateCoordinates(self.display, wid, self.root, x, y, ctypes.byref(rx), ctypes.byref(ry),
+                                              ctypes.byref(child)) or _x_errors:
+            return None
+        return rx.value, ry.value
+
+
+def _hex(wid):
+    return f"0x{wid:x}"
+
+
 def write_png(path, width, height, rows):
     """Writes raw RGB rows as a PNG file."""
     raw = b"".join(b"\x00" + row for row in rows)
@@ -383,6 +510,12 @@ class XDisplay:
         self.width, self.height, self.wm, self.file_socket = width, height, wm, file_socket
         self.processes = []
         self.env = None
+        self._connection = None
+
+    def _x(self):
+        if self._connection is None:
+            self._connection = _XConnection(self.display)
+        return self._connection
 
     def __enter__(self):
         missing = missing_tools(self.wm)
@@ -415,19 +548,21 @@ class XDisplay:
             self._openbox_config = config
             self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=dict(self.env, HOME=str(config)),
                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            if not wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                              _run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False)):
+            x = self._x()
+            if not wait_until(lambda: x.property(x.root, "_NET_SUPPORTING_WM_CHECK") is not None):
                 self.__exit__(None, None, None)
                 raise RuntimeError("openbox did not take the screen")
             # openbox names itself on the root before it finishes starting: a window mapped in that
             # moment stays unmapped. It lists the clients it manages once it is ready.
-            if not wait_until(lambda: "_NET_CLIENT_LIST_STACKING(WINDOW)" in
-                              _run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env, check=False)):
+            if not wait_until(lambda: x.property(x.root, "_NET_CLIENT_LIST_STACKING") is not None):
                 self.__exit__(None, None, None)
                 raise RuntimeError("openbox did not finish starting")
         return self
 
     def __exit__(self, *exc):
+        if self._connection is not None:
+            self._connection.close()
+            self._connection = None
         for process in reversed(self.processes):
             process.terminate()
             try:
@@ -443,13 +578,18 @@ class XDisplay:
     # Windows -------------------------------------------------------------------------------------
 
     def windows(self):
-        """The named client windows as (id, title) pairs, top-level and reparented alike."""
-        tree = _run(["xwininfo", "-root", "-tree"], self.env, check=False)
+        """The named client windows as (id, title) pairs, top-level and reparented alike: each window
+        followed by the windows inside it, the top of the stack first."""
+        x = self._x()
         found = []
-        for line in tree.splitlines():
-            match = re.match(r'\s*(0x[0-9a-f]+) "([^"]*)"', line)
-            if match and match.group(2) and not match.group(2).lower().startswith("openbox"):
-                found.append((match.group(1), match.group(2)))
+
+        def visit(parent):
+            for child in reversed(x.children(parent)):
+                title = x.name(child)
+                if title and not title.lower().startswith("openbox"):
+                    found.append((_hex(child), title))
+                visit(child)
+        visit(x.root)
         return found
 
     def titles(self):
@@ -493,13 +633,14 @@ class XDisplay:
         return wait_until(lambda: self.window(title) is None, seconds)
 
     def mapped(self, wid):
-        return "Map State: IsViewable" in _run(["xwininfo", "-id", wid], self.env, check=False)
+        attributes = self._x().attributes(int(wid, 16))
+        return attributes is not None and attributes.map_state == _XConnection.IS_VIEWABLE
 
     def mapped_top_levels(self):
         """The ids of the windows mapped on the root: the clients' frames and the window manager's own
         windows, such as its menus."""
-        listing = _run(["xwininfo", "-root", "-children"], self.env, check=False)
-        return {wid for wid in re.findall(r"^\s*(0x[0-9a-f]+)", listing, re.M) if self.mapped(wid)}
+        x = self._x()
+        return {_hex(wid) for wid in x.children(x.root) if self.mapped(_hex(wid))}
 
     def wait_active(self, wid, seconds=WAIT_S):
         """Waits until the window manager names window `wid` the active one (_NET_ACTIVE_WINDOW)."""
@@ -526,17 +667,18 @@ class XDisplay:
         return True
 
     def geometry(self, wid):
-        """(x, y, width, height) of the window's client area on the screen."""
-        info = _run(["xwininfo", "-id", wid], self.env)
-        value = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
-                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
-        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+        """(x, y, width, height) of the window's client area on the screen; `WindowGone` when it is not there."""
+        x = self._x()
+        attributes = x.attributes(int(wid, 16))
+        corner = attributes and x.on_root(int(wid, 16), -attributes.border_width, -attributes.border_width)
+        if not corner:
+            raise WindowGone(wid)
+        return (corner[0], corner[1], attributes.width, attributes.height)
 
     def frame_extents(self, wid):
         """(left, right, top, bottom) of the decorations the window manager added, or None."""
-        output = _run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], self.env, check=False)
-        match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", output)
-        return tuple(int(v) for v in match.groups()) if match else None
+        extents = self._x().numbers(int(wid, 16), "_NET_FRAME_EXTENTS")
+        return tuple(extents) if len(extents) == 4 else None
 
     def frame(self, wid):
         """The whole frame, title bar included, from the client area and the frame extents."""
@@ -549,24 +691,28 @@ class XDisplay:
         return x >= 0 and y >= 0 and x + width <= self.width and y + height <= self.height
 
     def transient_for(self, wid):
-        output = _run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"], self.env, check=False)
-        match = re.search(r"window id # (0x[0-9a-f]+)", output)
-        return match.group(1) if match else None
+        owner = self._x().numbers(int(wid, 16), "WM_TRANSIENT_FOR")
+        return _hex(owner[0]) if owner and owner[0] else None
 
     def active(self):
-        output = _run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], self.env, check=False)
-        match = re.search(r"window id # (0x[0-9a-f]+)", output)
-        return match.group(1) if match and int(match.group(1), 16) else None
+        x = self._x()
+        active = x.numbers(x.root, "_NET_ACTIVE_WINDOW")
+        return _hex(active[0]) if active and active[0] else None
 
     def pid(self, wid):
-        output = _run(["xprop", "-id", wid, "_NET_WM_PID"], self.env, check=False)
-        match = re.search(r"= (\d+)", output)
-        return int(match.group(1)) if match else None
+        pid = self._x().numbers(int(wid, 16), "_NET_WM_PID")
+        return pid[0] if pid else None
 
     def stacking(self):
         """Client windows from bottom to top, as the window manager stacks them."""
-        output = _run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], self.env, check=False)
-        return [f"0x{int(v, 16):x}" for v in re.findall(r"0x[0-9a-f]+", output)]
+        x = self._x()
+        return [_hex(wid) for wid in x.numbers(x.root, "_NET_CLIENT_LIST_STACKING")]
+
+    def has_states(self, wid, *names):
+        """Whether the window manager holds every one of the _NET_WM_STATE `names` for the window."""
+        x = self._x()
+        held = set(x.numbers(int(wid, 16), "_NET_WM_STATE"))
+        return all(x.atom(name) in held for name in names)
 
     # Input ---------------------------------------------------------------------------------------
 
