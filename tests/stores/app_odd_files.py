@@ -30,6 +30,7 @@ opens, "importing" the large workbook imported; without it every part runs.
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
 xdotool or outside the sandbox.
 """
+import functools
 import hashlib
 import json
 import os
@@ -37,6 +38,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -98,9 +100,24 @@ def text(content, mode=None):
     return write
 
 
+@functools.lru_cache(maxsize=None)
+def large_session(count):
+    """The text of a session of `count` channels, made once for every case that writes one."""
+    return session_text_of_channels(count).encode("utf-8")
+
+
+@functools.lru_cache(maxsize=None)
+def large_workbook(count):
+    """The bytes of a workbook of `count` channels, made once for every case that imports one."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = Path(folder) / "book.xlsx"
+        channel_workbook(path, count)
+        return path.read_bytes()
+
+
 def large(count):
     def write(path):
-        path.write_text(session_text_of_channels(count), encoding="utf-8")
+        path.write_bytes(large_session(count))
     return write
 
 
@@ -294,7 +311,7 @@ def while_importing(x, binary, checks, how):
         show = home.path / "show.tps"
         show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
         book = home.path / "big.xlsx"
-        channel_workbook(book, 40000)
+        book.write_bytes(large_workbook(40000))
         settings_file = data_file(home)
         settings_file.write_text(naming(show))
         settings = home.after_first_run()
