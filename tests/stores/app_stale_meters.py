@@ -38,10 +38,8 @@ def colourful(pixel):
     return max(pixel) - min(pixel) >= 60
 
 
-def green(pixel):
-    """The deviation bar's green, which only the meters show."""
-    r, g, b = pixel
-    return g >= 150 and r <= 120 and b <= 120
+# The deviation bar's green, which only the meters show: red and blue up to 120, green from 150.
+GREEN = ((0, 120), (150, 255), (0, 120))
 
 
 def near(pixel, colour):
@@ -56,17 +54,17 @@ class Strip:
         self.display, self.wid, self.box = display, wid, None
 
     def pixels(self):
-        image = self.display.grab(self.wid)
         left, top, width, height = self.box
-        rows = image.crop(left, top, width, height)
+        # Only the box's rows are read.
+        image = self.display.grab(self.wid, rows=(top, top + height))
+        rows = image.crop(left, 0, width, image.height)
         return [tuple(row[i:i + 3]) for row in rows for i in range(0, len(row), 3)]
 
     def find(self):
         image = self.display.grab(self.wid)
-        rows = image.crop(0, 0, image.width, image.height)
         # The deviation bar's green is the meters' alone; the RF bars stand left of it in the same row.
-        spots = [(i // 3, y) for y, row in enumerate(rows) for i in range(0, len(row), 3)
-                 if green(tuple(row[i:i + 3]))]
+        spots = [(x, y) for y in range(image.height) for first, last in image.runs(y, 0, image.width, GREEN)
+                 for x in range(first, last + 1)]
         if len(spots) < 20:
             return False
         xs, ys = [x for x, _ in spots], [y for _, y in spots]
