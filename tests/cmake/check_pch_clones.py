@@ -7,9 +7,10 @@ generated, and with header search paths into the clone added (-isystem, -iquote 
 separate and joined arguments): the two headers must be equal byte for byte.
 A definition that names the clone must end the compile with an error. Every precompiled header of
 the build must depend on cmake/clang_pch.py.
-Those compiles keep out of the launcher's cache of headers (CCACHE_DISABLE). With a cache of its
-own, a header made in one clone is then taken from it in the other: the same bytes, and a
-dependency file that names the system's headers and nothing of the first clone.
+The first clone's header is made with a launcher's cache of the check's own (empty: compiled, then
+kept), the second one's without a cache (CCACHE_DISABLE). With that cache the second clone then
+takes the first one's header from it: the same bytes, and a dependency file that names the system's
+headers and nothing of the first clone.
 
 usage: check_pch_clones.py SOURCE_ROOT BUILD_ROOT NINJA PCH
 PCH is the precompiled header's path in the build folder, as Ninja names it.
@@ -119,9 +120,12 @@ def check_clones():
         # Clang records strings in bit fields that need not start on a byte: the header is judged by
         # comparing the clones' bytes, not by looking for their paths in it.
         clones = [Clone(base, "tessaphon"), Clone(base, "another-clone/of-the-tree")]
+        # The first clone's header is made with the launcher's cache (empty, so compiled and kept), the
+        # second one's without it.
+        cache = os.path.join(base, "cache")
         headers = []
-        for clone in clones:
-            run, made = clone.make(original, clone.search_paths())
+        for clone, clone_cache in zip(clones, (cache, None)):
+            run, made = clone.make(original, clone.search_paths(), clone_cache)
             expect(run.returncode == 0 and made, f"the header was made in {clone.source}: {run.stderr[-2000:]}")
             headers.append(made or b"")
         same = headers[0] == headers[1]
@@ -133,11 +137,9 @@ def check_clones():
         expect(run.returncode != 0 and made is None and "names the tree" in run.stderr,
                f"a definition naming the tree ends the compile with an error: {run.returncode} {run.stderr.strip()}")
 
-        cache = os.path.join(base, "cache")
-        for clone in clones:
-            run, made = clone.make(original, [], cache)
-            expect(run.returncode == 0 and made == headers[0],
-                   f"with the cache, {clone.source} makes the same header: {run.stderr[-2000:]}")
+        run, made = clones[1].make(original, clones[1].search_paths(), cache)
+        expect(run.returncode == 0 and made == headers[0],
+               f"with the cache, {clones[1].source} makes the first clone's header: {run.stderr[-2000:]}")
         entries = os.listdir(os.path.join(cache, "tessaphon-pch"))
         expect(entries and all(not name.startswith(".") for name in entries) and len(entries) == 1,
                f"the second clone's header came from the cache, which holds one ({entries})")
