@@ -313,6 +313,8 @@ def stored_positions(display, home, checks, binary, shots):
     message = display.wait_window("Tessaphon", 60)
     checks.expect(message is not None, f"a message tells that the last session is gone: {display.titles()}")
     if message is not None:
+        # A click lands on OK only once the message is drawn (seen missed on a heavily loaded machine).
+        checks.expect(display.drawn(message), "the message is drawn")
         if shots:
             display.screenshot(shots / "startup-session-gone.png", main_window, frame=True)
         x, y, width, height = display.geometry(message)
