@@ -301,12 +301,17 @@ class Run:
         if not slider.known():
             return None
         cx, cy = slider.centre()
+        # Where the window is now: the window manager may have moved it since it opened.
+        self.origin = self.x.geometry(self.main)[:2]
         return (self.origin[0] + cx, self.origin[1] + cy)
 
     def click_handle(self, strip, what):
         spot = self.handle_spot(strip)
         if not self.checks.expect(spot is not None, f"{what}: the handle is found"):
             return False
+        # The keys that follow go to the main window: it is made the active one first, as a person's
+        # click makes it (on a loaded machine two keys once reached nothing).
+        self.checks.expect(self.x.activate_and_wait(self.main), f"{what}: the main window is active")
         self.x.click(*spot)
         # The pointer leaves the slider, so that its tool tip does not cover the strip.
         self.x.xdotool("mousemove", "--sync", self.origin[0] + 700, self.origin[1] + 700)
