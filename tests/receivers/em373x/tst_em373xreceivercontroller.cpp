@@ -317,9 +317,13 @@ private Q_SLOTS:
             });
         };
         QTRY_VERIFY_WITH_TIMEOUT(loads() >= 2, 60000);
+        // A load asks for the channels again while their answer is late, so two queries can belong to
+        // one load: its warning comes when its wait for the version ends.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            LogCapture::CountStartingWith(QtWarningMsg,
+                                          "[WRN] Sennheiser EM373x Receiver failed to load firmware version") >= 1,
+            60000);
         QCOMPARE(m_pAdded->count(), 0);
-        QVERIFY(LogCapture::CountStartingWith(QtWarningMsg,
-                                              "[WRN] Sennheiser EM373x Receiver failed to load firmware version") >= 1);
     }
 
     void silentReceiverIsRemovedAtTheFirstTickAfterTenSecondsOfSilence_data()
