@@ -4,7 +4,8 @@ A virtual screen (Xvfb) with a window manager (openbox), so windows get frames, 
 placement as on a desktop; a fresh home folder with the settings a check wants; the release binary
 started there; real key presses and clicks (xdotool); and what a check judges by: window titles,
 frames (`_NET_FRAME_EXTENTS`), transient-for links, screenshots and files, read through libX11 on one
-connection (`_XConnection`; a picture is one XGetImage, `read_image`). `missing_tools` names what a check needs and is not installed.
+connection (`_XConnection`; a picture is one XGetImage, `read_image`). `missing_tools` names what a
+check needs and is not installed.
 
 The application and the simulator scan the network, so a check runs inside the network sandbox:
 its script calls `scripts/netns-run` first. Nothing here opens a socket of its own.
@@ -313,54 +314,50 @@ def _libx11():
     return _xlib
 
 
-def read_image(display_name, wid=None, rows=None):
-    """The whole of window `wid` (a hex id string), or of the screen, as an `XImage`; with `rows`
-    (first, end), counted as a slice's, only those rows, the first of them the image's first."""
-    lib = _libx11()
-    display = lib.XOpenDisplay(display_name.encode())
-    if not display:
-        raise GrabError(display_name)
+def read_image(connection, wid=None, rows=None):
+    """The whole of window `wid` (a hex id string), or of the screen, as an `XImage`, read on
+    `connection` (an `_XConnection`); with `rows` (first, end), counted as a slice's, only those rows,
+    the first of them the image's first."""
+    lib = connection.lib
+    display = connection.display
+    del _x_errors[:]
+    drawable = int(wid, 16) if wid else connection.root
+    root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+    width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    if not lib.XGetGeometry(display, drawable, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                            ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth)):
+        raise GrabError(wid or "root")
+    left, top, right, bottom = 0, 0, width.value, height.value
+    if wid:
+        # The server reads only what lies on the screen: the part of the window off it is left out,
+        # as xwd does.
+        screen = connection.root
+        screen_width, screen_height = ctypes.c_uint(), ctypes.c_uint()
+        lib.XGetGeometry(display, screen, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                         ctypes.byref(screen_width), ctypes.byref(screen_height), ctypes.byref(border),
+                         ctypes.byref(depth))
+        child = ctypes.c_ulong()
+        lib.XTranslateCoordinates(display, drawable, screen, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                  ctypes.byref(child))
+        left, top = max(0, -x.value), max(0, -y.value)
+        right = min(right, screen_width.value - x.value)
+        bottom = min(bottom, screen_height.value - y.value)
+    if rows is not None:
+        first, end, _ = slice(*rows).indices(height.value)
+        top, bottom = max(top, first), min(bottom, end)
+    if right <= left or bottom <= top:
+        raise GrabError(wid or "root")
+    pointer = lib.XGetImage(display, drawable, left, top, right - left, bottom - top, ~0 & 0xFFFFFFFFFFFFFFFF, 2)
+    lib.XSync(display, 0)
+    if not pointer or _x_errors:
+        raise GrabError(wid or "root")
     try:
-        del _x_errors[:]
-        drawable = int(wid, 16) if wid else lib.XDefaultRootWindow(display)
-        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
-        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
-        if not lib.XGetGeometry(display, drawable, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
-                                ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth)):
-            raise GrabError(wid or "root")
-        left, top, right, bottom = 0, 0, width.value, height.value
-        if wid:
-            # The server reads only what lies on the screen: the part of the window off it is left out,
-            # as xwd does.
-            screen = lib.XDefaultRootWindow(display)
-            screen_width, screen_height = ctypes.c_uint(), ctypes.c_uint()
-            lib.XGetGeometry(display, screen, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
-                             ctypes.byref(screen_width), ctypes.byref(screen_height), ctypes.byref(border),
-                             ctypes.byref(depth))
-            child = ctypes.c_ulong()
-            lib.XTranslateCoordinates(display, drawable, screen, 0, 0, ctypes.byref(x), ctypes.byref(y),
-                                      ctypes.byref(child))
-            left, top = max(0, -x.value), max(0, -y.value)
-            right = min(right, screen_width.value - x.value)
-            bottom = min(bottom, screen_height.value - y.value)
-        if rows is not None:
-            first, end, _ = slice(*rows).indices(height.value)
-            top, bottom = max(top, first), min(bottom, end)
-        if right <= left or bottom <= top:
-            raise GrabError(wid or "root")
-        pointer = lib.XGetImage(display, drawable, left, top, right - left, bottom - top, ~0 & 0xFFFFFFFFFFFFFFFF, 2)
-        lib.XSync(display, 0)
-        if not pointer or _x_errors:
-            raise GrabError(wid or "root")
-        try:
-            image = pointer.contents
-            data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
-            return XImage(image.width, image.height, image.bytes_per_line, image.bits_per_pixel, image.byte_order,
-                          (image.red_mask, image.green_mask, image.blue_mask), data)
-        finally:
-            lib.XDestroyImage(pointer)
+        image = pointer.contents
+        data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
+        return XImage(image.width, image.height, image.bytes_per_line, image.bits_per_pixel, image.byte_order,
+                      (image.red_mask, image.green_mask, image.blue_mask), data)
     finally:
-        lib.XCloseDisplay(display)
+        lib.XDestroyImage(pointer)
 
 
 class WindowGone(subprocess.CalledProcessError):
@@ -738,7 +735,7 @@ class XDisplay:
         """The window's picture (the client area, as far as it lies on the screen), or the whole screen;
         `GrabError` when it cannot be read. `rows` (first, end), counted as a slice's, reads only those
         (a strip is read several times faster than the whole)."""
-        return read_image(self.display, wid, rows)
+        return read_image(self._x(), wid, rows)
 
     def screenshot(self, path, wid=None, frame=False):
         """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it:
