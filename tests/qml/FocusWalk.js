@@ -13,11 +13,13 @@ function isInside(item, ancestor) {
     return false
 }
 
-// The first item named `name` among the items below `root`, rows of lists included.
-function findItem(root, name) {
+// The first item named `name` among the items below `root`, rows of lists included; with
+// `accepts`, the first such item it accepts.
+function findItem(root, name, accepts) {
     for (let i = 0; root && i < root.children.length; ++i) {
         const child = root.children[i]
-        const found = child.objectName === name ? child : findItem(child, name)
+        const found = child.objectName === name && (!accepts || accepts(child)) ? child
+                                                                                : findItem(child, name, accepts)
         if (found !== null)
             return found
     }

@@ -67,18 +67,9 @@ K7vTestCase {
         // Channel 1's transmitter settings come from the gateway after the window opens, and make
         // its power switch and command button stops of the walk: a walk that began before would
         // meet them in one direction only.
-        tryVerify(() => anyEnabled(main.contentItem, "powerSwitch"), 30000,
+        tryVerify(() => FocusWalk.findItem(main.contentItem, "powerSwitch", item => item.enabled) !== null, 30000,
                   "the linked transmitter's controls take the keys")
         waitForRendering(main.contentItem)
-    }
-
-    function anyEnabled(root, name) {
-        for (let i = 0; i < root.children.length; ++i) {
-            const child = root.children[i]
-            if ((child.objectName === name && child.enabled) || anyEnabled(child, name))
-                return true
-        }
-        return false
     }
 
     // Tool windows have no parent: they outlive the main window unless closed.
