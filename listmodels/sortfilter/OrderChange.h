@@ -27,9 +27,8 @@ bool SameOrder(const QList<int> &left, const QList<int> &right);
 
 /// The steps that turn `before` into `after` (each a list of distinct row ids, numbers from 0 up as
 /// source rows are): first the removals, from the last row up, then the moves, then the insertions,
-/// from the first row down. The rows
-/// that keep their relative order (one longest run of them) stay put; every other row moves once,
-/// right behind the row that precedes it in `after`. Consecutive rows that go the same way are
+/// from the first row down. The rows that keep their relative order (one longest run of them) stay
+/// put; every other row moves once, right behind the row that precedes it in `after`. Consecutive rows that go the same way are
 /// removed, moved or inserted together.
 QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &after);
 
