@@ -14,14 +14,13 @@ folder. The header's place is that of a 1400 × 700 window (--header-x moves the
 import argparse
 import os
 import signal
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
-from xharness import App, Checks, Home, XDisplay, colour_runs, wait_until  # noqa: E402
+from xharness import App, Checks, Home, XDisplay, colour_runs  # noqa: E402
 from transmitter_list import (  # noqa: E402
     HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 

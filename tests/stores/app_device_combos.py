@@ -81,10 +81,10 @@ def keyboard_on_closed_box(x, wid, cx, cy, shown):
 def listed_row(x, checks, title, column, top, what):
     """The window of that title and the middle of its list's first row, once it lists the device
     `what`; (None, None) when it never does."""
-    wid = x.wait_window(title, 120)
+    wid = x.wait_window(title)
     if not checks.expect(wid is not None and x.drawn(wid), f"the {title} window opens"):
         return None, None
-    row_y = wait_until(lambda: first_row_middle(x, wid, column, top), 120)
+    row_y = wait_until(lambda: first_row_middle(x, wid, column, top))
     if not checks.expect(row_y is not None, f"the simulator's {what} is listed"):
         return None, None
     return wid, row_y
@@ -97,7 +97,7 @@ def gateway_channel(x, simulator, checks):
     open_by_click(x, wid, GATEWAY_CHANNEL_X, row_y)
     x.type("12")
     x.key("Return")
-    checks.expect(wait_until(lambda: gateway_channels(simulator), 60),
+    checks.expect(wait_until(lambda: gateway_channels(simulator)),
                   "\"12\" and Enter in the channel box: the gateway gets a channel")
     time.sleep(2)
     checks.expect(gateway_channels(simulator) == [1],
@@ -112,7 +112,7 @@ def gateway_channel(x, simulator, checks):
     open_by_click(x, wid, GATEWAY_CHANNEL_X, row_y)
     x.type("15")
     x.key("Return")
-    checks.expect(wait_until(lambda: len(gateway_channels(simulator)) >= 2, 60),
+    checks.expect(wait_until(lambda: len(gateway_channels(simulator)) >= 2),
                   "\"15\" and Enter: the gateway gets another channel")
     time.sleep(2)
     checks.expect(gateway_channels(simulator) == [1, 4],
@@ -134,7 +134,7 @@ def transmitter_mode(x, simulator, checks):
     open_by_click(x, wid, TRANSMITTER_GROUP_X, row_y)
     x.type("3")
     x.key("Return")
-    checks.expect(wait_until(lambda: ("groupMask", 4) in transmitter_commands(simulator), 60),
+    checks.expect(wait_until(lambda: ("groupMask", 4) in transmitter_commands(simulator)),
                   "group 3 chosen by keys reaches the transmitter")
     commands = transmitter_commands(simulator)
     checks.expect(not [command for command in commands if command[0] == "powerMode"],
@@ -151,7 +151,7 @@ def main():
         app = App(x, home, [run_args.binary])
         simulator = None
         try:
-            if checks.expect(x.wait_window(GATEWAYS_TITLE, 120) is not None, "the application starts"):
+            if checks.expect(x.wait_window(GATEWAYS_TITLE) is not None, "the application starts"):
                 simulator = App(x, home, [run_args.sim, "--gateways", "1", "--transmitters", "1"])
                 gateway_channel(x, simulator, checks)
                 transmitter_mode(x, simulator, checks)

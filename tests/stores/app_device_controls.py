@@ -46,7 +46,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    ROOT, SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, near, wait_until,
+    ROOT, SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, near, wait_until,
     window_setting)
 from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
 
@@ -264,7 +264,7 @@ class Run:
 
     def start_app(self, what):
         self.app = App(self.x, self.home, [self.binary])
-        self.main = self.x.wait_window("show.tps", 120)
+        self.main = self.x.wait_window("show.tps")
         ok = self.checks.expect(self.main is not None and self.x.drawn(self.main),
                                 f"{what}: the session show.tps opens")
         if ok:
@@ -280,7 +280,7 @@ class Run:
         low, high = AXIENT_GAIN_RANGE if strip == "Stage" else EM373X_GAIN_RANGE
         return shown_gain(self.x, self.main, strip, low, high)
 
-    def wait_gain(self, strip, condition, seconds=120):
+    def wait_gain(self, strip, condition, seconds=WAIT_S):
         """Waits until the strip's slider shows a gain that `condition` takes; returns the last read."""
         last = [None]
 
@@ -342,12 +342,12 @@ class Run:
         anything sent before them."""
         def later():
             return [line for line in fake.received()[since:] if "GET DEVICE_ID" in line]
-        self.checks.expect(wait_until(lambda: len(later()) >= keepalives, 120),
+        self.checks.expect(wait_until(lambda: len(later()) >= keepalives),
                            f"{what}: the fake gets the application's periodic queries after it")
         sets = [line for line in fake.received()[since:] if "SET 1 AUDIO_GAIN" in line]
         self.checks.expect(not sets, f"{what}: no gain is sent to the fake ({sets[:3]})")
 
-    def wait_notice(self, seconds=120):
+    def wait_notice(self, seconds=WAIT_S):
         """Waits for the notice at the main window's edge; the picture that shows it, or None."""
         found = [None]
 
@@ -399,7 +399,7 @@ def stopped_meters(run, fake, checks):
 
     def state():
         return meters_state(x.grab(run.main), "Booth")
-    if not checks.expect(wait_until(lambda: state() == "current", 120),
+    if not checks.expect(wait_until(lambda: state() == "current"),
                          "the EM373x strip's Home tab shows its meters in their colours"):
         return
     # The receiver is taken for gone at the first scan 10 s after its last datagram, 10 to 15 s
@@ -407,19 +407,20 @@ def stopped_meters(run, fake, checks):
     # time the removal takes to show. The fake says when a scan's query reaches it: it is stopped
     # half a period later.
     queries = fake.lines().count("QUERY")
-    wait_until(lambda: fake.lines().count("QUERY") > queries, 60, 0.05)
+    wait_until(lambda: fake.lines().count("QUERY") > queries, interval=0.05)
     time.sleep(EM373X_SCAN_PERIOD_S / 2)
     fake.signal(signal.SIGSTOP)
     start = time.monotonic()
-    stale = seconds_until(lambda: state() == "stale", 60)
+    stale = seconds_until(lambda: state() == "stale")
     checks.expect(stale is not None,
                   f"the EM373x fake stopped: its meters are drawn as not current "
-                  f"({'not within 60 s' if stale is None else f'after {stale:.1f} s'})")
-    offline = wait_until(lambda: state() == "offline", 60, 0.1)
+                  f"({f'not within {WAIT_S} s' if stale is None else f'after {stale:.1f} s'})")
+    offline = wait_until(lambda: state() == "offline", interval=0.1)
     taken = time.monotonic() - start
     checks.expect(offline and taken >= OFFLINE_NOT_BEFORE_S,
                   f"the EM373x fake stopped: its panel shows OFFLINE at the receiver's timeout, not before "
-                  f"{OFFLINE_NOT_BEFORE_S} s after the stop ({'not within 60 s' if not offline else f'after {taken:.1f} s'})")
+                  f"{OFFLINE_NOT_BEFORE_S} s after the stop "
+                  f"({f'not within {WAIT_S} s' if not offline else f'after {taken:.1f} s'})")
 
 
 def gateway_rows(x, wid):
@@ -436,11 +437,11 @@ def expect_back_or_gone(run, checks, strip, db, what):
     def back():
         shown[0] = run.gain(strip)
         return shown[0] is None or abs(shown[0] - db) < 1
-    checks.expect(wait_until(back, 120, 0.25),
+    checks.expect(wait_until(back, interval=0.25),
                   f"{what}: the slider shows {db} dB, or the receiver is shown gone (read {gain_text(shown[0])})")
 
 
-def seconds_until(condition, limit):
+def seconds_until(condition, limit=WAIT_S):
     """Seconds until `condition` holds, polled every 0.1 s; None when it does not within `limit`."""
     start = time.monotonic()
     return time.monotonic() - start if wait_until(condition, limit, 0.1) else None
@@ -464,22 +465,22 @@ def stopped_gateways(x, binary, sim, shots, checks):
         app = App(x, home, [binary])
         simulator = None
         try:
-            wid = x.wait_window("Connected Gateways", 120)
+            wid = x.wait_window("Connected Gateways")
             if not checks.expect(wid is not None and x.drawn(wid), "the Connected Gateways window opens"):
                 return app.log_files() + app.log()
             # Started once the application scans, so that its gateways are listed at a scan.
             simulator = App(x, home, [sim, "--gateways", str(GATEWAYS), "--transmitters", "4"])
-            checks.expect(wait_until(lambda: gateway_rows(x, wid) == GATEWAYS, 120),
+            checks.expect(wait_until(lambda: gateway_rows(x, wid) == GATEWAYS),
                           f"the window lists the simulator's {GATEWAYS} gateways")
             # Gateways are listed at a scan, and a gateway is lost at the fourth scan after it
             # stops: 9 to 12 s later by the phase of the scans. Stopped half a period after a scan,
             # it is lost some 10.5 s later, and never before 9 s.
             time.sleep(SCAN_PERIOD_S / 2)
             simulator.process.send_signal(signal.SIGSTOP)
-            lost = seconds_until(lambda: gateway_rows(x, wid) == 0, 60)
+            lost = seconds_until(lambda: gateway_rows(x, wid) == 0)
             checks.expect(lost is not None and lost >= LOST_NOT_BEFORE_S,
                           f"the simulator stopped: its gateways leave the window, not before {LOST_NOT_BEFORE_S} s "
-                          f"({'not within 60 s' if lost is None else f'after {lost:.1f} s'})")
+                          f"({f'not within {WAIT_S} s' if lost is None else f'after {lost:.1f} s'})")
             if shots and lost is not None:
                 # Both windows once the transmitters, not heard for 10 s, are out of range too.
                 time.sleep(2)
@@ -490,10 +491,10 @@ def stopped_gateways(x, binary, sim, shots, checks):
                 bottom = min(x.height, max(f[1] + f[3] for f in frames))
                 x.grab().write_png(shots / "gateway-lost.png", (left, top, right - left, bottom - top))
             simulator.process.send_signal(signal.SIGCONT)
-            found = seconds_until(lambda: gateway_rows(x, wid) == GATEWAYS, 60)
+            found = seconds_until(lambda: gateway_rows(x, wid) == GATEWAYS)
             checks.expect(found is not None,
                           f"the simulator going on: its gateways are listed again "
-                          f"({'not within 60 s' if found is None else f'after {found:.1f} s'})")
+                          f"({f'not within {WAIT_S} s' if found is None else f'after {found:.1f} s'})")
         finally:
             code = app.stop()
             if simulator:
@@ -521,7 +522,7 @@ def main():
             # application is restarted on the tab.
             axient_shown_and_click(run, axient, "at start")
             axient.end()
-            checks.expect(wait_until(lambda: run.gain("Stage") is None, 120),
+            checks.expect(wait_until(lambda: run.gain("Stage") is None),
                           "the Axient fake ended: its strip shows no gain")
             axient = start_axient(home)
             axient_shown_and_click(run, axient, "the Axient fake restarted")
@@ -555,7 +556,7 @@ def main():
             em373x = start_em373x(home)
             run.expect_gain("Booth", EM373X_GAIN_DB, f"{what}: the fake started again")
             count = len(em373x.received())
-            checks.expect(wait_until(lambda: len(em373x.received()) >= count + 10, 120),
+            checks.expect(wait_until(lambda: len(em373x.received()) >= count + 10),
                           f"{what}: the fake started again keeps getting the application's requests")
             sets = em373x_sets(em373x)
             checks.expect(not sets, f"{what}: the fake started again gets no change of its settings ({sets[:2]})")

@@ -63,18 +63,18 @@ class Run:
 
     def open_dialog(self, keys_or_spot, title, owner):
         """Presses keys in `owner` (or clicks a spot of its client area) and waits for the dialog `title`."""
-        dialog = self.x.open_from(owner, keys_or_spot, title, 60)
+        dialog = self.x.open_from(owner, keys_or_spot, title)
         self.checks.expect(dialog is not None, f"the dialog '{title}' opens")
         return dialog
 
     def answer_dialog(self, title, typed):
         self.x.type(typed)
         self.x.key("Return")
-        return self.checks.expect(self.x.wait_gone(title, 60), f"the dialog '{title}' closes after {typed!r}")
+        return self.checks.expect(self.x.wait_gone(title), f"the dialog '{title}' closes after {typed!r}")
 
     def expect_message(self, owner, owner_name, what, key, text=None):
         """One message in front of `owner`; `key` closes it; `owner` is active afterwards."""
-        shown = wait_until(lambda: self.x.app_messages(), 60)
+        shown = wait_until(lambda: self.x.app_messages())
         if not self.checks.expect(shown and len(shown) == 1, f"{what}: one message window is shown ({shown})"):
             return None
         message = shown[0]
@@ -87,13 +87,13 @@ class Run:
         self.checks.expect(message in stacking and owner in stacking
                            and stacking.index(message) > stacking.index(owner),
                            f"{what}: the message is stacked in front of {owner_name}")
-        self.checks.expect(wait_until(lambda: self.x.active() == message, 30),
+        self.checks.expect(wait_until(lambda: self.x.active() == message),
                            f"{what}: the message has the keyboard")
         if text is not None:
             self.checks.expect(text in self.log(), f"{what}: the log says {text!r}")
         self.x.key(key)
-        self.checks.expect(wait_until(lambda: not self.x.app_messages(), 60), f"{what}: {key} closes the message")
-        self.checks.expect(wait_until(lambda: self.x.active() == owner, 30),
+        self.checks.expect(wait_until(lambda: not self.x.app_messages()), f"{what}: {key} closes the message")
+        self.checks.expect(wait_until(lambda: self.x.active() == owner),
                            f"{what}: {owner_name} has the keyboard afterwards")
         return message
 
@@ -134,8 +134,8 @@ def main():
         app = App(x, home, [binary])
         run = Run(x, home, app, checks, [show, truncated, not_utf8, fake, gala])
         try:
-            run.main = x.wait_window("show.tps", 120)
-            run.config = x.wait_window("Show Configuration", 120)
+            run.main = x.wait_window("show.tps")
+            run.config = x.wait_window("Show Configuration")
             if not checks.expect(run.main and run.config and x.drawn(run.main) and x.drawn(run.config),
                                  "the last session show.tps opens despite the damaged settings file"):
                 return 1
@@ -173,40 +173,40 @@ def main():
 
             # Replace? answered with Enter keeps the file.
             if run.open_dialog("ctrl+shift+s", SAVE_TITLE, run.main) and run.answer_dialog(SAVE_TITLE, "gala"):
-                question = wait_until(lambda: x.app_messages(), 60)
+                question = wait_until(lambda: x.app_messages())
                 if checks.expect(question and len(question) == 1, "saving over gala.tps asks to replace it"):
                     checks.expect(x.transient_for(question[0]) == run.main,
                                   "the Replace question is transient for the main window")
                     x.key("Return")
-                    checks.expect(wait_until(lambda: not x.app_messages(), 60), "Enter closes the Replace question")
+                    checks.expect(wait_until(lambda: not x.app_messages()), "Enter closes the Replace question")
                     time.sleep(1)
                     checks.expect(x.window("show.tps") == run.main, "Enter on Replace? keeps the session's name")
-                    checks.expect(wait_until(lambda: x.active() == run.main, 30),
+                    checks.expect(wait_until(lambda: x.active() == run.main),
                                   "the main window has the keyboard after the Replace question")
 
             # The close question, then a save into a folder that has gone.
             if run.open_dialog("ctrl+shift+s", SAVE_TITLE, run.main) and \
                     run.answer_dialog(SAVE_TITLE, str(doomed / "s1")):
-                checks.expect(x.wait_window("s1.tps", 60) is not None, "Save As doomed/s1 names the session s1.tps")
+                checks.expect(x.wait_window("s1.tps") is not None, "Save As doomed/s1 names the session s1.tps")
                 shutil.rmtree(doomed)
                 # A change: the workbook of Show Configuration's own export, imported again.
                 if run.open_dialog(EXPORT_BUTTON, EXPORT_TITLE, run.config) and \
                         run.answer_dialog(EXPORT_TITLE, str(exports / "back")):
-                    wait_until((exports / "back.xlsx").is_file, 60)
+                    wait_until((exports / "back.xlsx").is_file)
                 if run.open_dialog(IMPORT_BUTTON, IMPORT_TITLE, run.config) and \
                         run.answer_dialog(IMPORT_TITLE, str(exports / "back.xlsx")):
-                    checks.expect(x.wait_window("s1.tps*", 60) is not None, "the import marks the session changed")
+                    checks.expect(x.wait_window("s1.tps*") is not None, "the import marks the session changed")
                 run.main = x.window("s1.tps*") or run.main
                 for key in ("Return", "Escape"):
                     checks.expect(x.activate_and_wait(run.main), f"the main window is active ({key})")
                     x.key("alt+F4")
-                    question = wait_until(lambda: x.app_messages(), 60)
+                    question = wait_until(lambda: x.app_messages())
                     if not checks.expect(question and len(question) == 1, f"Alt+F4 asks to save ({key})"):
                         break
                     checks.expect(x.transient_for(question[0]) == run.main,
                                   "the close question is transient for the main window")
                     x.key("Return")
-                    checks.expect(wait_until(lambda: question[0] not in x.app_messages(), 60),
+                    checks.expect(wait_until(lambda: question[0] not in x.app_messages()),
                                   "Enter answers the close question (Save)")
                     run.expect_message(run.main, "the main window", f"a failed save after Alt+F4 ({key})", key,
                                        text="Failed to open file: " + str(doomed / "s1.tps"))

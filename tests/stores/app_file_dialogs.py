@@ -87,7 +87,7 @@ class Run:
 
     def open_dialog(self, keys, title, owner=None):
         """Presses `keys` in `owner` (the main window) and waits for the dialog called `title`."""
-        dialog = self.x.open_from(owner or self.main, keys, title, 60)
+        dialog = self.x.open_from(owner or self.main, keys, title)
         self.checks.expect(dialog is not None, f"{keys} opens the dialog '{title}'")
         return dialog
 
@@ -120,23 +120,23 @@ class Run:
             self.x.click(x + width - right, y + height - bottom)
         else:
             self.x.key("Return")
-        return self.checks.expect(self.x.wait_gone(SAVE_TITLE, 60), f"the dialog closes after {typed!r}")
+        return self.checks.expect(self.x.wait_gone(SAVE_TITLE), f"the dialog closes after {typed!r}")
 
     def expect_saved(self, folder, before, name, what):
-        after = wait_until(lambda: files_in(folder) if name in files_in(folder) else None, 60) or files_in(folder)
+        after = wait_until(lambda: files_in(folder) if name in files_in(folder) else None) or files_in(folder)
         self.checks.expect(after == sorted(before + [name]), f"{what} writes exactly {name}: {after}")
-        self.checks.expect(self.x.wait_window(name, 60) is not None, f"the title names {name}")
+        self.checks.expect(self.x.wait_window(name) is not None, f"the title names {name}")
         return after
 
     def expect_refused(self, folders, what):
         """One failure message stays on screen; nothing new in `folders`; Return takes the message away."""
         before = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
-        shown = wait_until(lambda: self.x.app_messages(), 60)
+        shown = wait_until(lambda: self.x.app_messages())
         self.checks.expect(shown and len(shown) == 1, f"{what}: the failure message is shown")
         time.sleep(1)
         self.checks.expect(len(self.x.app_messages()) == 1, f"{what}: the message is shown once")
         self.x.key("Return")
-        self.checks.expect(wait_until(lambda: not self.x.app_messages(), 60), f"{what}: Return takes the message away")
+        self.checks.expect(wait_until(lambda: not self.x.app_messages()), f"{what}: Return takes the message away")
         after = {folder: files_in(folder) if folder.is_dir() else None for folder in folders}
         self.checks.expect(after == before, f"{what}: nothing is written")
         self.checks.expect(self.app.running(), f"{what}: the application keeps running")
@@ -156,17 +156,17 @@ def import_by_name(x, run, checks, config, workbook, imports, session):
                           capture_output=True, text=True)
     if not checks.expect(made.returncode == 0, f"openpyxl wrote chans.xlsx {made.stderr[-300:]}"):
         return
-    dialog = x.open_from(config, IMPORT_BUTTON, IMPORT_TITLE, 60)
+    dialog = x.open_from(config, IMPORT_BUTTON, IMPORT_TITLE)
     if not checks.expect(dialog is not None, "Import in the Show Configuration window opens its dialog"):
         return
     x.type("chans")
     x.key("Return")
-    checks.expect(x.wait_gone(IMPORT_TITLE, 60), "the Import dialog closes after 'chans' and Enter")
+    checks.expect(x.wait_gone(IMPORT_TITLE), "the Import dialog closes after 'chans' and Enter")
     checks.expect(not x.app_messages(), "no message: chans.xlsx was found")
     before = session.read_text(encoding="utf-8")
     run.x.activate(run.main)
     run.x.key("ctrl+s")
-    text = wait_until(lambda: (lambda t: t if t != before else None)(session.read_text(encoding="utf-8")), 60)
+    text = wait_until(lambda: (lambda t: t if t != before else None)(session.read_text(encoding="utf-8")))
     checks.expect(text and "Imported 0" in text and "Imported 3" in text,
                   f"the channels of chans.xlsx reach the session saved next ({session.name})")
 
@@ -201,19 +201,19 @@ def heartbeat_log(x, run, checks, logs):
             x.key("Escape")
         return dialog
 
-    dialog = wait_until(ask, 120, 1)
+    dialog = wait_until(ask, interval=1)
     if not checks.expect(dialog is not None, "Log Heartbeats in the strip's menu opens the heartbeat log dialog"):
         return
     checks.expect(x.transient_for(dialog) == main, "the heartbeat log dialog is transient for the main window")
     # The proposed name ("4660 - <date>") is selected: what is typed takes its place.
     x.type("hb1")
     x.key("Return")
-    checks.expect(x.wait_gone(HEARTBEAT_TITLE, 60), "the heartbeat log dialog closes on Enter")
+    checks.expect(x.wait_gone(HEARTBEAT_TITLE), "the heartbeat log dialog closes on Enter")
     log = logs / "hb1.csv"
-    checks.expect(wait_until(log.is_file, 60), f"the heartbeat log is written as hb1.csv: {files_in(logs)}")
+    checks.expect(wait_until(log.is_file), f"the heartbeat log is written as hb1.csv: {files_in(logs)}")
     checks.expect(files_in(logs) == ["hb1.csv"], f"only hb1.csv: {files_in(logs)}")
     rows = wait_until(lambda: (lambda r: r if len(r) > 1 else None)(
-        list(csv.reader(log.open(newline="", encoding="utf-8")))), 60) if log.is_file() else None
+        list(csv.reader(log.open(newline="", encoding="utf-8"))))) if log.is_file() else None
     checks.expect(rows and rows[0][0] == "Time" and len(rows[1]) == len(rows[0]),
                   f"Python's csv reads its header and a heartbeat: {rows[:2] if rows else rows}")
 
@@ -238,14 +238,14 @@ def main():
         simulator = None
         if sim:
             simulator = App(x, home, [sim])
-            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log()), "the simulator is ready"):
                 simulator.stop()
                 return 1
         app = App(x, home, [binary])
         run = Run(x, home, app, checks)
         try:
-            run.main = x.wait_window("show.tps", 120)
-            config = x.wait_window("Show Configuration", 120)
+            run.main = x.wait_window("show.tps")
+            config = x.wait_window("Show Configuration")
             if not checks.expect(run.main and config and x.drawn(run.main) and x.drawn(config),
                                  "the main window shows show.tps and the Show Configuration window is open"):
                 return 1
@@ -288,9 +288,9 @@ def main():
             root_session = Path(f"/rootx{os.getpid()}.tps")
             run.save_as(root_session.stem, folders=["/"])
             if os.access("/", os.W_OK):
-                checks.expect(wait_until(root_session.is_file, 60), f"'/', Enter, '{root_session.stem}' and Enter "
+                checks.expect(wait_until(root_session.is_file), f"'/', Enter, '{root_session.stem}' and Enter "
                                                                   f"write {root_session}")
-                checks.expect(x.wait_window(root_session.name, 60) is not None, f"the title names {root_session.name}")
+                checks.expect(x.wait_window(root_session.name) is not None, f"the title names {root_session.name}")
                 root_session.unlink(missing_ok=True)
             else:
                 run.expect_refused([home.path], f"{root_session} in the unwritable '/'")
@@ -301,22 +301,22 @@ def main():
                 run.enter_folders(dialog, ["sessions"], OPEN_TITLE)
                 x.type("gala")
                 x.key("Return")
-                checks.expect(x.wait_gone(OPEN_TITLE, 60), "the Open dialog closes on Enter")
-                checks.expect(x.wait_window("gala.tps", 60) is not None, "'gala' is opened: the title is gala.tps")
+                checks.expect(x.wait_gone(OPEN_TITLE), "the Open dialog closes on Enter")
+                checks.expect(x.wait_window("gala.tps") is not None, "'gala' is opened: the title is gala.tps")
             # Open by an absolute path typed and Enter.
             dialog = run.open_dialog("ctrl+o", OPEN_TITLE)
             if dialog:
                 x.type(str(sessions / "St.Paul.tps"))
                 x.key("Return")
-                checks.expect(x.wait_gone(OPEN_TITLE, 60), "the Open dialog closes on Enter")
-                checks.expect(x.wait_window("St.Paul.tps", 60) is not None,
+                checks.expect(x.wait_gone(OPEN_TITLE), "the Open dialog closes on Enter")
+                checks.expect(x.wait_window("St.Paul.tps") is not None,
                               "the typed path is opened: the title is St.Paul.tps")
 
             # The Export of the Show Configuration window.
             # A name of this run's own, since "/" is shared with whatever else runs.
             root_name = f"big{os.getpid()}"
             for typed in (root_name, str(exports / "show")):
-                dialog = x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE, 60)
+                dialog = x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE)
                 if not checks.expect(dialog is not None, "Export in the Show Configuration window opens its dialog"):
                     break
                 checks.expect(x.transient_for(dialog) == config,
@@ -328,12 +328,12 @@ def main():
                               "the Export dialog is in front of the Show Configuration window")
                 x.type(typed)
                 x.key("Return")
-                checks.expect(x.wait_gone(EXPORT_TITLE, 60), f"the Export dialog closes after {typed!r}")
+                checks.expect(x.wait_gone(EXPORT_TITLE), f"the Export dialog closes after {typed!r}")
                 if typed == root_name:
                     checks.expect(not Path("/.xlsx").exists(), "no file '/.xlsx'")
                     written = Path(f"/{root_name}.xlsx")
                     if os.access("/", os.W_OK):
-                        checks.expect(wait_until(written.is_file, 60), f"{typed!r} in '/' writes {written}")
+                        checks.expect(wait_until(written.is_file), f"{typed!r} in '/' writes {written}")
                         sheets = workbook_sheets(written)
                         checks.expect("channelInventory" in sheets, f"{written} holds the channels: {list(sheets)}")
                         written.unlink(missing_ok=True)
@@ -342,7 +342,7 @@ def main():
                         checks.expect(not written.exists(), "nothing is written in '/'")
                 else:
                     workbook = exports / "show.xlsx"
-                    checks.expect(wait_until(workbook.is_file, 60), "an absolute path typed writes exports/show.xlsx")
+                    checks.expect(wait_until(workbook.is_file), "an absolute path typed writes exports/show.xlsx")
                     sheets = workbook_sheets(workbook)
                     checks.expect({"Ch 0", "Ch 3"} <= set(sheets.get("channelInventory", [])),
                                   f"openpyxl reads the channels back: {list(sheets)}")

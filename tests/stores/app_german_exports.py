@@ -131,19 +131,19 @@ def main():
         log = lambda: "".join(p.read_text(errors="replace")  # noqa: E731
                               for p in sorted((home.data / "K7V" / "Tessaphon" / "Logs").glob("*.log"))) + app.log()
         try:
-            main_window = x.wait_window("show.tps", 120)
-            config = x.wait_window("Show Configuration", 120)
+            main_window = x.wait_window("show.tps")
+            config = x.wait_window("Show Configuration")
             if not checks.expect(main_window and config and x.drawn(config), "show.tps opens with Show Configuration"):
                 return 1
 
             # An export, read by openpyxl.
-            if checks.expect(x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE, 60) is not None,
+            if checks.expect(x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE) is not None,
                              "Export in Show Configuration opens its dialog"):
                 x.type(str(exports / "show"))
                 x.key("Return")
-                checks.expect(x.wait_gone(EXPORT_TITLE, 60), "the Export dialog closes")
+                checks.expect(x.wait_gone(EXPORT_TITLE), "the Export dialog closes")
                 workbook = exports / "show.xlsx"
-                checks.expect(wait_until(workbook.is_file, 60), "exports/show.xlsx is written")
+                checks.expect(wait_until(workbook.is_file), "exports/show.xlsx is written")
                 time.sleep(1)
                 read = subprocess.run(["/usr/bin/python3", "-c", READ_FREQUENCIES, str(workbook)],
                                       capture_output=True, text=True)
@@ -159,26 +159,26 @@ def main():
                 print(f"note: the export onto a full file system is skipped: {not_full}")
             else:
                 before = md5(good)
-                if checks.expect(x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE, 60) is not None,
+                if checks.expect(x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE) is not None,
                                  "Export opens its dialog again"):
                     x.type(str(good))
                     x.key("Return")
-                    question = wait_until(lambda: x.app_messages(), 60)
+                    question = wait_until(lambda: x.app_messages())
                     if checks.expect(question and len(question) == 1, "exporting over good.xlsx asks to replace it"):
                         # Cancel has the keyboard; Replace is the button before it.
-                        checks.expect(wait_until(lambda: x.active() == question[0], 30), "the question has the keyboard")
+                        checks.expect(wait_until(lambda: x.active() == question[0]), "the question has the keyboard")
                         x.key("shift+Tab")
                         x.key("Return")
-                        checks.expect(wait_until(lambda: question[0] not in x.app_messages(), 60),
+                        checks.expect(wait_until(lambda: question[0] not in x.app_messages()),
                                       "Replace answers the question")
-                        shown = wait_until(lambda: [m for m in x.app_messages() if m != question[0]], 60)
+                        shown = wait_until(lambda: [m for m in x.app_messages() if m != question[0]])
                         if checks.expect(shown and len(shown) == 1, f"one message tells the failure ({shown})"):
                             checks.expect(x.transient_for(shown[0]) == config,
                                           "the message is transient for Show Configuration")
                             checks.expect("No space left on device" in log(),
                                           "the log gives the reason: No space left on device")
                             x.key("Return")
-                            checks.expect(wait_until(lambda: not x.app_messages(), 60), "Enter closes the message")
+                            checks.expect(wait_until(lambda: not x.app_messages()), "Enter closes the message")
                 checks.expect(md5(good) == before, "good.xlsx keeps its md5")
                 left = sorted(p.name for p in full.iterdir())
                 checks.expect(left == ["filler", "good.xlsx"], f"nothing is left beside good.xlsx: {left}")

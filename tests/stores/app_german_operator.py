@@ -121,13 +121,13 @@ class Operator:
         """Ctrl+S in the main window; waits until its title names the session saved."""
         self.x.activate_and_wait(self.main)
         self.x.key("ctrl+s")
-        return self.x.wait_window(title, 120) is not None
+        return self.x.wait_window(title) is not None
 
 
 def frequency_and_slot(op, show, shots):
     checks, x = op.checks, op.x
     op.type_frequency(0, "518,5")
-    checks.expect(x.wait_window("show.tps*", 30) is not None, "\"518,5\" and Enter change the session")
+    checks.expect(x.wait_window("show.tps*") is not None, "\"518,5\" and Enter change the session")
     checks.expect(op.save("show.tps"), "Ctrl+S saves the session")
     first = [c for c in channels_of(saved(show)) if value(c, "name") == "Ch 3"]
     checks.expect(first and value(first[0], "frequency") == 518.5,
@@ -147,7 +147,7 @@ def frequency_and_slot(op, show, shots):
         x.screenshot(shots / "refusal-slot.png", op.config)
     checks.expect(marked_red(x.grab(op.config), slot_box), "the refused slot is marked at the field")
     x.key("Escape")
-    checks.expect(wait_until(lambda: not marked_red(x.grab(op.config), slot_box), 10), "Escape takes the mark away")
+    checks.expect(wait_until(lambda: not marked_red(x.grab(op.config), slot_box)), "Escape takes the mark away")
     # "5.000" in the new-channel row's slot, with a name, and Enter.
     op.click_config(op.from_bottom(ENTRY_NAME_FROM_BOTTOM))
     x.type("Neu")
@@ -172,18 +172,18 @@ def frequency_and_slot(op, show, shots):
 def close_during_import(op, show, book):
     checks, x, app = op.checks, op.x, op.app
     op.type_frequency(1, "606,125")
-    checks.expect(x.wait_window("show.tps*", 30) is not None, "an unsaved edit: \"606,125\" in the second row")
+    checks.expect(x.wait_window("show.tps*") is not None, "an unsaved edit: \"606,125\" in the second row")
     dialog = x.open_from(op.config, IMPORT_BUTTON, IMPORT_TITLE)
     if not checks.expect(dialog is not None, "the Import button opens its dialog"):
         return
     x.type(str(book))
     x.key("Return")
-    stepping = wait_until(lambda: "Importing in steps" in app.log() + app.log_files(), 120, 0.05)
+    stepping = wait_until(lambda: "Importing in steps" in app.log() + app.log_files(), interval=0.05)
     checks.expect(stepping, "the workbook's rows are taken in steps")
     x.activate(op.main)
     x.key("alt+F4")
     checks.expect("Imported: " not in app.log() + app.log_files(), "Alt+F4 came while the rows were taken")
-    question = wait_until(lambda: x.app_messages(), 300)
+    question = wait_until(lambda: x.app_messages())
     checks.expect(question and len(question) == 1, "the save question comes")
     checks.expect("Imported: " in app.log() + app.log_files(), "the import ended first")
     checks.expect(app.running(), "the application runs on meanwhile")
@@ -191,7 +191,7 @@ def close_during_import(op, show, book):
         return
     checks.expect(x.transient_for(question[0]) == op.main, "the save question belongs to the main window")
     x.key("Escape")
-    checks.expect(wait_until(lambda: not x.app_messages(), 60), "Escape answers it as Cancel")
+    checks.expect(wait_until(lambda: not x.app_messages()), "Escape answers it as Cancel")
     time.sleep(2)
     checks.expect(app.running(), "the application stays")
     checks.expect(x.window("show.tps*") is not None, f"the session stays changed ({x.titles()})")
@@ -222,8 +222,8 @@ def main():
         with XDisplay(1920, 1080) as x:
             app = App(x, home, [run.binary], german)
             try:
-                main_window = x.wait_window("show.tps", 120)
-                config = x.wait_window("Show Configuration", 120)
+                main_window = x.wait_window("show.tps")
+                config = x.wait_window("Show Configuration")
                 if checks.expect(main_window and config and x.drawn(main_window) and x.drawn(config),
                                  "the main window and Show Configuration open"):
                     op = Operator(x, app, checks, main_window, config)

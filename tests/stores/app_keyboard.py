@@ -78,26 +78,26 @@ def row_box(row):
 
 def link_popup(x, app, checks, main, session_file):
     """Escape closes the link ID popup; opened again, opening a session closes it."""
-    checks.expect(x.drawn(main) and wait_until(lambda: popup_colour(x, main) == POPUP_COLOUR, 60),
+    checks.expect(x.drawn(main) and wait_until(lambda: popup_colour(x, main) == POPUP_COLOUR),
                   "a fresh session asks for its link ID")
     checks.expect(x.activate_and_wait(main), "the main window is active")
     x.key("Escape")
-    checks.expect(wait_until(lambda: popup_colour(x, main) != POPUP_COLOUR, 30),
+    checks.expect(wait_until(lambda: popup_colour(x, main) != POPUP_COLOUR),
                   "Escape closes the link ID popup")
     checks.expect(x.window(main_title(x, main)) == main and app.running(), "the main window stays after Escape")
     left, top, width, _ = x.geometry(main)
     x.click(left + width - LINK_BUTTON[0], top + LINK_BUTTON[1])
-    checks.expect(wait_until(lambda: popup_colour(x, main) == POPUP_COLOUR, 30), "the link button opens the popup")
+    checks.expect(wait_until(lambda: popup_colour(x, main) == POPUP_COLOUR), "the link button opens the popup")
     dialog = x.open_from(main, "ctrl+o", OPEN_TITLE)
     if not checks.expect(dialog is not None, "Ctrl+O opens the Open dialog"):
         return None
     checks.expect(x.wait_active(dialog), "the Open dialog has the keyboard")
     x.type(str(session_file))
     x.key("Return")
-    main = x.wait_window(session_file.name, 60)
+    main = x.wait_window(session_file.name)
     if not checks.expect(main is not None, f"the session is opened: the title is {session_file.name}"):
         return None
-    checks.expect(wait_until(lambda: popup_colour(x, main) != POPUP_COLOUR, 30),
+    checks.expect(wait_until(lambda: popup_colour(x, main) != POPUP_COLOUR),
                   "opening the session closed the link ID popup")
     return main
 
@@ -116,7 +116,7 @@ def transmitters(x, app, checks, main):
         return False
     # The four transmitters are listed: the fourth row's box is drawn.
     listed = wait_until(lambda: all(x.grab(wid).pixel(ROW_COLUMN_X, row_box(row)[1] + 20) == ROW_COLOUR
-                                    for row in range(4)), 60)
+                                    for row in range(4)))
     checks.expect(listed, "the four simulated transmitters are listed")
     for row in range(2):
         if not checks.expect(tab_until(x, wid, row_box(row)), f"Tab reaches the box of row {row + 1}"):
@@ -128,7 +128,7 @@ def transmitters(x, app, checks, main):
         return False
     x.key("Return")
     x.key("Escape")
-    checks.expect(x.wait_gone(TITLE, 30), "Escape closes Connected Transmitters")
+    checks.expect(x.wait_gone(TITLE), "Escape closes Connected Transmitters")
     checks.expect(app.running() and x.window(main_title(x, main)) == main, "the main window stays")
     return True
 
@@ -183,7 +183,8 @@ def rename_by_keys(x, checks, main, shots):
         image = x.grab(main)
         return sum(1 for px in range(name_band[0], name_band[2]) for py in range(name_band[1], name_band[3])
                    if near_ring(image.pixel(px, py))) > 2 * (right - left)
-    if not checks.expect(wait_until(name_marked, 10, 0.2), "Shift+Tab gives the name the keyboard: the ring marks it"):
+    if not checks.expect(wait_until(name_marked, interval=0.2),
+                         "Shift+Tab gives the name the keyboard: the ring marks it"):
         return None
     if shots:
         shots.mkdir(parents=True, exist_ok=True)
@@ -206,8 +207,8 @@ def alt_f4(x, app, checks, main):
         return
     checks.expect(x.wait_active(wid), "Connected Gateways has the keyboard once opened")
     x.key("alt+F4")
-    checks.expect(x.wait_gone(GATEWAYS_TITLE, 30), "Alt+F4 closes Connected Gateways")
-    checks.expect(wait_until(lambda: app.running() and x.window(main_title(x, main)) == main, 5),
+    checks.expect(x.wait_gone(GATEWAYS_TITLE), "Alt+F4 closes Connected Gateways")
+    checks.expect(wait_until(lambda: app.running() and x.window(main_title(x, main)) == main),
                   "Alt+F4 leaves the main window and the application running")
 
 
@@ -230,7 +231,7 @@ def small_screen_shot(home, checks, binary, shots):
     with XDisplay(1280, 720) as x:
         app = App(x, home, [binary])
         try:
-            main_window = x.wait_window(re.compile(r"^show"), 120)
+            main_window = x.wait_window(re.compile(r"^show"))
             if not checks.expect(main_window is not None and x.drawn(main_window), "1280×720: the main window opened"):
                 return
             wid = x.open_from(main_window, "ctrl+shift+t", TITLE)
@@ -238,11 +239,11 @@ def small_screen_shot(home, checks, binary, shots):
                                  "1280×720: Connected Transmitters opened with the keyboard"):
                 return
             listed = wait_until(lambda: all(x.grab(wid).pixel(ROW_COLUMN_X, row_box(row)[1] + 20) == ROW_COLOUR
-                                            for row in range(4)), 60)
+                                            for row in range(4)))
             checks.expect(listed, "1280×720: the four simulated transmitters are listed")
             # Their heartbeats have come: each row's Last Seen cell (the last fifth of the row, short of
             # the identify button) shows a time, more than the dash of an unknown one.
-            checks.expect(wait_until(lambda: heard(x, wid), 60), "1280×720: every listed transmitter was heard")
+            checks.expect(wait_until(lambda: heard(x, wid)), "1280×720: every listed transmitter was heard")
             x.xdotool("mousemove", "--sync", 0, 0)
             shots.mkdir(parents=True, exist_ok=True)
             x.screenshot(shots / "app-1280x720-transmitters.png")
@@ -268,10 +269,10 @@ def main():
         simulator = App(x, home, [sim, "--gateways", "1", "--transmitters", "4"])
         app = None
         try:
-            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log()), "the simulator is ready"):
                 return 1
             app = App(x, home, [binary])
-            main_window = x.wait_window(re.compile(r"^Untitled"), 120)
+            main_window = x.wait_window(re.compile(r"^Untitled"))
             if not checks.expect(main_window is not None, "the main window opened"):
                 return 1
             main_window = link_popup(x, app, checks, main_window, session_file)
@@ -285,7 +286,7 @@ def main():
                     records = json.loads(session_file.read_text())["channelStore"].get("channelInventory") or {}
                     return records if len(records) == 2 and (name is None or any(
                         record["name"]["value"] == name for record in records.values())) else None
-                saved = wait_until(saved_channels, 60) or {}
+                saved = wait_until(saved_channels) or {}
                 tx_ids = sorted(record["txId"]["value"] for record in saved.values())
                 checks.expect(len(tx_ids) == 2, f"the session file holds the two channels added: {tx_ids}")
                 names = [record["name"]["value"] for record in saved.values()]

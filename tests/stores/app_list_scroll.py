@@ -24,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_no_qml_faults, wait_until)
+    SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, colour_runs, expect_no_qml_faults, wait_until)
 from transmitter_list import (  # noqa: E402
     HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 
@@ -80,7 +80,7 @@ class Place:
         return exact
 
 
-def settled(x, wid, seconds=10):
+def settled(x, wid, seconds=WAIT_S):
     """The window's list once it stands still: two pictures 0.25 s apart that agree."""
     time.sleep(0.3)
     last = [None]
@@ -117,10 +117,10 @@ def main():
         simulator = App(x, home, [sim, "--gateways", "4", "--transmitters", "64"])
         app = None
         try:
-            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log()), "the simulator is ready"):
                 return 1
             app = App(x, home, [binary])
-            wid = x.wait_window(TITLE, 120)
+            wid = x.wait_window(TITLE)
             if not checks.expect(wid is not None and x.drawn(wid), f"the window {TITLE!r} opened"):
                 return 1
             wx, wy, _, _ = x.geometry(wid)
@@ -133,7 +133,7 @@ def main():
                 recent = lengths[-20:]
                 return len(recent) == 20 and recent[0] is not None and len(set(recent)) == 1
 
-            checks.expect(wait_until(all_listed, 120, 0.25), f"the list is whole: handle lengths {lengths[-3:]}")
+            checks.expect(wait_until(all_listed, interval=0.25), f"the list is whole: handle lengths {lengths[-3:]}")
             x.xdotool("mousemove", "--sync", wx + 600, wy + 400)
             top = settled(x, wid)
             if not checks.expect(top is not None and top.row_top is not None and top.handle is not None,

@@ -182,35 +182,35 @@ def run_case(x, binary, checks, case, drop):
         app = App(x, home, (DROP if drop else []) + [binary])
         pid = app.process.pid
         first_title = "show.tps" if where == "open" or make is read_only else "Untitled"
-        main = x.wait_window(first_title, 120)
+        main = x.wait_window(first_title)
         if not checks.expect(main is not None, f"{name}: the main window opens as {first_title} ({x.titles()})"):
             expect_clean_end(checks, app.stop(), app.log() + app.log_files())
             return
         if where == "open":
             x.activate(main)
             x.key("ctrl+o")
-            if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: Ctrl+O opens the dialog"):
+            if checks.expect(x.wait_window(OPEN_TITLE) is not None, f"{name}: Ctrl+O opens the dialog"):
                 x.type(str(odd))
                 x.key("Return")
-                checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: the dialog closes")
+                checks.expect(x.wait_gone(OPEN_TITLE), f"{name}: the dialog closes")
         if expected == "quiet":
-            checks.expect(x.wait_window("x.tps", 120) is not None, f"{name}: the title names it ({x.titles()})")
+            checks.expect(x.wait_window("x.tps") is not None, f"{name}: the title names it ({x.titles()})")
             shown = x.app_messages()
             checks.expect(not shown, f"{name}: no message ({shown})")
         else:
-            shown = wait_until(lambda: x.app_messages(), 60)
+            shown = wait_until(lambda: x.app_messages())
             checks.expect(shown and len(shown) == 1, f"{name}: one message ({shown})")
         checks.expect(not any(w in wchan(pid) for w in PIPE_WAITS), f"{name}: never waits on a pipe ({wchan(pid)})")
         if shown:
             time.sleep(0.5)
             checks.expect(len(x.app_messages()) == 1, f"{name}: still one message half a second later")
             checks.expect(x.transient_for(shown[0]) == main, f"{name}: the message belongs to the main window")
-            checks.expect(wait_until(lambda: x.active() == shown[0], 30), f"{name}: the message has the keyboard")
+            checks.expect(wait_until(lambda: x.active() == shown[0]), f"{name}: the message has the keyboard")
             x.key("Return")
-            checks.expect(wait_until(lambda: not x.app_messages(), 60), f"{name}: Enter closes the message")
+            checks.expect(wait_until(lambda: not x.app_messages()), f"{name}: Enter closes the message")
         if where == "open":
             title = re.compile(r"^x\.tps\*?$") if expected != "refused" else "show.tps"
-            checks.expect(x.wait_window(title, 30) is not None,
+            checks.expect(x.wait_window(title) is not None,
                           f"{name}: the title is {'show.tps' if expected == 'refused' else 'x.tps'} ({x.titles()})")
             if expected == "loaded":
                 checks.expect(x.window("x.tps*") is not None, f"{name}: the loaded session is marked changed")
@@ -220,9 +220,9 @@ def run_case(x, binary, checks, case, drop):
             x.activate(window)
             x.key("ctrl+plus")
             x.key("ctrl+o")
-            if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: the window still answers"):
+            if checks.expect(x.wait_window(OPEN_TITLE) is not None, f"{name}: the window still answers"):
                 x.key("Escape")
-                checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: Escape closes the dialog")
+                checks.expect(x.wait_gone(OPEN_TITLE), f"{name}: Escape closes the dialog")
         time.sleep(0.5)
         checks.expect(not x.app_messages(), f"{name}: nothing more is told ({x.app_messages()})")
         log = app.log() + app.log_files()
@@ -261,31 +261,32 @@ def ended_while_opening(x, binary, checks, how, when):
         home.write_settings(settings)
         before = {str(p): md5(p) for p in (show, odd, settings_file)}
         app = App(x, home, [binary])
-        main_window = x.wait_window("show.tps", 120)
+        main_window = x.wait_window("show.tps")
         if not checks.expect(main_window is not None, f"{name}: the main window opens"):
             app.stop()
             return
         x.activate(main_window)
         x.key("ctrl+o")
-        if checks.expect(x.wait_window(OPEN_TITLE, 60) is not None, f"{name}: Ctrl+O opens the dialog"):
+        if checks.expect(x.wait_window(OPEN_TITLE) is not None, f"{name}: Ctrl+O opens the dialog"):
             x.type(str(odd))
             x.key("Return")
             if when == "reading":
                 # The end comes as soon as the read begins.
-                reading = wait_until(lambda: f"Loading session file: {odd}" in app.log() + app.log_files(), 120, 0.05)
+                reading = wait_until(lambda: f"Loading session file: {odd}" in app.log() + app.log_files(),
+                                     interval=0.05)
                 checks.expect(reading, f"{name}: the read begins")
             else:
-                restoring = wait_until(lambda: "Restoring in steps" in app.log() + app.log_files(), 120, 0.05)
+                restoring = wait_until(lambda: "Restoring in steps" in app.log() + app.log_files(), interval=0.05)
                 checks.expect(restoring, f"{name}: the restore in steps begins")
                 first = x.grab(main_window).data
-                redrawn = wait_until(lambda: x.grab(main_window).data != first, 30, 0.2)
+                redrawn = wait_until(lambda: x.grab(main_window).data != first, interval=0.2)
                 checks.expect(redrawn and x.window("show.tps") is not None and app.running(),
                               f"{name}: the window is drawn anew while the session is restored "
                               f"({bool(redrawn)}, {x.titles()}, {app.running()})")
             if how == "close":
                 x.key("alt+F4")
-                checks.expect(wait_until(lambda: not app.running(), 60), f"{name}: the run ends by itself")
-        code = app.stop(seconds=60)
+                checks.expect(wait_until(lambda: not app.running()), f"{name}: the run ends by itself")
+        code = app.stop()
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
         after = {str(p): md5(p) for p in (show, odd, settings_file)}
         log = app.log() + app.log_files()
@@ -322,8 +323,8 @@ def while_importing(x, binary, checks, how):
         home.write_settings(settings)
         before = {str(p): md5(p) for p in (show, book, settings_file)}
         app = App(x, home, [binary])
-        main_window = x.wait_window("show.tps", 120)
-        config = x.wait_window("Show Configuration", 120)
+        main_window = x.wait_window("show.tps")
+        config = x.wait_window("Show Configuration")
         if not checks.expect(main_window and config and x.drawn(main_window) and x.drawn(config),
                              f"{name}: the main window and Show Configuration open"):
             app.stop()
@@ -332,22 +333,22 @@ def while_importing(x, binary, checks, how):
         if checks.expect(dialog is not None, f"{name}: the Import button opens the dialog"):
             x.type(str(book))
             x.key("Return")
-            stepping = wait_until(lambda: "Importing in steps" in app.log() + app.log_files(), 120, 0.05)
+            stepping = wait_until(lambda: "Importing in steps" in app.log() + app.log_files(), interval=0.05)
             checks.expect(stepping, f"{name}: the rows are taken in steps")
             first = x.grab(config).data
-            redrawn = wait_until(lambda: x.grab(config).data != first, 30, 0.2)
+            redrawn = wait_until(lambda: x.grab(config).data != first, interval=0.2)
             checks.expect(redrawn and app.running(), f"{name}: Show Configuration is drawn anew during the import "
                                                      f"({bool(redrawn)}, {app.running()})")
             if how == "close":
                 x.activate(main_window)
                 x.key("alt+F4")
-                question = wait_until(lambda: x.app_messages(), 300)
+                question = wait_until(lambda: x.app_messages())
                 checks.expect(question and len(question) == 1 and "Imported: " in app.log() + app.log_files(),
                               f"{name}: the import ends, then the save question comes")
                 checks.expect(app.running(), f"{name}: the run goes on meanwhile")
                 if question:
                     x.key("Escape")
-                    checks.expect(wait_until(lambda: not x.app_messages(), 60), f"{name}: Escape cancels the close")
+                    checks.expect(wait_until(lambda: not x.app_messages()), f"{name}: Escape cancels the close")
                 checks.expect(app.running() and x.window("show.tps*") is not None,
                               f"{name}: the run goes on, the session changed by the import ({x.titles()})")
             elif how == "finish":
@@ -356,19 +357,19 @@ def while_importing(x, binary, checks, how):
                 checks.expect(during is not None, f"{name}: Ctrl+O opens its dialog during the import")
                 if during is not None:
                     x.key("Escape")
-                    checks.expect(x.wait_gone(OPEN_TITLE, 60), f"{name}: Escape closes it")
+                    checks.expect(x.wait_gone(OPEN_TITLE), f"{name}: Escape closes it")
                 # The title takes its mark a moment after the log line.
                 done = wait_until(lambda: "Imported: " in app.log() + app.log_files()
-                                  and x.window("show.tps*") is not None, 300)
+                                  and x.window("show.tps*") is not None)
                 checks.expect(done,
                               f"{name}: the import ends and marks the session changed ({x.titles()})")
                 again = x.open_from(main_window, "ctrl+o", OPEN_TITLE)
                 checks.expect(again is not None, f"{name}: the window answers afterwards (Ctrl+O)")
                 if again is not None:
                     x.key("Escape")
-                    x.wait_gone(OPEN_TITLE, 60)
+                    x.wait_gone(OPEN_TITLE)
         log = app.log() + app.log_files()
-        code = app.stop(seconds=60)
+        code = app.stop()
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
         if how == "term":
             checks.expect("Ended " in app.log() + app.log_files(),

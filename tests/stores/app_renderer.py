@@ -12,7 +12,6 @@ inside the network sandbox, in one fresh home folder:
 
 Usage: app_renderer.py TESSAPHON
 """
-import os
 import re
 import sys
 import time

@@ -29,7 +29,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xharness import SKIP, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
+from xharness import SKIP, Checks, Home, XDisplay, check_run, expect_clean_end  # noqa: E402
 from app_device_controls import (  # noqa: E402
     AXIENT_GAIN_DB, NOTICE_BAND, Run, em373x_sets, gain_text, notice_shown, start_axient, start_em373x,
     write_session)

@@ -90,16 +90,16 @@ def main():
         simulator = App(x, home, [run_args.sim, "--gateways", "1", "--transmitters", "1"])
         app = None
         try:
-            if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+            if not checks.expect(wait_until(lambda: "ready:" in simulator.log()), "the simulator is ready"):
                 return 1
             app = App(x, home, [run_args.binary])
-            main_window = x.wait_window("show.tps", 120)
-            config = x.wait_window("Show Configuration", 120)
+            main_window = x.wait_window("show.tps")
+            config = x.wait_window("Show Configuration")
             if not checks.expect(main_window and config and x.drawn(main_window) and x.drawn(config),
                                  "show.tps opens with Show Configuration"):
                 return 1
             heard = wait_until(lambda: re.search(r"New device added - \w+ - \w+ - " + TRANSMITTER_ID + r"\b",
-                                                 app.log() + app.log_files()), 120)
+                                                 app.log() + app.log_files()))
             checks.expect(heard, f"the application hears transmitter {TRANSMITTER_ID}")
             watch = NoticeWatch(SimpleNamespace(x=x, main=main_window))
 
@@ -109,7 +109,7 @@ def main():
             checks.expect(watch.count == 0, f"{what}: no notice ({watch.count} came up)")
             x.activate_and_wait(main_window)
             x.key("ctrl+s")
-            checks.expect(wait_until(lambda: NEW_NAME in saved_names(show), 60),
+            checks.expect(wait_until(lambda: NEW_NAME in saved_names(show)),
                           f"{what}: Ctrl+S saves the channel's new name ({saved_names(show)})")
         finally:
             code = app.stop() if app else 0

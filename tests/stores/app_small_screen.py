@@ -72,7 +72,7 @@ def separator_colour(x, main, scale):
 def scenes_by_keys(x, checks, main, scale):
     """The tab keys of the desktop step through the scenes; the separator shows the one selected."""
     checks.expect(x.activate_and_wait(main), "the main window is active")
-    checks.expect(wait_until(lambda: strongest(separator_colour(x, main, scale)) == strongest(ALL_CHANNELS), 60),
+    checks.expect(wait_until(lambda: strongest(separator_colour(x, main, scale)) == strongest(ALL_CHANNELS)),
                   "All Channels is selected at the start")
     steps = [("ctrl+Tab", SCENES[0]), ("ctrl+Tab", SCENES[1]), ("ctrl+shift+Tab", SCENES[0]),
              ("ctrl+Next", SCENES[1]), ("ctrl+Next", None), ("ctrl+Prior", SCENES[1])]
@@ -80,7 +80,7 @@ def scenes_by_keys(x, checks, main, scale):
         x.key(keys)
         colour = scene[2] if scene else ALL_CHANNELS
         name = scene[1] if scene else "All Channels"
-        checks.expect(wait_until(lambda: strongest(separator_colour(x, main, scale)) == strongest(colour), 30),
+        checks.expect(wait_until(lambda: strongest(separator_colour(x, main, scale)) == strongest(colour)),
                       f"{keys} selects {name}: the separator takes the hue of {hex_colour(colour)} "
                       f"(it shows {hex_colour(separator_colour(x, main, scale))})")
 
@@ -122,7 +122,7 @@ def session_start(home, x, binary, session_file, scale, checks, what):
     settings["MainWindow"] = {"maximized": "true"}
     home.write_settings(settings)
     app = App(x, home, [binary], {"QT_SCALE_FACTOR": str(scale)})
-    main = x.wait_window(re.compile("^" + re.escape(session_file.name)), 120)
+    main = x.wait_window(re.compile("^" + re.escape(session_file.name)))
     checks.expect(main is not None and x.drawn(main), f"{what}: the main window opened")
     if main is not None and x.activate_and_wait(main):
         # A session loaded at start-up asks for its link ID all the same; Escape closes the question.
@@ -138,7 +138,7 @@ def small_screen(home, checks, binary, session_file):
         try:
             if main is None:
                 return
-            frame = wait_until(lambda: x.frame_extents(main) and x.frame(main), 30)
+            frame = wait_until(lambda: x.frame_extents(main) and x.frame(main))
             checks.expect(frame and x.on_screen(frame) and frame[3] >= 600,
                           f"1280×720 at 125 %: the maximised main window's frame {frame} is on the screen")
             scenes_by_keys(x, checks, main, scale)
@@ -167,7 +167,7 @@ def menu_shot(home, checks, binary, session_file, scale, screen, path):
             left, top, _, height = x.geometry(main)
             before = x.grab(main)
             x.click(left + round(MENU_BUTTON[0] * scale), top + round(MENU_BUTTON[1] * scale))
-            shown = wait_until(lambda: x.grab(main).data != before.data, 30)
+            shown = wait_until(lambda: x.grab(main).data != before.data)
             if not checks.expect(shown, f"{scale:.0%}: the file menu opened"):
                 return
             # Past the menu's fade-in.
@@ -192,7 +192,7 @@ def main():
         with XDisplay(64, 64, wm=False) as quiet:
             simulator = App(quiet, home, [sim, "--gateways", "1", "--transmitters", "4"])
             try:
-                if not checks.expect(wait_until(lambda: "ready:" in simulator.log(), 60), "the simulator is ready"):
+                if not checks.expect(wait_until(lambda: "ready:" in simulator.log()), "the simulator is ready"):
                     return 1
                 small_screen(home, checks, binary, session_file)
                 transmitter_by_keys(home, checks, binary, session_file)

@@ -78,11 +78,11 @@ def run_until_first_frame(home, timeout=300.0):
             fail('no frame rendered within %d s' % timeout, open(stderr_path, 'rb').read())
         app.send_signal(signal.SIGTERM)
         try:
-            code = app.wait(timeout=120)
+            code = app.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             app.kill()
             app.wait()
-            fail('SIGTERM did not end the app within 120 s', open(stderr_path, 'rb').read())
+            fail('SIGTERM did not end the app within %d s' % timeout, open(stderr_path, 'rb').read())
     stderr = open(stderr_path, 'rb').read()
     text = open(log_path, encoding='utf-8', errors='replace').read()
     return code, stderr, text, log_path, started

@@ -138,12 +138,12 @@ def main():
             home.write_settings(settings)
             app = App(x, home, [run.binary])
             try:
-                main_window = x.wait_window("show.tps", 120)
+                main_window = x.wait_window("show.tps")
                 if not checks.expect(main_window is not None and x.drawn(main_window), "the session opens"):
                     print(app.log()[-4000:])
                     return 1
                 strip = Strip(x, main_window)
-                if not checks.expect(wait_until(strip.find, 60, 0.5), "the receiver's meters move on the strip"):
+                if not checks.expect(wait_until(strip.find, interval=0.5), "the receiver's meters move on the strip"):
                     return 1
                 strip.lit = []
                 checks.expect(strip.wait("current", 10) is not None, "the meters show in their colours")

@@ -41,7 +41,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_no_qml_faults, wait_until  # noqa: E402
+from xharness import (  # noqa: E402
+    SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, expect_no_qml_faults, wait_until)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 
 SCREEN = (1920, 1080)
@@ -104,7 +105,7 @@ def frame_of(display, wid):
     return display.frame(wid)
 
 
-def shown(display, wid, before=None, seconds=60):
+def shown(display, wid, before=None, seconds=WAIT_S):
     """Waits until the window's client area on the screen shows more than one colour (its scene is
     drawn); read from the whole screen, as a person sees it. With `before`, a picture of the screen
     taken before the window opened, the area must also have changed from it at a tenth of the points
@@ -128,7 +129,7 @@ def shown(display, wid, before=None, seconds=60):
     return wait_until(varied, seconds, 0.3)
 
 
-def settled(display, wid, before, seconds=30):
+def settled(display, wid, before, seconds=WAIT_S):
     """Waits until the window's picture has changed from `before` and then stays the same between two
     readings (a popup has opened and its opening animation is over)."""
     unchanged = before.crop(0, 0, before.width, before.height)
@@ -174,7 +175,7 @@ def accept_link_id(display, main_window):
     display.click(x + width - 132, y + 99)
     display.click(x + width - 61, y + 87)
     # The link ID marks the session changed.
-    return display.wait_window(re.compile(r"^Untitled\*"), 30)
+    return display.wait_window(re.compile(r"^Untitled\*"))
 
 
 def open_tool(display, main_window, key, title):
@@ -310,7 +311,7 @@ def stored_positions(display, home, checks, binary, shots):
         app.stop()
         return
     # The message is a frameless window of the application's name, over the main window.
-    message = display.wait_window("Tessaphon", 60)
+    message = display.wait_window("Tessaphon")
     checks.expect(message is not None, f"a message tells that the last session is gone: {display.titles()}")
     if message is not None:
         # A click lands on OK only once the message is drawn (seen missed on a heavily loaded machine).
@@ -403,7 +404,7 @@ def maximised_restart(display, home, checks, binary):
     if main_window is None:
         app.stop()
         return
-    checks.expect(wait_until(lambda: maximised(display, main_window), 30),
+    checks.expect(wait_until(lambda: maximised(display, main_window)),
                   "the next start is maximised (_NET_WM_STATE)")
     frame = frame_of(display, main_window)
     checks.expect(display.on_screen(frame), f"its frame {frame} lies on the screen")

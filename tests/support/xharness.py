@@ -35,8 +35,10 @@ import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-# Hang limits only: a step that takes longer than this has failed, whatever the machine's load.
-WAIT_S = 60
+# Hang limits only: a step that takes longer than this has failed, whatever the machine's load. A
+# suite on two cores runs a dozen programs at once; steps of a second or two alone have taken over a
+# minute there.
+WAIT_S = 300
 
 
 def app_version():
@@ -819,17 +821,31 @@ class App:
     def running(self):
         return self.process.poll() is None
 
-    def stop(self, seconds=120):
+    def stop(self, seconds=WAIT_S):
         """Ends the program with SIGTERM, as the desktop does at log-out; returns its exit code."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
                 self.process.wait(timeout=seconds)
             except subprocess.TimeoutExpired:
+                print(f"the application did not end within {seconds} s of SIGTERM; its threads:", flush=True)
+                print_backtraces(self.process.pid)
                 self.process.kill()
                 self.process.wait()
         self._log.close()
         return self.process.returncode
+
+
+def print_backtraces(pid):
+    """Prints every thread's stack of the running process `pid` (with gdb, where it is installed)."""
+    if shutil.which("gdb") is None:
+        print("(gdb is not installed: no stacks)", flush=True)
+        return
+    try:
+        subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                       stdin=subprocess.DEVNULL, timeout=WAIT_S, check=False)
+    except subprocess.TimeoutExpired:
+        print("(gdb did not finish)", flush=True)
 
 
 class Checks:
