@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Failures a person causes, driven by keys on the release binary under a virtual screen with a
 window manager (tests/support/xharness.py), inside the network sandbox. Judged only by windows
-(titles, WM_TRANSIENT_FOR, the window manager's stacking and active window), files (their md5) and
+(titles, WM_TRANSIENT_FOR, the window manager's stacking and active window), files (their bytes) and
 the application's log.
 
 Usage: app_failures.py TESSAPHON
@@ -18,12 +18,11 @@ channels and the Show Configuration window open:
 - Save As over an existing file: the Replace question, answered with Enter, leaves the file as it was;
 - Alt+F4 with changes, Enter (Save) into a folder that has gone: "The session was not saved".
 Every message is one window, transient for the window acted in and stacked above it; Enter closes
-some and Escape the others; the window acted in is active afterwards; every file keeps its md5.
+some and Escape the others; the window acted in is active afterwards; every file keeps its bytes.
 
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
 xdotool or outside the sandbox.
 """
-import hashlib
 import json
 import re
 import shutil
@@ -33,17 +32,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, file_digest, wait_until)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 from app_layout import (  # noqa: E402
     EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, OPEN_TITLE, SAVE_TITLE, config_open_settings)
 
 # Lines no run of the application should log.
 BAD_LOG = re.compile(r"File not exist|qrc:.*(TypeError|ReferenceError|Cannot read)")
-
-
-def md5(path):
-    return hashlib.md5(path.read_bytes()).hexdigest() if path.is_file() else None
 
 
 class Run:
@@ -59,7 +54,7 @@ class Run:
         return "".join(path.read_text(errors="replace") for path in logs) + self.app.log()
 
     def sums(self):
-        return {str(path): md5(path) for path in self.watched}
+        return {str(path): file_digest(path) for path in self.watched}
 
     def open_dialog(self, keys_or_spot, title, owner):
         """Presses keys in `owner` (or clicks a spot of its client area) and waits for the dialog `title`."""
@@ -214,7 +209,7 @@ def main():
                 checks.expect(not doomed.exists(), "the folder that has gone is not made again")
 
             after = run.sums()
-            checks.expect(after == before, f"every file keeps its md5: {[p for p in after if after[p] != before[p]]}")
+            checks.expect(after == before, f"every file keeps its bytes: {[p for p in after if after[p] != before[p]]}")
             bad = [line for line in run.log().splitlines() if BAD_LOG.search(line)]
             checks.expect(not bad, f"the log has no wrong reason and no script error: {bad[:5]}")
             checks.expect(app.running(), "the application is still running")

@@ -13,12 +13,11 @@ window open:
 - Export over an existing workbook in a folder on a full file system (a tmpfs of the check's own
   mount namespace; root only, else that part is skipped with the reason), the Replace question
   answered with Replace: one message in front of Show Configuration, the log says "No space left on
-  device", and the workbook keeps its md5 with no file left beside it.
+  device", and the workbook keeps its bytes with no file left beside it.
 
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox, xdotool
 or localedef, or outside the sandbox.
 """
-import hashlib
 import json
 import os
 import shutil
@@ -28,7 +27,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
+from xharness import (  # noqa: E402
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, file_digest, wait_until)
 from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_layout import EXPORT_BUTTON, EXPORT_TITLE, config_open_settings  # noqa: E402
 
@@ -44,10 +44,6 @@ keys = [cell.value for cell in sheet[1]]
 column = keys.index("frequency")
 print(json.dumps([[type(row[column]).__name__, row[column]] for row in sheet.iter_rows(min_row=2, values_only=True)]))
 """
-
-
-def md5(path):
-    return hashlib.md5(path.read_bytes()).hexdigest() if path.is_file() else None
 
 
 def make_locale(folder):
@@ -158,7 +154,7 @@ def main():
             if not_full:
                 print(f"note: the export onto a full file system is skipped: {not_full}")
             else:
-                before = md5(good)
+                before = file_digest(good)
                 if checks.expect(x.open_from(config, EXPORT_BUTTON, EXPORT_TITLE) is not None,
                                  "Export opens its dialog again"):
                     x.type(str(good))
@@ -179,7 +175,7 @@ def main():
                                           "the log gives the reason: No space left on device")
                             x.key("Return")
                             checks.expect(wait_until(lambda: not x.app_messages()), "Enter closes the message")
-                checks.expect(md5(good) == before, "good.xlsx keeps its md5")
+                checks.expect(file_digest(good) == before, "good.xlsx keeps its bytes")
                 left = sorted(p.name for p in full.iterdir())
                 checks.expect(left == ["filler", "good.xlsx"], f"nothing is left beside good.xlsx: {left}")
             checks.expect(app.running(), "the application is still running")

@@ -15,7 +15,7 @@ and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judge
   window is drawn anew meanwhile); a close during the import waits for it and brings the save
   question, which Escape answers (the run goes on); an import left to finish marks the session
   changed and the window answers;
-- the files: every file the case made keeps its md5 (a settings file that could not be read is never
+- the files: every file the case made keeps its bytes (a settings file that could not be read is never
   written over, not even after a setting changed);
 - the log: the reason in the system's own words where the system refused.
 
@@ -31,7 +31,6 @@ Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvf
 xdotool or outside the sandbox.
 """
 import functools
-import hashlib
 import json
 import os
 import re
@@ -44,7 +43,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, file_digest, wait_until, window_setting)
 from session_files import (  # noqa: E402
     channel_workbook, data_file, naming, session_of_channels, session_text_of_channels)
 from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE  # noqa: E402
@@ -52,10 +51,6 @@ from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, 
 # Where a thread that waits to read a pipe, or to open one, sleeps.
 PIPE_WAITS = ("pipe_read", "pipe_wait", "fifo_open", "wait_for_partner", "pipe_wait_readable")
 DROP = ["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
-
-
-def md5(path):
-    return hashlib.md5(path.read_bytes()).hexdigest() if path.is_file() else f"not a file: {path.exists()}"
 
 
 def wchan(pid):
@@ -177,7 +172,7 @@ def run_case(x, binary, checks, case, drop):
         settings["AppSettings"] = {"sessionLoadFolder": f"file://{shows}"}
         home.write_settings(settings)
         watched = [p for p in (show, odd, settings_file) if p.exists() or p.is_symlink()]
-        before = {str(p): md5(p) if p.is_file() else "odd" for p in watched}
+        before = {str(p): file_digest(p) if p.is_file() else "odd" for p in watched}
 
         app = App(x, home, (DROP if drop else []) + [binary])
         pid = app.process.pid
@@ -229,12 +224,12 @@ def run_case(x, binary, checks, case, drop):
         checks.expect(logged in log, f"{name}: the log says {logged!r}")
         code = app.stop()
         checks.expect(code == 0, f"{name}: SIGTERM ends it with exit code 0 ({code})")
-        after = {str(p): md5(p) if p.is_file() else "odd" for p in watched}
+        after = {str(p): file_digest(p) if p.is_file() else "odd" for p in watched}
         if where != "settings" or expected == "quiet":
             # A good settings file is rewritten when a setting changes (the scale, the session's name).
             after.pop(str(settings_file), None)
             before.pop(str(settings_file), None)
-        checks.expect(after == before, f"{name}: every file keeps its md5 "
+        checks.expect(after == before, f"{name}: every file keeps its bytes "
                                        f"({[p for p in after if after[p] != before.get(p)]})")
         if where == "settings" and make is not read_only:
             checks.expect(not settings_file.is_file(), f"{name}: the settings path is not written over")
@@ -259,7 +254,7 @@ def ended_while_opening(x, binary, checks, how, when):
         settings = home.after_first_run()
         settings["AppSettings"] = {"sessionLoadFolder": f"file://{home.path}"}
         home.write_settings(settings)
-        before = {str(p): md5(p) for p in (show, odd, settings_file)}
+        before = {str(p): file_digest(p) for p in (show, odd, settings_file)}
         app = App(x, home, [binary])
         main_window = x.wait_window("show.tps")
         if not checks.expect(main_window is not None, f"{name}: the main window opens"):
@@ -288,7 +283,7 @@ def ended_while_opening(x, binary, checks, how, when):
                 checks.expect(wait_until(lambda: not app.running()), f"{name}: the run ends by itself")
         code = app.stop()
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
-        after = {str(p): md5(p) for p in (show, odd, settings_file)}
+        after = {str(p): file_digest(p) for p in (show, odd, settings_file)}
         log = app.log() + app.log_files()
         checks.expect(x.window("x.tps") is None, f"{name}: the session never opened ({x.titles()})")
         if when == "restoring":
@@ -321,7 +316,7 @@ def while_importing(x, binary, checks, how):
         settings["ChannelList"] = window_setting(CONFIG_WINDOW)
         settings["AppSettings"] = {"inventoryImportFolder": f"file://{home.path}"}
         home.write_settings(settings)
-        before = {str(p): md5(p) for p in (show, book, settings_file)}
+        before = {str(p): file_digest(p) for p in (show, book, settings_file)}
         app = App(x, home, [binary])
         main_window = x.wait_window("show.tps")
         config = x.wait_window("Show Configuration")
@@ -374,7 +369,7 @@ def while_importing(x, binary, checks, how):
         if how == "term":
             checks.expect("Ended " in app.log() + app.log_files(),
                           f"{name}: the run ended during the import")
-        after = {str(p): md5(p) for p in (show, book, settings_file)}
+        after = {str(p): file_digest(p) for p in (show, book, settings_file)}
         if how != "term":
             # Settings are written at a clean end (the windows' places).
             after.pop(str(settings_file))

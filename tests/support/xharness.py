@@ -21,6 +21,7 @@ its script calls `scripts/netns-run` first. Nothing here opens a socket of its o
 import ctypes
 import ctypes.util
 import functools
+import hashlib
 import os
 import random
 import re
@@ -834,6 +835,13 @@ class App:
                 self.process.wait()
         self._log.close()
         return self.process.returncode
+
+
+def file_digest(path):
+    """A digest of the file's bytes, or what is at `path` instead: a check compares them before and after.
+    SHA-1, a few times faster than MD5 on the checks' large sessions; no secret rests on it."""
+    path = Path(path)
+    return hashlib.sha1(path.read_bytes()).hexdigest() if path.is_file() else f"not a file (exists: {path.exists()})"
 
 
 def print_backtraces(pid):
