@@ -41,7 +41,6 @@ import struct
 import subprocess
 import sys
 import time
-from collections import Counter
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
@@ -182,12 +181,12 @@ class Slider:
         left, right = STRIPS[strip]
         top, bottom = RX_PANEL_ROWS
         self.handle = None
-        counts = Counter(image.pixel(x, y) for y in range(top, bottom, 3) for x in range(left, right, 3))
+        counts = image.colours(left, top, right, bottom, 3)
         panel = counts.most_common(1)[0][0]
         rows = []
         for y in range(top, bottom):
             for first, last in runs(image, y, left, right, panel):
-                colours = Counter(image.pixel(x, y) for x in range(first, last + 1))
+                colours = image.colours(first, y, last + 1, y + 1)
                 black = colours.get(HANDLE_INSIDE, 0)
                 if last - first >= 40 and 4 <= black <= 40 and max(n for c, n in colours.items()
                                                                     if c != HANDLE_INSIDE) >= 10:
@@ -198,8 +197,8 @@ class Slider:
         self.rail = (first, last)
         inside = [x for x in range(first, last + 1) if image.pixel(x, self.y) == HANDLE_INSIDE]
         handle_left, handle_right = inside[0], inside[-1]
-        fill = Counter(image.pixel(x, self.y) for x in range(first, handle_left)).most_common(1)
-        bare = Counter(image.pixel(x, self.y) for x in range(handle_right + 1, last + 1)).most_common(1)
+        fill = image.colours(first, self.y, handle_left, self.y + 1).most_common(1)
+        bare = image.colours(handle_right + 1, self.y, last + 1, self.y + 1).most_common(1)
         ends = {colour for colour, _ in fill + bare}
         while handle_left > first and image.pixel(handle_left - 1, self.y) not in ends:
             handle_left -= 1
@@ -381,7 +380,7 @@ def meters_state(image, strip):
     (the panel covered: one dark colour nearly everywhere) or "other", from the receiver panel."""
     left, right = STRIPS[strip]
     top, bottom = RX_PANEL_ROWS
-    counts = Counter(image.pixel(x, y) for y in range(top, bottom) for x in range(left, right))
+    counts = image.colours(left, top, right, bottom)
     total = sum(counts.values())
     colourful = sum(n for pixel, n in counts.items() if max(pixel) - min(pixel) >= 60)
     if colourful >= 30:

@@ -30,9 +30,11 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
+from collections import Counter
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -189,6 +191,27 @@ class XImage:
         start = self.offset + y * self.bytes_per_line + x * self.step
         value = int.from_bytes(self.data[start: start + self.step], self.order)
         return tuple((value >> shift) & 0xFF for shift in self.shifts)
+
+    def colours(self, left, top, right, bottom, step=1):
+        """How many pixels of each colour (r, g, b) the rectangle holds (right and bottom excluded),
+        every `step`th row and column. Counted a row at a time, not pixel by pixel: a check that
+        sorts a panel's colours ten times a second keeps up with it."""
+        counts = Counter()
+        right, bottom = min(right, self.width), min(bottom, self.height)
+        if right <= left or bottom <= top:
+            return counts
+        native = self.step == 4 and self.order == sys.byteorder
+        values = Counter()
+        for y in range(top, bottom, step):
+            start = self.offset + y * self.bytes_per_line + left * self.step
+            row = self.data[start: start + (right - left) * self.step]
+            if native:
+                values.update(memoryview(row).cast("I")[::step])
+            else:
+                counts.update(self.pixel(x, y) for x in range(left, right, step))
+        for value, count in values.items():
+            counts[tuple((value >> shift) & 0xFF for shift in self.shifts)] += count
+        return counts
 
     def mask(self, y, left, right, ranges):
         """One byte per pixel of row y from left to right (right excluded): 1 where red, green and
