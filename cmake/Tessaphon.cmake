@@ -119,6 +119,16 @@ if(TESS_SANITIZE)
         # debug information took about half of each compile. -DTESS_DEBUG_INFO=-g for a debugger.
         set(TESS_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer test configuration")
         add_compile_options(${TESS_DEBUG_INFO})
+        # clang's sanitizer runtime as its shared library: each of the some 150 test executables
+        # linked in two thirds of the time it took with the static runtime copied into it.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so
+                            OUTPUT_VARIABLE tess_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(IS_ABSOLUTE "${tess_asan_runtime}" AND EXISTS "${tess_asan_runtime}")
+                get_filename_component(tess_asan_runtime_dir "${tess_asan_runtime}" DIRECTORY)
+                add_link_options(-shared-libasan LINKER:-rpath,${tess_asan_runtime_dir})
+            endif()
+        endif()
     endif()
 endif()
 
