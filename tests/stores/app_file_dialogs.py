@@ -321,9 +321,10 @@ def main():
                     break
                 checks.expect(x.transient_for(dialog) == config,
                               "the Export dialog is transient for the Show Configuration window")
+                # The window manager gives a new window the keyboard a moment after it is mapped.
+                checks.expect(x.wait_active(dialog), "the Export dialog has the keyboard")
                 stacking = x.stacking()
                 frame_of = {wid: index for index, wid in enumerate(stacking)}
-                checks.expect(x.active() == dialog, "the Export dialog has the keyboard")
                 checks.expect(all(wid in frame_of for wid in (dialog, config)) and frame_of[dialog] > frame_of[config],
                               "the Export dialog is in front of the Show Configuration window")
                 x.type(typed)
