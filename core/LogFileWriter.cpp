@@ -9,7 +9,7 @@
 namespace
 {
 const char *const s_szLogFileNotOpen = "Failed to write log message to disk. Log file not open";
-const QString s_sTimestampFormat = QStringLiteral("yyyy/MM/dd hh:mm:ss:z");
+const QString s_sTimestampFormat = QStringLiteral("yyyy/MM/dd hh:mm:ss:zzz");
 const QString s_sFieldSeparator = QStringLiteral("}, ");
 
 QString FormatLine(const K7V::LogData &data)

@@ -14,11 +14,12 @@ using namespace K7V;
 namespace
 {
 const char *const s_szFatalChildVariable = "TESS_FATAL_CHILD_LOG";
+const QString s_sTimeFormat = QStringLiteral("yyyy/MM/dd hh:mm:ss:zzz");
 const QString s_sNotOpenWarning = QStringLiteral("Failed to write log message to disk. Log file not open");
 
 // A line of the log file, as a reader outside the process checks it.
 const QString s_sLinePattern =
-    QStringLiteral("^\\{time: \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}:(?:0|\\d{0,2}[1-9])\\}, "
+    QStringLiteral("^\\{time: \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}:\\d{3}\\}, "
                    "\\{thread: 0x[0-9a-f]+\\}, \\{file: (?P<file>[^}]*)\\}, \\{function: (?P<function>[^}]*)\\}, "
                    "\\{line: (?P<line>-?\\d+)\\}, \\{type: (?P<type>[0-4])\\}, \\{category: (?P<category>[^}]*)\\}, "
                    "\\{msg: (?P<msg>.*)\\}$");
@@ -193,13 +194,53 @@ private Q_SLOTS:
         writer.WriteLogData(record);
 
         // On disk as soon as the call returns, before the file is closed.
-        const QString expected =
-            QStringLiteral("{time: %1}, {thread: %2}, {file: %3}, {function: %4}, {line: %5}, "
-                           "{type: %6}, {category: %7}, {msg: %8}\n")
-                .arg(record.GetTimestamp().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss:z")), record.GetThread(),
-                     QString::fromUtf8(file), QString::fromUtf8(function), QString::number(line), QString::number(type),
-                     QString::fromUtf8(category), message);
+        const QString expected = QStringLiteral("{time: %1}, {thread: %2}, {file: %3}, {function: %4}, {line: %5}, "
+                                                "{type: %6}, {category: %7}, {msg: %8}\n")
+                                     .arg(record.GetTimestamp().toString(s_sTimeFormat), record.GetThread(),
+                                          QString::fromUtf8(file), QString::fromUtf8(function), QString::number(line),
+                                          QString::number(type), QString::fromUtf8(category), message);
         QCOMPARE(QString::fromUtf8(ReadFile(path)), expected);
+    }
+
+    // Milliseconds below 100 or ending in zero are the ones a shortened field would write wrongly
+    // ("55.900" as "55:9", "14.044" as "14:44"), so records are written until both have come.
+    void timeHasThreeDigitMillisecondsAndSortsAsText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("run.log"));
+        LogFileWriter writer;
+        QVERIFY(writer.OpenLogFile(path));
+        QList<QDateTime> written;
+        bool bSeenBelowHundred = false;
+        bool bSeenTrailingZero = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const LogData record(QtInfoMsg, QMessageLogContext(), QStringLiteral("tick"));
+                writer.WriteLogData(record);
+                written.append(record.GetTimestamp());
+                const int ms = record.GetTimestamp().time().msec();
+                bSeenBelowHundred = bSeenBelowHundred || ms < 100;
+                bSeenTrailingZero = bSeenTrailingZero || (ms % 10 == 0 && ms % 100 != 0);
+                return bSeenBelowHundred && bSeenTrailingZero;
+            }(),
+            60000);
+        writer.CloseLogFile();
+
+        const QList<QByteArray> lines = ReadFile(path).split('\n');
+        QCOMPARE(lines.size(), written.size() + 1);
+        const QRegularExpression timeField(
+            QStringLiteral("^\\{time: (\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}:\\d{3})\\}, "));
+        QStringList times;
+        for (int i = 0; i < written.size(); ++i)
+        {
+            const QRegularExpressionMatch match = timeField.match(QString::fromUtf8(lines[i]));
+            QVERIFY2(match.hasMatch(), lines[i].constData());
+            QCOMPARE(QDateTime::fromString(match.captured(1), s_sTimeFormat), written[i]);
+            times.append(match.captured(1));
+        }
+        QStringList sortedAsText = times;
+        sortedAsText.sort();
+        QCOMPARE(sortedAsText, times);
     }
 
     void messageWithLineBreakSplitsTheLine()

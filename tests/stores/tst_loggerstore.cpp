@@ -133,7 +133,7 @@ void TestLoggerStore::recordsFromFourThreadsReachTheFile()
 
     const auto result = TestSupport::RunPython(R"(
 import re, sys
-line_form = re.compile(r'^\{time: \d{4}/\d\d/\d\d \d\d:\d\d:\d\d:\d{1,3}\}, \{thread: 0x[0-9a-f]+\}, '
+line_form = re.compile(r'^\{time: \d{4}/\d\d/\d\d \d\d:\d\d:\d\d:\d{3}\}, \{thread: 0x[0-9a-f]+\}, '
                        r'\{file: [^}]*\}, \{function: [^}]*\}, \{line: \d+\}, \{type: (\d)\}, '
                        r'\{category: ([^}]*)\}, \{msg: (.*)\}$')
 seen = set()
