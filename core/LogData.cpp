@@ -49,6 +49,14 @@ LogData::LogData(const QtMsgType &type, const QMessageLogContext &context, const
     m_record = std::move(record);
 }
 
+LogData::LogData(const LogData &original, const QString &message)
+{
+    auto record = std::make_shared<Record_t>(*original.m_record);
+    record->timestamp = QDateTime::currentDateTime();
+    record->message = message;
+    m_record = std::move(record);
+}
+
 QDateTime LogData::GetTimestamp() const
 {
     return m_record->timestamp;

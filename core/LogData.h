@@ -19,6 +19,9 @@ public:
     /// Captures a message as the message handler receives it, stamped with the current local time
     /// and the calling thread.
     LogData(const QtMsgType &type, const QMessageLogContext &context, const QString &message);
+    /// A record that stands for `original` (its type, thread, category and source) with another
+    /// message, stamped with the current local time.
+    LogData(const LogData &original, const QString &message);
 
     LogData(const LogData &other) = default;
     LogData &operator=(const LogData &other) = default;

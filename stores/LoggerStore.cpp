@@ -39,6 +39,9 @@ LoggerStore *LoggerStore::GetInstance()
 
 LoggerStore::LoggerStore(QObject *parent) : QFStore(parent), m_pLogModel(new QSListModel(this))
 {
+    m_monotonic.start();
+    m_repeatsTimer.setInterval(int(LogRepeats::s_nQuietMs));
+    connect(&m_repeatsTimer, &QTimer::timeout, this, &LoggerStore::PassEndedRepeats);
     m_logFileWriter.moveToThread(&m_writerThread);
     m_writerThread.start();
     RemoveOutOfDateFiles();
@@ -51,9 +54,12 @@ LoggerStore::LoggerStore(QObject *parent) : QFStore(parent), m_pLogModel(new QSL
 LoggerStore::~LoggerStore()
 {
     LoggerHub::Reset();
+    for (const LogData &count : m_repeats.TakeEnded(m_monotonic.elapsed(), true))
+        m_logFileWriter.QueueLogData(count);
     // Records queued before the hub let go are still written: the last lines explain the exit.
     if (m_writerThread.isRunning())
-        QMetaObject::invokeMethod(&m_logFileWriter, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_logFileWriter, [] {}, Qt::BlockingQueuedConnection);
     m_writerThread.quit();
     m_writerThread.wait();
     m_logFileWriter.CloseLogFile();
@@ -61,9 +67,30 @@ LoggerStore::~LoggerStore()
 
 void LoggerStore::LogHandler(const LogData &data)
 {
+    const QList<LogData> written = m_repeats.Admit(data, m_monotonic.elapsed());
+    for (const LogData &record : written)
+        Pass(record);
+    if (written.isEmpty() && !m_bRepeatsWatched.exchange(true))
+        QMetaObject::invokeMethod(&m_repeatsTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void LoggerStore::Pass(const LogData &data)
+{
     m_logFileWriter.QueueLogData(data);
     QMetaObject::invokeMethod(
         this, [this, data] { LogToUi(data); }, Qt::QueuedConnection);
+}
+
+void LoggerStore::PassEndedRepeats()
+{
+    for (const LogData &count : m_repeats.TakeEnded(m_monotonic.elapsed()))
+        Pass(count);
+    // A repeat counted after this line finds the watch over and starts the timer again.
+    m_bRepeatsWatched.store(false);
+    if (m_repeats.HasPending())
+        m_bRepeatsWatched.store(true);
+    else
+        m_repeatsTimer.stop();
 }
 
 void LoggerStore::LogToUi(const LogData &data)
@@ -117,14 +144,13 @@ QString LoggerStore::GetLogDirectory()
 
 QString LoggerStore::GetNewLogFilename()
 {
-    return GetLogDirectory() +
-           s_szLogFileNamePattern.arg(s_szLogFileNameBase, QDateTime::currentDateTime().toString(s_szLogFileTimeFormat));
+    return GetLogDirectory() + s_szLogFileNamePattern.arg(s_szLogFileNameBase,
+                                                          QDateTime::currentDateTime().toString(s_szLogFileTimeFormat));
 }
 
 void LoggerStore::RemoveOutOfDateFiles()
 {
-    const QFileInfoList entries =
-        QDir(GetLogDirectory()).entryInfoList(s_logFileNameFilters, QDir::Files, QDir::Time);
+    const QFileInfoList entries = QDir(GetLogDirectory()).entryInfoList(s_logFileNameFilters, QDir::Files, QDir::Time);
     if (entries.isEmpty())
         return;
     const QDateTime limit = QDateTime::currentDateTime().addDays(-s_nLogFileMaxAgeDays);

@@ -3,10 +3,15 @@
 #include "ILogHandler.h"
 #include "LogData.h"
 #include "LogFileWriter.h"
+#include "LogRepeats.h"
 #include "QFStore.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 #include "QSListModel.h"
 
@@ -15,7 +20,8 @@ namespace K7V
 /// The process-wide log sink: every record of the process reaches LogHandler, is written to this
 /// run's log file by a writer on a thread of its own, and the most recent records are kept in a
 /// small list model. At creation it deletes log files older than 30 days and opens a new file named
-/// after the start time. Handles no actions.
+/// after the start time. Handles no actions. A record that comes again and again is written once,
+/// and its repeats as one record with their count when they stop (LogRepeats).
 ///
 /// LogHandler is called on any thread and only posts; the model is touched on the GUI thread (the
 /// store's), the file on the writer's thread.
@@ -60,10 +66,21 @@ signals:
     void logModelChanged();
 
 private:
+    /// Hands a record to the file and to the model.
+    void Pass(const LogData &data);
+    /// Passes the count records of the runs of repeats that have ended; runs on the store's thread.
+    void PassEndedRepeats();
+
     QThread m_writerThread;
     LogFileWriter m_logFileWriter;
     unsigned int m_nUiMessageLimit = 50;
     QSListModel *m_pLogModel = nullptr;
     QString m_logFilename;
+    LogRepeats m_repeats;
+    QElapsedTimer m_monotonic;
+    // Asks for the ended runs while repeats are held; started from the logging threads through
+    // the store's event loop, once per watch.
+    QTimer m_repeatsTimer;
+    std::atomic<bool> m_bRepeatsWatched{false};
 };
 } // namespace K7V

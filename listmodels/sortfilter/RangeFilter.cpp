@@ -43,6 +43,9 @@ void RangeFilter::setMaximumInclusive(bool maximumInclusive)
 bool RangeFilter::filterRow(const QModelIndex &sourceIndex, const QQmlSortFilterProxyModel &proxyModel) const
 {
     const QVariant value = sourceData(sourceIndex, proxyModel);
+    // A value that is not set lies in no range.
+    if (isUnsetVariant(value))
+        return !m_minimumValue.isValid() && !m_maximumValue.isValid();
     if (m_minimumValue.isValid())
     {
         const int comparison = compareVariants(value, m_minimumValue);

@@ -4,8 +4,17 @@
 
 namespace qqsfpm
 {
+bool isUnsetVariant(const QVariant &value)
+{
+    return !value.isValid() || value.metaType() == QMetaType::fromType<std::nullptr_t>();
+}
+
 int compareVariants(const QVariant &lhs, const QVariant &rhs)
 {
+    const bool bLeftSet = !isUnsetVariant(lhs);
+    const bool bRightSet = !isUnsetVariant(rhs);
+    if (!bLeftSet || !bRightSet)
+        return int(bLeftSet) - int(bRightSet);
     const QPartialOrdering order = QVariant::compare(lhs, rhs);
     if (order == QPartialOrdering::Less)
         return -1;
@@ -13,7 +22,8 @@ int compareVariants(const QVariant &lhs, const QVariant &rhs)
         return 0;
     if (order == QPartialOrdering::Greater)
         return 1;
-    qWarning() << "Don't know how to compare" << lhs << "against" << rhs << "- returning 0";
+    qWarning() << "Don't know how to compare" << lhs.metaType().name() << "against" << rhs.metaType().name()
+               << "- returning 0";
     return 0;
 }
 

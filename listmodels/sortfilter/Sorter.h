@@ -8,8 +8,14 @@ namespace qqsfpm
 {
 class QQmlSortFilterProxyModel;
 
-/// -1, 0 or 1 by Qt's three-way comparison of variants; values it cannot order are logged and
-/// compare as 0.
+/// Whether a value is not set: an invalid variant (a row without the role, a map without the key)
+/// or a null read from a file.
+bool isUnsetVariant(const QVariant &value);
+
+/// -1, 0 or 1 by Qt's three-way comparison of variants. Values that are not set are equal and come
+/// before every set value, as an empty text does in a string sorter. Set values Qt cannot order
+/// compare as 0 with a warning that names their types (so the warnings of one sort are one kind,
+/// which the log writes once with its count).
 int compareVariants(const QVariant &lhs, const QVariant &rhs);
 
 /// Base of every sorter: a three-way comparison of two source rows, with its own direction and a

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "QQmlSortFilterProxyModel.h"
 #include "QSListModel.h"
+#include "RangeFilter.h"
 #include "RegExpFilter.h"
 #include "ReorderableRows.h"
 #include "RoleSorter.h"
@@ -202,6 +203,8 @@ private Q_SLOTS:
     void changesReachTheViewsAsRowChanges_data();
     void changesReachTheViewsAsRowChanges();
     void compareVariantsOrdersNumbersAndWarnsOtherwise();
+    void unsetValuesSortAndFilterWithoutALogLine_data();
+    void unsetValuesSortAndFilterWithoutALogLine();
     void destroyedFilterLeavesItsContainer();
     void proxyRolesTakeNumbersAboveTheSourceRoles();
     void invalidPatternShowsNoRowQuietly_data();
@@ -488,13 +491,95 @@ void TestQQmlSortFilterProxyModel::compareVariantsOrdersNumbersAndWarnsOtherwise
     QCOMPARE(compareVariants(1, 2.5), -1);
     QCOMPARE(compareVariants(QStringLiteral("b"), QStringLiteral("a")), 1);
     QCOMPARE(compareVariants(2, QStringLiteral("2")), 0);
+    // Values that are not set are equal, and come before every set value.
+    QCOMPARE(compareVariants(QVariant(), QVariant()), 0);
+    QCOMPARE(compareVariants(QVariant(), QVariant::fromValue(nullptr)), 0);
+    QCOMPARE(compareVariants(QVariant(), -5), -1);
+    QCOMPARE(compareVariants(QStringLiteral(""), QVariant::fromValue(nullptr)), 1);
     QCOMPARE(TestSupport::LogCapture::RawTexts(), QStringList{});
+    // Set values Qt cannot order are named by their types, so the warnings of one sort are alike.
     QCOMPARE(compareVariants(1, QStringLiteral("a")), 0);
+    QCOMPARE(compareVariants(2, QStringLiteral("b")), 0);
     QCOMPARE(compareVariants(QVariantMap{{"v", 1}}, QVariantMap{{"v", 1}}), 0);
     QCOMPARE(TestSupport::LogCapture::RawTexts(),
-             QStringList({"Don't know how to compare QVariant(int, 1) against QVariant(QString, \"a\") - returning 0",
-                          "Don't know how to compare QVariant(QVariantMap, QMap((\"v\", QVariant(int, 1)))) against "
-                          "QVariant(QVariantMap, QMap((\"v\", QVariant(int, 1)))) - returning 0"}));
+             QStringList({"Don't know how to compare int against QString - returning 0",
+                          "Don't know how to compare int against QString - returning 0",
+                          "Don't know how to compare QVariantMap against QVariantMap - returning 0"}));
+}
+
+void TestQQmlSortFilterProxyModel::unsetValuesSortAndFilterWithoutALogLine_data()
+{
+    QTest::addColumn<QString>("roleName");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QVariant>("minimum");
+    QTest::addColumn<QVariant>("maximum");
+    QTest::addColumn<QStringList>("order");
+
+    // Rows b (a value not set), d (no such key) and e (null, as a file gives it) have no frequency.
+    QTest::newRow("ascending") << "frequency" << false << QVariant() << QVariant()
+                               << QStringList{"b", "d", "e", "c", "a", "f"};
+    QTest::newRow("descending") << "frequency" << true << QVariant() << QVariant()
+                                << QStringList{"f", "a", "c", "b", "d", "e"};
+    QTest::newRow("a role the rows lack")
+        << "power" << false << QVariant() << QVariant() << QStringList{"a", "b", "c", "d", "e", "f"};
+    QTest::newRow("from a minimum") << "frequency" << false << QVariant(550) << QVariant() << QStringList{"a", "f"};
+    QTest::newRow("up to a maximum") << "frequency" << false << QVariant() << QVariant(650) << QStringList{"c", "a"};
+}
+
+void TestQQmlSortFilterProxyModel::unsetValuesSortAndFilterWithoutALogLine()
+{
+    QFETCH(QString, roleName);
+    QFETCH(bool, descending);
+    QFETCH(QVariant, minimum);
+    QFETCH(QVariant, maximum);
+    QFETCH(QStringList, order);
+
+    TestSupport::LogCapture capture;
+    QSListModel source;
+    source.append(Row("a", "A", true, 600));
+    QVariantMap unset = Row("b", "B", true, 0);
+    unset.insert(QStringLiteral("frequency"), Attribute(QVariant()));
+    source.append(unset);
+    source.append(Row("c", "C", true, 500));
+    QVariantMap keyless = Row("d", "D", true, 0);
+    keyless.insert(QStringLiteral("frequency"), QVariantMap{{QStringLiteral("requestedValue"), QVariant()}});
+    source.append(keyless);
+    QVariantMap null = Row("e", "E", true, 0);
+    null.insert(QStringLiteral("frequency"), Attribute(QVariant::fromValue(nullptr)));
+    source.append(null);
+    source.append(Row("f", "F", true, 700));
+
+    QQmlSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    RangeFilter range;
+    range.setRoleName("frequency");
+    range.setSubKey("value");
+    range.setMinimumValue(minimum);
+    range.setMaximumValue(maximum);
+    RoleSorter sorter;
+    sorter.setRoleName(roleName);
+    sorter.setSubKey("value");
+    sorter.setSortOrder(descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    proxy.appendFilter(&range);
+    proxy.appendSorter(&sorter);
+    proxy.componentComplete();
+    Settle();
+    QCOMPARE(Uuids(proxy), order);
+
+    // A value set and taken away again places its row among the others and back.
+    const int row = source.indexOf("modelUuid", "b");
+    source.setProperty(row, "frequency", Attribute(550));
+    Settle();
+    source.setProperty(row, "frequency", Attribute(QVariant()));
+    Settle();
+    QCOMPARE(Uuids(proxy), order);
+    // The other way round, and sorted afresh.
+    sorter.setSortOrder(descending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    Settle();
+    sorter.setSortOrder(descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    Settle();
+    QCOMPARE(Uuids(proxy), order);
+    QVERIFY2(TestSupport::LogCapture::Raw().isEmpty(), qPrintable(TestSupport::LogCapture::Dump()));
 }
 
 void TestQQmlSortFilterProxyModel::destroyedFilterLeavesItsContainer()

@@ -4,6 +4,7 @@
 #include "LoggerStore.h"
 #include "QSListModel.h"
 #include "TestSupport.h"
+#include "UtilsLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ private slots:
     void modelKeepsTheNewestRecords();
     void loweringTheLimitTrimsOnTheNextTurn();
     void recordsFromFourThreadsReachTheFile();
+    void repeatsAreWrittenOnceWithTheirCount();
     void oldLogFilesAreDeletedAtCreation();
 
 private:
@@ -150,6 +152,62 @@ print(len(seen), sorted(missing)[:5])
                                                {logFile});
     QVERIFY2(result.exitCode == 0, result.err.constData());
     QCOMPARE(QString::fromUtf8(result.out).trimmed(), "800 []");
+}
+
+void TestLoggerStore::repeatsAreWrittenOnceWithTheirCount()
+{
+    const QString sPerRow = QStringLiteral("Don't know how to compare int against QString - returning 0");
+    const QString sPerOtherRow = QStringLiteral("\"[WRN] a warning of every other row\"");
+    QString logFile;
+    {
+        auto store = std::make_unique<LoggerStore>();
+        logFile = store->GetLogFilename();
+        K7V::LoggerHub::Initialize(store.get());
+        // A pass over 10,000 rows that warns for each, and for every other one. (A record's kind
+        // includes its source line, which the test build writes.)
+        for (int row = 0; row < 10000; ++row)
+        {
+            qWarning().noquote() << sPerRow;
+            if (row % 2 == 0)
+                K7V::Utils::LogWarning({QStringLiteral("a warning of every other row")});
+        }
+        qInfo("after the pass");
+        for (int i = 0; i < 3; ++i)
+            qCritical("a critical record is never held");
+
+        const QStringList counts{sPerRow + " (repeated 9999 more times)", sPerOtherRow + " (repeated 4999 more times)"};
+        QTRY_VERIFY2(Messages(*store).contains(counts[0]) && Messages(*store).contains(counts[1]),
+                     qPrintable(Messages(*store).join('\n')));
+        QStringList seen = Messages(*store);
+        QCOMPARE(seen.mid(0, 6),
+                 QStringList({sPerRow, sPerOtherRow, "after the pass", "a critical record is never held",
+                              "a critical record is never held", "a critical record is never held"}));
+        QCOMPARE(QSet<QString>(seen.cbegin() + 6, seen.cend()), QSet<QString>(counts.cbegin(), counts.cend()));
+
+        // Once told, the warning starts a run of its own; what is still held at the end is told
+        // before the file closes.
+        for (int i = 0; i < 2; ++i)
+            qWarning().noquote() << sPerRow;
+        QTRY_COMPARE(Messages(*store).size(), 9);
+        QCOMPARE(Messages(*store).last(), sPerRow);
+    }
+
+    QFile file(logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList messages;
+    for (const QByteArray &line : file.readAll().split('\n'))
+    {
+        const qsizetype at = line.indexOf("{msg: ");
+        if (at >= 0)
+            messages.append(QString::fromUtf8(line.mid(at + 6).chopped(1)));
+    }
+    QCOMPARE(messages.count(sPerRow), 2);
+    QCOMPARE(messages.count(sPerOtherRow), 1);
+    QCOMPARE(messages.count(sPerRow + " (repeated 9999 more times)"), 1);
+    QCOMPARE(messages.count(sPerOtherRow + " (repeated 4999 more times)"), 1);
+    QCOMPARE(messages.last(), sPerRow + " (repeated 1 more time)");
+    // Stores made in the same second write to the same file: this test's lines are its last ten.
+    QCOMPARE(messages.size() - messages.indexOf(sPerRow), 10);
 }
 
 void TestLoggerStore::oldLogFilesAreDeletedAtCreation()

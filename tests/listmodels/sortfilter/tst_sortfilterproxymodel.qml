@@ -508,7 +508,7 @@ TestCase {
     }
 
     function test_unorderedValuesWarnExactly() {
-        ignoreWarning("Don't know how to compare QVariant(QString, \"a\") against QVariant(int, 1) - returning 0")
+        ignoreWarning("Don't know how to compare QString against int - returning 0")
         var proxy = createTemporaryObject(unorderedComponent, testCase, {"sourceModel": makeSource([
             {"modelUuid": "x", "v": 1},
             {"modelUuid": "y", "v": "a"}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "LogData.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+namespace K7V
+{
+/// Keeps a log from being flooded by one record written again and again (a warning per row of a
+/// list, per delegate of a view): the first record of a kind is written; the same record coming
+/// again (same type, thread, category, source and message) while its run lasts is counted instead,
+/// and one record with the count is handed out when the run ends. A run lasts while the record
+/// comes again within a second of its last coming; a run that never pauses has its count handed
+/// out once a minute. Critical and fatal records always pass. Callable from any thread; times are
+/// milliseconds of a monotonic clock.
+class LogRepeats
+{
+public:
+    /// The pause that ends a run.
+    static constexpr qint64 s_nQuietMs = 1000;
+    /// The longest span one count covers.
+    static constexpr qint64 s_nLongestRunMs = 60000;
+    /// Kinds tracked at once; records of further kinds pass uncounted.
+    static constexpr int s_nMaxKinds = 256;
+
+    /// The records to write now, in order: none when `record` was counted as a repeat; else
+    /// `record`, after the count record of its kind's earlier run when that run's count is still
+    /// held.
+    QList<LogData> Admit(const LogData &record, qint64 nowMs);
+
+    /// The count records of the runs that have ended by `nowMs` (of every run with `bAll`): each is
+    /// the run's first record with the count added to its message, stamped now. Kinds whose run has
+    /// ended are forgotten.
+    QList<LogData> TakeEnded(qint64 nowMs, bool bAll = false);
+
+    /// Whether repeats are counted that TakeEnded has not handed out yet.
+    bool HasPending() const;
+
+    /// The message of a count record: "<message> (repeated N more times)", "1 more time" for one.
+    static QString CountMessage(const QString &message, qint64 nRepeats);
+
+private:
+    struct Kind_t
+    {
+        QtMsgType type = QtDebugMsg;
+        QString thread;
+        QString category;
+        QString file;
+        QString function;
+        int line = 0;
+        QString message;
+
+        bool operator==(const Kind_t &other) const = default;
+    };
+    friend size_t qHash(const Kind_t &kind, size_t seed);
+
+    struct Run_t
+    {
+        LogData first;
+        qint64 startMs = 0;
+        qint64 lastMs = 0;
+        qint64 nRepeats = 0;
+    };
+
+    mutable QMutex m_mutex;
+    QHash<Kind_t, Run_t> m_runs;
+    qint64 m_nPending = 0;
+};
+} // namespace K7V
