@@ -5,18 +5,43 @@ with the simulator built beside the tests and a stand-in app that prints its arg
 the installation's size to the simulator and the remaining arguments to the app, and it leaves no
 simulator log behind in the temporary folder.
 
-usage: test_run.py SOURCE_ROOT SIMULATOR
+On a fresh machine (an empty cache folder, no release build) it first sets up what the build
+needs: the script runs whole, from a copy of the scripts in a folder of its own whose scripts/build
+stands in for the build, against a stand-in npm registry on loopback that serves the Font Awesome
+tarball; with the registry down it names in one line what it cannot reach and how to get it.
+
+usage: test_run.py SOURCE_ROOT SIMULATOR FONT_AWESOME_TARBALL
 """
+import base64
+import hashlib
+import http.server
+import json
 import os
+import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
 SIMULATOR = sys.argv[2] if len(sys.argv) > 2 else ""
+FONT_AWESOME = sys.argv[3] if len(sys.argv) > 3 else ""
 RUN = os.path.join(ROOT, "scripts", "run")
+FA_NAME = "fortawesome-fontawesome-free-5.15.4.tgz"
+FA_SHA256 = "6d890608585d48f50f6434a90ed3f581e76d360edb26800dba2f782ef3e77e11"
+
+# Stands in for scripts/build: says what it was asked to build and whether the font tarball was in
+# place by then, and "builds" the app as the stand-in app.
+FAKE_BUILD = """#!/bin/sh
+tarball="$XDG_CACHE_HOME/tessaphon/%s"
+if echo "%s  $tarball" | sha256sum --check --status; then state="font tarball in place"; else state="no font tarball"; fi
+echo "build: $* ($state)"
+dir=${TESS_BUILD_DIR:-build/release}
+mkdir -p "$dir"
+cp "$(dirname "$0")/fake-app" "$dir/tessaphon"
+""" % (FA_NAME, FA_SHA256)
 
 # Prints its arguments, one a line, then ends with code 3 so that the script's own code shows.
 FAKE_APP = """#!/bin/sh
@@ -84,6 +109,118 @@ class RunTest(unittest.TestCase):
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(result.stdout.splitlines(), ["app: --no-shadow"])
         self.assertEqual(os.listdir(self.tmp), [])
+
+
+class Registry(http.server.ThreadingHTTPServer):
+    """An npm registry on loopback that knows one package: @fortawesome/fontawesome-free 5.15.4."""
+
+    def __init__(self, tarball):
+        super().__init__(("127.0.0.1", 0), RegistryHandler)
+        with open(tarball, "rb") as f:
+            self.tarball = f.read()
+        self.url = "http://127.0.0.1:%d/" % self.server_address[1]
+        self.thread = threading.Thread(target=self.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.shutdown()
+        self.server_close()
+        self.thread.join()
+
+
+class RegistryHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        registry = self.server
+        if self.path.endswith(".tgz"):
+            body, kind = registry.tarball, "application/octet-stream"
+        elif "fontawesome-free" in self.path:
+            integrity = "sha512-" + base64.b64encode(hashlib.sha512(registry.tarball).digest()).decode()
+            version = {"name": "@fortawesome/fontawesome-free", "version": "5.15.4",
+                       "dist": {"tarball": registry.url + "fontawesome-free-5.15.4.tgz",
+                                "shasum": hashlib.sha1(registry.tarball).hexdigest(), "integrity": integrity}}
+            body = json.dumps({"name": "@fortawesome/fontawesome-free", "dist-tags": {"latest": "5.15.4"},
+                               "versions": {"5.15.4": version}}).encode()
+            kind = "application/json"
+        else:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class FreshMachineTest(unittest.TestCase):
+    def setUp(self):
+        if interfaces() != ["lo", "veth0", "veth1"]:
+            self.skipTest("not inside scripts/netns-run: interfaces %s" % interfaces())
+        if not os.path.isfile(FONT_AWESOME):
+            self.skipTest("no Font Awesome tarball to serve: %r" % FONT_AWESOME)
+        self.folder = tempfile.TemporaryDirectory()
+        tree = os.path.join(self.folder.name, "tree")
+        scripts = os.path.join(tree, "scripts")
+        os.makedirs(scripts)
+        for name in ("run", "bootstrap", "netns-run"):
+            shutil.copy2(os.path.join(ROOT, "scripts", name), scripts)
+        for name, text in (("build", FAKE_BUILD), ("fake-app", FAKE_APP)):
+            path = os.path.join(scripts, name)
+            with open(path, "w") as f:
+                f.write(text)
+            os.chmod(path, 0o755)
+        with open(os.path.join(tree, "CMakeLists.txt"), "w") as f:
+            f.write("add_executable(tessaphon app/main.cpp)\n")
+        self.run_path = os.path.join(scripts, "run")
+        self.cache = os.path.join(self.folder.name, "cache")
+        self.build_dir = os.path.join(self.folder.name, "release")
+        os.mkdir(self.cache)
+        self.registry = Registry(FONT_AWESOME)
+
+    def tearDown(self):
+        self.registry.stop()
+        self.folder.cleanup()
+
+    def run_script(self, registry_url):
+        env = dict(os.environ, XDG_CACHE_HOME=self.cache, TESS_BUILD_DIR=self.build_dir,
+                   npm_config_registry=registry_url, npm_config_cache=os.path.join(self.folder.name, "npm"),
+                   npm_config_fetch_retries="0", npm_config_update_notifier="false", npm_config_audit="false")
+        for name in ("TESS_RUN_INSIDE", "TESS_RUN_APP", "TESS_RUN_SIMULATOR"):
+            env.pop(name, None)
+        return subprocess.run([self.run_path, "--no-sim", "--", "--no-shadow"], env=env, capture_output=True,
+                              text=True, timeout=600)
+
+    def test_sets_up_then_builds_then_runs(self):
+        result = self.run_script(self.registry.url)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "bootstrap: fetching @fortawesome/fontawesome-free@5.15.4",
+            "build: release tessaphon (font tarball in place)",
+            "app: --no-shadow",
+        ])
+        with open(os.path.join(self.cache, "tessaphon", FA_NAME), "rb") as f:
+            self.assertEqual(hashlib.sha256(f.read()).hexdigest(), FA_SHA256)
+        # Set up once: the next run needs no registry.
+        self.registry.stop()
+        self.registry = Registry(FONT_AWESOME)
+        result = self.run_script("http://127.0.0.1:9/")
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), ["build: release tessaphon (font tarball in place)",
+                                                      "app: --no-shadow"])
+
+    def test_unreachable_registry_is_named_in_one_line(self):
+        result = self.run_script("http://127.0.0.1:9/")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), ["bootstrap: fetching @fortawesome/fontawesome-free@5.15.4"])
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertRegex(lines[0], r"^bootstrap: cannot get @fortawesome/fontawesome-free@5\.15\.4 from the npm "
+                                   r"registry http://127\.0\.0\.1:9/: .*ECONNREFUSED.*; run scripts/bootstrap where "
+                                   r"the registry is reachable, or put .*SHA-256 " + FA_SHA256 + r"\) at " +
+                         os.path.join(self.cache, "tessaphon", FA_NAME) + "$")
+        self.assertFalse(os.path.exists(self.build_dir))
 
 
 if __name__ == "__main__":
