@@ -52,8 +52,8 @@ QtObject {
     ]
 
     // Roles whose values are numbers: a text collation would compare "470.5" and "470.25" by their
-    // runs of digits, so these sort by value.
-    readonly property var numericSortRoles: [freqKey, slotIndexKey, groupKey]
+    // runs of digits, so these sort by value. The channel store's export orders its rows by them too.
+    readonly property var numericSortRoles: ChannelStore.numericSortRoles
 
     readonly property K7vSortFilterProxyModel channelGridProxyModel: K7vSortFilterProxyModel {
         id: gridProxyModel

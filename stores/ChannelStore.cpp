@@ -828,12 +828,41 @@ void ChannelStore::ExportInventoryToExcel(const QString &szFile, const QStringLi
 {
     if (!inventoryIds.isEmpty() && !inventoryIds.contains(s_szChannelInventory))
         return;
-    const QList<QVariantMap> rows = m_pChannelInventory->GetInventoryValues(false);
+    const QList<QVariantMap> rows = GetExportRows();
     if (rows.isEmpty())
         return;
     QString reason;
     if (!Utils::ExportExcelFileSheet(szFile, s_szChannelInventory, rows.first().keys(), rows, &reason))
         emit fileOperationFailed(Utils::ExportFailedText(), szFile, reason);
+}
+
+QStringList ChannelStore::GetNumericSortRoles()
+{
+    return {ChannelItem::s_szFrequencyKey, ChannelItem::s_szSlotIndexKey, ChannelItem::s_szGroupKey};
+}
+
+QList<QVariantMap> ChannelStore::GetExportRows() const
+{
+    QList<QVariantMap> rows = m_pChannelInventory->GetInventoryValues(false);
+    // The levels in the order of their rows, as the grid takes them.
+    Utils::FlushHeldRows(m_pSorterModel);
+    const QStringList numericRoles = GetNumericSortRoles();
+    QList<Utils::RowSortKey_t> keys;
+    for (int row = 0; row < m_pSorterModel->count(); ++row)
+    {
+        const QString szLevel = m_pSorterModel->get(row).value(s_szModelUuid).toString();
+        if (!m_pSorterInventory->GetItemValue(szLevel, SorterInventory::Item::s_szEnabled).toBool())
+            continue;
+        const QString szRole =
+            m_pSorterInventory->GetItemValue(szLevel, SorterInventory::Item::s_szRoleName).toString();
+        const bool bDescending =
+            m_pSorterInventory->GetItemValue(szLevel, SorterInventory::Item::s_szSortOrder).toInt() ==
+            Qt::DescendingOrder;
+        keys.append({szRole, numericRoles.contains(szRole), bDescending});
+    }
+    keys.append({ChannelItem::s_szSlotIndexKey, true, true});
+    Utils::SortRows(rows, keys);
+    return rows;
 }
 
 void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QStringList &inventoryIds)
@@ -844,8 +873,8 @@ void ChannelStore::ImportInventoryFromExcel(const QString &szFile, const QString
     // The workbook may carry only the other inventories of an export.
     QString reason;
     QList<int> rowNumbers;
-    const auto rows = Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason,
-                                                &rowNumbers);
+    const auto rows =
+        Utils::ReadExcelFileSheet(szFile, s_szChannelInventory, Utils::MissingSheet_e::Expected, &reason, &rowNumbers);
     if (!rows)
     {
         if (!reason.isEmpty())

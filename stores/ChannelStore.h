@@ -41,6 +41,7 @@ class ChannelStore : public Store
     Q_PROPERTY(QSListModel *sceneInventory READ GetSceneInventoryModel NOTIFY sceneInventoryChanged)
     Q_PROPERTY(K7V::UiModelObjectVault *sceneLiveDataVault READ GetSceneLiveDataVault NOTIFY sceneLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *SorterInventory READ GetSorterInventoryModel NOTIFY SorterInventoryChanged)
+    Q_PROPERTY(QStringList numericSortRoles READ GetNumericSortRoles CONSTANT)
 
 public:
     static const QString s_szChannelInventory;
@@ -154,6 +155,13 @@ public:
     /// Writes the channels as the workbook's "channelInventory" sheet (the other sheets stay), when
     /// `inventoryIds` is empty or names it; nothing is written without channels.
     void ExportInventoryToExcel(const QString &szFile, const QStringList &inventoryIds);
+    /// The roles whose values are numbers: a sort level by one of them compares values, one by
+    /// another role compares texts (so "470.25" does not sort after "470.5" by its runs of digits).
+    static QStringList GetNumericSortRoles();
+    /// The channels' rows of an export, without their ids, in the order the grid shows them: by the
+    /// enabled sort levels in the order of their rows, then the channel added last first (highest
+    /// "slotIndex"), then by their values; the channels of every scene.
+    QList<QVariantMap> GetExportRows() const;
 
 signals:
     void channelInventoryChanged();

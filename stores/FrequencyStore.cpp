@@ -167,9 +167,11 @@ void FrequencyStore::ExportInventoryToExcel(const QString &fileName, const QStri
 {
     if (!IsSelected(inventoryIds))
         return;
-    const QList<QVariantMap> rows = m_pFrequencyInventory->GetInventoryValues(false);
+    // As the list shows them: by frequency, ascending.
+    QList<QVariantMap> rows = m_pFrequencyInventory->GetInventoryValues(false);
     if (rows.isEmpty())
         return;
+    Utils::SortRows(rows, {{FrequencyInventory::Item::s_szfrequencydKey, true, false}});
     QString reason;
     if (!Utils::ExportExcelFileSheet(fileName, s_szFrequencyInventory, rows.first().keys(), rows, &reason))
         emit fileOperationFailed(Utils::ExportFailedText(), fileName, reason);
@@ -212,7 +214,8 @@ void FrequencyStore::OnDispatched(const QString &type, const QJSValue &message)
             if (const auto sPath = Utils::LocalFilePath(*szUrl))
                 ImportInventoryFromExcel(*sPath, *inventoryIds);
         }
-        else if (const auto sPath = FileToWrite(*szUrl, Utils::ExportFailedText(), QString(), IsSelected(*inventoryIds)))
+        else if (const auto sPath =
+                     FileToWrite(*szUrl, Utils::ExportFailedText(), QString(), IsSelected(*inventoryIds)))
         {
             ExportInventoryToExcel(*sPath, *inventoryIds);
         }

@@ -2,10 +2,16 @@
 
 #include "Inventory.h"
 #include "QSListModel.h"
+#include "Sorter.h"
 
+#include <QCollator>
 #include <QDebug>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace K7V::Utils
@@ -143,5 +149,37 @@ void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pConte
                      [pModel](const QString &szUuid, const AttributeItem::ItemViewList_t &items) {
                          SetModelValue(pModel, szUuid, items);
                      });
+}
+
+void SortRows(QList<QVariantMap> &rows, const QList<RowSortKey_t> &keys)
+{
+    // As the views' text sorter compares (StringSorter in numeric mode).
+    QCollator collator;
+    collator.setNumericMode(true);
+    QList<QByteArray> contents;
+    contents.reserve(rows.size());
+    for (const QVariantMap &row : std::as_const(rows))
+        contents.append(QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact));
+    QList<qsizetype> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        for (const RowSortKey_t &key : keys)
+        {
+            const QVariant left = rows.at(a).value(key.role);
+            const QVariant right = rows.at(b).value(key.role);
+            int nOrder = key.bNumeric ? qqsfpm::compareVariants(left, right)
+                                      : collator.compare(left.toString(), right.toString());
+            if (key.bDescending)
+                nOrder = -nOrder;
+            if (nOrder != 0)
+                return nOrder < 0;
+        }
+        return contents.at(a) < contents.at(b);
+    });
+    QList<QVariantMap> sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype index : std::as_const(order))
+        sorted.append(std::move(rows[index]));
+    rows = std::move(sorted);
 }
 } // namespace K7V::Utils

@@ -2,7 +2,9 @@
 
 #include "AttributeItem.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 class QObject;
 class QSListModel;
@@ -43,6 +45,20 @@ void FlushHeldRows(QSListModel *pModel);
 /// Removes every row of `pModel`, held ones too, in one removal: views and sorted proxies take one
 /// change, where a removal per row costs each of them a pass over the rows left.
 void ClearModel(QSListModel *pModel);
+
+/// One key of the order a list shows its rows in: a role's values compared as numbers (values not
+/// set first), or as texts in the views' collation with runs of digits taken as numbers; ascending
+/// unless descending.
+struct RowSortKey_t
+{
+    QString role;
+    bool bNumeric = false;
+    bool bDescending = false;
+};
+/// Puts `rows` in the order of `keys`, the first key first. Rows that every key leaves equal go by
+/// all their values (as compact JSON text), so that the same rows come in the same order whatever
+/// order they came in.
+void SortRows(QList<QVariantMap> &rows, const QList<RowSortKey_t> &keys);
 
 /// Keeps `pModel` a mirror of `pInventory` from now on: an added record is appended, a removed one
 /// removed and an updated one written, and a cleaned inventory empties the model in one removal,

@@ -9,6 +9,7 @@
 #include "SceneInventory.h"
 #include "TestSupport.h"
 #include "UiModelObjectVault.h"
+#include "UtilsExcel.h"
 #include "WorkbookTestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -312,9 +313,10 @@ private slots:
         QCOMPARE(pChannel->value(ChannelItem::s_szNameKey).toMap().value("value").toString(), QStringLiteral("Vocal"));
         QCOMPARE(pChannel->value(ChannelItem::s_szRxUnitDeviceIdKey).toMap().value("value").toString(),
                  QStringLiteral("RX1"));
-        for (const QString &key : {ChannelItem::s_szFrequencyKey, ChannelItem::s_szGroupKey, ChannelItem::s_szSlotIndexKey,
-                                   ChannelItem::s_szTxIdKey, ChannelItem::s_szUiTabIndexKey,
-                                   ChannelItem::s_szSettingsLockKey, ChannelItem::s_szRxPanelVisible})
+        for (const QString &key :
+             {ChannelItem::s_szFrequencyKey, ChannelItem::s_szGroupKey, ChannelItem::s_szSlotIndexKey,
+              ChannelItem::s_szTxIdKey, ChannelItem::s_szUiTabIndexKey, ChannelItem::s_szSettingsLockKey,
+              ChannelItem::s_szRxPanelVisible})
             QVERIFY2(pChannel->contains(key), qPrintable(key));
         store.GetSceneLiveDataVault()->CheckIn(szScene);
         store.GetChannelLiveDataVault()->CheckIn(szChannel);
@@ -990,7 +992,7 @@ private slots:
                 QVariantMap values;
                 const QVariantMap row = store.GetChannelInventoryModel()->get(i);
                 for (const char *key : {"name", "txId", "rxId", "rxChannelNumber", "frequency", "group", "slotIndex",
-                                           "rxPanelVisible", "settingsLock", "uiTabIndex"})
+                                        "rxPanelVisible", "settingsLock", "uiTabIndex"})
                     values.insert(key, ValueIn(row, key));
                 rows.append(values);
             }
@@ -1190,6 +1192,101 @@ private slots:
         // The file is left alone.
         QFile file(szPath);
         QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), content);
+    }
+
+    void exportsOfOneSessionAreEqualCellByCell_data()
+    {
+        // The session's first sort level (none: the grid's own order, the highest slot first).
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("sortOrder");
+        QTest::addColumn<QStringList>("names");
+        // "Mic 2" and "Lead" share slot 5: their values decide between them (frequency first).
+        QTest::newRow("the grid's own order")
+            << QString() << int(Qt::AscendingOrder) << QStringList{"bass", "Mic 10", "Mic 2", "Lead", "Drums", "Mic 1"};
+        QTest::newRow("by name") << "name" << int(Qt::AscendingOrder)
+                                 << QStringList{"bass", "Drums", "Lead", "Mic 1", "Mic 2", "Mic 10"};
+        QTest::newRow("by frequency, descending") << "frequency" << int(Qt::DescendingOrder)
+                                                  << QStringList{"Mic 10", "Lead", "Mic 2", "Mic 1", "Drums", "bass"};
+        QTest::newRow("a level that is off")
+            << "-" << int(Qt::DescendingOrder) << QStringList{"bass", "Mic 10", "Mic 2", "Lead", "Drums", "Mic 1"};
+    }
+
+    // One session, made twice from one workbook (each import gives the channels new ids), exports
+    // the same workbook: its rows in the order the grid shows them, the frequencies ascending.
+    void exportsOfOneSessionAreEqualCellByCell()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, sortOrder);
+        QFETCH(QStringList, names);
+        QTemporaryDir dir;
+        // Names sort as in an English locale, whatever the machine's (the C locale compares code points).
+        const QLocale previousLocale;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restoreLocale = qScopeGuard([&previousLocale] { QLocale::setDefault(previousLocale); });
+        const QString szSource = dir.filePath("source.xlsx");
+        const QList<QVariantMap> channelRows{
+            {{"name", "Mic 2"}, {"slotIndex", 5}, {"frequency", 520.5}},
+            {{"name", "Drums"}, {"slotIndex", 3}, {"frequency", 480.25}},
+            {{"name", "Mic 10"}, {"slotIndex", 7}, {"frequency", 610.0}},
+            {{"name", "Mic 1"}, {"slotIndex", 1}, {"frequency", 500.0}},
+            {{"name", "Lead"}, {"slotIndex", 5}, {"frequency", 600.125}},
+            {{"name", "bass"}, {"slotIndex", 8}, {"frequency", 470.0}},
+        };
+        QVERIFY(
+            Utils::ExportExcelFileSheet(szSource, "channelInventory", {"name", "slotIndex", "frequency"}, channelRows));
+        QVERIFY(Utils::ExportExcelFileSheet(
+            szSource, "frequencyInventory", {"frequency"},
+            {{{"frequency", 606.5}}, {{"frequency", 470.125}}, {{"frequency", 512.0}}, {{"frequency", 490.75}}}));
+        QStringList exports;
+        for (int i = 0; i < 2; ++i)
+        {
+            ChannelStore channels(nullptr);
+            FrequencyStore frequencies(nullptr);
+            DispatchToBoth(channels, frequencies, "ImportInventory", szSource);
+            QCOMPARE(channels.GetChannelInventoryModel()->count(), int(channelRows.size()));
+            // A session's three levels; the first one as the row says, the others off.
+            QVERIFY(channels.Rehydrate(channels.Dehydrate()));
+            QCOMPARE(channels.GetSorterInventoryModel()->count(), 3);
+            if (!role.isEmpty())
+            {
+                const QString szLevel = channels.GetSorterInventoryModel()->get(0).value("modelUuid").toString();
+                channels.SorterConfigSetRequest(szLevel, "roleName", role);
+                channels.SorterConfigSetRequest(szLevel, "sortOrder", sortOrder);
+                channels.SorterConfigSetRequest(szLevel, "enabled", true);
+            }
+            exports.append(dir.filePath(QStringLiteral("export-%1.xlsx").arg(i)));
+            DispatchToBoth(channels, frequencies, "ExportInventory", exports.last());
+        }
+
+        const QJsonObject first = TestSupport::DumpWithOpenpyxl(exports.at(0));
+        const QJsonObject second = TestSupport::DumpWithOpenpyxl(exports.at(1));
+        QCOMPARE(SheetNamesOf(first), (QStringList{"channelInventory", "frequencyInventory"}));
+        for (const QString &szSheet : SheetNamesOf(first))
+        {
+            const QJsonArray cells = SheetOf(first, szSheet).value("cells").toArray();
+            QVERIFY(!cells.isEmpty());
+            QCOMPARE(SheetOf(second, szSheet).value("cells").toArray(), cells);
+        }
+        // The columns of a sheet, top to bottom, by the key in row 1.
+        const auto column = [&first](const QString &szSheet, const QString &szKey) {
+            const QJsonArray cells = SheetOf(first, szSheet).value("cells").toArray();
+            int nColumn = 0;
+            QVariantList values;
+            for (const auto &cell : cells)
+            {
+                const QJsonObject object = cell.toObject();
+                if (object.value("row").toInt() == 1 && object.value("value").toString() == szKey)
+                    nColumn = object.value("column").toInt();
+                else if (nColumn > 0 && object.value("column").toInt() == nColumn)
+                    values.append(object.value("value").toVariant());
+            }
+            return values;
+        };
+        QStringList exportedNames;
+        for (const QVariant &name : column("channelInventory", "name"))
+            exportedNames.append(name.toString());
+        QCOMPARE(exportedNames, names);
+        QCOMPARE(column("frequencyInventory", "frequency"), (QVariantList{470.125, 490.75, 512.0, 606.5}));
     }
 
     void exportWithoutChannelsWritesNothing()
