@@ -24,8 +24,9 @@ NotificationPanel {
     signal rejected()
 
     // Sends the typed link ID as its decimal digits; the store converts and clamps it. A text the
-    // rule does not take (a group separator or a sign, "1.234", "+12", which the store would read as
-    // 0 and so wipe the session link ID) is told at the field and kept there.
+    // rule does not take (the unsecured link ID 0, below the rule's bottom; a group separator or a
+    // sign, "1.234", "+12", which the store would read as 0 and so wipe the session link ID) is told
+    // at the field and kept there.
     function accept(text) {
         const linkId = linkIdValidator.valueOf(text)
         if (!Utils.isValueValid(linkId)) {
@@ -33,8 +34,6 @@ NotificationPanel {
             linkIdField.forceActiveFocus()
             return
         }
-        if (linkId === Devices.tx.linkIdUnsecured)
-            return
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, String(linkId))
         accepted()
     }

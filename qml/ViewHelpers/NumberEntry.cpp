@@ -109,7 +109,7 @@ void NumberEntry::SetWholeNumber(bool bWhole)
     if (m_bWhole == bWhole)
         return;
     m_bWhole = bWhole;
-    emit ruleChanged();
+    emit wholeNumberChanged();
     emit changed();
 }
 
@@ -123,7 +123,7 @@ void NumberEntry::SetBottom(double bottom)
     if (m_bottom == bottom)
         return;
     m_bottom = bottom;
-    emit ruleChanged();
+    emit bottomChanged();
     emit changed();
 }
 
@@ -137,7 +137,7 @@ void NumberEntry::SetTop(double top)
     if (m_top == top)
         return;
     m_top = top;
-    emit ruleChanged();
+    emit topChanged();
     emit changed();
 }
 
@@ -151,7 +151,7 @@ void NumberEntry::SetUnit(const QString &unit)
     if (m_sUnit == unit)
         return;
     m_sUnit = unit;
-    emit ruleChanged();
+    emit unitChanged();
 }
 
 bool NumberEntry::IsOptional() const
@@ -164,7 +164,7 @@ void NumberEntry::SetOptional(bool bOptional)
     if (m_bOptional == bOptional)
         return;
     m_bOptional = bOptional;
-    emit ruleChanged();
+    emit optionalChanged();
     emit changed();
 }
 

@@ -23,13 +23,13 @@ class NumberEntry : public QValidator
 {
     Q_OBJECT
     /// Digits only (else a decimal).
-    Q_PROPERTY(bool wholeNumber READ IsWholeNumber WRITE SetWholeNumber NOTIFY ruleChanged)
-    Q_PROPERTY(double bottom READ GetBottom WRITE SetBottom NOTIFY ruleChanged)
-    Q_PROPERTY(double top READ GetTop WRITE SetTop NOTIFY ruleChanged)
+    Q_PROPERTY(bool wholeNumber READ IsWholeNumber WRITE SetWholeNumber NOTIFY wholeNumberChanged)
+    Q_PROPERTY(double bottom READ GetBottom WRITE SetBottom NOTIFY bottomChanged)
+    Q_PROPERTY(double top READ GetTop WRITE SetTop NOTIFY topChanged)
     /// Named after the bounds in the reason for a refusal ("MHz"); may be empty.
-    Q_PROPERTY(QString unit READ GetUnit WRITE SetUnit NOTIFY ruleChanged)
+    Q_PROPERTY(QString unit READ GetUnit WRITE SetUnit NOTIFY unitChanged)
     /// Whether an empty text (or spaces) is taken, as no number (a field that may be left empty).
-    Q_PROPERTY(bool optional READ IsOptional WRITE SetOptional NOTIFY ruleChanged)
+    Q_PROPERTY(bool optional READ IsOptional WRITE SetOptional NOTIFY optionalChanged)
 
 public:
     explicit NumberEntry(QObject *parent = nullptr);
@@ -67,7 +67,13 @@ public:
     QValidator::State validate(QString &input, int &pos) const override;
 
 Q_SIGNALS:
-    void ruleChanged();
+    // One signal a property, so that a binding of one (a top that follows the bottom) is not
+    // told of its own writes.
+    void wholeNumberChanged();
+    void bottomChanged();
+    void topChanged();
+    void unitChanged();
+    void optionalChanged();
 
 private:
     bool m_bWhole = false;

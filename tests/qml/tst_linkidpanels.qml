@@ -226,7 +226,9 @@ K7vTestCase {
         ]
     }
 
+    // (As at the first start: the rule's top then follows its bottom, which once looped.)
     function test_noMaximum(data) {
+        failOnWarning(/Binding loop/)
         sessionAttributes.linkId = { "attributeType": "config", "value": 0 }
         const panel = createPanel()
         const field = findChild(panel, "linkIdField")
