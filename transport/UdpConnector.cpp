@@ -57,7 +57,10 @@ bool SendOnce(const QHostAddress &sender, quint16 nSenderPort, const QNetworkDat
     socket.flush();
     if (nWritten != datagram.data().size())
     {
-        K7V::Utils::LogWarning({s_sIncompleteWrite, sId});
+        // The socket's reason, as the system gave it ("Unable to send a datagram" for a send the
+        // system could not take at that moment).
+        K7V::Utils::LogWarning({s_sIncompleteWrite, sId, socket.errorString(), datagram.destinationAddress().toString(),
+                                QString::number(datagram.interfaceIndex())});
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "UdpConnector.h"
 
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -39,11 +40,27 @@ bool PythonSends(const QString &host, quint16 port, const QList<QByteArray> &dat
     return result.exitCode == 0;
 }
 
+/// A UDP port free now that no bind to port 0 can take before the test binds it: one below the
+/// namespace's ephemeral range. A port probed free inside that range went to the next bind to port
+/// 0 one time in some 28,000 (a connector's own listener, bound between the probe and the send,
+/// then held the sender port, and the send failed). The namespace is the test's own, so only the
+/// test binds below that range; each call gives another port.
 quint16 FreeUdpPort()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
+    static int nNext = 0;
+    if (nNext == 0)
+    {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        const int nLow = range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ').value(0).toInt() : 0;
+        nNext = nLow > 1024 ? nLow - 1 : 32767;
+    }
+    for (; nNext > 1024; --nNext)
+    {
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::AnyIPv4, quint16(nNext), QAbstractSocket::DontShareAddress))
+            return quint16(nNext--);
+    }
+    return 0;
 }
 
 /// A receiving socket of the test, and what it got.
@@ -388,7 +405,7 @@ private Q_SLOTS:
                                                  ItemView_t("senderNetworkInterface", interface),
                                                  ItemView_t("senderPort", senderPort)}));
         QVERIFY(connector.Init());
-        QVERIFY(connector.Write("hello"));
+        QVERIFY2(connector.Write("hello"), qPrintable(LogCapture::Dump()));
         const auto got = sink.Take(senders.size());
         QCOMPARE(Senders(got), senders);
         for (const auto &d : got)
@@ -417,8 +434,8 @@ private Q_SLOTS:
                                  ItemView_t("destinationIp", destination),
                                  ItemView_t("destinationPort", RoutedPeer::s_nPort)});
             QVERIFY(connector.Init());
-            QVERIFY(connector.Write("first"));
-            QVERIFY(connector.Write("second"));
+            QVERIFY2(connector.Write("first"), qPrintable(LogCapture::Dump()));
+            QVERIFY2(connector.Write("second"), qPrintable(LogCapture::Dump()));
             QCOMPARE(peer.ReceivedBeforeMarks(destination), (QList<QByteArray>{"first", "second"}));
             connector.Close();
         }
@@ -446,8 +463,8 @@ private Q_SLOTS:
             {ItemView_t("hasListener", true), ItemView_t("listenPort", 0), ItemView_t("destinationIp", "192.168.10.3"),
              ItemView_t("destinationPort", RoutedPeer::s_nPort), ItemView_t("senderNetworkInterface", interface)});
         QVERIFY(connector.Init());
-        QVERIFY(connector.Write("first"));
-        QVERIFY(connector.Write("second"));
+        QVERIFY2(connector.Write("first"), qPrintable(LogCapture::Dump()));
+        QVERIFY2(connector.Write("second"), qPrintable(LogCapture::Dump()));
         QList<QByteArray> ways;
         QCOMPARE(peer.ReceivedBeforeMarks("192.168.10.3", &ways), (QList<QByteArray>{"first", "second"}));
         QCOMPARE(ways, (QList<QByteArray>{way, way}));
@@ -464,6 +481,23 @@ private Q_SLOTS:
         QCOMPARE(LogCapture::Count(QtWarningMsg, "[WRN] No network interface to send on for UDP connector - eth9 - u"),
                  1);
         QVERIFY(sink.Take(0).isEmpty());
+        connector.Close();
+    }
+
+    // A send the system refuses is told with its reason, and Write says it failed.
+    void refusedSendIsToldWithTheSystemsReason()
+    {
+        Sink sink;
+        UdpConnector connector("u");
+        connector.SetValues(sink.SenderSettings());
+        QVERIFY(connector.Init());
+        QVERIFY(!connector.Write(QByteArray(70000, 'x')));
+        QCOMPARE(LogCapture::CountStartingWith(
+                     QtWarningMsg, "[WRN] Incomplete write to UDP connector - u - Datagram was too large to send - "
+                                   "192.168.0.1 - "),
+                 1);
+        QVERIFY2(connector.Write("fits"), qPrintable(LogCapture::Dump()));
+        QCOMPARE(sink.Take(1).value(0).data(), QByteArray("fits"));
         connector.Close();
     }
 
