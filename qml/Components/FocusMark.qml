@@ -3,7 +3,10 @@ import K7vStyle
 
 // The mark of a control that has the keyboard from the keyboard (Tab, a window opening): a ring just
 // outside the control, drawn over whatever the control shows in any of its states (hovered, pressed,
-// checked, disabled). Declared inside the control it marks.
+// checked, disabled). Declared inside the control it marks. The ring is 2 px of the highlight colour
+// between two dark lines of 1 px, so that it reads on any colour it is drawn over or beside, the
+// highlight colour included. Where nothing around the control is left in sight (a tab whose
+// neighbours and list cover its edges), a positive `anchors.margins` draws it inside the control.
 Rectangle {
     id: mark
 
@@ -21,4 +24,24 @@ Rectangle {
     border.width: 2
     border.color: Style.colors.highlightColor
     visible: mark.shown
+
+    Rectangle {
+        objectName: "outerEdge"
+        anchors.fill: parent
+        anchors.margins: -1
+        radius: mark.radius + 1
+        color: "transparent"
+        border.width: 1
+        border.color: Style.colors.backgroudColor
+    }
+
+    Rectangle {
+        objectName: "innerEdge"
+        anchors.fill: parent
+        anchors.margins: mark.border.width
+        radius: Math.max(0, mark.radius - mark.border.width)
+        color: "transparent"
+        border.width: 1
+        border.color: Style.colors.backgroudColor
+    }
 }
