@@ -3,6 +3,7 @@ import QtQuick.Controls
 import SortFilterProxyModel 0.2
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 
 // The row of scene tabs under the top bar: one tab per scene of the channel store by its index, then
@@ -10,8 +11,9 @@ import ".."
 // selects a scene, "+" adds one, selects it and opens the scene configuration window on it, and
 // the selected scene's edit button opens that window on it too. The separator across the top takes
 // the selected scene's colour, so the selected tab, drawn without the separator's shadow, looks
-// joined to it. By keys, the selected tab is one Tab stop: Left and Right select the scene beside
-// it and take the keyboard along, and `selectAdjacentScene` steps round all tabs (Ctrl+Tab).
+// joined to it. By keys, the selected tab is one Tab stop, and Tab reads the bar left to right: the
+// selected tab, its edit button, then "+". Left and Right select the scene beside it and take the
+// keyboard along, and `selectAdjacentScene` steps round all tabs (Ctrl+Tab).
 Item {
     id: sceneTabBar
 
@@ -162,6 +164,13 @@ Item {
             // The sizes are valid only once the list is complete.
             Component.onCompleted: scrollBarPolicy.when = true
 
+            // Tab goes along the tabs as shown, and to "+" after them: the list builds its footer
+            // first, and a tab added later after "All Channels".
+            ReadingOrder {
+                content: tabList.contentItem
+                last: tabList.footerItem
+            }
+
             // Applied once the changes of a pass have settled: showing the bar makes the list taller,
             // which lays the tabs out again and moves the content width while the policy is still
             // being written.
@@ -287,7 +296,13 @@ Item {
                     radiusAlignment: Qt.AlignBottom
                     radius: sceneTabBar.tabRadius
 
+                    // Inside the tab, in the label's colour: the separator, the tabs beside it and the
+                    // list's edge would cover a ring around it, and a tab may have the ring's own
+                    // colour ("All Channels").
                     FocusMark {
+                        anchors.margins: 2
+                        radius: sceneTabBar.tabRadius - 2
+                        border.color: Style.colors.textColor
                         shown: sceneTab.activeFocus
                     }
 

@@ -46,6 +46,17 @@ K7vTestCase {
         }
     }
 
+    // A control before the bar in the Tab order, as the top bar's are in the main window.
+    K7vButton {
+        id: beforeBar
+
+        objectName: "beforeBar"
+        y: 150
+        width: 60
+        height: 30
+        text: "Before"
+    }
+
     Component {
         id: barComponent
 
@@ -267,6 +278,69 @@ K7vTestCase {
         AppActions.NewSession()
         tryCompare(scrollBar, "visible", false)
         compare(bar.implicitHeight, 65)
+    }
+
+    // The ring's box, its dark edges included, in the coordinates of `item`.
+    function ringBox(ring, item) {
+        return ring.mapToItem(item, -1, -1, ring.width + 2, ring.height + 2)
+    }
+
+    function test_tabReadsLeftToRightWithItsRingInSight_data() {
+        return [
+            { tag: "a scene", selected: 0, edit: true },
+            { tag: "All Channels", selected: -1, edit: false },
+            // Its tab is built after the others.
+            { tag: "a scene added last", selected: 2, edit: true }
+        ]
+    }
+
+    // Tab reads the bar as shown: the selected tab, its edit button, then "+" at the right end; the
+    // selected tab's ring lies whole in sight, clear of the separator and of the list's edges.
+    function test_tabReadsLeftToRightWithItsRingInSight(data) {
+        addScene({ "name": "Drums", "color": "#aa2020" })
+        addScene({ "name": "Vocals" })
+        const bar = createBar()
+        if (data.selected === 2)
+            addScene({ "name": "Brass" })
+        const uuid = data.selected < 0 ? Scenes.allChannelsUuid : ChannelStore.FindScene(Scenes.indexKey, data.selected)
+        select(uuid)
+        const list = findChild(bar, "tabList")
+        tryCompare(list, "count", data.selected === 2 ? 4 : 3)
+        waitForRendering(bar)
+        const selectedTab = tab(bar, uuid)
+        const expected = [selectedTab].concat(data.edit ? [findChild(selectedTab, "editButton")] : [])
+                                      .concat([findChild(bar, "addSceneButton"), beforeBar])
+        const name = item => item.objectName
+        beforeBar.forceActiveFocus(Qt.TabFocusReason)
+        const forward = []
+        for (let i = 0; i < expected.length; ++i) {
+            keyClick(Qt.Key_Tab)
+            forward.push(testCase.Window.window.activeFocusItem)
+        }
+        compare(forward.map(name), expected.map(name), "Tab")
+        const backward = []
+        for (let i = 0; i < expected.length; ++i) {
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            backward.push(testCase.Window.window.activeFocusItem)
+        }
+        compare(backward.map(name), expected.slice(0, -1).reverse().concat([beforeBar]).map(name), "Shift+Tab")
+
+        keyClick(Qt.Key_Tab)
+        verify(selectedTab.activeFocus)
+        const ring = findChild(selectedTab, "focusMark")
+        verify(ring.visible, "the selected tab shows that it has the keys")
+        waitForRendering(bar)
+        const box = ringBox(ring, list)
+        const separator = findChild(bar, "separator")
+        const top = separator.mapToItem(list, 0, separator.height).y
+        verify(box.x >= 0 && box.x + box.width <= list.width && box.y >= top && box.y + box.height <= list.height,
+               `the ring ${box.x},${box.y} ${box.width}×${box.height} lies in the list below the separator `
+               + `(${list.width}×${list.height}, from ${top})`)
+        // Inside the tab's body, which lies over the tabs beside it.
+        const body = findChild(selectedTab, "tabBody")
+        const inBody = ringBox(ring, body)
+        verify(inBody.x >= 0 && inBody.y >= 0 && inBody.x + inBody.width <= body.width
+               && inBody.y + inBody.height <= body.height, "the ring lies on the tab's body")
     }
 
     function test_sessionLoadSelectsAllChannels() {
