@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 
-// The text field of a list window's entry row. Escape while it has the focus empties it and gives
+// The text field of a list window's entry row, ringed while it has the keys. Escape while it has the focus empties it and gives
 // the focus away; an empty field leaves Escape to the window (which may close). With a NumberEntry
 // as its validator, Enter on a text the rule does not take tells why at the field and keeps the text.
 TextField {
@@ -48,6 +48,11 @@ TextField {
             return
         entryField.focus = false
         entryField.text = ""
+    }
+
+    // Typing goes to the field while it has the keys, however they came: the ring says so.
+    FocusMark {
+        shown: entryField.activeFocus
     }
 
     EntryRefusal {

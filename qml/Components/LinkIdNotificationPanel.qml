@@ -137,6 +137,12 @@ NotificationPanel {
                 }
                 onAccepted: linkIdPanel.accept(text)
 
+                // Typing goes to the field while it has the keys, however they came: the ring says so.
+                FocusMark {
+                    radius: Style.smallMargin + 3
+                    shown: linkIdField.activeFocus
+                }
+
                 EntryRefusal {
                     text: linkIdField.refusal
                 }

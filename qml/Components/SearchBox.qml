@@ -3,8 +3,8 @@ import QtQuick.Controls
 import K7vStyle
 
 // The rounded search field of the searchable pages, with a clear glyph that fades in while there is
-// text. Escape in the field empties it and gives the focus away; with the field empty, Escape goes
-// on to the window.
+// text. While the field has the keys it shows the focus ring. Escape in the field empties it and gives
+// the focus away; with the field empty, Escape goes on to the window.
 FocusScope {
     id: searchBox
 
@@ -64,6 +64,13 @@ FocusScope {
             searchBox.focus = false
             searchField.clear()
         }
+    }
+
+    // Typing goes to the field while it has the keys, however they came: the ring says so.
+    FocusMark {
+        anchors.fill: searchField
+        radius: 13
+        shown: searchField.activeFocus
     }
 
     Text {

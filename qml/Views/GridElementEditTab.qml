@@ -157,6 +157,13 @@ Item {
                 }
             }
         }
+
+        // Around the panel while the note has the keys: the note scrolls inside it.
+        FocusMark {
+            anchors.margins: 0
+            radius: Style.gridElementRadius
+            shown: edit.activeFocus
+        }
     }
 
     Text {

@@ -86,11 +86,9 @@ function marked(item, stop, depth) {
     return false
 }
 
-// Whether the stop shows that it has the keys: a text field its caret, any other control its ring (a
-// visible item named "focusMark" around it, in it or in the control it belongs to).
+// Whether the stop shows that it has the keys by its ring (a visible item named "focusMark" around it,
+// in it or in the control it belongs to); a text field too, whose caret alone is easily missed.
 function showsRing(item) {
-    if (item.cursorVisible === true)
-        return true
     for (let level = item, depth = 0; level && depth < 3; level = level.parent, ++depth) {
         if (marked(level, item, 3))
             return true

@@ -114,8 +114,8 @@ K7vTestCase {
         verify(FocusWalk.showsRing(name))
     }
 
-    // At the first start the link ID question opens with the main window, its field with the keys
-    // and its caret.
+    // At the first start the link ID question opens with the main window, its field with the keys,
+    // its caret and its ring.
     function test_firstStartLinkIdFieldShowsItsCaret() {
         main.destroy()
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, Devices.tx.linkIdUnsecured)

@@ -199,6 +199,18 @@ K7vTestCase {
         compare(noteActions().length, 1)
     }
 
+    // Typing goes to the note while it has the keys: the ring around it says so.
+    function test_noteRingedWhileItHasTheKeys() {
+        const notes = openNotes()
+        const panel = fixture.find(notes.view, "notePanel")
+        const ring = Array.from(panel.children).find(child => child.objectName === "focusMark")
+        verify(ring && ring.visible)
+        const middle = notes.edit.mapToItem(ring, notes.edit.width / 2, 10)
+        verify(middle.x > 0 && middle.y > 0 && middle.x < ring.width && middle.y < ring.height, "the ring is around the note")
+        notes.edit.focus = false
+        verify(!ring.visible)
+    }
+
     function test_nothingChanged_data() {
         return [
             { tag: "an arrow key", keys: [Qt.Key_Left] },
