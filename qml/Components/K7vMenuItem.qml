@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 
-// An entry of K7vMenu: plain text on a rounded highlight that is inset from the item's edges.
+// An entry of K7vMenu: plain text on a rounded highlight that is inset from the item's edges. The
+// highlight (under the pointer, or reached by the keys) is the brand colour, which stands out from
+// the menu's black panel and under which the text stays readable.
 MenuItem {
     id: control
 
@@ -40,6 +42,6 @@ MenuItem {
 
         implicitWidth: 200
         radius: 3
-        color: control.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+        color: control.highlighted ? Style.colors.brandColor : "transparent"
     }
 }

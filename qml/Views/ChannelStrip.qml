@@ -232,8 +232,8 @@ Item {
         AppActions.ChannelConfigSetRequest(channelId, Channels.freqKey, frequency)
     }
 
-    // A new menu on every click, gone when it closes.
-    function openMenu() {
+    // A new menu on every click, gone when it closes; opened by a key, on its first entry.
+    function openMenu(byKeys) {
         const component = Qt.createComponent("ChannelStripMenu.qml")
         if (component.status !== Component.Ready) {
             console.warn("Unable to open the channel menu: " + component.errorString())
@@ -246,7 +246,7 @@ Item {
             return
         }
         menu.closed.connect(() => menu.destroy())
-        menu.open()
+        menu.openFrom(byKeys === true)
     }
 
     width: 94
@@ -389,7 +389,7 @@ Item {
                         font.bold: false
                         opacity: pulsing ? pulseOpacity(FadeClock.now) : 1
 
-                        onClicked: channelStrip.openMenu()
+                        onClicked: channelStrip.openMenu(menuButton.clickedByKey)
                         onPulsingChanged: {
                             if (pulsing) {
                                 pulseStarted = Date.now()

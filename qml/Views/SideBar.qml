@@ -75,7 +75,7 @@ RoundedRectangle {
             font.family: Style.iconFont
             font.pixelSize: 38
             text: Style.icons.navicon
-            onClicked: fileMenu.open()
+            onClicked: fileMenu.openFrom(menuButton.clickedByKey)
         }
 
         Divider {

@@ -854,4 +854,21 @@ K7vTestCase {
         setTxRow("s-30", { "heartbeatLogEnabled": false })
         compare(button.opacity, 1)
     }
+
+    // Space on the menu button opens the strip's menu with its first entry highlighted and the keys
+    // on it. Under "All Channels", with no transmitter, that is the one entry the keys reach: Down
+    // passes the disabled heartbeat entry and comes round to it.
+    function test_menuByKeys() {
+        const strip = createStrip(addChannel({}))
+        waitForRendering(strip)
+        const button = findChild(strip, "menuButton")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const window = strip.Window.window
+        tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem.text === "Delete Channel")
+        verify(window.activeFocusItem.highlighted)
+        keyClick(Qt.Key_Down)
+        compare(window.activeFocusItem.text, "Delete Channel")
+        keyClick(Qt.Key_Escape)
+    }
 }

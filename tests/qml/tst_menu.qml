@@ -4,7 +4,8 @@ import QtTest
 import K7vStyle
 import "qrc:/Components"
 
-// The library's menu and its items: panel, fades, item highlight and label colours.
+// The library's menu and its items: panel, fades, item highlight and label colours, and the menu by
+// keys as on the desktop: opened by a key on its first entry, arrows round the ends, Home and End.
 K7vTestCase {
     id: testCase
 
@@ -26,6 +27,53 @@ K7vTestCase {
 
         K7vMenuItem {
             text: "Delete"
+        }
+    }
+
+    // A menu as the views open one: from a button, on the first entry when a key pressed it. Its
+    // entries: two, a separator, a disabled one, two more.
+    K7vIconButton {
+        id: opener
+
+        x: 300
+        y: 10
+        width: 30
+        height: 30
+        text: "="
+
+        onClicked: keyMenu.openFrom(opener.clickedByKey)
+    }
+
+    K7vMenu {
+        id: keyMenu
+
+        x: 10
+        y: 40
+
+        K7vMenuItem {
+            text: "New"
+        }
+
+        K7vMenuItem {
+            text: "Open"
+        }
+
+        Rectangle {
+            width: 100
+            height: 1
+        }
+
+        K7vMenuItem {
+            text: "Import"
+            enabled: false
+        }
+
+        K7vMenuItem {
+            text: "Export"
+        }
+
+        K7vMenuItem {
+            text: "Quit"
         }
     }
 
@@ -52,7 +100,7 @@ K7vTestCase {
         verify(Qt.colorEqual(firstItem.background.color, "transparent"))
         mouseMove(firstItem)
         tryCompare(firstItem, "highlighted", true)
-        verify(Qt.colorEqual(firstItem.background.color, Style.colors.secondaryBackgroundColor))
+        verify(Qt.colorEqual(firstItem.background.color, Style.colors.brandColor))
         menu.close()
         tryCompare(menu, "visible", false)
     }
@@ -98,7 +146,7 @@ K7vTestCase {
     function test_itemHighlight_data() {
         return [
             { tag: "resting", highlighted: false, colour: "transparent" },
-            { tag: "highlighted", highlighted: true, colour: Style.colors.secondaryBackgroundColor }
+            { tag: "highlighted", highlighted: true, colour: Style.colors.brandColor }
         ]
     }
 
@@ -111,5 +159,109 @@ K7vTestCase {
         compare(background.y, Style.smallMargin)
         compare(background.width, item.width - 2 * Style.smallMargin)
         compare(background.height, item.height - 2 * Style.smallMargin)
+    }
+
+    function cleanup() {
+        menu.close()
+        keyMenu.close()
+        tryCompare(keyMenu, "visible", false)
+        tryCompare(menu, "visible", false)
+    }
+
+    // The text of the highlighted entry, "" when none is.
+    function highlighted() {
+        for (let i = 0; i < keyMenu.count; ++i) {
+            const item = keyMenu.itemAt(i)
+            if (item.highlighted === true)
+                return item.text
+        }
+        return ""
+    }
+
+    function openByKey(key) {
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(key)
+        tryCompare(keyMenu, "opened", true)
+    }
+
+    function test_keyOpensOnTheFirstEntry_data() {
+        return [
+            { tag: "Space", key: Qt.Key_Space },
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Enter", key: Qt.Key_Enter }
+        ]
+    }
+
+    function test_keyOpensOnTheFirstEntry(data) {
+        openByKey(data.key)
+        compare(highlighted(), "New")
+        verify(keyMenu.itemAt(0).activeFocus, "the first entry has the keys")
+        compare(opener.clickedByKey, false, "a later click is no key's")
+    }
+
+    function test_pointerOpensWithNothingHighlighted() {
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        mouseClick(opener)
+        tryCompare(keyMenu, "opened", true)
+        compare(highlighted(), "")
+    }
+
+    function test_keysMove_data() {
+        return [
+            { tag: "Down", keys: [Qt.Key_Down], entry: "Open" },
+            { tag: "Down past the separator and the disabled entry", keys: [Qt.Key_Down, Qt.Key_Down], entry: "Export" },
+            { tag: "Up from the first goes round to the last", keys: [Qt.Key_Up], entry: "Quit" },
+            { tag: "Down from the last goes round to the first", keys: [Qt.Key_End, Qt.Key_Down], entry: "New" },
+            { tag: "Up past the disabled entry and the separator", keys: [Qt.Key_End, Qt.Key_Up, Qt.Key_Up],
+              entry: "Open" },
+            { tag: "End", keys: [Qt.Key_End], entry: "Quit" },
+            { tag: "Home", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Home], entry: "New" },
+            { tag: "opened by the pointer, Down", pointer: true, keys: [Qt.Key_Down], entry: "New" },
+            { tag: "opened by the pointer, Up", pointer: true, keys: [Qt.Key_Up], entry: "Quit" },
+            { tag: "opened by the pointer, End", pointer: true, keys: [Qt.Key_End], entry: "Quit" },
+            { tag: "opened by the pointer, Home", pointer: true, keys: [Qt.Key_Home], entry: "New" }
+        ]
+    }
+
+    function test_keysMove(data) {
+        if (data.pointer) {
+            mouseClick(opener)
+            tryCompare(keyMenu, "opened", true)
+        } else {
+            openByKey(Qt.Key_Space)
+        }
+        for (const key of data.keys)
+            keyClick(key)
+        compare(highlighted(), data.entry)
+        compare(keyMenu.opened, true)
+        // The entry highlighted is the one that takes Enter.
+        const chosen = []
+        const entry = keyMenu.itemAt(keyMenu.currentIndex)
+        entry.triggered.connect(() => chosen.push(entry.text))
+        keyClick(Qt.Key_Return)
+        compare(chosen, [data.entry])
+        tryCompare(keyMenu, "visible", false)
+    }
+
+    // The WCAG contrast ratio of two colours.
+    function contrast(first, second) {
+        const luminance = colour => {
+            const linear = value => value <= 0.03928 ? value / 12.92 : Math.pow((value + 0.055) / 1.055, 2.4)
+            const c = Qt.color(colour)
+            return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b)
+        }
+        const a = luminance(first)
+        const b = luminance(second)
+        return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+    }
+
+    // The highlight stands out from the panel, and its text from the highlight.
+    function test_highlightHasContrast() {
+        const item = createTemporaryObject(itemComponent, testCase, { highlighted: true })
+        const fill = item.background.color
+        const panel = keyMenu.background.color
+        verify(contrast(fill, panel) >= 3, `highlight against the panel: ${contrast(fill, panel).toFixed(2)}`)
+        verify(contrast(item.contentItem.color, fill) >= 4.5,
+               `text against the highlight: ${contrast(item.contentItem.color, fill).toFixed(2)}`)
     }
 }

@@ -204,6 +204,34 @@ K7vTestCase {
         verify(lastPassed("CloseApplication") !== undefined)
     }
 
+    // Space on the menu button opens the menu on "New", as a desktop's menu opened by keys; the
+    // arrows go round its ends and skip the separators, End goes to "Quit".
+    function test_fileMenuByKeys() {
+        main.height = 800
+        main.requestActivate()
+        tryVerify(() => main.active)
+        const button = findChild(sidebar, "menuButton")
+        const menu = sidebar.fileMenu
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryCompare(menu, "opened", true)
+        const current = () => menu.currentIndex >= 0 ? menu.itemAt(menu.currentIndex).text : ""
+        compare(current(), "New")
+        verify(menu.itemAt(menu.currentIndex).highlighted)
+        keyClick(Qt.Key_Up)
+        compare(current(), "Quit")
+        keyClick(Qt.Key_Up)
+        compare(current(), "Quick Start", "the separator is passed")
+        keyClick(Qt.Key_Home)
+        compare(current(), "New")
+        keyClick(Qt.Key_End)
+        compare(current(), "Quit")
+        keyClick(Qt.Key_Down)
+        compare(current(), "New")
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+    }
+
     // A button's tool tip shows at its right, clear of the buttons above and below it, and goes
     // with the press that opens its window, until the pointer has left the button.
     function test_toolTipBesideAndGoneOnPress() {
