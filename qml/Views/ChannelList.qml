@@ -36,19 +36,24 @@ K7vWindow {
         readonly property int rowSpacing: 5
         readonly property int rowSideMargin: 10
         readonly property int nColumnCount: 7
-        readonly property int slotNoWidth: Math.trunc(0.15 * rowWidth)
-        readonly property int nameWidth: Math.trunc(0.15 * rowWidth)
         readonly property int txSnWidth: Math.trunc(Math.max(0.1 * rowWidth, 125))
         readonly property int rxIdChWidth: Math.trunc(Math.max(0.1 * rowWidth, 125))
         readonly property int frequencyWidth: 140
         readonly property int groupWidth: 140
         readonly property int notificationWidth: 90
+        readonly property int headerButtonsWidth: 100 + 10 + 30
+        // Slot and name take 15 % of the row each, less where the row is narrow: the header's
+        // buttons, the widest of the last cells, always keep their room inside the row.
+        readonly property int sharedWidth: Math.max(0, rowWidth - 2 * rowSideMargin - nColumnCount * rowSpacing
+                                                    - (txSnWidth + rxIdChWidth + frequencyWidth + groupWidth)
+                                                    - Math.max(headerButtonsWidth, notificationWidth + rowSpacing))
+        readonly property int slotNoWidth: Math.min(Math.trunc(0.15 * rowWidth), Math.floor(sharedWidth / 2))
+        readonly property int nameWidth: Math.min(Math.trunc(0.15 * rowWidth), Math.floor(sharedWidth / 2))
         readonly property int columnsWidth: slotNoWidth + nameWidth + txSnWidth + rxIdChWidth + frequencyWidth
                                             + groupWidth
         readonly property string unknownValueDefault: "-"
         // Header, rows and entry row share the column widths; each spacer takes what its row leaves
         // beside its last cell, so the three right edges line up.
-        readonly property int headerButtonsWidth: 100 + 10 + 30
         readonly property int blankSpaceWidth: spacerWidth(notificationWidth)
         readonly property int headerBlankSpaceWidth: spacerWidth(headerButtonsWidth)
         readonly property int footerBlankSpaceWidth: spacerWidth(notificationWidth + rowSpacing)

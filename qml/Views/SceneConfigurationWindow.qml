@@ -263,6 +263,8 @@ K7vWindow {
                         anchors.left: parent.left
                         anchors.leftMargin: Style.mediumMargin
                         anchors.right: sceneColorSelector.left
+                        // Room for the name's focus ring, which the selector would cover.
+                        anchors.rightMargin: Style.mediumMargin
                         height: parent.height
                         color: Style.colors.backgroudColor
                         border.width: 2
@@ -475,18 +477,17 @@ K7vWindow {
                             }
 
                             Item {
-                                width: sceneConfigurationWindow.channelListProperties.groupColorColumnWidth
+                                width: sceneConfigurationWindow.channelListProperties.lastColumnWidth
                                 height: parent.height
-                                z: 1
 
-                                // Covers the end of the group header, its right edge on the row's.
+                                // Its right edge on the row's.
                                 K7vButton {
                                     id: clearSortButton
 
                                     objectName: "clearSortButton"
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: 100
+                                    width: sceneConfigurationWindow.channelListProperties.clearSortWidth
                                     height: 30
                                     raised: true
                                     text: qsTr("Clear Sort")
@@ -553,7 +554,11 @@ K7vWindow {
         readonly property int headerHeight: delegateHeight
         readonly property int selectColumnWidth: delegateHeight + Style.largeMargin
         readonly property int groupColorColumnWidth: delegateHeight
-        readonly property real variableWidth: rowWidth - (selectColumnWidth + groupColorColumnWidth)
+        readonly property int clearSortWidth: 100
+        // The last column: the rows' colour swatch at its right end, and above it in the header
+        // "Clear Sort", clear of the "Group" header and of its focus ring.
+        readonly property int lastColumnWidth: Math.max(groupColorColumnWidth, clearSortWidth + Style.mediumMargin)
+        readonly property real variableWidth: rowWidth - (selectColumnWidth + lastColumnWidth)
         readonly property int slotColumnWidthMax: 200
         readonly property int serialNumberColumnWidthMax: 200
         readonly property int groupColumnWidthMax: 400
@@ -565,7 +570,7 @@ K7vWindow {
                                                                      groupColumnWidthMax))
         readonly property int nameColumnWidth: Math.max(0, rowWidth - selectColumnWidth - slotColumnWidth
                                                         - serialNumberColumnWidth - groupColumnWidth
-                                                        - groupColorColumnWidth)
+                                                        - lastColumnWidth)
         readonly property string slotColumnHeaderText: qsTr("Slot")
         readonly property string nameColumnHeaderText: qsTr("Name")
         readonly property string serialNumberColumnHeaderText: qsTr("TX S/N")
@@ -710,12 +715,18 @@ K7vWindow {
                                                    channelRow.groupLiveData.deviceAttributes[Groups.nameKey]))
             }
 
-            GroupSwatch {
-                objectName: "groupColorCell"
-                width: sceneConfigurationWindow.channelListProperties.groupColorColumnWidth
+            Item {
+                width: sceneConfigurationWindow.channelListProperties.lastColumnWidth
                 height: parent.height
-                number: channelRow.groupNumber
-                swatchColor: Attributes.getValue(channelRow.groupLiveData.deviceAttributes[Groups.colorKey])
+
+                GroupSwatch {
+                    objectName: "groupColorCell"
+                    anchors.right: parent.right
+                    width: sceneConfigurationWindow.channelListProperties.groupColorColumnWidth
+                    height: parent.height
+                    number: channelRow.groupNumber
+                    swatchColor: Attributes.getValue(channelRow.groupLiveData.deviceAttributes[Groups.colorKey])
+                }
             }
         }
     }

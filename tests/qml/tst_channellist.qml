@@ -562,7 +562,8 @@ K7vTestCase {
     }
 
     function test_rightEdgesLineUp_data() {
-        return [{ tag: "wide", width: 1600 }, { tag: "minimum", width: 1250 }]
+        // The last: the whole width of a 1280 × 720 screen at 125 %, less the window's frame.
+        return [{ tag: "wide", width: 1600 }, { tag: "minimum", width: 1250 }, { tag: "small screen", width: 1012 }]
     }
 
     function test_rightEdgesLineUp(data) {
@@ -581,6 +582,10 @@ K7vTestCase {
         compare(edge(row), edge(header))
         compare(edge(entry), edge(header))
         compare(edge(findChild(view.itemAtIndex(0), "delegateDeleteButton")), edge(header))
+        // The header's buttons and the clear-all button's ring (4 px) lie inside the list.
+        const list = storeList(win)
+        verify(edge(header) + 4 <= edge(list), `the header's buttons end at ${edge(header)}, the list at ${edge(list)}`)
+        compare(edge(findChild(win.contentItem, "delegateDeleteAllButton")), edge(header))
         compare(edge(findChild(win.contentItem, "slotHead")) - findChild(win.contentItem, "slotHead").width,
                 edge(findChild(view.itemAtIndex(0), "slotDelegate")) - findChild(view.itemAtIndex(0), "slotDelegate").width)
     }

@@ -445,14 +445,24 @@ K7vTestCase {
         compare(findChild(slotHeader, "levelText").text, "")
     }
 
-    function test_geometry() {
+    function test_geometry_data() {
+        return [
+            { tag: "wide", width: 1300 },
+            // The whole width of a 1280 × 720 screen at 125 %, less the window's frame.
+            { tag: "small screen", width: 1012 }
+        ]
+    }
+
+    function test_geometry(data) {
+        const channel = addChannel({ "slotIndex": 1, "group": 1 })
         window = createWindow()
-        window.width = 1300
+        window.width = data.width
         const geometry = window.channelListProperties
         const view = channelView()
         tryCompare(geometry, "rowWidth", view.availableDelegateWidth)
-        const variable = geometry.rowWidth - 95
-        compare([geometry.selectColumnWidth, geometry.groupColorColumnWidth, geometry.headerHeight], [55, 40, 40])
+        const variable = geometry.rowWidth - 165
+        compare([geometry.selectColumnWidth, geometry.groupColorColumnWidth, geometry.lastColumnWidth,
+                 geometry.headerHeight], [55, 40, 110, 40])
         compare(geometry.slotColumnWidth, Math.min(Math.floor(variable * 0.2), 200))
         compare(geometry.groupColumnWidth, Math.min(Math.floor(variable * 0.2), 400))
         const header = item("channelHeaderRow")
@@ -461,9 +471,22 @@ K7vTestCase {
         const clear = item("clearSortButton")
         compare([clear.width, clear.height, clear.toolTip], [100, 30, "Clear channels list sort"])
         compare(clear.mapToItem(header, clear.width, 0).x, header.width)
+        // "Clear Sort" leaves the "Group" header whole, with room for either one's focus ring.
+        const group = findChild(header, "groupHeader")
+        verify(!findChild(group, "headerText").truncated, "the Group header shows its whole text")
+        const gap = clear.mapToItem(header, 0, 0).x - group.mapToItem(header, group.width, 0).x
+        verify(gap >= 8, "Clear Sort starts " + gap + " px after the Group header")
+        // The rows' swatch keeps the right end, under "Clear Sort".
+        const swatch = findChild(rowOf(channel), "groupColorCell")
+        compare([swatch.width, swatch.mapToItem(header, swatch.width, 0).x], [40, header.width])
         const sceneRow = item("sceneRow")
         compare(sceneRow.mapToItem(null, 0, 0).x, view.view.mapToItem(null, 0, 0).x)
         compare(sceneRow.width, geometry.rowWidth)
+        // The name box leaves room for its ring before the colour selector.
+        const nameBox = item("nameBox")
+        const selector = item("sceneColorSelector")
+        verify(selector.mapToItem(sceneRow, 0, 0).x - nameBox.mapToItem(sceneRow, nameBox.width, 0).x >= 4,
+               "room for the name's ring before the colour selector")
         compare([item("leftButton").toolTip, item("rightButton").toolTip], ["Left", "Right"])
         compare(item("tabPositionGroup").width, 200)
         compare(item("closeButton").width, 100)
