@@ -25,6 +25,10 @@ Item {
     property string refusal: ""
     // List cells show a background while selected or editing, and Escape returns to "selected".
     property bool isListComponent: false
+    // The focus ring inside the field's height, and the field over the cells beside it while it has
+    // the keys: for a field as high as its list row, where the list's edges would cut a ring around
+    // the first and last rows and the next cell cover its side.
+    property bool ringInsideHeight: isListComponent
     property string displayTextColor: Style.colors.textColor
     property string editTextColor: Style.colors.textColor
     property string fontFamily: Style.buttonFont
@@ -85,6 +89,7 @@ Item {
     implicitWidth: Math.max(editor !== null ? editor.implicitWidth : 0, shownText.implicitWidth)
     implicitHeight: Math.max(editor !== null ? editor.implicitHeight : 0, shownText.implicitHeight)
     opacity: enabled ? 1.0 : 0.5
+    z: ringInsideHeight && activeFocus ? 1 : 0
     activeFocusOnTab: true
     state: "display"
 
@@ -116,6 +121,8 @@ Item {
     }
 
     FocusMark {
+        anchors.topMargin: editableText.ringInsideHeight ? 1 : -3
+        anchors.bottomMargin: editableText.ringInsideHeight ? 1 : -3
         shown: editableText.activeFocus && editableText.state === "selected" && !editableText.focusByPointer
     }
 

@@ -50,8 +50,11 @@ TextField {
         entryField.text = ""
     }
 
-    // Typing goes to the field while it has the keys, however they came: the ring says so.
+    // Typing goes to the field while it has the keys, however they came: the ring says so. Inside
+    // the field's height, which is the entry row's: the list's edge would cut a ring around it.
     FocusMark {
+        anchors.topMargin: 1
+        anchors.bottomMargin: 1
         shown: entryField.activeFocus
     }
 

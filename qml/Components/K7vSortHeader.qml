@@ -49,6 +49,8 @@ MouseArea {
 
     implicitWidth: headerText.implicitWidth + upArrow.implicitWidth
     implicitHeight: headerText.implicitHeight
+    // Over the header beside it while it shows its ring, whose side the other's arrows would cover.
+    z: activeFocus ? 1 : 0
     enabled: canSort
     cursorShape: canSort ? Qt.ArrowCursor : Qt.WaitCursor
     activeFocusOnTab: sortEnabled
@@ -70,7 +72,11 @@ MouseArea {
             step()
     }
 
+    // Inside the header's height: a header row is as high as the headers, and what lies above and
+    // below it (the page's header, the list) would cover a ring around them.
     FocusMark {
+        anchors.topMargin: 1
+        anchors.bottomMargin: 1
         shown: sortHeader.activeFocus
     }
 

@@ -416,7 +416,8 @@ Item {
 
                         objectName: "nameField"
                         anchors.centerIn: parent
-                        width: parent.width - 12
+                        // Clear of the menu button, with room for either one's focus ring between.
+                        width: parent.width - 2 * (menuButton.x + menuButton.width + Style.smallMargin)
                         height: parent.height
                         displayText: {
                             const name = channelStrip.channelValue(Channels.nameKey)

@@ -126,6 +126,7 @@ K7vWindow {
                         readonly property var lengthMax: Attributes.getLengthMax(deviceIdAttribute)
 
                         objectName: "devideIdDelegate"
+                        ringInsideHeight: true
                         width: searchablePage.deviceIdWidth
                         height: parent.height
                         displayTextColor: Style.colors.textColor

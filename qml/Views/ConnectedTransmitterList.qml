@@ -326,6 +326,7 @@ K7vWindow {
                         readonly property var name: Attributes.getValue(listDelegate.getAttribute(Devices.tx.nameKey))
 
                         objectName: "nameDelegate"
+                        ringInsideHeight: true
                         width: nameSortHeader.width
                         height: parent.height
                         bold: false

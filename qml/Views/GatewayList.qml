@@ -306,9 +306,12 @@ K7vWindow {
                     header.text: searchablePage.chanHeader
                 }
 
+                // Ends before "Clear Sort", with room for either one's focus ring, where the row is
+                // too narrow for both.
                 K7vStringSortHeader {
                     objectName: "firmwareHeader"
-                    width: searchablePage.firmwareWidth
+                    width: Math.max(0, Math.min(searchablePage.firmwareWidth,
+                                                clearSortButton.x - Style.mediumMargin - x))
                     height: headerRow.height
                     proxyModel: listView.proxyModel
                     sortOrderTracker: listView.sortOrderTracker
@@ -317,8 +320,7 @@ K7vWindow {
                 }
             }
 
-            // Its right edge stays at the row's; on a narrow list it covers the end of the last
-            // header.
+            // Its right edge stays at the row's.
             K7vButton {
                 id: clearSortButton
 

@@ -271,7 +271,11 @@ K7vWindow {
                             groupRow.openColorPicker()
                         }
 
+                        // Inside the swatch, in the label's colour: the swatch starts the row, where
+                        // the list's edge would cut a ring around it, and may have the ring's colour.
                         FocusMark {
+                            anchors.margins: 2
+                            border.color: Style.colors.textColor
                             shown: groupColorSelector.activeFocus
                         }
 
@@ -320,6 +324,7 @@ K7vWindow {
                             id: nameDelegate
 
                             objectName: "nameDelegate"
+                            ringInsideHeight: true
                             anchors.fill: parent
                             anchors.leftMargin: Style.mediumMargin
                             isListComponent: false

@@ -247,6 +247,8 @@ K7vWindow {
                 id: contentColumn
 
                 anchors.fill: parent
+                // Room for the focus rings of the name and the colour selector under the page's header.
+                anchors.topMargin: Style.smallMargin
 
                 Item {
                     id: sceneRow
@@ -600,7 +602,10 @@ K7vWindow {
     }
 
     // A membership box: its mark is set from outside only, a click never changes it.
+    // A little in from the row's left edge, where the list's edge would cut its focus ring.
     component MembershipBox: K7vCheckBox {
+        anchors.left: parent ? parent.left : undefined
+        anchors.leftMargin: Style.smallMargin
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         width: sceneConfigurationWindow.channelListProperties.delegateHeight - 10
         height: width

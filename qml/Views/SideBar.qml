@@ -26,6 +26,8 @@ RoundedRectangle {
     property int dividerHorizontalMargin: 11
     property int dividerVerticalMargin: 7
     property int dividerLineWeight: 2
+    // Room at either side of the buttons for their focus rings: the bar lies on the window's edge.
+    readonly property int ringRoom: 5
     readonly property alias fileMenu: fileMenu
 
     // Adds a channel with default data to the scene on show, or to no scene while all channels
@@ -56,6 +58,8 @@ RoundedRectangle {
 
     ColumnLayout {
         anchors.fill: parent
+        anchors.leftMargin: sideBar.ringRoom
+        anchors.rightMargin: sideBar.ringRoom
         anchors.topMargin: sideBar.dividerVerticalMargin
         anchors.bottomMargin: sideBar.dividerVerticalMargin
         spacing: 0
@@ -80,8 +84,8 @@ RoundedRectangle {
 
         Divider {
             Layout.fillWidth: true
-            Layout.leftMargin: sideBar.dividerHorizontalMargin
-            Layout.rightMargin: sideBar.dividerHorizontalMargin
+            Layout.leftMargin: sideBar.dividerHorizontalMargin - sideBar.ringRoom
+            Layout.rightMargin: sideBar.dividerHorizontalMargin - sideBar.ringRoom
             Layout.topMargin: sideBar.dividerVerticalMargin
             Layout.bottomMargin: sideBar.dividerVerticalMargin
             lineWeight: sideBar.dividerLineWeight
@@ -134,8 +138,8 @@ RoundedRectangle {
 
         Divider {
             Layout.fillWidth: true
-            Layout.leftMargin: sideBar.dividerHorizontalMargin
-            Layout.rightMargin: sideBar.dividerHorizontalMargin
+            Layout.leftMargin: sideBar.dividerHorizontalMargin - sideBar.ringRoom
+            Layout.rightMargin: sideBar.dividerHorizontalMargin - sideBar.ringRoom
             Layout.topMargin: sideBar.dividerVerticalMargin
             Layout.bottomMargin: sideBar.dividerVerticalMargin
             lineWeight: sideBar.dividerLineWeight
@@ -165,7 +169,8 @@ RoundedRectangle {
             Layout.maximumHeight: sideBar.iconButtonHeight
             Layout.minimumHeight: sideBar.iconButtonMinimumHeight
             font.family: Style.k7vIconFont
-            font.pixelSize: 62
+            // No larger than the button, which a short window makes shorter than the glyph.
+            font.pixelSize: Math.min(62, height)
             text: Style.icons.quickAddPanel
             toolTipBeside: true
             toolTip: qsTr("Quick add channel")
@@ -174,8 +179,8 @@ RoundedRectangle {
 
         Divider {
             Layout.fillWidth: true
-            Layout.leftMargin: sideBar.dividerHorizontalMargin
-            Layout.rightMargin: sideBar.dividerHorizontalMargin
+            Layout.leftMargin: sideBar.dividerHorizontalMargin - sideBar.ringRoom
+            Layout.rightMargin: sideBar.dividerHorizontalMargin - sideBar.ringRoom
             Layout.topMargin: sideBar.dividerVerticalMargin + 3
             Layout.bottomMargin: sideBar.dividerVerticalMargin
             lineWeight: sideBar.dividerLineWeight

@@ -105,7 +105,8 @@ K7vTestCase {
         const button = findChild(sidebar, data.name)
         verify(button)
         compare(button.height, data.height)
-        compare(button.width, sidebar.width)
+        // Room for its focus ring at either side.
+        compare(button.width, sidebar.width - 2 * sidebar.ringRoom)
         compare(button.font.family, data.family)
         compare(button.font.pixelSize, data.size)
         compare(button.text, data.text)
