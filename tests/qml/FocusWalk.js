@@ -166,8 +166,9 @@ function press(test, backward) {
 
 // Presses Tab (or Shift+Tab) from the stop that has the keys until the keys come back to it. Returns
 // { stops, faults }: the keys of the stops in the order visited (the first one first) and one line
-// per fault.
-function walk(test, window, backward, waitMs, within) {
+// per fault. With `startsFirst` the walk starts on the window's first stop in reading order: Tab
+// reads on to the last one without going round, and Shift+Tab goes round at once, to the last.
+function walk(test, window, backward, waitMs, within, startsFirst) {
     const stops = []
     const faults = []
     let previous = null
@@ -189,7 +190,8 @@ function walk(test, window, backward, waitMs, within) {
         // Tab goes round from the last stop to the first one in reading order, once (Shift+Tab the
         // other way).
         const inOrder = previous === null || (backward ? readsAfter(place, previous) : readsAfter(previous, place))
-        const wraps = !inOrder && !wrapped && (backward ? readsAfter(previous, first) : readsAfter(place, first))
+        const mayWrap = !wrapped && (!startsFirst || (backward && stops.length === 1))
+        const wraps = !inOrder && mayWrap && (backward ? readsAfter(previous, first) : readsAfter(place, first))
         wrapped = wrapped || wraps
         if (!inOrder && !wraps)
             faults.push("stop " + stops.length + " (" + key + ") out of reading order after " + stops[stops.length - 1])
@@ -210,10 +212,10 @@ function walk(test, window, backward, waitMs, within) {
 
 // The walk forward and back from the stop that has the keys: the faults of both, and a fault when
 // Shift+Tab does not visit the stops of Tab in the opposite order. Every stop lies in `within`
-// where that is given (an open popup). Returns { stops, faults }.
-function walkBothWays(test, window, waitMs, within) {
-    const forward = walk(test, window, false, waitMs, within)
-    const back = walk(test, window, true, waitMs, within)
+// where that is given (an open popup); `startsFirst` as for walk(). Returns { stops, faults }.
+function walkBothWays(test, window, waitMs, within, startsFirst) {
+    const forward = walk(test, window, false, waitMs, within, startsFirst)
+    const back = walk(test, window, true, waitMs, within, startsFirst)
     const faults = forward.faults.concat(back.faults.map(line => "back: " + line))
     const expected = [forward.stops[0]].concat(forward.stops.slice(1).reverse())
     if (back.stops.join("\n") !== expected.join("\n"))

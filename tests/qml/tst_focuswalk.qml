@@ -92,9 +92,10 @@ K7vTestCase {
         return window
     }
 
+    // From the first control in reading order, Tab reads the whole window without going round.
     function test_mainWindow() {
         main.focusFirstControl()
-        const walked = FocusWalk.walkBothWays(testCase, main, 2000)
+        const walked = FocusWalk.walkBothWays(testCase, main, 2000, undefined, true)
         for (const line of walked.faults)
             console.warn(line)
         verify(walked.faults.length === 0, walked.faults.join("\n"))
@@ -135,7 +136,9 @@ K7vTestCase {
     }
 
     function test_toolWindow(data) {
-        const walked = FocusWalk.walkBothWays(testCase, openTool(data.row), 2000)
+        // A window without a control of its own to start on starts on its first one in reading order.
+        const window = openTool(data.row)
+        const walked = FocusWalk.walkBothWays(testCase, window, 2000, undefined, window.firstControl === null)
         for (const line of walked.faults)
             console.warn(line)
         verify(walked.faults.length === 0, walked.faults.join("\n"))
