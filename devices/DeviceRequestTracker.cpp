@@ -15,6 +15,7 @@ const QString s_sRequestNotConfirmed = QStringLiteral("Device request not confir
 const QString s_sRequestAppliedLate = QStringLiteral("Device request confirmed late");
 const QString s_sRequestNotSent = QStringLiteral("Device request not sent");
 const QString s_sRequestEnded = QStringLiteral("Device request ended");
+const QString s_sClaimNotTaken = QStringLiteral("Device request claimed by a view never handed over");
 
 bool IsEmptyText(const QVariant &value)
 {
@@ -37,9 +38,7 @@ const QString DeviceRequestTracker::s_sNoticeAppliedLate =
 
 DeviceRequestTracker::DeviceRequestTracker(Clock::Ptr_t pClock, QObject *parent)
     : QObject(parent), m_pClock(pClock ? pClock : Clock::System())
-{
-    qRegisterMetaType<K7V::DeviceRequestTracker::Request_t>();
-}
+{}
 
 DeviceRequestTracker::~DeviceRequestTracker() = default;
 
@@ -83,11 +82,10 @@ QVariant DeviceRequestTracker::FormByLeaf(const QString &sItem, const QVariantMa
     return model.Validate(SubItem::sValue, model.ConvertToValueType(model.GetValueType(), value));
 }
 
-DeviceRequestTracker::Request_t DeviceRequestTracker::HandOver(DeviceController &controller, const QString &sDeviceId,
-                                                               const AttributeItem::NestedItems_t &nestedItems,
-                                                               const QString &sItem, const QVariant &value,
-                                                               const QVariantMap &leaf,
-                                                               const std::function<void()> &handOver)
+void DeviceRequestTracker::HandOver(DeviceController &controller, const QString &sDeviceId,
+                                    const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                    const QVariant &value, const QVariantMap &leaf,
+                                    const std::function<void()> &handOver)
 {
     Request_t request;
     request.nId = ++m_nLastId;
@@ -97,10 +95,12 @@ DeviceRequestTracker::Request_t DeviceRequestTracker::HandOver(DeviceController 
     request.sItem = sItem;
     request.requested = value;
     const QString sLeafKey = LeafKey(sDeviceId, nestedItems, sItem);
+    request.claims = TakeClaims(request.sFamily, sLeafKey, value);
 
-    // A newer request of the leaf takes the place of an earlier one, without a word of it: one left
+    // A newer request of the leaf takes the place of an earlier one still open: one left
     // unconfirmed waits no longer, and views hold a new value back while one is pending.
-    Close(sLeafKey);
+    if (m_open.contains(sLeafKey))
+        End(sLeafKey, Outcome_e::Replaced, QString(), true);
 
     const bool bThere = controller.HasDevice(sDeviceId);
     const QVariant familyForm = value.isNull() ? value : controller.RequestedForm(nestedItems, sItem, value);
@@ -115,9 +115,8 @@ DeviceRequestTracker::Request_t DeviceRequestTracker::HandOver(DeviceController 
         request.sNotice = !bThere ? s_sNoticeNotConnected : !bTaken ? s_sNoticeValueNotTaken : QString();
         request.bFinal = true;
         Utils::LogInfo({s_sRequestNotSent, sDeviceId, sItem, value.toString()});
-        Record(request);
         EmitStartedAndEnded(request);
-        return request;
+        return;
     }
     request.expected = leaf.isEmpty() ? QVariant() : form;
 
@@ -130,8 +129,6 @@ DeviceRequestTracker::Request_t DeviceRequestTracker::HandOver(DeviceController 
     connect(open.pTimer, &ClockTimer::Timeout, this, [this, nId] { OnTimeout(nId); });
     open.pTimer->Start();
     m_openByDevice.insert(sDeviceId, sLeafKey);
-    Record(request);
-    emit RequestStarted(request);
     emit requestStarted(ToMap(request));
 
     if (handOver)
@@ -140,7 +137,6 @@ DeviceRequestTracker::Request_t DeviceRequestTracker::HandOver(DeviceController 
     if (m_open.contains(sLeafKey) && m_open.value(sLeafKey).request.nId == nId && !request.expected.isNull() &&
         leaf.value(SubItem::sRequestedValue).isNull() && leaf.value(SubItem::sValue) == request.expected)
         End(sLeafKey, Outcome_e::Confirmed, QString(), true);
-    return m_last.value(sLeafKey);
 }
 
 void DeviceRequestTracker::HandOver(DeviceRequestTracker *pTracker, DeviceController &controller,
@@ -157,10 +153,9 @@ void DeviceRequestTracker::HandOver(DeviceRequestTracker *pTracker, DeviceContro
 void DeviceRequestTracker::EmitStartedAndEnded(const Request_t &request)
 {
     LogEnded(request);
-    emit RequestStarted(request);
-    emit requestStarted(ToMap(request));
-    emit RequestEnded(request);
-    emit requestEnded(ToMap(request));
+    const QVariantMap map = ToMap(request);
+    emit requestStarted(map);
+    emit requestEnded(map);
 }
 
 void DeviceRequestTracker::LogEnded(const Request_t &request)
@@ -169,39 +164,56 @@ void DeviceRequestTracker::LogEnded(const Request_t &request)
                     OutcomeName(request.eOutcome)});
 }
 
-void DeviceRequestTracker::Record(const Request_t &request)
+quint64 DeviceRequestTracker::claim(const QString &family, const QString &deviceId, const QVariantMap &nestedItems,
+                                    const QString &key, const QVariant &requested)
 {
-    m_last.insert(LeafKey(request.sDeviceId, request.nestedItems, request.sItem), request);
+    Claim_t claim;
+    claim.nId = ++m_nLastClaimId;
+    claim.sFamily = family;
+    claim.sLeafKey = LeafKey(deviceId, NestedItemsFromMap(nestedItems), key);
+    claim.sDeviceId = deviceId;
+    claim.sItem = key;
+    claim.requested = requested;
+    claim.pTimer = m_pClock->CreateTimer(MapAttributeItem::RequestTimeoutMs(), this);
+    const quint64 nClaim = claim.nId;
+    connect(claim.pTimer, &ClockTimer::Timeout, this, [this, nClaim] { OnClaimTimeout(nClaim); });
+    claim.pTimer->Start();
+    m_claims.append(claim);
+    return nClaim;
 }
 
-DeviceRequestTracker::Request_t DeviceRequestTracker::LastRequest(const QString &sDeviceId,
-                                                                  const AttributeItem::NestedItems_t &nestedItems,
-                                                                  const QString &sItem) const
+QList<quint64> DeviceRequestTracker::TakeClaims(const QString &sFamily, const QString &sLeafKey, const QVariant &value)
 {
-    return m_last.value(LeafKey(sDeviceId, nestedItems, sItem));
+    QList<quint64> taken;
+    for (auto it = m_claims.begin(); it != m_claims.end();)
+    {
+        // Numbers compare by value, whatever type the view's engine gave them.
+        if (it->sFamily == sFamily && it->sLeafKey == sLeafKey && it->requested == value)
+        {
+            taken.append(it->nId);
+            it->pTimer->deleteLater();
+            it = m_claims.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    return taken;
 }
 
-bool DeviceRequestTracker::IsPending(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
-                                     const QString &sItem) const
+void DeviceRequestTracker::OnClaimTimeout(quint64 nClaim)
 {
-    const auto it = m_open.constFind(LeafKey(sDeviceId, nestedItems, sItem));
-    return it != m_open.cend() && it->request.eOutcome == Outcome_e::Pending;
-}
-
-QVariantMap DeviceRequestTracker::lastRequest(const QString &family, const QString &deviceId,
-                                              const QVariantMap &nestedItems, const QString &key) const
-{
-    const Request_t request = LastRequest(deviceId, NestedItemsFromMap(nestedItems), key);
-    if (request.nId == 0 || request.sFamily != family)
-        return {};
-    return ToMap(request);
-}
-
-bool DeviceRequestTracker::isPending(const QString &family, const QString &deviceId, const QVariantMap &nestedItems,
-                                     const QString &key) const
-{
-    const auto nestedList = NestedItemsFromMap(nestedItems);
-    return IsPending(deviceId, nestedList, key) && LastRequest(deviceId, nestedList, key).sFamily == family;
+    for (auto it = m_claims.begin(); it != m_claims.end(); ++it)
+    {
+        if (it->nId != nClaim)
+            continue;
+        Utils::LogInfo({s_sClaimNotTaken, it->sDeviceId, it->sItem, it->requested.toString()});
+        it->pTimer->deleteLater();
+        m_claims.erase(it);
+        emit claimEnded(nClaim);
+        return;
+    }
 }
 
 QString DeviceRequestTracker::OutcomeName(Outcome_e eOutcome)
@@ -220,6 +232,8 @@ QString DeviceRequestTracker::OutcomeName(Outcome_e eOutcome)
         return QStringLiteral("unconfirmed");
     case Outcome_e::AppliedLate:
         return QStringLiteral("applied");
+    case Outcome_e::Replaced:
+        return QStringLiteral("replaced");
     }
     return {};
 }
@@ -229,6 +243,9 @@ QVariantMap DeviceRequestTracker::ToMap(const Request_t &request)
     QVariantMap nestedItems;
     for (const auto &[sList, sId] : request.nestedItems)
         nestedItems.insert(sList, sId);
+    QVariantList claims;
+    for (const quint64 nClaim : request.claims)
+        claims.append(nClaim);
     return {
         {QStringLiteral("id"), request.nId},
         {QStringLiteral("family"), request.sFamily},
@@ -240,6 +257,7 @@ QVariantMap DeviceRequestTracker::ToMap(const Request_t &request)
         {QStringLiteral("outcome"), OutcomeName(request.eOutcome)},
         {QStringLiteral("notice"), request.sNotice},
         {QStringLiteral("final"), request.bFinal},
+        {QStringLiteral("claims"), claims},
     };
 }
 
@@ -309,7 +327,8 @@ void DeviceRequestTracker::OnTimeout(quint64 nId)
         if (it->request.eOutcome == Outcome_e::Pending)
             End(it.key(), Outcome_e::Unconfirmed, s_sNoticeNoAnswer, false);
         else
-            Close(it.key());
+            // The late window has passed: no confirmation counts any more.
+            End(it.key(), Outcome_e::Unconfirmed, QString(), true);
         return;
     }
 }
@@ -349,7 +368,7 @@ void DeviceRequestTracker::End(const QString &sLeafKey, Outcome_e eOutcome, cons
     request.eOutcome = eOutcome;
     request.sNotice = sNotice;
     request.bFinal = bFinal;
-    if (eOutcome == Outcome_e::Unconfirmed)
+    if (!bFinal)
     {
         Utils::LogInfo({s_sRequestNotConfirmed, request.sDeviceId, request.sItem, request.requested.toString()});
         // A confirmation may still come within the late window, counted from the hand-over.
@@ -357,13 +376,11 @@ void DeviceRequestTracker::End(const QString &sLeafKey, Outcome_e eOutcome, cons
         it->pTimer->SetInterval(int(nLeftMs));
         it->pTimer->Start();
     }
-    const Request_t ended = request;
-    LogEnded(ended);
-    Record(ended);
+    const QVariantMap ended = ToMap(request);
+    LogEnded(request);
     if (bFinal)
         Close(sLeafKey);
-    emit RequestEnded(ended);
-    emit requestEnded(ToMap(ended));
+    emit requestEnded(ended);
 }
 
 void DeviceRequestTracker::Close(const QString &sLeafKey)

@@ -20,11 +20,11 @@ class DeviceController;
 /// Follows every configuration request a person makes of a device, from its hand-over to the
 /// device's controller until its outcome is known: per device and leaf, any number at once. A
 /// request that waits before the hand-over (in the dispatcher's queue while a session opens) is not
-/// late; its time starts at the hand-over. The views are told each outcome (RequestEnded and its QML
-/// form requestEnded), with the words for the person when there is something to tell; no view
-/// works an outcome out for itself. GUI thread only.
+/// late; its time starts at the hand-over. The views are told each outcome (requestEnded), with the
+/// words for the person when there is something to tell; no view works an outcome out for itself.
+/// GUI thread only.
 ///
-/// A request ends as one of:
+/// Every request the tracker starts ends exactly once with a final outcome, one of:
 /// - Confirmed: the device reports the value in its own form, the form its family records (a
 ///   name in upper case, a number on its step and within its limits), also when it held it already.
 /// - Refused: the device said no to it.
@@ -32,15 +32,75 @@ class DeviceController;
 ///   value. A text the product takes none of (a name to a transmitter that takes no names) is not
 ///   offered at all and tells nothing: the view's own mark says the names differ.
 /// - Unconfirmed: no confirming report within the request time-out (the attribute leaf's), or the
-///   device went after the hand-over. It may still arrive: a report of the value within
-///   s_nLateWindowMs of the hand-over ends it as AppliedLate, told once.
-/// A newer request of the same leaf takes the place of an earlier one still open, without a word
-/// of the earlier one.
+///   device went after the hand-over. This is told at once but is not final: a report of the value
+///   within s_nLateWindowMs of the hand-over ends it as AppliedLate, told once; at the end of that
+///   window it ends as Unconfirmed for good, with nothing more to tell.
+/// - Replaced: a newer request of the same leaf took its place while it was open (pending, or
+///   unconfirmed within the late window). Nobody is told: the newer one says what becomes of the leaf.
+///
+/// A view follows its own requests by device, leaf and id. Right before it raises a request it
+/// claims it (claim): the request of that device and leaf for that value handed over next takes
+/// every such claim still open, and its QML form names them ("claims"); from then on the view
+/// knows the request by its id. A claim that no request takes within the request time-out (the
+/// request was dropped on its way, or never raised) ends (claimEnded).
 class DeviceRequestTracker : public QObject
 {
     Q_OBJECT
 
 public:
+    /// How long after its hand-over an unconfirmed request may still be confirmed, in milliseconds.
+    static constexpr qint64 s_nLateWindowMs = 5 * 60 * 1000;
+
+    static const QString s_sNoticeNotConnected;
+    static const QString s_sNoticeValueNotTaken;
+    static const QString s_sNoticeRefused;
+    static const QString s_sNoticeNoAnswer;
+    static const QString s_sNoticeWentOffline;
+    static const QString s_sNoticeAppliedLate;
+
+    /// Goes by `pClock` (the system clock when null).
+    explicit DeviceRequestTracker(Clock::Ptr_t pClock = Clock::Ptr_t(), QObject *parent = nullptr);
+    ~DeviceRequestTracker() override;
+
+    /// Goes by another clock for the requests and claims made from now on (the Qt Quick tests'
+    /// clock, which they move themselves).
+    void SetClock(Clock::Ptr_t pClock);
+    /// Follows the reports, arrivals and removals of the controller's devices.
+    void AddController(DeviceController *pController);
+
+    /// Follows the request of `value` for the leaf `sItem` under `nestedItems` of the device and
+    /// runs `handOver` (which gives it to `controller`) unless it cannot be sent. `leaf` is the
+    /// leaf's sub-item map as the device last reported it (empty when not known): it gives the
+    /// device's form of the value at once. A request that is not sendable, or whose value the
+    /// device holds already, ends at once.
+    void HandOver(DeviceController &controller, const QString &sDeviceId,
+                  const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
+                  const QVariantMap &leaf, const std::function<void()> &handOver);
+
+    /// HandOver on `pTracker`, or `handOver` alone without a tracker.
+    static void HandOver(DeviceRequestTracker *pTracker, DeviceController &controller, const QString &sDeviceId,
+                         const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
+                         const QVariantMap &leaf, const std::function<void()> &handOver);
+
+    /// QML: claim(family, deviceId, nestedItems, key, requested): a view is about to raise the
+    /// request of `requested` for that leaf (`nestedItems` maps a list name to an id). Returns the
+    /// claim's id, never 0; the claim is open until a request takes it or the time-out ends it.
+    Q_INVOKABLE quint64 claim(const QString &family, const QString &deviceId, const QVariantMap &nestedItems,
+                              const QString &key, const QVariant &requested);
+
+Q_SIGNALS:
+    /// A request was handed over (or found not sendable, just before requestEnded). Its QML form:
+    /// "id", "family", "deviceId", "nestedItems" (list name → id), "key", "requested", "expected",
+    /// "outcome" ("pending"), "notice", "final", "claims" (the ids of the claims it took).
+    void requestStarted(const QVariantMap &request);
+    /// The outcome of a request is known, in the same form ("outcome": "confirmed", "refused",
+    /// "notSendable", "unconfirmed", "applied" or "replaced"): once when it has one, and once more
+    /// when one that was unconfirmed ends later ("final" true the last time).
+    void requestEnded(const QVariantMap &request);
+    /// No request took the claim within the request time-out.
+    void claimEnded(quint64 claim);
+
+private:
     enum class Outcome_e
     {
         Pending,
@@ -49,8 +109,8 @@ public:
         NotSendable,
         Unconfirmed,
         AppliedLate,
+        Replaced,
     };
-    Q_ENUM(Outcome_e)
 
     struct Request_t
     {
@@ -69,76 +129,10 @@ public:
         QString sNotice;
         /// False while a confirmation may still come (pending, or unconfirmed within the window).
         bool bFinal = false;
+        /// The claims the request took.
+        QList<quint64> claims;
     };
 
-    /// How long after its hand-over an unconfirmed request may still be confirmed, in milliseconds.
-    static constexpr qint64 s_nLateWindowMs = 5 * 60 * 1000;
-
-    static const QString s_sNoticeNotConnected;
-    static const QString s_sNoticeValueNotTaken;
-    static const QString s_sNoticeRefused;
-    static const QString s_sNoticeNoAnswer;
-    static const QString s_sNoticeWentOffline;
-    static const QString s_sNoticeAppliedLate;
-
-    /// Goes by `pClock` (the system clock when null).
-    explicit DeviceRequestTracker(Clock::Ptr_t pClock = Clock::Ptr_t(), QObject *parent = nullptr);
-    ~DeviceRequestTracker() override;
-
-    /// Goes by another clock for the requests handed over from now on.
-    void SetClock(Clock::Ptr_t pClock);
-    /// Follows the reports, arrivals and removals of the controller's devices.
-    void AddController(DeviceController *pController);
-
-    /// Follows the request of `value` for the leaf `sItem` under `nestedItems` of the device and
-    /// runs `handOver` (which gives it to `controller`) unless it cannot be sent. `leaf` is the
-    /// leaf's sub-item map as the device last reported it (empty when not known): it gives the
-    /// device's form of the value at once. Returns the request as it stands after the hand-over
-    /// (ended at once when it was not sendable or the device holds the value already).
-    Request_t HandOver(DeviceController &controller, const QString &sDeviceId,
-                       const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
-                       const QVariantMap &leaf, const std::function<void()> &handOver);
-
-    /// HandOver on `pTracker`, or `handOver` alone without a tracker.
-    static void HandOver(DeviceRequestTracker *pTracker, DeviceController &controller, const QString &sDeviceId,
-                         const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
-                         const QVariantMap &leaf, const std::function<void()> &handOver);
-
-    /// The last request made of that leaf, with its outcome so far; nId 0 when there is none.
-    Request_t LastRequest(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
-                          const QString &sItem) const;
-    /// Whether a request of that leaf was handed over and has no outcome yet.
-    bool IsPending(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
-                   const QString &sItem) const;
-
-    /// QML form of a request: "id", "family", "deviceId", "nestedItems" (list name → id),
-    /// "key", "requested", "expected", "outcome" (OutcomeName), "notice", "final".
-    static QVariantMap ToMap(const Request_t &request);
-    /// "pending", "confirmed", "refused", "notSendable", "unconfirmed", "applied".
-    static QString OutcomeName(Outcome_e eOutcome);
-    /// The device's form of `value` by the leaf's value type and limits (`leaf` its sub-item map);
-    /// `value` itself when the map is empty.
-    static QVariant FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value);
-
-    /// QML: lastRequest(family, deviceId, nestedItems, key): the QML form of the last request of
-    /// that leaf; an empty map when there is none.
-    Q_INVOKABLE QVariantMap lastRequest(const QString &family, const QString &deviceId, const QVariantMap &nestedItems,
-                                        const QString &key) const;
-    /// QML: whether a request of that leaf has no outcome yet.
-    Q_INVOKABLE bool isPending(const QString &family, const QString &deviceId, const QVariantMap &nestedItems,
-                               const QString &key) const;
-
-Q_SIGNALS:
-    /// A request was handed over (or found not sendable, just before RequestEnded).
-    void RequestStarted(const K7V::DeviceRequestTracker::Request_t &request);
-    /// The outcome of a request is known: once when it ends, and once more when a request that
-    /// was unconfirmed is confirmed later (AppliedLate).
-    void RequestEnded(const K7V::DeviceRequestTracker::Request_t &request);
-    /// QML forms of the two (ToMap).
-    void requestStarted(const QVariantMap &request);
-    void requestEnded(const QVariantMap &request);
-
-private:
     struct Open_t
     {
         Request_t request;
@@ -150,34 +144,56 @@ private:
         bool bPendingSeen = false;
     };
 
+    struct Claim_t
+    {
+        quint64 nId = 0;
+        QString sFamily;
+        QString sLeafKey;
+        /// For the log.
+        QString sDeviceId;
+        QString sItem;
+        QVariant requested;
+        /// Ends the claim at the request time-out.
+        ClockTimer *pTimer = nullptr;
+    };
+
     static QString LeafKey(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                            const QString &sItem);
     static AttributeItem::NestedItems_t NestedItemsFromMap(const QVariantMap &map);
+    /// QML form of a request (requestStarted).
+    static QVariantMap ToMap(const Request_t &request);
+    static QString OutcomeName(Outcome_e eOutcome);
+    /// The device's form of `value` by the leaf's value type and limits (`leaf` its sub-item map);
+    /// `value` itself when the map is empty.
+    static QVariant FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value);
 
     void OnAttributesUpdated(const QString &sFamily, const QString &sDeviceId,
                              const AttributeItem::ItemViewList_t &views);
     void OnDeviceAdded(const QString &sFamily, const QString &sDeviceId);
     void OnDeviceRemoved(const QString &sFamily, const QString &sDeviceId);
     void OnTimeout(quint64 nId);
+    void OnClaimTimeout(quint64 nClaim);
+    /// Takes every open claim of the leaf for `value`; their ids.
+    QList<quint64> TakeClaims(const QString &sFamily, const QString &sLeafKey, const QVariant &value);
     /// Judges the open request by a report of its leaf.
     void Judge(const QString &sLeafKey, const QVariantMap &leaf);
-    /// Sets the outcome and tells it; a final outcome closes the request.
+    /// Sets the outcome and tells it. A final outcome closes the request; an unconfirmed one that
+    /// is not final waits for a late confirmation until the late window ends.
     void End(const QString &sLeafKey, Outcome_e eOutcome, const QString &sNotice, bool bFinal);
     void Close(const QString &sLeafKey);
-    void Record(const Request_t &request);
     void EmitStartedAndEnded(const Request_t &request);
     /// One log line per outcome: device, item, value asked, outcome.
     static void LogEnded(const Request_t &request);
 
     Clock::Ptr_t m_pClock;
     quint64 m_nLastId = 0;
-    /// Requests without their final outcome, by leaf (one per leaf: a newer one replaces it).
+    quint64 m_nLastClaimId = 0;
+    /// Requests without their final outcome, by leaf (one per leaf: a newer one replaces it). Only
+    /// these are kept: a leaf is forgotten once its request has ended for good.
     QHash<QString, Open_t> m_open;
-    /// The last request of every leaf that had one, by leaf.
-    QHash<QString, Request_t> m_last;
     /// Open requests by device id, for the reports: their leaf keys.
     QMultiHash<QString, QString> m_openByDevice;
+    /// Open claims, oldest first.
+    QList<Claim_t> m_claims;
 };
 } // namespace K7V
-
-Q_DECLARE_METATYPE(K7V::DeviceRequestTracker::Request_t)

@@ -8,7 +8,6 @@
 #include <QtTest>
 
 using namespace K7V;
-using Outcome = DeviceRequestTracker::Outcome_e;
 
 namespace
 {
@@ -96,6 +95,9 @@ private:
     std::unique_ptr<TrackedController> m_pController;
     std::unique_ptr<DeviceRequestTracker> m_pTracker;
     QSharedPointer<RecordingDevice> m_pDevice;
+    /// What the tracker told, in the QML form the views get.
+    std::unique_ptr<QSignalSpy> m_pStarted;
+    std::unique_ptr<QSignalSpy> m_pEnded;
 
     /// What the device's row holds of the leaf, as a store would pass it.
     QVariantMap Leaf(const QString &sItem) const
@@ -103,12 +105,11 @@ private:
         return m_pDevice->GetAttributes()->GetSubItemMap(s_channel1, sItem);
     }
 
-    DeviceRequestTracker::Request_t Ask(const QString &sDeviceId, const QString &sItem, const QVariant &value,
-                                        bool bWithLeaf = true)
+    void Ask(const QString &sDeviceId, const QString &sItem, const QVariant &value, bool bWithLeaf = true)
     {
-        return m_pTracker->HandOver(*m_pController, sDeviceId, s_channel1, sItem, value,
-                                    bWithLeaf && m_pDevice ? Leaf(sItem) : QVariantMap(),
-                                    [&] { m_pController->RequestSetConfig(sDeviceId, s_channel1, sItem, value); });
+        m_pTracker->HandOver(*m_pController, sDeviceId, s_channel1, sItem, value,
+                             bWithLeaf && m_pDevice ? Leaf(sItem) : QVariantMap(),
+                             [&] { m_pController->RequestSetConfig(sDeviceId, s_channel1, sItem, value); });
     }
 
     /// The device reports the leaf's value.
@@ -117,18 +118,51 @@ private:
         m_pDevice->GetAttributes()->SetValue(s_channel1, sItem, value);
     }
 
-    Outcome OutcomeOf(const QString &sItem) const
+    static QList<QVariantMap> Maps(const QSignalSpy &spy)
     {
-        return m_pTracker->LastRequest(m_pDevice->GetId(), s_channel1, sItem).eOutcome;
+        QList<QVariantMap> maps;
+        for (const auto &arguments : spy)
+            maps.append(arguments.at(0).toMap());
+        return maps;
+    }
+
+    /// The outcomes told of the item's requests so far, in order; a final one marked "!".
+    QStringList Outcomes(const QString &sItem) const
+    {
+        QStringList outcomes;
+        for (const QVariantMap &request : Maps(*m_pEnded))
+        {
+            if (request.value("key").toString() == sItem)
+                outcomes.append(request.value("outcome").toString() + (request.value("final").toBool() ? "!" : ""));
+        }
+        return outcomes;
+    }
+
+    /// The outcomes told of one request, by its id, in order; a final one marked "!".
+    QStringList OutcomesOfRequest(quint64 nId) const
+    {
+        QStringList outcomes;
+        for (const QVariantMap &request : Maps(*m_pEnded))
+        {
+            if (request.value("id").toULongLong() == nId)
+                outcomes.append(request.value("outcome").toString() + (request.value("final").toBool() ? "!" : ""));
+        }
+        return outcomes;
+    }
+
+    /// The id of the request started last.
+    quint64 LastStarted() const
+    {
+        return m_pStarted->isEmpty() ? 0 : m_pStarted->last().at(0).toMap().value("id").toULongLong();
     }
 
     /// The notices told so far.
-    static QStringList Notices(const QSignalSpy &ended)
+    QStringList Notices() const
     {
         QStringList notices;
-        for (const auto &arguments : ended)
+        for (const QVariantMap &request : Maps(*m_pEnded))
         {
-            const QString sNotice = arguments.at(0).value<DeviceRequestTracker::Request_t>().sNotice;
+            const QString sNotice = request.value("notice").toString();
             if (!sNotice.isEmpty())
                 notices.append(sNotice);
         }
@@ -143,10 +177,14 @@ private slots:
         m_pTracker = std::make_unique<DeviceRequestTracker>(m_pClock);
         m_pTracker->AddController(m_pController.get());
         m_pDevice = m_pController->Add(QStringLiteral("rx1"));
+        m_pStarted = std::make_unique<QSignalSpy>(m_pTracker.get(), &DeviceRequestTracker::requestStarted);
+        m_pEnded = std::make_unique<QSignalSpy>(m_pTracker.get(), &DeviceRequestTracker::requestEnded);
     }
 
     void cleanup()
     {
+        m_pStarted.reset();
+        m_pEnded.reset();
         m_pTracker.reset();
         m_pDevice.reset();
         m_pController.reset();
@@ -155,54 +193,56 @@ private slots:
 
     void twoKeysOfOneDeviceEndEachOnTheirOwn()
     {
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
         Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("lead"));
         Ask(QStringLiteral("rx1"), s_sGain, 4);
         QTRY_COMPARE(m_pDevice->sent, QStringList({QStringLiteral("name=LEAD"), QStringLiteral("gain=4")}));
-        QVERIFY(m_pTracker->IsPending(QStringLiteral("rx1"), s_channel1, s_sName));
-        QVERIFY(m_pTracker->IsPending(QStringLiteral("rx1"), s_channel1, s_sGain));
+        QCOMPARE(m_pStarted->count(), 2);
+        QVERIFY(m_pEnded->isEmpty());
 
         // The gain is confirmed; the name is not, and after the time-out it is told so.
         m_pClock->Advance(5000);
         Report(s_sGain, 4);
-        QTRY_COMPARE(OutcomeOf(s_sGain), Outcome::Confirmed);
-        QCOMPARE(OutcomeOf(s_sName), Outcome::Pending);
+        QTRY_COMPARE(Outcomes(s_sGain), QStringList{"confirmed!"});
+        QVERIFY(Outcomes(s_sName).isEmpty());
         m_pClock->Advance(MapAttributeItem::RequestTimeoutMs() - 5000);
-        QCOMPARE(OutcomeOf(s_sName), Outcome::Unconfirmed);
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::Confirmed);
-        QCOMPARE(Notices(ended), QStringList{DeviceRequestTracker::s_sNoticeNoAnswer});
-        QCOMPARE(ended.count(), 2);
+        QCOMPARE(Outcomes(s_sName), QStringList{"unconfirmed"});
+        QCOMPARE(Outcomes(s_sGain), QStringList{"confirmed!"});
+        QCOMPARE(Notices(), QStringList{DeviceRequestTracker::s_sNoticeNoAnswer});
     }
 
     void aLateConfirmationIsToldOnce()
     {
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
         Ask(QStringLiteral("rx1"), s_sGain, 6);
         QTRY_COMPARE(m_pDevice->sent, QStringList{QStringLiteral("gain=6")});
         m_pClock->Advance(MapAttributeItem::RequestTimeoutMs());
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::Unconfirmed);
-        QVERIFY(!m_pTracker->LastRequest(QStringLiteral("rx1"), s_channel1, s_sGain).bFinal);
+        QCOMPARE(Outcomes(s_sGain), QStringList{"unconfirmed"});
 
         // The device wakes and reports what it was asked, then again.
         m_pClock->Advance(20000);
         Report(s_sGain, 6);
-        QTRY_COMPARE(OutcomeOf(s_sGain), Outcome::AppliedLate);
+        QTRY_COMPARE(Outcomes(s_sGain), QStringList({"unconfirmed", "applied!"}));
         Report(s_sGain, 8);
         Report(s_sGain, 6);
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
         QCoreApplication::processEvents();
-        QCOMPARE(Notices(ended),
+        QCOMPARE(Outcomes(s_sGain), QStringList({"unconfirmed", "applied!"}));
+        QCOMPARE(Notices(),
                  QStringList({DeviceRequestTracker::s_sNoticeNoAnswer, DeviceRequestTracker::s_sNoticeAppliedLate}));
     }
 
-    void aValueReportedAfterTheLateWindowEndsNothing()
+    // An unconfirmed request ends for good at the end of the late window, telling nothing more; a
+    // report after it ends nothing.
+    void anUnconfirmedRequestEndsForGoodAfterTheLateWindow()
     {
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
         Ask(QStringLiteral("rx1"), s_sGain, 6);
-        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs - 1);
+        QCOMPARE(Outcomes(s_sGain), QStringList{"unconfirmed"});
+        m_pClock->Advance(1);
+        QCOMPARE(Outcomes(s_sGain), QStringList({"unconfirmed", "unconfirmed!"}));
         Report(s_sGain, 6);
         QCoreApplication::processEvents();
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::Unconfirmed);
-        QCOMPARE(Notices(ended), QStringList{DeviceRequestTracker::s_sNoticeNoAnswer});
+        QCOMPARE(Outcomes(s_sGain), QStringList({"unconfirmed", "unconfirmed!"}));
+        QCOMPARE(Notices(), QStringList{DeviceRequestTracker::s_sNoticeNoAnswer});
     }
 
     void confirmationInTheDevicesOwnForm_data()
@@ -227,26 +267,23 @@ private slots:
         QFETCH(QVariant, reported);
         QFETCH(bool, withLeaf);
 
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
         Ask(QStringLiteral("rx1"), item, asked, withLeaf);
         QTRY_COMPARE(m_pDevice->sent.size(), 1);
         Report(item, reported);
-        QTRY_COMPARE(OutcomeOf(item), Outcome::Confirmed);
-        QCOMPARE(m_pTracker->LastRequest(QStringLiteral("rx1"), s_channel1, item).expected, reported);
-        QCOMPARE(ended.count(), 1);
-        QVERIFY(Notices(ended).isEmpty());
+        QTRY_COMPARE(Outcomes(item), QStringList{"confirmed!"});
+        QCOMPARE(Maps(*m_pEnded).first().value("expected"), reported);
+        QVERIFY(Notices().isEmpty());
     }
 
     void aValueTheDeviceHoldsIsConfirmedAtOnce()
     {
         // "vox" while it holds "VOX": the device records "VOX", which it has; nothing is sent.
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
-        const auto request = Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("vox"));
-        QCOMPARE(request.eOutcome, Outcome::Confirmed);
+        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("vox"));
+        QCOMPARE(Outcomes(s_sName), QStringList{"confirmed!"});
         QCoreApplication::processEvents();
         QVERIFY(m_pDevice->sent.isEmpty());
-        QCOMPARE(ended.count(), 1);
-        QVERIFY(Notices(ended).isEmpty());
+        QCOMPARE(m_pEnded->count(), 1);
+        QVERIFY(Notices().isEmpty());
     }
 
     void notSendableIsToldAtOnceWithoutAHandOver_data()
@@ -277,16 +314,15 @@ private slots:
 
         m_pDevice->GetAttributes()->SetSubItemValue(s_channel1, s_sName, MapAttributeItem::Item::SubItem::sLengthMax,
                                                     lengthMax);
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
         bool bHandedOver = false;
-        const auto request = m_pTracker->HandOver(*m_pController, deviceId, s_channel1, item, asked, Leaf(item),
-                                                  [&] { bHandedOver = true; });
-        QCOMPARE(request.eOutcome, Outcome::NotSendable);
-        QVERIFY(request.bFinal);
+        m_pTracker->HandOver(*m_pController, deviceId, s_channel1, item, asked, Leaf(item),
+                             [&] { bHandedOver = true; });
         QVERIFY(!bHandedOver);
-        QCOMPARE(ended.count(), 1);
-        QCOMPARE(Notices(ended), notice.isEmpty() ? QStringList() : QStringList{notice});
-        QVERIFY(!m_pTracker->IsPending(deviceId, s_channel1, item));
+        QCOMPARE(m_pStarted->count(), 1);
+        QCOMPARE(Outcomes(item), QStringList{"notSendable!"});
+        QCOMPARE(Notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
+        QCOMPARE(m_pEnded->count(), 1);
     }
 
     void timeCountsFromTheHandOver()
@@ -296,61 +332,179 @@ private slots:
         m_pClock->Advance(MapAttributeItem::RequestTimeoutMs() - 1);
         Ask(QStringLiteral("rx1"), s_sGain, 2);
         m_pClock->Advance(MapAttributeItem::RequestTimeoutMs() - 1);
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::Pending);
+        QVERIFY(Outcomes(s_sGain).isEmpty());
         m_pClock->Advance(1);
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::Unconfirmed);
+        QCOMPARE(Outcomes(s_sGain), QStringList{"unconfirmed"});
     }
 
     void aDeviceGoneAfterTheHandOverIsToldThenItsReturnWithTheValue()
     {
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
         Ask(QStringLiteral("rx1"), s_sGain, 8);
         QTRY_COMPARE(m_pDevice->sent, QStringList{QStringLiteral("gain=8")});
         m_pController->RemoveDevice(QStringLiteral("rx1"), false);
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::Unconfirmed);
-        QCOMPARE(Notices(ended), QStringList{DeviceRequestTracker::s_sNoticeWentOffline});
+        QCOMPARE(Outcomes(s_sGain), QStringList{"unconfirmed"});
+        QCOMPARE(Notices(), QStringList{DeviceRequestTracker::s_sNoticeWentOffline});
 
         // Its own time-out tells nothing more; the device comes back holding the value.
         m_pClock->Advance(MapAttributeItem::RequestTimeoutMs());
         auto pBack = QSharedPointer<RecordingDevice>::create(QStringLiteral("rx1"));
         pBack->GetAttributes()->SetValue(s_channel1, s_sGain, 8);
         m_pController->OnDeviceInitialized(pBack);
-        QCOMPARE(OutcomeOf(s_sGain), Outcome::AppliedLate);
-        QCOMPARE(Notices(ended),
+        QCOMPARE(Outcomes(s_sGain), QStringList({"unconfirmed", "applied!"}));
+        QCOMPARE(Notices(),
                  QStringList({DeviceRequestTracker::s_sNoticeWentOffline, DeviceRequestTracker::s_sNoticeAppliedLate}));
         m_pController->RemoveDevice(QStringLiteral("rx1"), false);
     }
 
-    void aNewerRequestTakesTheLeafWithoutAWordOfTheEarlier()
+    // What was asked of a device that went and did not come back within the late window ends for
+    // good, and nothing of it is kept: the device back later with the value is told nothing.
+    void aRemovedDevicesLeavesAreForgotten()
     {
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::RequestEnded);
+        Ask(QStringLiteral("rx1"), s_sGain, 8);
+        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("lead"));
+        QTRY_COMPARE(m_pDevice->sent.size(), 2);
+        m_pController->RemoveDevice(QStringLiteral("rx1"), false);
+        m_pDevice.reset();
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
+        QCOMPARE(Outcomes(s_sGain), QStringList({"unconfirmed", "unconfirmed!"}));
+        QCOMPARE(Outcomes(s_sName), QStringList({"unconfirmed", "unconfirmed!"}));
+
+        auto pBack = QSharedPointer<RecordingDevice>::create(QStringLiteral("rx1"));
+        pBack->GetAttributes()->SetValue(s_channel1, s_sGain, 8);
+        m_pController->OnDeviceInitialized(pBack);
+        pBack->GetAttributes()->SetValue(s_channel1, s_sName, QStringLiteral("LEAD"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_pEnded->count(), 4);
+        QCOMPARE(Notices(), QStringList(2, DeviceRequestTracker::s_sNoticeWentOffline));
+        m_pController->RemoveDevice(QStringLiteral("rx1"), false);
+    }
+
+    // A newer request of a leaf takes the place of an earlier one still open, pending or
+    // unconfirmed: the earlier one ends once, as replaced, telling nobody.
+    void aReplacedRequestEndsOnceAsReplaced_data()
+    {
+        QTest::addColumn<bool>("unconfirmedFirst");
+
+        QTest::newRow("pending") << false;
+        QTest::newRow("unconfirmed") << true;
+    }
+
+    void aReplacedRequestEndsOnceAsReplaced()
+    {
+        QFETCH(bool, unconfirmedFirst);
+
         Ask(QStringLiteral("rx1"), s_sGain, 2);
-        m_pClock->Advance(MapAttributeItem::RequestTimeoutMs());
+        const quint64 nFirst = LastStarted();
+        if (unconfirmedFirst)
+            m_pClock->Advance(MapAttributeItem::RequestTimeoutMs());
         Ask(QStringLiteral("rx1"), s_sGain, 4);
+        const quint64 nSecond = LastStarted();
+        QVERIFY(nSecond != nFirst);
+        const QStringList firstOutcomes =
+            unconfirmedFirst ? QStringList({"unconfirmed", "replaced!"}) : QStringList{"replaced!"};
+        QCOMPARE(OutcomesOfRequest(nFirst), firstOutcomes);
         Report(s_sGain, 2);
         Report(s_sGain, 4);
-        QTRY_COMPARE(OutcomeOf(s_sGain), Outcome::Confirmed);
-        QCOMPARE(Notices(ended), QStringList{DeviceRequestTracker::s_sNoticeNoAnswer});
-        QCOMPARE(ended.count(), 2);
+        QTRY_COMPARE(OutcomesOfRequest(nSecond), QStringList{"confirmed!"});
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
+        QCOMPARE(OutcomesOfRequest(nFirst), firstOutcomes);
+        QCOMPARE(m_pEnded->count(), firstOutcomes.size() + 1);
+        QCOMPARE(Notices(), unconfirmedFirst ? QStringList{DeviceRequestTracker::s_sNoticeNoAnswer} : QStringList());
+    }
+
+    // A view's claim is taken by the next request of its device and leaf for its value only; one
+    // that no request takes ends at the request time-out.
+    void aClaimIsTakenOnlyByItsOwnRequest_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<QVariantMap>("nestedItems");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QVariant>("claimed");
+        QTest::addColumn<bool>("taken");
+
+        const QVariantMap channel1{{s_sChannels, QStringLiteral("1")}};
+        QTest::newRow("its own") << s_sFamily << QStringLiteral("rx1") << channel1 << s_sGain << QVariant(4) << true;
+        // The view's engine may give a whole number as a double.
+        QTest::newRow("its own, as a double")
+            << s_sFamily << QStringLiteral("rx1") << channel1 << s_sGain << QVariant(4.0) << true;
+        QTest::newRow("another device's request of the same value")
+            << s_sFamily << QStringLiteral("rx2") << channel1 << s_sGain << QVariant(4) << false;
+        QTest::newRow("another family's device of that id")
+            << QStringLiteral("otherFamily") << QStringLiteral("rx1") << channel1 << s_sGain << QVariant(4) << false;
+        QTest::newRow("another channel") << s_sFamily << QStringLiteral("rx1")
+                                         << QVariantMap{{s_sChannels, QStringLiteral("2")}} << s_sGain << QVariant(4)
+                                         << false;
+        QTest::newRow("another item") << s_sFamily << QStringLiteral("rx1") << channel1 << s_sName << QVariant(4)
+                                      << false;
+        QTest::newRow("another value") << s_sFamily << QStringLiteral("rx1") << channel1 << s_sGain << QVariant(6)
+                                       << false;
+    }
+
+    void aClaimIsTakenOnlyByItsOwnRequest()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, deviceId);
+        QFETCH(QVariantMap, nestedItems);
+        QFETCH(QString, item);
+        QFETCH(QVariant, claimed);
+        QFETCH(bool, taken);
+
+        m_pController->Add(QStringLiteral("rx2"));
+        QSignalSpy claimEnded(m_pTracker.get(), &DeviceRequestTracker::claimEnded);
+        const quint64 nClaim = m_pTracker->claim(family, deviceId, nestedItems, item, claimed);
+        QVERIFY(nClaim != 0);
+        // A claim of the gain of the device itself (no channel), made before it, is not taken either.
+        const quint64 nOther = m_pTracker->claim(s_sFamily, QStringLiteral("rx1"), {}, s_sGain, 4);
+        Ask(QStringLiteral("rx1"), s_sGain, 4);
+        QCOMPARE(m_pStarted->count(), 1);
+        const QVariantList claims = Maps(*m_pStarted).first().value("claims").toList();
+        QCOMPARE(claims, taken ? QVariantList{nClaim} : QVariantList());
+
+        m_pClock->Advance(MapAttributeItem::RequestTimeoutMs() - 1);
+        QVERIFY(claimEnded.isEmpty());
+        m_pClock->Advance(1);
+        QList<quint64> ended;
+        for (const auto &arguments : claimEnded)
+            ended.append(arguments.at(0).toULongLong());
+        QCOMPARE(ended, taken ? QList<quint64>{nOther} : QList<quint64>({nClaim, nOther}));
+
+        // Once ended, no request takes it.
+        Ask(deviceId, item, claimed);
+        QVERIFY(Maps(*m_pStarted).last().value("claims").toList().isEmpty());
+    }
+
+    // Two views claim the one request raised through them (a slider and the live row it sends
+    // through); a later request of the leaf takes a later claim.
+    void everyOpenClaimOfTheRequestIsTaken()
+    {
+        const QVariantMap channel1{{s_sChannels, QStringLiteral("1")}};
+        const quint64 nSlider = m_pTracker->claim(s_sFamily, QStringLiteral("rx1"), channel1, s_sGain, 4);
+        const quint64 nRow = m_pTracker->claim(s_sFamily, QStringLiteral("rx1"), channel1, s_sGain, 4);
+        Ask(QStringLiteral("rx1"), s_sGain, 4);
+        const quint64 nLater = m_pTracker->claim(s_sFamily, QStringLiteral("rx1"), channel1, s_sGain, 4);
+        Ask(QStringLiteral("rx1"), s_sGain, 4);
+        const QList<QVariantMap> started = Maps(*m_pStarted);
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(started.at(0).value("claims").toList(), QVariantList({nSlider, nRow}));
+        QCOMPARE(started.at(1).value("claims").toList(), QVariantList{nLater});
     }
 
     void theQmlFormNamesTheLeafAndTheOutcome()
     {
-        QSignalSpy ended(m_pTracker.get(), &DeviceRequestTracker::requestEnded);
         Ask(QStringLiteral("rx9"), s_sGain, 4);
-        QCOMPARE(ended.count(), 1);
-        const QVariantMap request = ended.at(0).at(0).toMap();
+        QCOMPARE(m_pEnded->count(), 1);
+        const QVariantMap request = Maps(*m_pEnded).first();
         QCOMPARE(request.value("family").toString(), s_sFamily);
         QCOMPARE(request.value("deviceId").toString(), QStringLiteral("rx9"));
         QCOMPARE(request.value("nestedItems").toMap(), QVariantMap({{s_sChannels, QStringLiteral("1")}}));
         QCOMPARE(request.value("key").toString(), s_sGain);
+        QCOMPARE(request.value("requested"), QVariant(4));
         QCOMPARE(request.value("outcome").toString(), QStringLiteral("notSendable"));
         QCOMPARE(request.value("notice").toString(), DeviceRequestTracker::s_sNoticeNotConnected);
         QVERIFY(request.value("final").toBool());
-        QCOMPARE(
-            m_pTracker->lastRequest(s_sFamily, QStringLiteral("rx9"), {{s_sChannels, QStringLiteral("1")}}, s_sGain)
-                .value("id"),
-            request.value("id"));
+        QCOMPARE(request.value("id"), Maps(*m_pStarted).first().value("id"));
+        QVERIFY(request.value("id").toULongLong() != 0);
     }
 };
 
