@@ -4,9 +4,11 @@ import QtQuick
 // slider), any number at once, and tells their outcome in the window of `control`. The outcome is
 // the request tracker's (the context property DeviceRequests), which follows each request from its
 // hand-over to the device's controller: this watch only knows which requests are its own and
-// passes on what the tracker says. A request is its own when it starts for the key and value just
-// asked here: at once when the dispatcher hands it over, or later when the dispatcher held it
-// (while a session opens).
+// passes on what the tracker says. It knows them by device, leaf and id: right before a request is
+// raised the watch claims it for its device, leaf and value (claim), and the tracker names the
+// claim in the request it takes it, at once when the dispatcher hands the request over or later
+// when the dispatcher held it (while a session opens). A claim that no request takes (the request
+// was dropped on its way) ends at the request time-out, as a change not applied.
 QtObject {
     id: watch
 
@@ -23,34 +25,52 @@ QtObject {
     readonly property bool awaiting: claimCount > 0 || pendingCount > 0
     // The value last asked here, until its request ends; undefined when none.
     property var sentValue: undefined
-    // The requests asked here that have not started yet: [{ "key", "value" }].
-    property var claims: []
+    // The claims of this watch that no request has taken yet, by claim id: { "key", "value" }.
+    property var claims: ({})
     property int claimCount: 0
     // The requests of this watch that have started and are not final, by id: { "key", "outcome" }.
     property var requests: ({})
     property int pendingCount: 0
 
-    // The request for `requested` ended without the device taking it (yet): the control goes
-    // back to the value the device reported.
+    // The request for `requested` ended without the device taking it (yet), or was never handed
+    // over: the control goes back to the value the device reported.
     signal notApplied(var requested)
     // Every outcome of a request of this watch, as the tracker gives it (its QML form).
     signal ended(var request)
 
-    function sameValue(first, second) {
-        return first === second || JSON.stringify(first) === JSON.stringify(second)
-    }
-
-    // Called right before the request for `value` of the item `itemKey` is raised.
-    function follow(itemKey, value) {
-        key = itemKey
-        sent(value)
-    }
-
-    // Called right before the request for `value` of the item `key` is raised.
-    function sent(value) {
+    // Called right before the request for `value` of the item `itemKey` of the device `deviceId` of
+    // `family` is raised (`nestedItems` names the entry within the device, {} for the device
+    // itself): the request that takes the claim is this watch's. Returns the claim's id, or 0
+    // without a tracker. Nothing is followed for a request that is not raised after all (withdraw).
+    function claim(family, deviceId, nestedItems, itemKey, value) {
+        const tracker = watch.tracker.target
+        if (tracker === null)
+            return 0
+        const id = tracker.claim(family === undefined || family === null ? "" : String(family),
+                                 deviceId === undefined || deviceId === null ? "" : String(deviceId),
+                                 nestedItems || {}, itemKey, value)
+        const open = Object.assign({}, claims)
+        open[id] = { "key": itemKey, "value": value }
+        claims = open
+        claimCount = Object.keys(open).length
         sentValue = value
-        claims = claims.concat([{ "key": key, "value": value }])
-        claimCount = claims.length
+        return id
+    }
+
+    // The request claimed as `id` was not raised after all: it is not waited for.
+    function withdraw(id) {
+        if (claims[id] === undefined)
+            return
+        dropClaim(id)
+    }
+
+    function dropClaim(id) {
+        const open = Object.assign({}, claims)
+        delete open[id]
+        claims = open
+        claimCount = Object.keys(open).length
+        if (!awaiting)
+            sentValue = undefined
     }
 
     function countPending() {
@@ -63,14 +83,14 @@ QtObject {
     }
 
     function onStarted(request) {
-        const index = claims.findIndex(claim => (claim.key === "" || claim.key === request.key)
-                                       && sameValue(claim.value, request.requested))
-        if (index < 0)
+        const taken = (request.claims || []).filter(id => claims[id] !== undefined)
+        if (taken.length === 0)
             return
-        const left = claims.slice()
-        left.splice(index, 1)
-        claims = left
-        claimCount = claims.length
+        const open = Object.assign({}, claims)
+        for (const id of taken)
+            delete open[id]
+        claims = open
+        claimCount = Object.keys(open).length
         const followed = Object.assign({}, requests)
         followed[request.id] = { "key": request.key, "outcome": "pending" }
         requests = followed
@@ -96,6 +116,15 @@ QtObject {
             notApplied(request.requested)
     }
 
+    // No request took the claim `id` within the request time-out.
+    function onClaimEnded(id) {
+        const open = claims[id]
+        if (open === undefined)
+            return
+        dropClaim(id)
+        notApplied(open.value)
+    }
+
     function tell(text) {
         // Every window of the app is a K7vWindow, which shows notices; a bare window shows none.
         const window = control !== null ? control.Window.window : null
@@ -112,6 +141,10 @@ QtObject {
 
         function onRequestEnded(request) {
             watch.onEnded(request)
+        }
+
+        function onClaimEnded(claim) {
+            watch.onClaimEnded(claim)
         }
     }
 }

@@ -5,17 +5,25 @@ import K7vShared
 // the value and its limits, in whichever order they arrive, and is disabled with a dash until then:
 // a made-up range would clamp the value, and the next click would send the clamped one. The range
 // is set before the value, so a change of limits never clamps what the device reported.
-// It asks for a change (`changeRequested`) only when a person moved it: a drag or a click on the
-// rail, once, at release; a key or the wheel at once. A press that ends where it began, a value or a
-// range arriving, or the view being made send nothing. While a request is pending it shows the
-// requested value; when the device does not take a change the slider goes back to the value the
-// device reported (the live row the request went through tells the person).
+// It asks for a change of the item `key` through its live row `liveData` (and tells it,
+// `changeRequested`) only when a person moved it: a drag or a click on the rail, once, at release;
+// a key or the wheel at once. A press that ends where it began, a value or a range arriving, or the
+// view being made send nothing. While a request is pending it shows the requested value; when the
+// device does not take a change, or the change was not handed over after all, the slider goes back
+// to the value the device reported (the live row the request went through tells the person).
 // It takes every key and drag while a request is under way (handed over and not yet ended): the
 // handle follows, and the latest value is held and sent once that request ends, since the device
-// takes one request of a value at a time. A value held is dropped when the device goes.
+// takes one request of a value at a time. A value held is dropped when the device goes. It follows
+// its own requests only, by device, item and id, so another view of the same item (a strip's slider
+// and the settings window's) never keeps it waiting.
 K7vSlider {
     id: control
 
+    // The live row the slider asks through (TxLiveData, RxChannelLiveData or RxUnitLiveData): it
+    // names the device and raises the request. Without one a change is only told (changeRequested).
+    property var liveData: null
+    // The item of the device the slider is over.
+    property string key: ""
     // The device's attribute map: "value", "valueMin", "valueMax", "valueStep", "requestedValue".
     property var attribute: undefined
     // Whatever else must hold for a change to be asked (in range, authorised, not locked).
@@ -106,8 +114,17 @@ K7vSlider {
         send(value)
     }
 
+    // Claims the request before the live row raises it, which may hand it over at once; one the
+    // row does not raise (the device cannot be asked now) is not waited for.
     function send(requested) {
-        requestWatch.sent(requested)
+        if (liveData !== null && liveData !== undefined) {
+            const target = liveData.requestTarget()
+            const claim = requestWatch.claim(target.family, target.deviceId, target.nestedItems, key, requested)
+            if (!liveData.setConfigRequest(key, requested)) {
+                requestWatch.withdraw(claim)
+                showReported()
+            }
+        }
         changeRequested(requested)
     }
 

@@ -21,13 +21,21 @@ UiModelLiveData {
         return Utils.isValueValid(active) ? Boolean(active) : false
     }
 
-    function setConfigRequest(key, value) {
+    // The receiver channel the requests of this row go to (see watchRequest).
+    function requestTarget() {
         const family = Utils.isValueValid(deviceAttributes)
                 ? Shared.Attributes.getValue(deviceAttributes[Devices.familyKey]) : undefined
         const nestedItems = {}
         nestedItems[Devices.rx.channelsKey] = channel
-        watchRequest(key, value)
-        Devices.setNestedConfigRequest(family, unitUuid, nestedItems, key, value)
+        return { "family": family, "deviceId": unitUuid, "nestedItems": nestedItems }
+    }
+
+    // Always raised (true).
+    function setConfigRequest(key, value) {
+        const target = requestTarget()
+        watchRequest(target, key, value)
+        Devices.setNestedConfigRequest(target.family, target.deviceId, target.nestedItems, key, value)
+        return true
     }
 
     vault: ReceiverStore.channelLiveDataVault

@@ -17,10 +17,17 @@ UiModelLiveData {
         return Utils.isValueValid(deviceAttributes) ? Shared.Attributes.getValue(deviceAttributes[key]) : undefined
     }
 
-    // Raised whatever the unit's state, with the family its row gives.
+    // The receiver unit the requests of this row go to (see watchRequest).
+    function requestTarget() {
+        return { "family": valueOf(Devices.familyKey), "deviceId": uuid, "nestedItems": {} }
+    }
+
+    // Raised whatever the unit's state, with the family its row gives (true).
     function setConfigRequest(key, value) {
-        watchRequest(key, value)
-        Devices.setConfigRequest(valueOf(Devices.familyKey), uuid, key, value)
+        const target = requestTarget()
+        watchRequest(target, key, value)
+        Devices.setConfigRequest(target.family, target.deviceId, key, value)
+        return true
     }
 
     vault: ReceiverStore.unitLiveDataVault

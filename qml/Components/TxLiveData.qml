@@ -105,11 +105,19 @@ UiModelLiveData {
         return inRange && isAuthorized
     }
 
+    // The transmitter the requests of this row go to (see watchRequest).
+    function requestTarget() {
+        return { "family": valueOf(keys.family), "deviceId": uuid, "nestedItems": {} }
+    }
+
+    // Whether the request was raised: only while the transmitter can be asked.
     function setConfigRequest(key, value) {
         if (!canRequest())
-            return
-        watchRequest(key, value)
-        Devices.setConfigRequest(valueOf(keys.family), uuid, key, value)
+            return false
+        const target = requestTarget()
+        watchRequest(target, key, value)
+        Devices.setConfigRequest(target.family, target.deviceId, key, value)
+        return true
     }
 
     function sendCommandRequest(key, payload) {

@@ -47,9 +47,10 @@ QtObject {
         property var vault: null
     }
 
-    // Follows the change about to be asked of the item `key`: its outcome is told in the window.
-    function watchRequest(key, value) {
-        requestWatch.follow(key, value)
+    // Follows the change about to be asked of the item `key` of `target`, the device the row's
+    // requests go to ({ "family", "deviceId", "nestedItems" }): its outcome is told in the window.
+    function watchRequest(target, key, value) {
+        requestWatch.claim(target.family, target.deviceId, target.nestedItems, key, value)
     }
 
     function heldId() {

@@ -86,22 +86,20 @@ DeviceSettingsWidgetAbstract {
         DeviceSlider {
             id: gainSlider
 
-            readonly property string key: Devices.rx.channel.audioGainKey
-
             objectName: "gainSlider"
             anchors.centerIn: parent
             width: 0.9 * parent.width
             height: settingsWidget.controlHeight
             handleSize: settingsWidget.controlHeight
             railWidth: 3
+            liveData: settingsWidget.rxChannelLiveData
+            key: Devices.rx.channel.audioGainKey
             attribute: settingsWidget.attributeOf(key)
             deviceThere: settingsWidget.rxChannelLiveData !== null && settingsWidget.rxChannelLiveData.isHeard
             hoverEnabled: true
 
             ToolTip.visible: hovered || pressed
             ToolTip.text: known ? value + "dB" : unknownText
-
-            onChangeRequested: (requested) => settingsWidget.rxChannelLiveData.setConfigRequest(key, requested)
         }
     }
 }

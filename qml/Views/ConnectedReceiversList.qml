@@ -100,7 +100,7 @@ K7vWindow {
                 function setConfigRequest(key, value) {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
-                    requestWatch.follow(key, value)
+                    requestWatch.claim(family, deviceUuid, {}, key, value)
                     Devices.setConfigRequest(family, deviceUuid, key, value)
                 }
 

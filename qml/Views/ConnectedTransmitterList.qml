@@ -241,7 +241,7 @@ K7vWindow {
                     if (!Utils.isValueValid(family) || family === "" || !Utils.isValueValid(key)
                             || !Utils.isValueValid(value))
                         return
-                    requestWatch.follow(key, value)
+                    requestWatch.claim(family, deviceId, {}, key, value)
                     Devices.setConfigRequest(family, deviceId, key, value)
                 }
 

@@ -114,7 +114,7 @@ K7vWindow {
                 function setConfigRequest(key, value) {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
-                    requestWatch.follow(key, value)
+                    requestWatch.claim(family, deviceId, {}, key, value)
                     Devices.setConfigRequest(family, deviceId, key, value)
                 }
 

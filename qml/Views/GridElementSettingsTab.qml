@@ -86,14 +86,9 @@ Item {
     // A slider over one item of a live object (see DeviceSlider: it shows only what the device
     // reported and asks only for a person's change).
     component ItemSlider: DeviceSlider {
-        required property var liveData
-        required property string key
-
         width: parent ? parent.width : 0
         height: 18
         attribute: Utils.isValueValid(liveData) ? liveData.deviceAttributes[key] : undefined
-
-        onChangeRequested: (requested) => liveData.setConfigRequest(key, requested)
     }
 
     Rectangle {

@@ -139,6 +139,8 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             handleSize: settingsWidget.controlHeight
             railWidth: 3
+            liveData: settingsWidget.txLiveData
+            key: Devices.tx.micGainKey
             attribute: settingsWidget.attributeOf(Devices.tx.micGainKey)
             allowed: settingsWidget.canRequest
             hoverEnabled: true
@@ -146,9 +148,6 @@ DeviceSettingsWidgetAbstract {
             ToolTip.visible: hovered || pressed
             ToolTip.text: !known ? unknownText
                         : settingsWidget.isKv7020 ? (to > 0 ? Math.round(100 * value / to) : 0) + "%" : value + "dB"
-
-            onChangeRequested: (requested) => settingsWidget.txLiveData.setConfigRequest(Devices.tx.micGainKey,
-                                                                                         requested)
         }
     }
 

@@ -103,15 +103,14 @@ DeviceSettingsWidgetAbstract {
             height: settingsWidget.controlHeight
             handleSize: settingsWidget.controlHeight
             railWidth: 3
+            liveData: settingsWidget.rxChannelLiveData
+            key: Devices.rx.channel.audioGainKey
             attribute: settingsWidget.attributes[Devices.rx.channel.audioGainKey]
             deviceThere: settingsWidget.rxChannelLiveData !== null && settingsWidget.rxChannelLiveData.isHeard
             hoverEnabled: true
 
             ToolTip.visible: hovered || pressed
             ToolTip.text: known ? value + "dB" : unknownText
-
-            onChangeRequested: (requested) => settingsWidget.rxChannelLiveData.setConfigRequest(
-                                   Devices.rx.channel.audioGainKey, requested)
         }
     }
 

@@ -4,7 +4,10 @@ import "qrc:/Components"
 
 // A slider over a device value shows it only once the value and its limits are known, asks for a
 // change only when a person moves it, and goes back to the reported value when the device does not
-// take a change; the request watch behind it tells a change applied from one that was not.
+// take a change; the request watch behind it tells a change applied from one that was not. The
+// slider asks through a stand-in for its live row; the tests start and end requests as the tracker
+// would, naming the claims they take, but the claims are the tracker's own, and so is the time-out
+// of a claim no request takes (on the tests' clock).
 K7vTestCase {
     id: testCase
 
@@ -23,6 +26,29 @@ K7vTestCase {
             width: 200
             height: 20
             handleSize: 20
+            key: "audioGain"
+        }
+    }
+
+    // The live row a slider asks through, as the slider sees it: it names a receiver channel and
+    // records the requests it raises; while `raises` is false the device cannot be asked.
+    Component {
+        id: liveDataComponent
+
+        QtObject {
+            property bool raises: true
+            property var raised: []
+
+            function requestTarget() {
+                return { "family": "axientReceiver", "deviceId": "rx1", "nestedItems": { "channels": "1" } }
+            }
+
+            function setConfigRequest(key, value) {
+                if (!raises)
+                    return false
+                raised = raised.concat([value])
+                return true
+            }
         }
     }
 
@@ -54,11 +80,19 @@ K7vTestCase {
     property int nextRequestId: 1000000000
 
     // The tracker hands over a request for `requested` of `key`, as it does for each request a
-    // store gives a controller.
-    function startRequest(key, requested) {
+    // store gives a controller, taking the claims of `watch` for it (none without a watch).
+    function startRequest(key, requested, watch) {
+        const claims = []
+        if (watch) {
+            for (const id in watch.claims) {
+                if (watch.claims[id].key === key && watch.claims[id].value === requested)
+                    claims.push(Number(id))
+            }
+        }
         const request = { "id": nextRequestId++, "family": "axientReceiver", "deviceId": "rx1",
-                          "nestedItems": {}, "key": key, "requested": requested, "expected": requested,
-                          "outcome": "pending", "notice": "", "final": false }
+                          "nestedItems": { "channels": "1" }, "key": key, "requested": requested,
+                          "expected": requested, "outcome": "pending", "notice": "", "final": false,
+                          "claims": claims }
         DeviceRequests.requestStarted(request)
         return request
     }
@@ -90,7 +124,9 @@ K7vTestCase {
     }
 
     function createSlider(attribute) {
-        const slider = createTemporaryObject(sliderComponent, testCase, { "attribute": attribute })
+        const liveData = createTemporaryObject(liveDataComponent, testCase)
+        const slider = createTemporaryObject(sliderComponent, testCase, { "attribute": attribute,
+                                                                          "liveData": liveData })
         verify(slider)
         requestSpy.clear()
         requestSpy.target = slider
@@ -216,7 +252,8 @@ K7vTestCase {
         keyClick(Qt.Key_Right)
         compare(requestSpy.count, 1)
         verify(slider.requestWatch.awaiting)
-        const request = startRequest("audioGain", 13)
+        compare(slider.liveData.raised, [13])
+        const request = startRequest("audioGain", 13, slider.requestWatch)
         compare(slider.value, 13, "the person's choice stays while the device is asked")
         for (const attribute of data.after)
             slider.attribute = attribute
@@ -258,7 +295,7 @@ K7vTestCase {
         const last = data.keys.reduce((value, key) => value + (key === Qt.Key_Right ? 1 : -1), 12)
         compare(slider.value, last, "the handle follows every key")
         compare(requestSpy.count, 1, "one request at a time")
-        const request = startRequest("audioGain", 13)
+        const request = startRequest("audioGain", 13, slider.requestWatch)
         if (!data.seenPending)
             slider.attribute = gain(12, limits({ "requestedValue": 13 }))
         compare(slider.value, last)
@@ -266,7 +303,42 @@ K7vTestCase {
         endRequest(request, data.outcome, "", data.outcome !== "unconfirmed")
         tryVerify(() => !slider.heldTimer.running)
         compare(requestSpy.signalArguments.map(args => args[0]), data.sent)
+        compare(slider.liveData.raised, data.sent)
         compare(shown(slider) === "-" ? "-" : slider.value, data.shown)
+    }
+
+    // A request the live row raises but no store hands over (dropped on its way) holds the slider
+    // up to the request time-out, then the latest value goes; one the live row does not raise at
+    // all (the device cannot be asked now) holds nothing.
+    function test_requestNeverHandedOver_data() {
+        return [
+            { tag: "raised, then dropped", raises: true, heldFor: 10000, raised: [13, 15] },
+            { tag: "not raised", raises: false, heldFor: 0, raised: [] }
+        ]
+    }
+
+    function test_requestNeverHandedOver(data) {
+        const slider = createSlider(gain(12, limits()))
+        slider.liveData.raises = data.raises
+        notAppliedSpy.clear()
+        notAppliedSpy.target = slider.requestWatch
+        slider.forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        compare(slider.requestUnderWay, data.heldFor > 0)
+        if (data.heldFor > 0) {
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            TestDevices.advanceClock(data.heldFor - 1)
+            verify(slider.requestUnderWay, "held until the request time-out")
+            compare(slider.liveData.raised, [13])
+            TestDevices.advanceClock(1)
+            compare(notAppliedSpy.count, 1)
+            tryVerify(() => slider.liveData.raised.length === 2)
+            verify(slider.requestUnderWay, "the value held is asked for")
+        } else {
+            compare(slider.value, 12, "back at the value reported")
+        }
+        compare(slider.liveData.raised, data.raised)
     }
 
     // A watch takes as its own only the requests started for what was asked through it, tells
@@ -279,9 +351,10 @@ K7vTestCase {
         const label = findChild(toast, "toastLabel")
         const fades = createTemporaryObject(fadeSpyComponent, testCase, { "target": findChild(toast, "fadeSequence") })
         compare(label.text, "")
-        const other = startRequest("audioGain", 4)
-        window.watch.follow("audioGain", 5)
-        const own = startRequest("audioGain", 5)
+        window.watch.claim("axientReceiver", "rx1", { "channels": "1" }, "audioGain", 5)
+        // Another view's request of the same value, which the tracker gave no claim of this watch.
+        const other = startRequest("audioGain", 5)
+        const own = startRequest("audioGain", 5, window.watch)
         verify(window.watch.awaiting)
         endRequest(other, "unconfirmed", "The change is not confirmed: the device has not answered yet.", false)
         compare(fades.count, 0, "another control's request is not told here")
@@ -310,8 +383,8 @@ K7vTestCase {
         const fades = createTemporaryObject(fadeSpyComponent, testCase, { "target": findChild(toast, "fadeSequence") })
         notAppliedSpy.clear()
         notAppliedSpy.target = window.watch
-        window.watch.follow("name", "Lead")
-        endRequest(startRequest("name", "Lead"), data.outcome, "", true)
+        window.watch.claim("axientReceiver", "rx1", { "channels": "1" }, "name", "Lead")
+        endRequest(startRequest("name", "Lead", window.watch), data.outcome, "", true)
         compare(fades.count, 0)
         compare(notAppliedSpy.count, data.notApplied)
         verify(!window.watch.awaiting)

@@ -72,6 +72,16 @@ K7vTestCase {
         MiddlewareHost {}
     }
 
+    Component {
+        id: watchComponent
+
+        DeviceRequestWatch {}
+    }
+
+    SignalSpy {
+        id: watchSpy
+    }
+
     // A map given as a value is the whole attribute map (a pending request, limits).
     function attribute(key, value) {
         if (value !== null && typeof value === "object")
@@ -763,5 +773,88 @@ K7vTestCase {
         }
         wait(0)
         compare(framesSince(before).length, data.accept ? 1 : 0)
+    }
+
+    // A person's move of a slider, as a key makes it: one step up, sent at once.
+    function stepUp(slider) {
+        slider.increase()
+        slider.moved()
+    }
+
+    // Two views of one transmitter's mic gain, each over its own live row (a strip's and the
+    // settings window's): the second asks before the request of the first has ended, and its
+    // request takes the place of the first one. Neither is kept waiting: both ask again afterwards,
+    // and the transmitter gets each value once.
+    function test_twoViewsOfOneGain() {
+        attachGateway()
+        verify(TestDevices.relayHeartbeat("3406", gatewayId, -50, { "audioMicGain": 2 }))
+        tryVerify(() => rowValue("3406", Devices.tx.micGainKey) === 2, 30000)
+        createWidget({}, "3406")
+        const first = control("micGainSlider")
+        const secondLiveData = createTemporaryObject(txComponent, testCase, { "uuid": "3406" })
+        const secondChannel = createTemporaryObject(channelComponent, testCase, { "uuid": channelId })
+        const secondWidget = createTemporaryObject(widgetComponent, testCase,
+                                                   { "txLiveData": secondLiveData, "channelLiveData": secondChannel,
+                                                     "x": 200 })
+        verify(secondWidget !== null)
+        const second = findChild(secondWidget, "micGainSlider")
+        tryCompare(first, "valueKnown", true)
+        tryCompare(second, "valueKnown", true)
+        const before = TestDevices.sentFrames(gatewayId).length
+        // One after the other, before the transmitter has answered or the row shows the first pending.
+        stepUp(first)
+        stepUp(second)
+        compare(deviceRequests(), [["audioMicGain", 3], ["audioMicGain", 3]])
+        const views = [first, second]
+        for (const [index, gain] of [[-1, 3], [0, 4], [1, 5]]) {
+            if (index >= 0) {
+                stepUp(views[index])
+                tryVerify(() => micGainsSent(before).length === index + 2, 60000)
+            }
+            verify(TestDevices.relayHeartbeat("3406", gatewayId, -50, { "audioMicGain": gain }))
+            // The request ends at the transmitter's report; the row shows the value on a later pass.
+            for (const view of views) {
+                tryCompare(view, "requestUnderWay", false, 60000)
+                tryCompare(view, "shownValue", gain, 60000)
+                compare(view.value, gain)
+            }
+        }
+        compare(micGainsSent(before), [3, 4, 5])
+        compare(deviceRequests().slice(2), [["audioMicGain", 4], ["audioMicGain", 5]])
+    }
+
+    // A view's claim names its device: another transmitter's request of the same item and value
+    // is not its own. A claim no request takes (a request dropped on its way) ends at the request
+    // time-out, as a change not applied.
+    function test_aClaimIsTakenOnlyByItsOwnDevice() {
+        attachGateway()
+        verify(TestDevices.relayHeartbeat("3407", gatewayId, -50, { "audioMicGain": 2 }))
+        verify(TestDevices.relayHeartbeat("3408", gatewayId, -50, { "audioMicGain": 2 }))
+        tryVerify(() => rowValue("3407", Devices.tx.micGainKey) === 2 && rowValue("3408", Devices.tx.micGainKey) === 2,
+                  30000)
+        const watch = createTemporaryObject(watchComponent, testCase)
+        watchSpy.clear()
+        watchSpy.target = watch
+        watchSpy.signalName = "notApplied"
+        verify(watch.claim("mivoTransmitter", "3407", {}, Devices.tx.micGainKey, 3) !== 0)
+        createWidget({}, "3408")
+        const slider = control("micGainSlider")
+        tryCompare(slider, "valueKnown", true)
+        stepUp(slider)
+        compare(deviceRequests(), [["audioMicGain", 3]])
+        compare(watch.claimCount, 1)
+        compare(Object.keys(watch.requests), [])
+        verify(TestDevices.relayHeartbeat("3408", gatewayId, -50, { "audioMicGain": 3 }))
+        tryCompare(slider, "requestUnderWay", false, 60000)
+        verify(watch.awaiting)
+        compare(watchSpy.count, 0)
+
+        // The request time-out is the tracker's, on the tests' clock.
+        TestDevices.advanceClock(9999)
+        verify(watch.awaiting)
+        TestDevices.advanceClock(1)
+        verify(!watch.awaiting)
+        compare(watchSpy.count, 1)
+        compare(watchSpy.signalArguments[0][0], 3)
     }
 }
