@@ -208,8 +208,16 @@ QVariant Attributes::SetRequestedValue(const NestedItems_t &nestedItems, const Q
 {
     const auto pLeaf = GetMapAttributeItem(nestedItems, sItem);
     if (!pLeaf)
+    {
+        emit RequestAnswered(GetId(), ItemView_t(nestedItems, sItem, QVariant()), QVariant());
         return {};
-    return pLeaf->SetRequestedValue(value, true, bChanged);
+    }
+    // Worked out before the leaf answers: a leaf that refuses the request records nothing of it.
+    const QVariant form = pLeaf->RequestForm(value);
+    const QVariant requested = pLeaf->SetRequestedValue(value, true, bChanged);
+    emit RequestAnswered(GetId(), ItemView_t(nestedItems, sItem, form),
+                         pLeaf->GetSubItemValue(MapAttributeItem::Item::SubItem::sRequestedValue));
+    return requested;
 }
 
 QVariant Attributes::SetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem, const QVariant &value)

@@ -60,7 +60,8 @@ public:
     QVariant GetRequestedValue(const QString &sItem) const;
     /// Asks the leaf for `value` with emission on (arms the request timeout). Null when the leaf
     /// refused (another request pending, not a config leaf, no such leaf) or when the request was
-    /// met at once; device families send nothing then.
+    /// met at once; device families send nothing then. Tells how the request was taken
+    /// (RequestAnswered), after the leaf's report.
     QVariant SetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
                                bool &bChanged);
     QVariant SetRequestedValue(const NestedItems_t &nestedItems, const QString &sItem, const QVariant &value);
@@ -145,6 +146,13 @@ signals:
     /// `sDeviceId` is the root's id at the time of the change; each item carries the leaf's path,
     /// its name and its whole sub-item map after the change.
     void AttributesUpdated(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    /// The leaf `request.sItem` under `request.nestedItems` was asked for a value (SetRequestedValue
+    /// in the tree form): `request.value` is the request in the leaf's own form, null when the leaf
+    /// takes no such value (or there is no such config leaf); `awaited` is the request the leaf
+    /// awaits now, null when none. So a request the leaf records awaits its own form, one it met at
+    /// once awaits nothing, and one it refused while another was pending awaits that other one.
+    void RequestAnswered(const QString &sDeviceId, const K7V::AttributeItem::ItemView_t &request,
+                         const QVariant &awaited);
 
 protected slots:
     void OnNestedMapAttributeItemUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,

@@ -765,6 +765,13 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &value)
     return SetRequestedValue(value, true, bChanged);
 }
 
+QVariant MapAttributeItem::RequestForm(const QVariant &value) const
+{
+    if (!m_bConfig || value.isNull())
+        return {};
+    return Validate(Item::SubItem::sRequestedValue, ConvertToValueType(GetValueType(), value));
+}
+
 void MapAttributeItem::OnRequestTimeout()
 {
     const QVariant pending = GetSubItemValue(Item::SubItem::sRequestedValue);

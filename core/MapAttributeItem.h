@@ -109,6 +109,10 @@ public:
     /// current value is cleared at once (null). Returns the pending request.
     QVariant SetRequestedValue(const QVariant &value, bool bEmit, bool &bChanged);
     QVariant SetRequestedValue(const QVariant &value);
+    /// `value` as a request of it is recorded (converted to the leaf's value type, within its
+    /// limits); null for a leaf that is not a "config" leaf or a value that cannot be one. Does not
+    /// touch the leaf.
+    QVariant RequestForm(const QVariant &value) const;
 
 Q_SIGNALS:
     void MapAttributeItemUpdated(const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);

@@ -32,6 +32,7 @@ Device::Device(QSharedPointer<DeviceAttributes> pAttributes, const QString &sDev
     // directly and relayed later from the event loop, as a queued connection would.
     connect(m_pAttributes.data(), &Attributes::AttributesUpdated, this, &Device::OnAttributesUpdated,
             Qt::DirectConnection);
+    connect(m_pAttributes.data(), &Attributes::RequestAnswered, this, &Device::OnRequestAnswered, Qt::DirectConnection);
 }
 
 Device::~Device()
@@ -91,11 +92,17 @@ ConnectorAttributes::Ptr_t Device::GetConnectorAttributes() const
     return pConnector ? pConnector->GetAttributes() : ConnectorAttributes::Ptr_t();
 }
 
-void Device::RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList)
+void Device::RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList, quint64 nRequestId)
 {
     // Always posted, so requests run one by one in request order after the caller has returned.
     QMetaObject::invokeMethod(
-        this, [this, itemViewList]() { SetConfig(itemViewList); }, Qt::QueuedConnection);
+        this,
+        [this, itemViewList, nRequestId]() {
+            m_nRequestInHand = nRequestId;
+            SetConfig(itemViewList);
+            m_nRequestInHand = 0;
+        },
+        Qt::QueuedConnection);
 }
 
 void Device::RequestSendCommand(const AttributeItem::ItemViewList_t &itemViewList)
@@ -132,6 +139,13 @@ void Device::OnAttributesUpdated(const QString &sDeviceId, const AttributeItem::
     m_pendingReports.append({sDeviceId, subItemMapViewList});
     if (!bPosted)
         QMetaObject::invokeMethod(this, &Device::RelayPendingReports, Qt::QueuedConnection);
+}
+
+void Device::OnRequestAnswered(const QString &sDeviceId, const AttributeItem::ItemView_t &request,
+                               const QVariant &awaited)
+{
+    if (m_nRequestInHand != 0)
+        emit RequestAnswered(GetFamily(), sDeviceId, m_nRequestInHand, request, awaited);
 }
 
 void Device::RelayPendingReports()

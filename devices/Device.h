@@ -78,7 +78,8 @@ public:
     ConnectorAttributes::Ptr_t GetConnectorAttributes() const;
 
     /// Posts SetConfig with a copy of the list to the device's thread, also when called there.
-    void RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList);
+    /// `nRequestId`, when not 0, names the request in the RequestAnswered its leaves give.
+    void RequestSetConfig(const AttributeItem::ItemViewList_t &itemViewList, quint64 nRequestId = 0);
     /// Posts SendCommand with a copy of the list to the device's thread, also when called there.
     void RequestSendCommand(const AttributeItem::ItemViewList_t &itemViewList);
     /// Runs ReadDevicePayload at once on the device's thread, posted from any other thread.
@@ -92,6 +93,11 @@ Q_SIGNALS:
     void DevicePayloadAvailable(K7V::DevicePayload::Ptr_t pPayload);
     /// The device's link is gone.
     void Disconnected(const QString &sDeviceId);
+    /// How a leaf of the tree took a request named by an id (RequestSetConfig): `request` holds
+    /// the leaf and the request in the leaf's own form, `awaited` the request the leaf awaits now
+    /// (see Attributes::RequestAnswered). Emitted while SetConfig runs.
+    void RequestAnswered(const QString &szFamily, const QString &sDeviceId, quint64 nRequestId,
+                         const K7V::AttributeItem::ItemView_t &request, const QVariant &awaited);
 
 protected Q_SLOTS:
     virtual void SetConfig(K7V::AttributeItem::ItemViewList_t itemViewList) = 0;
@@ -104,6 +110,10 @@ protected Q_SLOTS:
     /// Takes the tree's report for re-emission with the family added, from the device's thread's
     /// event loop (see RelayPendingReports).
     void OnAttributesUpdated(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    /// Passes the tree's answer to the request in hand on, named by its id; nothing for a request
+    /// no id names.
+    void OnRequestAnswered(const QString &sDeviceId, const K7V::AttributeItem::ItemView_t &request,
+                           const QVariant &awaited);
 
 public:
     /// The device's connector; null for a device without one.
@@ -120,5 +130,7 @@ private:
 
     /// The tree's reports (device id, items) not yet re-emitted; one posted relay carries a burst.
     QList<std::pair<QString, AttributeItem::ItemViewList_t>> m_pendingReports;
+    /// The id of the request SetConfig is running for; 0 when none.
+    quint64 m_nRequestInHand = 0;
 };
 } // namespace K7V

@@ -133,15 +133,17 @@ void DeviceController::StartScanner() {}
 void DeviceController::StopScanner() {}
 
 void DeviceController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
-                                        const QString &sItem, const QVariant &value)
+                                        const QString &sItem, const QVariant &value, quint64 nRequestId)
 {
-    RequestSetConfig(sDeviceId, AttributeItem::ItemViewList_t{AttributeItem::ItemView_t(nestedItems, sItem, value)});
+    RequestSetConfig(sDeviceId, AttributeItem::ItemViewList_t{AttributeItem::ItemView_t(nestedItems, sItem, value)},
+                     nRequestId);
 }
 
-void DeviceController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList)
+void DeviceController::RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList,
+                                        quint64 nRequestId)
 {
     if (const Device::Ptr_t pDevice = m_pDeviceMap->value(sDeviceId))
-        pDevice->RequestSetConfig(itemViewList);
+        pDevice->RequestSetConfig(itemViewList, nRequestId);
 }
 
 QVariant DeviceController::RequestedForm(const AttributeItem::NestedItems_t &, const QString &,
@@ -234,6 +236,9 @@ void DeviceController::OnDeviceInitialized(Device::Ptr_t pDevice)
             connect(pDevice.data(), &Device::DevicePayloadAvailable, this, &DeviceController::DevicePayloadAvailable,
                     Qt::QueuedConnection);
         connect(pDevice.data(), &Device::Disconnected, this, &DeviceController::RemoveKnownDevice,
+                Qt::QueuedConnection);
+        // Posted while the request runs, ahead of the relay of any report it led to.
+        connect(pDevice.data(), &Device::RequestAnswered, this, &DeviceController::RequestAnswered,
                 Qt::QueuedConnection);
         emit DeviceAdded(pDevice->GetFamily(), sDeviceId);
         Utils::LogDebug({s_sNewDeviceAdded, pDevice->GetFamily(), pDevice->GetConnectorProtocol(), sDeviceId});

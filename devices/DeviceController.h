@@ -56,9 +56,11 @@ public:
     virtual void StopScanner();
     /// Wraps the four values into one item view and requests it.
     virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
-                                  const QString &sItem, const QVariant &value);
-    /// Posts the request to the device with that id; an unknown id is dropped silently.
-    virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList);
+                                  const QString &sItem, const QVariant &value, quint64 nRequestId = 0);
+    /// Posts the request to the device with that id; an unknown id is dropped silently. A request
+    /// named by `nRequestId` (not 0) is answered leaf by leaf (RequestAnswered).
+    virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList,
+                                  quint64 nRequestId = 0);
     /// The value as the family's devices record a request of it before their leaf converts and
     /// limits it (a receiver's channel name in upper case), or null when the product does not take
     /// it. The value itself unless the family says otherwise.
@@ -122,6 +124,10 @@ Q_SIGNALS:
     void DeviceRemoved(const QString &sFamily, const QString &sDeviceId);
     void AttributesUpdated(const QString &sFamily, const QString &sDeviceId,
                            const K7V::AttributeItem::ItemViewList_t &subItemMapViewList);
+    /// How a leaf of a device took a request named by an id (see Device::RequestAnswered); reaches
+    /// the controller's thread before any report the request led to.
+    void RequestAnswered(const QString &sFamily, const QString &sDeviceId, quint64 nRequestId,
+                         const K7V::AttributeItem::ItemView_t &request, const QVariant &awaited);
     void DevicePayloadAvailable(K7V::DevicePayload::Ptr_t pPayload);
     /// Emitted on the pool thread; reaches OnDeviceInitialized through a queued connection.
     void DeviceInitialized(K7V::Device::Ptr_t pDevice);

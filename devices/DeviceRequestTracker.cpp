@@ -14,6 +14,10 @@ const QString s_sLeafKeySeparator = QStringLiteral("\x1f");
 const QString s_sRequestNotConfirmed = QStringLiteral("Device request not confirmed in time");
 const QString s_sRequestAppliedLate = QStringLiteral("Device request confirmed late");
 const QString s_sRequestNotSent = QStringLiteral("Device request not sent");
+const QString s_sRequestRefusedPending =
+    QStringLiteral("Device request not taken: the device awaits an earlier request of the item");
+const QString s_sRequestRefusedValue =
+    QStringLiteral("Device request not taken: the device has no such setting or value");
 const QString s_sRequestEnded = QStringLiteral("Device request ended");
 const QString s_sClaimNotTaken = QStringLiteral("Device request claimed by a view never handed over");
 
@@ -27,8 +31,8 @@ const QString DeviceRequestTracker::s_sNoticeNotConnected =
     QStringLiteral("The change was not sent: the device is not connected.");
 const QString DeviceRequestTracker::s_sNoticeValueNotTaken =
     QStringLiteral("The change was not sent: the device does not take this value.");
-const QString DeviceRequestTracker::s_sNoticeRefused =
-    QStringLiteral("The change was not applied: the device refused it.");
+const QString DeviceRequestTracker::s_sNoticeEarlierPending =
+    QStringLiteral("The change was not sent: the device has not confirmed an earlier change of this setting yet.");
 const QString DeviceRequestTracker::s_sNoticeNoAnswer =
     QStringLiteral("The change is not confirmed: the device has not answered yet.");
 const QString DeviceRequestTracker::s_sNoticeWentOffline =
@@ -52,6 +56,7 @@ void DeviceRequestTracker::AddController(DeviceController *pController)
     if (!pController)
         return;
     connect(pController, &DeviceController::AttributesUpdated, this, &DeviceRequestTracker::OnAttributesUpdated);
+    connect(pController, &DeviceController::RequestAnswered, this, &DeviceRequestTracker::OnRequestAnswered);
     connect(pController, &DeviceController::DeviceAdded, this, &DeviceRequestTracker::OnDeviceAdded);
     connect(pController, &DeviceController::DeviceRemoved, this, &DeviceRequestTracker::OnDeviceRemoved);
 }
@@ -84,8 +89,7 @@ QVariant DeviceRequestTracker::FormByLeaf(const QString &sItem, const QVariantMa
 
 void DeviceRequestTracker::HandOver(DeviceController &controller, const QString &sDeviceId,
                                     const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                    const QVariant &value, const QVariantMap &leaf,
-                                    const std::function<void()> &handOver)
+                                    const QVariant &value, const QVariantMap &leaf, const HandOver_t &handOver)
 {
     Request_t request;
     request.nId = ++m_nLastId;
@@ -132,7 +136,7 @@ void DeviceRequestTracker::HandOver(DeviceController &controller, const QString 
     emit requestStarted(ToMap(request));
 
     if (handOver)
-        handOver();
+        handOver(nId);
     // The device holds the value already: its tree clears the request at once and sends nothing.
     if (m_open.contains(sLeafKey) && m_open.value(sLeafKey).request.nId == nId && !request.expected.isNull() &&
         leaf.value(SubItem::sRequestedValue).isNull() && leaf.value(SubItem::sValue) == request.expected)
@@ -142,12 +146,12 @@ void DeviceRequestTracker::HandOver(DeviceController &controller, const QString 
 void DeviceRequestTracker::HandOver(DeviceRequestTracker *pTracker, DeviceController &controller,
                                     const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                                     const QString &sItem, const QVariant &value, const QVariantMap &leaf,
-                                    const std::function<void()> &handOver)
+                                    const HandOver_t &handOver)
 {
     if (pTracker)
         pTracker->HandOver(controller, sDeviceId, nestedItems, sItem, value, leaf, handOver);
     else if (handOver)
-        handOver();
+        handOver(0);
 }
 
 void DeviceRequestTracker::EmitStartedAndEnded(const Request_t &request)
@@ -275,23 +279,45 @@ void DeviceRequestTracker::OnAttributesUpdated(const QString &, const QString &s
     }
 }
 
+void DeviceRequestTracker::OnRequestAnswered(const QString &, const QString &sDeviceId, quint64 nRequestId,
+                                             const AttributeItem::ItemView_t &answered, const QVariant &awaited)
+{
+    const QString sLeafKey = LeafKey(sDeviceId, answered.nestedItems, answered.sItem);
+    const auto it = m_open.find(sLeafKey);
+    // A request replaced in the meantime has ended already.
+    if (it == m_open.end() || it->request.nId != nRequestId)
+        return;
+    Request_t &request = it->request;
+    const QVariant &form = answered.value;
+    if (form.isNull() && !request.requested.isNull())
+    {
+        Utils::LogInfo({s_sRequestRefusedValue, request.sDeviceId, request.sItem, request.requested.toString()});
+        End(sLeafKey, Outcome_e::Refused, s_sNoticeValueNotTaken, true);
+        return;
+    }
+    // The leaf still awaits an earlier request of another value and took none of this one; one of
+    // the same value is this request's too.
+    if (!awaited.isNull() && awaited != form)
+    {
+        Utils::LogInfo({s_sRequestRefusedPending, request.sDeviceId, request.sItem, request.requested.toString(),
+                        awaited.toString()});
+        End(sLeafKey, Outcome_e::Refused, s_sNoticeEarlierPending, true);
+        return;
+    }
+    // Recorded (awaited now), or met at once: the device's report confirms it.
+    request.expected = form;
+    it->bRecorded = true;
+}
+
 void DeviceRequestTracker::Judge(const QString &sLeafKey, const QVariantMap &leaf)
 {
     const auto it = m_open.find(sLeafKey);
     if (it == m_open.end())
         return;
     Request_t &request = it->request;
-    const QVariant pending = leaf.value(SubItem::sRequestedValue);
-    if (!pending.isNull())
-    {
-        // The device records the request in its own form: that is what its report will hold.
-        if (request.eOutcome == Outcome_e::Pending && !it->bPendingSeen)
-        {
-            request.expected = pending;
-            it->bPendingSeen = true;
-        }
+    // The leaf awaits a request, this one or an earlier one: no report of its value counts yet.
+    if (!leaf.value(SubItem::sRequestedValue).isNull())
         return;
-    }
     if (request.expected.isNull())
     {
         const QVariant familyForm =
@@ -313,7 +339,7 @@ void DeviceRequestTracker::Judge(const QString &sLeafKey, const QVariantMap &lea
         return;
     }
     // The leaf's own time-out ran out before ours.
-    if (request.eOutcome == Outcome_e::Pending && it->bPendingSeen &&
+    if (request.eOutcome == Outcome_e::Pending && it->bRecorded &&
         leaf.value(SubItem::sFailedRequestValue) == request.expected)
         End(sLeafKey, Outcome_e::Unconfirmed, s_sNoticeNoAnswer, false);
 }

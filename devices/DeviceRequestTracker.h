@@ -24,10 +24,16 @@ class DeviceController;
 /// words for the person when there is something to tell; no view works an outcome out for itself.
 /// GUI thread only.
 ///
+/// The device's leaf answers each request it is given, named by the request's id
+/// (DeviceController::RequestAnswered): the form it recorded the request in is the one a report
+/// confirms, and a request it refused ends so. A leaf's pending request is never taken for another
+/// request's.
+///
 /// Every request the tracker starts ends exactly once with a final outcome, one of:
 /// - Confirmed: the device reports the value in its own form, the form its family records (a
 ///   name in upper case, a number on its step and within its limits), also when it held it already.
-/// - Refused: the device said no to it.
+/// - Refused: the device's leaf took no request of it: it still awaited an earlier request of
+///   another value, or it takes no such value (or the device has no such setting). Nothing was sent.
 /// - NotSendable: it was never handed on: the device is gone, or the product does not take the
 ///   value. A text the product takes none of (a name to a transmitter that takes no names) is not
 ///   offered at all and tells nothing: the view's own mark says the names differ.
@@ -53,7 +59,7 @@ public:
 
     static const QString s_sNoticeNotConnected;
     static const QString s_sNoticeValueNotTaken;
-    static const QString s_sNoticeRefused;
+    static const QString s_sNoticeEarlierPending;
     static const QString s_sNoticeNoAnswer;
     static const QString s_sNoticeWentOffline;
     static const QString s_sNoticeAppliedLate;
@@ -65,22 +71,27 @@ public:
     /// Goes by another clock for the requests and claims made from now on (the Qt Quick tests'
     /// clock, which they move themselves).
     void SetClock(Clock::Ptr_t pClock);
-    /// Follows the reports, arrivals and removals of the controller's devices.
+    /// Follows the reports, the answers to requests, the arrivals and the removals of the
+    /// controller's devices.
     void AddController(DeviceController *pController);
 
+    /// Gives `controller` the request under its id (0 without a tracker), which names it in the
+    /// device's answer.
+    using HandOver_t = std::function<void(quint64 nRequestId)>;
+
     /// Follows the request of `value` for the leaf `sItem` under `nestedItems` of the device and
-    /// runs `handOver` (which gives it to `controller`) unless it cannot be sent. `leaf` is the
-    /// leaf's sub-item map as the device last reported it (empty when not known): it gives the
-    /// device's form of the value at once. A request that is not sendable, or whose value the
-    /// device holds already, ends at once.
+    /// runs `handOver` unless it cannot be sent. `leaf` is the leaf's sub-item map as the device last
+    /// reported it (empty when not known): it gives the device's form of the value until the device
+    /// answers. A request that is not sendable, or whose value the device holds already, ends at
+    /// once.
     void HandOver(DeviceController &controller, const QString &sDeviceId,
                   const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
-                  const QVariantMap &leaf, const std::function<void()> &handOver);
+                  const QVariantMap &leaf, const HandOver_t &handOver);
 
-    /// HandOver on `pTracker`, or `handOver` alone without a tracker.
+    /// HandOver on `pTracker`, or `handOver` alone (with id 0) without a tracker.
     static void HandOver(DeviceRequestTracker *pTracker, DeviceController &controller, const QString &sDeviceId,
                          const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
-                         const QVariantMap &leaf, const std::function<void()> &handOver);
+                         const QVariantMap &leaf, const HandOver_t &handOver);
 
     /// QML: claim(family, deviceId, nestedItems, key, requested): a view is about to raise the
     /// request of `requested` for that leaf (`nestedItems` maps a list name to an id). Returns the
@@ -140,8 +151,8 @@ private:
         ClockTimer *pTimer = nullptr;
         qint64 nHandedOverMs = 0;
         QPointer<DeviceController> pController;
-        /// The device's leaf showed this request pending.
-        bool bPendingSeen = false;
+        /// The device's leaf recorded this request (its answer), in the form `expected` holds.
+        bool bRecorded = false;
     };
 
     struct Claim_t
@@ -169,6 +180,8 @@ private:
 
     void OnAttributesUpdated(const QString &sFamily, const QString &sDeviceId,
                              const AttributeItem::ItemViewList_t &views);
+    void OnRequestAnswered(const QString &sFamily, const QString &sDeviceId, quint64 nRequestId,
+                           const AttributeItem::ItemView_t &request, const QVariant &awaited);
     void OnDeviceAdded(const QString &sFamily, const QString &sDeviceId);
     void OnDeviceRemoved(const QString &sFamily, const QString &sDeviceId);
     void OnTimeout(quint64 nId);

@@ -75,7 +75,7 @@ QString TransmitterController::GetFamily() const
 }
 
 void TransmitterController::RequestSetConfig(const QString &sDeviceId,
-                                             const AttributeItem::ItemViewList_t &itemViewList)
+                                             const AttributeItem::ItemViewList_t &itemViewList, quint64 nRequestId)
 {
     quint16 address = 0;
     if (!ReadAddress(sDeviceId, address) || !TransmitterDevice::IsBroadcastGroupId(address))
@@ -86,7 +86,7 @@ void TransmitterController::RequestSetConfig(const QString &sDeviceId,
             return;
         }
         // The device takes "sessionLinkId" out of the list itself.
-        K7V::DeviceController::RequestSetConfig(sDeviceId, itemViewList);
+        K7V::DeviceController::RequestSetConfig(sDeviceId, itemViewList, nRequestId);
         return;
     }
 

@@ -45,7 +45,8 @@ public:
     using K7V::DeviceController::RequestSetConfig;
     /// One transmitter: the whole list goes to its device. A group id (65280..65295) or 65535: power
     /// and mute frames (or a stop) for the gateways, emitted as DevicePayloadAvailable.
-    void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList) override;
+    void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList,
+                          quint64 nRequestId = 0) override;
 
     /// A payload relayed by a gateway: creates the transmitter device when its frame is well formed
     /// and comes from an unknown transmitter address, then hands it to the known target devices.

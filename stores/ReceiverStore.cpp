@@ -227,10 +227,11 @@ bool ReceiverStore::SetDeviceConfigRequest(const QString &szFamily, const QStrin
     const auto pController = ControllerOf(szFamily);
     if (!pController)
         return false;
-    DeviceRequestTracker::HandOver(
-        m_pRequestTracker, *pController, szDeviceId, nestedItems, szItemKey, value,
-        ReportedLeaf(szDeviceId, nestedItems, szItemKey),
-        [&] { pController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value); });
+    DeviceRequestTracker::HandOver(m_pRequestTracker, *pController, szDeviceId, nestedItems, szItemKey, value,
+                                   ReportedLeaf(szDeviceId, nestedItems, szItemKey), [&](quint64 nRequestId) {
+                                       pController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value,
+                                                                     nRequestId);
+                                   });
     return true;
 }
 

@@ -356,7 +356,9 @@ bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QSt
         DeviceRequestTracker::HandOver(
             m_pRequestTracker, *m_pGatewayController, szDeviceId, nestedItems, szItemKey, value,
             nestedItems.isEmpty() ? ReportedLeaf(m_pConnectedGateways, szDeviceId, szItemKey) : QVariantMap(),
-            [&] { m_pGatewayController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value); });
+            [&](quint64 nRequestId) {
+                m_pGatewayController->RequestSetConfig(szDeviceId, nestedItems, szItemKey, value, nRequestId);
+            });
         return true;
     }
     if (!m_pTransmitterController || szFamily != m_pTransmitterController->GetFamily())
@@ -376,7 +378,7 @@ bool TransmitterStore::SetDeviceConfigRequest(const QString &szFamily, const QSt
     DeviceRequestTracker::HandOver(
         m_pRequestTracker, *m_pTransmitterController, szDeviceId, nestedItems, szItemKey, value,
         nestedItems.isEmpty() ? ReportedLeaf(m_pConnectedTransmitters, szDeviceId, szItemKey) : QVariantMap(),
-        [&] { m_pTransmitterController->RequestSetConfig(szDeviceId, items); });
+        [&](quint64 nRequestId) { m_pTransmitterController->RequestSetConfig(szDeviceId, items, nRequestId); });
     return true;
 }
 

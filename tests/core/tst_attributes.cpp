@@ -292,13 +292,24 @@ private slots:
         QTest::addColumn<bool>("pendingBefore");
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<int>("reports");
+        // The answer: the request in the leaf's form, and the request the leaf awaits afterwards.
+        QTest::addColumn<QVariant>("form");
+        QTest::addColumn<QVariant>("awaited");
 
-        QTest::newRow("accepted") << "audioGain" << QVariant(6) << false << QVariant(6) << 1;
-        QTest::newRow("limited request") << "audioGain" << QVariant(60) << false << QVariant(42) << 1;
-        QTest::newRow("refused while pending") << "audioGain" << QVariant(6) << true << QVariant() << 0;
-        QTest::newRow("equal to the value: met at once") << "audioGain" << QVariant(0) << false << QVariant() << -1;
-        QTest::newRow("not a config leaf") << "rfLevel" << QVariant(3) << false << QVariant() << 0;
-        QTest::newRow("no such leaf") << "noSuchLeaf" << QVariant(3) << false << QVariant() << 0;
+        QTest::newRow("accepted") << "audioGain" << QVariant(6) << false << QVariant(6) << 1 << QVariant(6)
+                                  << QVariant(6);
+        QTest::newRow("limited request") << "audioGain" << QVariant(60) << false << QVariant(42) << 1 << QVariant(42)
+                                         << QVariant(42);
+        QTest::newRow("refused while pending")
+            << "audioGain" << QVariant(6) << true << QVariant() << 0 << QVariant(6) << QVariant(12);
+        QTest::newRow("refused while its own form is pending")
+            << "audioGain" << QVariant(12) << true << QVariant() << 0 << QVariant(12) << QVariant(12);
+        QTest::newRow("equal to the value: met at once")
+            << "audioGain" << QVariant(0) << false << QVariant() << -1 << QVariant(0) << QVariant();
+        QTest::newRow("not a config leaf")
+            << "rfLevel" << QVariant(3) << false << QVariant() << 0 << QVariant() << QVariant();
+        QTest::newRow("no such leaf") << "noSuchLeaf" << QVariant(3) << false << QVariant() << 0 << QVariant()
+                                      << QVariant();
     }
 
     void setRequestedValueAnswersNullWhenNothingIsPending()
@@ -308,14 +319,33 @@ private slots:
         QFETCH(bool, pendingBefore);
         QFETCH(QVariant, result);
         QFETCH(int, reports);
+        QFETCH(QVariant, form);
+        QFETCH(QVariant, awaited);
 
         Attributes tree;
         BuildReceiverTree(tree, 1);
         if (pendingBefore)
             QCOMPARE(tree.SetRequestedValue(ChannelPath("1"), item, 12), QVariant(12));
         QSignalSpy spy(&tree, &Attributes::AttributesUpdated);
+        QSignalSpy answers(&tree, &Attributes::RequestAnswered);
+        QStringList order;
+        connect(&tree, &Attributes::AttributesUpdated, this, [&] { order.append(QStringLiteral("report")); });
+        connect(&tree, &Attributes::RequestAnswered, this, [&] { order.append(QStringLiteral("answer")); });
         LogCapture log; // the refusals log at debug level; not checked here
         const QVariant answer = tree.SetRequestedValue(ChannelPath("1"), item, request);
+        QCOMPARE(answers.size(), 1);
+        const auto answered = answers.at(0).at(1).value<ItemView_t>();
+        QCOMPARE(answered.nestedItems, ChannelPath("1"));
+        QCOMPARE(answered.sItem, item);
+        QCOMPARE(answered.value.isNull(), form.isNull());
+        if (!form.isNull())
+            QCOMPARE(answered.value.toInt(), form.toInt());
+        const QVariant awaitedNow = answers.at(0).at(2).value<QVariant>();
+        QCOMPARE(awaitedNow.isNull(), awaited.isNull());
+        if (!awaited.isNull())
+            QCOMPARE(awaitedNow.toInt(), awaited.toInt());
+        // After the leaf's report, if there is one.
+        QCOMPARE(order.last(), QStringLiteral("answer"));
         QCOMPARE(answer.isNull(), result.isNull());
         if (!result.isNull())
             QCOMPARE(answer.toInt(), result.toInt());

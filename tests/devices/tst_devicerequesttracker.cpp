@@ -108,8 +108,16 @@ private:
     void Ask(const QString &sDeviceId, const QString &sItem, const QVariant &value, bool bWithLeaf = true)
     {
         m_pTracker->HandOver(*m_pController, sDeviceId, s_channel1, sItem, value,
-                             bWithLeaf && m_pDevice ? Leaf(sItem) : QVariantMap(),
-                             [&] { m_pController->RequestSetConfig(sDeviceId, s_channel1, sItem, value); });
+                             bWithLeaf && m_pDevice ? Leaf(sItem) : QVariantMap(), [&](quint64 nRequestId) {
+                                 m_pController->RequestSetConfig(sDeviceId, s_channel1, sItem, value, nRequestId);
+                             });
+    }
+
+    /// The device's reports and answers pass its relay and the controller's queued connections.
+    static void Drain()
+    {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
     }
 
     /// The device reports the leaf's value.
@@ -316,7 +324,7 @@ private slots:
                                                     lengthMax);
         bool bHandedOver = false;
         m_pTracker->HandOver(*m_pController, deviceId, s_channel1, item, asked, Leaf(item),
-                             [&] { bHandedOver = true; });
+                             [&](quint64) { bHandedOver = true; });
         QVERIFY(!bHandedOver);
         QCOMPARE(m_pStarted->count(), 1);
         QCOMPARE(Outcomes(item), QStringList{"notSendable!"});
@@ -395,21 +403,81 @@ private slots:
 
         Ask(QStringLiteral("rx1"), s_sGain, 2);
         const quint64 nFirst = LastStarted();
+        QTRY_COMPARE(m_pDevice->sent, QStringList{QStringLiteral("gain=2")});
         if (unconfirmedFirst)
             m_pClock->Advance(MapAttributeItem::RequestTimeoutMs());
+        // The device takes the first value; before its report reaches the views, the person asks
+        // again.
+        Report(s_sGain, 2);
         Ask(QStringLiteral("rx1"), s_sGain, 4);
         const quint64 nSecond = LastStarted();
         QVERIFY(nSecond != nFirst);
         const QStringList firstOutcomes =
             unconfirmedFirst ? QStringList({"unconfirmed", "replaced!"}) : QStringList{"replaced!"};
         QCOMPARE(OutcomesOfRequest(nFirst), firstOutcomes);
-        Report(s_sGain, 2);
+        QTRY_COMPARE(m_pDevice->sent, QStringList({QStringLiteral("gain=2"), QStringLiteral("gain=4")}));
         Report(s_sGain, 4);
         QTRY_COMPARE(OutcomesOfRequest(nSecond), QStringList{"confirmed!"});
         m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
         QCOMPARE(OutcomesOfRequest(nFirst), firstOutcomes);
         QCOMPARE(m_pEnded->count(), firstOutcomes.size() + 1);
         QCOMPARE(Notices(), unconfirmedFirst ? QStringList{DeviceRequestTracker::s_sNoticeNoAnswer} : QStringList());
+    }
+
+    // A leaf that still awaits an earlier request of another value takes no other: the request ends
+    // refused, told with its reason, and the earlier request's confirmation confirms nothing of it,
+    // whether the views saw the earlier one pending before the hand-over or after. One whose form
+    // the leaf awaits already is confirmed with it; one the device has no setting for is refused.
+    void aRequestTheLeafDoesNotTakeEndsRefused_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QVariant>("pending");
+        QTest::addColumn<bool>("pendingShownFirst");
+        QTest::addColumn<QVariant>("asked");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::addColumn<QString>("notice");
+
+        QTest::newRow("another value pending, shown after the hand-over")
+            << s_sGain << QVariant(2) << false << QVariant(4) << QStringList{"refused!"}
+            << DeviceRequestTracker::s_sNoticeEarlierPending;
+        QTest::newRow("another value pending, shown before the hand-over")
+            << s_sGain << QVariant(2) << true << QVariant(4) << QStringList{"refused!"}
+            << DeviceRequestTracker::s_sNoticeEarlierPending;
+        // 5 is 4 on the gain's step.
+        QTest::newRow("its own form pending")
+            << s_sGain << QVariant(4) << false << QVariant(5) << QStringList{"confirmed!"} << QString();
+        QTest::newRow("no such setting") << QStringLiteral("squelch") << QVariant() << false << QVariant(3)
+                                         << QStringList{"refused!"} << DeviceRequestTracker::s_sNoticeValueNotTaken;
+    }
+
+    void aRequestTheLeafDoesNotTakeEndsRefused()
+    {
+        QFETCH(QString, item);
+        QFETCH(QVariant, pending);
+        QFETCH(bool, pendingShownFirst);
+        QFETCH(QVariant, asked);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QString, notice);
+
+        // An earlier request the device holds, asked by another view.
+        if (!pending.isNull())
+            QVERIFY(!m_pDevice->GetAttributes()->SetRequestedValue(s_channel1, item, pending).isNull());
+        if (pendingShownFirst)
+            Drain();
+        Ask(QStringLiteral("rx1"), item, asked);
+        const quint64 nId = LastStarted();
+        QCOMPARE(m_pStarted->count(), 1);
+        Drain();
+        // The device confirms the earlier request.
+        if (!pending.isNull())
+            Report(item, pending);
+        QTRY_COMPARE(OutcomesOfRequest(nId), outcomes);
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
+        Drain();
+        QCOMPARE(OutcomesOfRequest(nId), outcomes);
+        QCOMPARE(m_pEnded->count(), outcomes.size());
+        QCOMPARE(Notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
+        QVERIFY(m_pDevice->sent.isEmpty());
     }
 
     // A view's claim is taken by the next request of its device and leaf for its value only; one

@@ -781,6 +781,17 @@ K7vTestCase {
         slider.moved()
     }
 
+    // A second settings widget over the transmitter `txId`, beside the first (a strip's view and
+    // the settings window's, each over its own live row); its mic gain slider.
+    function secondGainSlider(txId) {
+        const liveData = createTemporaryObject(txComponent, testCase, { "uuid": txId })
+        const channel = createTemporaryObject(channelComponent, testCase, { "uuid": channelId })
+        const other = createTemporaryObject(widgetComponent, testCase,
+                                            { "txLiveData": liveData, "channelLiveData": channel, "x": 200 })
+        verify(other !== null)
+        return findChild(other, "micGainSlider")
+    }
+
     // Two views of one transmitter's mic gain, each over its own live row (a strip's and the
     // settings window's): the second asks before the request of the first has ended, and its
     // request takes the place of the first one. Neither is kept waiting: both ask again afterwards,
@@ -791,13 +802,7 @@ K7vTestCase {
         tryVerify(() => rowValue("3406", Devices.tx.micGainKey) === 2, 30000)
         createWidget({}, "3406")
         const first = control("micGainSlider")
-        const secondLiveData = createTemporaryObject(txComponent, testCase, { "uuid": "3406" })
-        const secondChannel = createTemporaryObject(channelComponent, testCase, { "uuid": channelId })
-        const secondWidget = createTemporaryObject(widgetComponent, testCase,
-                                                   { "txLiveData": secondLiveData, "channelLiveData": secondChannel,
-                                                     "x": 200 })
-        verify(secondWidget !== null)
-        const second = findChild(secondWidget, "micGainSlider")
+        const second = secondGainSlider("3406")
         tryCompare(first, "valueKnown", true)
         tryCompare(second, "valueKnown", true)
         const before = TestDevices.sentFrames(gatewayId).length
@@ -821,6 +826,48 @@ K7vTestCase {
         }
         compare(micGainsSent(before), [3, 4, 5])
         compare(deviceRequests().slice(2), [["audioMicGain", 4], ["audioMicGain", 5]])
+    }
+
+    // Two views of one transmitter's mic gain ask for different values, the second before the
+    // transmitter has confirmed the first: the transmitter's leaf takes the first and refuses the
+    // second, which ends refused with its reason and is never confirmed by the first one's report.
+    // Both views then show what the transmitter reports, and the second asks again.
+    function test_anotherValueWhileTheFirstIsPendingIsRefused() {
+        attachGateway()
+        verify(TestDevices.relayHeartbeat("3409", gatewayId, -50, { "audioMicGain": 2 }))
+        tryVerify(() => rowValue("3409", Devices.tx.micGainKey) === 2, 30000)
+        createWidget({}, "3409")
+        const first = control("micGainSlider")
+        const second = secondGainSlider("3409")
+        tryCompare(first, "valueKnown", true)
+        tryCompare(second, "valueKnown", true)
+        watchSpy.clear()
+        watchSpy.target = second.requestWatch
+        watchSpy.signalName = "ended"
+        const before = TestDevices.sentFrames(gatewayId).length
+        stepUp(first)
+        second.increase()
+        stepUp(second)
+        compare(deviceRequests(), [["audioMicGain", 3], ["audioMicGain", 4]])
+        tryCompare(watchSpy, "count", 1, 60000)
+        compare(watchSpy.signalArguments[0][0].outcome, "refused")
+        compare(watchSpy.signalArguments[0][0].notice,
+                "The change was not sent: the device has not confirmed an earlier change of this setting yet.")
+        verify(TestDevices.relayHeartbeat("3409", gatewayId, -50, { "audioMicGain": 3 }))
+        for (const view of [first, second]) {
+            tryCompare(view, "requestUnderWay", false, 60000)
+            tryCompare(view, "shownValue", 3, 60000)
+            compare(view.value, 3)
+        }
+        compare(watchSpy.count, 1, "the first value's confirmation confirms nothing of the second")
+        compare(micGainsSent(before), [3])
+
+        stepUp(second)
+        tryVerify(() => micGainsSent(before).length === 2, 60000)
+        verify(TestDevices.relayHeartbeat("3409", gatewayId, -50, { "audioMicGain": 4 }))
+        tryCompare(watchSpy, "count", 2, 60000)
+        compare(watchSpy.signalArguments[1][0].outcome, "confirmed")
+        compare(micGainsSent(before), [3, 4])
     }
 
     // A view's claim names its device: another transmitter's request of the same item and value

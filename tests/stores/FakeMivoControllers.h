@@ -74,7 +74,8 @@ public:
 
     using K7V::DeviceController::RequestSendCommand;
     using K7V::DeviceController::RequestSetConfig;
-    void RequestSetConfig(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &list) override
+    void RequestSetConfig(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &list,
+                          quint64 = 0) override
     {
         requests.append({sDeviceId, Describe(list)});
     }

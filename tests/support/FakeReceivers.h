@@ -128,7 +128,8 @@ public:
 
     using K7V::DeviceController::RequestSendCommand;
     using K7V::DeviceController::RequestSetConfig;
-    void RequestSetConfig(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &items) override
+    void RequestSetConfig(const QString &sDeviceId, const K7V::AttributeItem::ItemViewList_t &items,
+                          quint64 = 0) override
     {
         if (m_log)
             m_log(DescribeRequest(QStringLiteral("config"), sDeviceId, items));
