@@ -55,7 +55,6 @@ void DeviceRequestTracker::AddController(DeviceController *pController)
 {
     if (!pController)
         return;
-    connect(pController, &DeviceController::AttributesUpdated, this, &DeviceRequestTracker::OnAttributesUpdated);
     connect(pController, &DeviceController::RequestAnswered, this, &DeviceRequestTracker::OnRequestAnswered);
     connect(pController, &DeviceController::DeviceAdded, this, &DeviceRequestTracker::OnDeviceAdded);
     connect(pController, &DeviceController::DeviceRemoved, this, &DeviceRequestTracker::OnDeviceRemoved);
@@ -265,8 +264,7 @@ QVariantMap DeviceRequestTracker::ToMap(const Request_t &request)
     };
 }
 
-void DeviceRequestTracker::OnAttributesUpdated(const QString &, const QString &sDeviceId,
-                                               const AttributeItem::ItemViewList_t &views)
+void DeviceRequestTracker::Shown(const QString &sDeviceId, const AttributeItem::ItemViewList_t &views)
 {
     if (!m_openByDevice.contains(sDeviceId))
         return;
@@ -304,7 +302,7 @@ void DeviceRequestTracker::OnRequestAnswered(const QString &, const QString &sDe
         End(sLeafKey, Outcome_e::Refused, s_sNoticeEarlierPending, true);
         return;
     }
-    // Recorded (awaited now), or met at once: the device's report confirms it.
+    // Recorded (awaited now), or met at once: the report the views' rows show confirms it.
     request.expected = form;
     it->bRecorded = true;
 }

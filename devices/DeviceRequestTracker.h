@@ -24,10 +24,12 @@ class DeviceController;
 /// words for the person when there is something to tell; no view works an outcome out for itself.
 /// GUI thread only.
 ///
-/// The device's leaf answers each request it is given, named by the request's id
-/// (DeviceController::RequestAnswered): the form it recorded the request in is the one a report
-/// confirms, and a request it refused ends so. A leaf's pending request is never taken for another
-/// request's.
+/// The device's reports are judged once the views' rows hold them: the store that writes a row
+/// passes the report on (Shown) right after, so a view told that a request ended already shows the
+/// value the device reported. The device's leaf answers each request it is given, named by the
+/// request's id (DeviceController::RequestAnswered): the form it recorded the request in is the
+/// one a report confirms, and a request it refused ends so. A leaf's pending request is never taken
+/// for another request's.
 ///
 /// Every request the tracker starts ends exactly once with a final outcome, one of:
 /// - Confirmed: the device reports the value in its own form, the form its family records (a
@@ -71,8 +73,7 @@ public:
     /// Goes by another clock for the requests and claims made from now on (the Qt Quick tests'
     /// clock, which they move themselves).
     void SetClock(Clock::Ptr_t pClock);
-    /// Follows the reports, the answers to requests, the arrivals and the removals of the
-    /// controller's devices.
+    /// Follows the answers to requests, the arrivals and the removals of the controller's devices.
     void AddController(DeviceController *pController);
 
     /// Gives `controller` the request under its id (0 without a tracker), which names it in the
@@ -80,10 +81,10 @@ public:
     using HandOver_t = std::function<void(quint64 nRequestId)>;
 
     /// Follows the request of `value` for the leaf `sItem` under `nestedItems` of the device and
-    /// runs `handOver` unless it cannot be sent. `leaf` is the leaf's sub-item map as the device last
-    /// reported it (empty when not known): it gives the device's form of the value until the device
-    /// answers. A request that is not sendable, or whose value the device holds already, ends at
-    /// once.
+    /// runs `handOver` unless it cannot be sent. `leaf` is the leaf's sub-item map as the views' row
+    /// shows it (empty when not known): it gives the device's form of the value until the device
+    /// answers. A request that is not sendable, or whose value the row shows the device holds
+    /// already, ends at once.
     void HandOver(DeviceController &controller, const QString &sDeviceId,
                   const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
                   const QVariantMap &leaf, const HandOver_t &handOver);
@@ -92,6 +93,11 @@ public:
     static void HandOver(DeviceRequestTracker *pTracker, DeviceController &controller, const QString &sDeviceId,
                          const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value,
                          const QVariantMap &leaf, const HandOver_t &handOver);
+
+    /// The views' rows of the device now show these leaves as the device reported them (each view
+    /// holds a leaf's whole sub-item map): the open requests of those leaves are judged by them.
+    /// Called by the store that writes the rows, right after it wrote them.
+    void Shown(const QString &sDeviceId, const AttributeItem::ItemViewList_t &views);
 
     /// QML: claim(family, deviceId, nestedItems, key, requested): a view is about to raise the
     /// request of `requested` for that leaf (`nestedItems` maps a list name to an id). Returns the
@@ -178,8 +184,6 @@ private:
     /// `value` itself when the map is empty.
     static QVariant FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value);
 
-    void OnAttributesUpdated(const QString &sFamily, const QString &sDeviceId,
-                             const AttributeItem::ItemViewList_t &views);
     void OnRequestAnswered(const QString &sFamily, const QString &sDeviceId, quint64 nRequestId,
                            const AttributeItem::ItemView_t &request, const QVariant &awaited);
     void OnDeviceAdded(const QString &sFamily, const QString &sDeviceId);

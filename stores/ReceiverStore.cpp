@@ -605,5 +605,8 @@ void ReceiverStore::OnReceiverAttributeUpdated(const QString &szFamily, const QS
         if (!Utils::SetModelValue(m_pChannelModel, szRowId, it.value()))
             qWarning() << s_szRowUpdateFailed << ": " << szRowId;
     }
+    // A request ends only once the views show what the receiver reported.
+    if (m_pRequestTracker)
+        m_pRequestTracker->Shown(szDeviceUuid, subItemMapViewList);
 }
 } // namespace K7V

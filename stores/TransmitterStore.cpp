@@ -781,8 +781,7 @@ void TransmitterStore::UpdateRow(QSListModel *pModel, PendingRows_t &pending, co
 {
     if (m_rowUpdateTimer.interval() <= 0)
     {
-        if (!Utils::SetModelValue(pModel, szDeviceId, items))
-            qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
+        WriteRow(pModel, szDeviceId, items);
         return;
     }
     PendingRow_t &row = pending.rows[szDeviceId];
@@ -798,6 +797,16 @@ void TransmitterStore::UpdateRow(QSListModel *pModel, PendingRows_t &pending, co
         row.items.append(items);
     if (!m_rowUpdateTimer.isActive())
         m_rowUpdateTimer.start();
+}
+
+void TransmitterStore::WriteRow(QSListModel *pModel, const QString &szDeviceId,
+                                const AttributeItem::ItemViewList_t &items)
+{
+    if (!Utils::SetModelValue(pModel, szDeviceId, items))
+        qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
+    // A request ends only once the views show what the device reported.
+    if (m_pRequestTracker)
+        m_pRequestTracker->Shown(szDeviceId, items);
 }
 
 void TransmitterStore::DropPendingRow(PendingRows_t &pending, const QString &szDeviceId)
@@ -818,9 +827,7 @@ void TransmitterStore::WritePendingRows()
         {
             PendingRow_t &row = pPending->rows[szDeviceId];
             row.bQueued = false;
-            const AttributeItem::ItemViewList_t items = std::exchange(row.items, {});
-            if (!Utils::SetModelValue(pModel, szDeviceId, items))
-                qWarning() << s_szFailedToUpdate << ": " << szDeviceId;
+            WriteRow(pModel, szDeviceId, std::exchange(row.items, {}));
         }
         pPending->writing.clear();
     }

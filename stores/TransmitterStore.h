@@ -244,6 +244,8 @@ private:
     /// Writes a report to the device's row now or, with a step, at the step's end.
     void UpdateRow(QSListModel *pModel, PendingRows_t &pending, const QString &szDeviceId,
                    const AttributeItem::ItemViewList_t &items);
+    /// Writes reports to the device's row, then has the request tracker judge them.
+    void WriteRow(QSListModel *pModel, const QString &szDeviceId, const AttributeItem::ItemViewList_t &items);
     /// Forgets the reports of a device whose row goes.
     static void DropPendingRow(PendingRows_t &pending, const QString &szDeviceId);
     void WritePendingRows();

@@ -184,6 +184,11 @@ private slots:
         m_pController = std::make_unique<TrackedController>();
         m_pTracker = std::make_unique<DeviceRequestTracker>(m_pClock);
         m_pTracker->AddController(m_pController.get());
+        // As a store passes each report on once it has written the device's rows.
+        connect(m_pController.get(), &DeviceController::AttributesUpdated, m_pTracker.get(),
+                [this](const QString &, const QString &sDeviceId, const AttributeItem::ItemViewList_t &views) {
+                    m_pTracker->Shown(sDeviceId, views);
+                });
         m_pDevice = m_pController->Add(QStringLiteral("rx1"));
         m_pStarted = std::make_unique<QSignalSpy>(m_pTracker.get(), &DeviceRequestTracker::requestStarted);
         m_pEnded = std::make_unique<QSignalSpy>(m_pTracker.get(), &DeviceRequestTracker::requestEnded);

@@ -792,10 +792,23 @@ K7vTestCase {
         return findChild(other, "micGainSlider")
     }
 
+    // Records the value `view` shows each time its request under way ends; stop() ends the record.
+    function recordEnds(view) {
+        const record = { "shown": [] }
+        const note = () => {
+            if (!view.requestUnderWay)
+                record.shown.push(view.shownValue)
+        }
+        view.requestUnderWayChanged.connect(note)
+        record.stop = () => view.requestUnderWayChanged.disconnect(note)
+        return record
+    }
+
     // Two views of one transmitter's mic gain, each over its own live row (a strip's and the
     // settings window's): the second asks before the request of the first has ended, and its
     // request takes the place of the first one. Neither is kept waiting: both ask again afterwards,
-    // and the transmitter gets each value once.
+    // and the transmitter gets each value once. A request ends only once the view's row shows the
+    // value the transmitter reported, so a step right after it starts from that value.
     function test_twoViewsOfOneGain() {
         attachGateway()
         verify(TestDevices.relayHeartbeat("3406", gatewayId, -50, { "audioMicGain": 2 }))
@@ -816,13 +829,16 @@ K7vTestCase {
                 stepUp(views[index])
                 tryVerify(() => micGainsSent(before).length === index + 2, 60000)
             }
+            // The view whose request is under way (the first one's was replaced by the second's).
+            const ends = recordEnds(views[index < 0 ? 1 : index])
             verify(TestDevices.relayHeartbeat("3406", gatewayId, -50, { "audioMicGain": gain }))
-            // The request ends at the transmitter's report; the row shows the value on a later pass.
             for (const view of views) {
                 tryCompare(view, "requestUnderWay", false, 60000)
                 tryCompare(view, "shownValue", gain, 60000)
                 compare(view.value, gain)
             }
+            ends.stop()
+            compare(ends.shown, [gain], "the row shows the value when the request ends")
         }
         compare(micGainsSent(before), [3, 4, 5])
         compare(deviceRequests().slice(2), [["audioMicGain", 4], ["audioMicGain", 5]])

@@ -3,6 +3,7 @@
 // gateway and transmitter rows.
 
 #include "AppActionTypes.h"
+#include "DeviceRequestTracker.h"
 #include "FakeMivoControllers.h"
 #include "MapListAttributeItem.h"
 #include "QSListModel.h"
@@ -596,6 +597,55 @@ private slots:
         QCOMPARE(ValueOf(pGateways, "4660", GatewayItem::sName), QVariant("Stage 2"));
         QCOMPARE(ValueOf(pTransmitters, "259", TxItem::sName), QVariant("Spare"));
         QCOMPARE(rowChanges.count(), 3);
+    }
+
+    // A request ends only once the device's row shows what the device reported: a view told that
+    // it ended shows the new value already, also when the rows are written in steps.
+    void aRequestEndsOnceTheRowShowsTheValue_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("stepMs");
+
+        QTest::newRow("transmitter, rows written at once")
+            << s_szTransmitterFamily << "258" << TxItem::sAudioMicGain << QVariant(6) << 0;
+        QTest::newRow("transmitter, rows written in steps")
+            << s_szTransmitterFamily << "258" << TxItem::sAudioMicGain << QVariant(6) << 200;
+        QTest::newRow("gateway, rows written in steps")
+            << s_szGatewayFamily << "4660" << GatewayItem::sName << QVariant("Stage") << 200;
+    }
+
+    void aRequestEndsOnceTheRowShowsTheValue()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, id);
+        QFETCH(QString, item);
+        QFETCH(QVariant, value);
+        QFETCH(int, stepMs);
+
+        RecreateStoreWithStep(stepMs);
+        DeviceRequestTracker tracker(m_pClock);
+        m_pStore->SetRequestTracker(&tracker);
+        const bool bGateway = family == s_szGatewayFamily;
+        QSListModel *pRows = bGateway ? m_pStore->GetConnectedGatewayModel() : m_pStore->GetTxConnectedModel();
+        const auto pTree = bGateway ? Gateways().Add(id) : Transmitters().Add(id);
+        QTRY_COMPARE(RowOf(pRows, id), 0);
+        QVERIFY(ValueOf(pRows, id, item) != value);
+        QStringList outcomes;
+        QVariantList shownAtTheEnd;
+        connect(&tracker, &DeviceRequestTracker::requestEnded, this, [&](const QVariantMap &request) {
+            outcomes.append(request.value("outcome").toString());
+            shownAtTheEnd.append(ValueOf(pRows, id, item));
+        });
+
+        QVERIFY(m_pStore->SetDeviceConfigRequest(family, id, item, value));
+        // The device takes the request and confirms it.
+        QVERIFY(!pTree->SetRequestedValue(item, value).isNull());
+        pTree->SetValue(item, value);
+        QTRY_COMPARE(outcomes, QStringList{"confirmed"});
+        QCOMPARE(shownAtTheEnd, QVariantList{value});
     }
 
     // A gateway that goes while its reports wait for the step takes them with its row: found again
