@@ -1,17 +1,52 @@
 #include "UtilsWait.h"
 
+#include <QAbstractEventDispatcher>
+#include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QList>
+#include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
-// Written once on the GUI thread, read by every thread without a lock.
+// Written once, read by every thread without a lock.
 std::atomic<bool> s_fAboutToQuit{false};
+
+// The event dispatchers of the threads that sleep in QSleep now (a thread once per sleep it has
+// begun), so that raising the flag wakes them. A dispatcher lives as long as its thread, and a sleep
+// takes its entry out before it returns.
+QMutex s_sleepersMutex;
+QList<QAbstractEventDispatcher *> s_sleepers;
+
+// Enters the calling thread's dispatcher among the sleepers for as long as it lives.
+class SleeperEntry
+{
+public:
+    explicit SleeperEntry(QAbstractEventDispatcher *pDispatcher) : m_pDispatcher(pDispatcher)
+    {
+        const QMutexLocker lock(&s_sleepersMutex);
+        s_sleepers.append(m_pDispatcher);
+    }
+    ~SleeperEntry()
+    {
+        const QMutexLocker lock(&s_sleepersMutex);
+        s_sleepers.removeOne(m_pDispatcher);
+    }
+    SleeperEntry(const SleeperEntry &) = delete;
+    SleeperEntry &operator=(const SleeperEntry &) = delete;
+
+private:
+    QAbstractEventDispatcher *m_pDispatcher;
+};
 } // namespace
 
 namespace K7V::Utils
@@ -19,6 +54,11 @@ namespace K7V::Utils
 void SetAboutToQuitFlag()
 {
     s_fAboutToQuit.store(true);
+    // A wake-up is kept until the dispatcher next waits, so a sleeper that has just looked at the
+    // flag does not wait past it either.
+    const QMutexLocker lock(&s_sleepersMutex);
+    for (QAbstractEventDispatcher *pDispatcher : std::as_const(s_sleepers))
+        pDispatcher->wakeUp();
 }
 
 bool GetAboutToQuitFlag()
@@ -30,15 +70,36 @@ bool QSleep(unsigned int ms)
 {
     if (GetAboutToQuitFlag())
         return false;
+    QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance();
+    if (!pDispatcher)
+        return false;
 
-    QEventLoop loop;
+    // QTimer takes a signed count: a longer wait is cut to the longest interval it accepts (about
+    // 24 days).
+    const int nMs = ms > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+    const QDeadlineTimer deadline(nMs, Qt::PreciseTimer);
+    // The timer only wakes the thread at the deadline; the loop below decides. Once the application
+    // object is gone no timer event is delivered any more, but the dispatcher still wakes.
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // QTimer takes a signed count and refuses a negative one, which would leave the loop running
-    // for ever: a longer wait is cut to the longest interval it accepts (about 24 days).
-    timer.start(ms > static_cast<unsigned int>(INT_MAX) ? INT_MAX : static_cast<int>(ms));
-    loop.exec(QEventLoop::AllEvents);
-    return true;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(nMs);
+    // Entered before the flag is read again: a flag raised from here on wakes this thread.
+    const SleeperEntry entry(pDispatcher);
+    if (GetAboutToQuitFlag())
+        return false;
+    QEventLoop loop;
+    for (;;)
+    {
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (GetAboutToQuitFlag())
+            return false;
+        if (deadline.hasExpired())
+            return true;
+        // A timer may fire a little before the deadline as this clock reads it.
+        if (!timer.isActive())
+            timer.start(qMax<int>(0, static_cast<int>(deadline.remainingTime())));
+    }
 }
 
 void Sleep(unsigned int ms)
@@ -64,5 +125,15 @@ bool WaitForCondition(unsigned int period, unsigned int timeout, const std::func
     // What the last sleep's events brought counts: on a busy machine that sleep may end well after
     // the deadline, with the awaited answer already in.
     return bSlept && condition();
+}
+
+void EndRunNow(const char *szReason)
+{
+    // A critical record reaches the log file, after every record queued before it, before this
+    // returns: the log keeps why the run ended and what led to it.
+    qCritical("%s", szReason);
+    const QByteArray line = QByteArray(szReason) + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+    std::_Exit(0);
 }
 } // namespace K7V::Utils

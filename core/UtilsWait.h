@@ -6,14 +6,18 @@ namespace K7V::Utils
 {
 /// Raises the process-wide about-to-quit flag; it stays raised until the process ends. The device
 /// controllers raise it when the application is about to quit, so that no wait and no device
-/// creation starts any more. Callable from any thread.
+/// creation starts any more, and every sleep under way (QSleep, hence WaitForCondition) ends. Callable
+/// from any thread.
 void SetAboutToQuitFlag();
 /// Whether the about-to-quit flag is raised. Callable from any thread.
 bool GetAboutToQuitFlag();
 
-/// Waits `ms` milliseconds while the calling thread's events run (timers, sockets, queued calls).
-/// Returns false at once, without waiting, when the about-to-quit flag is raised; a sleep that has
-/// begun runs to its end. Needs an event dispatcher on the calling thread.
+/// Waits `ms` milliseconds while the calling thread's events run (timers, sockets, queued calls), and
+/// returns true. Returns false at once, without waiting, when the about-to-quit flag is raised, and
+/// false as soon as it is raised while the sleep runs: a sleep ends at quit whatever it waits for,
+/// also when the application object is already gone and no event reaches the thread any more.
+/// Events are processed at least once, so QSleep(0) runs what waits. Needs an event dispatcher on the
+/// calling thread (every QThread has one).
 bool QSleep(unsigned int ms);
 
 /// Blocks the calling thread for `ms` milliseconds without processing events.
@@ -24,4 +28,9 @@ void Sleep(unsigned int ms);
 /// condition is called first, so one that already holds costs no sleep; a timeout of 0 gives false
 /// without calling it.
 bool WaitForCondition(unsigned int period, unsigned int timeout, const std::function<bool()> &condition);
+
+/// Ends the process at once with exit code 0, nothing unwound and nothing saved, after telling
+/// `szReason` (one line, without its line feed) to the application's log, flushed with the lines
+/// queued before it, and to the standard error. For a run that must end and cannot wait any more.
+[[noreturn]] void EndRunNow(const char *szReason);
 } // namespace K7V::Utils

@@ -25,6 +25,9 @@ const QString s_sKnownDeviceRemoved = QStringLiteral("Known device removed");
 const QString s_sDuplicateDeviceId = QStringLiteral("A device with this id is already present, the new one is dropped");
 const QString s_sInvalidConnectorFound = QStringLiteral("Ignoring a found connector that is null");
 const QString s_sInvalidPayload = QStringLiteral("Ignoring a device payload that is null");
+const QString s_sTry = QStringLiteral("try %1");
+const QString s_sCreationOutlivesQuit = QStringLiteral("A device's creation did not end at quit");
+const char s_szCreationOutlivedQuit[] = "Device creation still under way when the application quit: the run ends here";
 const QString s_sTimersOnPoolThread =
     QStringLiteral("A device is handed to its controller's thread with timers running on the thread that loaded it");
 
@@ -33,6 +36,8 @@ const QString s_sTimersOnPoolThread =
 // CreateDevice has returned, so that a device (and its sockets and timers) is never destroyed by a
 // pool thread after it has been moved away from it.
 thread_local QList<K7V::Device::Ptr_t> *t_pHandedOverDevices = nullptr;
+// Which try of its connector the creation task on this pool thread is (see CreationTry).
+thread_local int t_nCreationTry = 0;
 
 // Timers that the calling thread runs for the device or any object it owns. A timer moved with its
 // object is registered again on the new thread only by a posted call, and a call posted to the
@@ -219,6 +224,7 @@ void DeviceController::OnDeviceInitialized(Device::Ptr_t pDevice)
     }
 
     // The controller becomes the parent here, on its own thread, once the map holds the device.
+    m_failedTries.remove(sConnectorId);
     pDevice->setParent(this);
     m_pDeviceMap->insert(sDeviceId, pDevice);
     if (pDevice->GetFamily() != GenericDevice::Attributes::Item::Family::sGenericDevice)
@@ -260,8 +266,21 @@ void DeviceController::OnConnectorFound(Connector::Ptr_t pConnector, ExternalDev
 
 void DeviceController::OnDeviceInitializationFailure(Device::Ptr_t pDevice)
 {
-    if (pDevice)
-        m_pPendingConnectorIds->removeOne(pDevice->GetConnectorId());
+    if (!pDevice)
+        return;
+    const QString sConnectorId = pDevice->GetConnectorId();
+    m_pPendingConnectorIds->removeOne(sConnectorId);
+    ++m_failedTries[sConnectorId];
+}
+
+int DeviceController::FailedTries(const QString &sConnectorId) const
+{
+    return m_failedTries.value(sConnectorId);
+}
+
+int DeviceController::CreationTry()
+{
+    return qMax(t_nCreationTry, 1);
 }
 
 void DeviceController::InitializeDevice(Device::Ptr_t pDevice)
@@ -283,7 +302,13 @@ void DeviceController::InitializeDevice(Device::Ptr_t pDevice)
         return;
     }
 
-    Utils::LogWarning({s_sFailedToInitializeDevice, pDevice->GetFamily()});
+    // A start cut short by the quit is no failure of the device. Each failed try is told once, with
+    // its number: the device has said why.
+    if (Utils::GetAboutToQuitFlag())
+        Utils::LogDebug({s_sNewDeviceInitializationAborted, pDevice->GetId()});
+    else
+        Utils::LogWarning(
+            {s_sFailedToInitializeDevice, pDevice->GetFamily(), pDevice->GetConnectorId(), s_sTry.arg(CreationTry())});
     pDevice->Close();
     // Released on the controller's thread, so whatever the device still owns dies on the thread
     // that owns it.
@@ -384,10 +409,13 @@ void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
         return;
     }
     m_pPendingConnectorIds->append(pConnector->GetId());
-    m_ThreadPool.start([this, pConnector]() mutable {
+    const int nTry = FailedTries(pConnector->GetId()) + 1;
+    m_ThreadPool.start([this, pConnector, nTry]() mutable {
         QList<Device::Ptr_t> handedOver;
         t_pHandedOverDevices = &handedOver;
+        t_nCreationTry = nTry;
         CreateDevice(pConnector);
+        t_nCreationTry = 0;
         t_pHandedOverDevices = nullptr;
         // The family holds none of them any more: the event takes the last pool-side references
         // along and drops them on the controller's thread.
@@ -397,11 +425,21 @@ void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
 
 void DeviceController::PrepareToQuit()
 {
+    // Raised first: every wait of a creation under way ends now, and no queued one starts.
     Utils::SetAboutToQuitFlag();
+    m_ThreadPool.clear();
     StopScanner();
     const QStringList deviceIds = m_pDeviceMap->keys();
     for (const QString &sDeviceId : deviceIds)
         RemoveDevice(sDeviceId, true);
+    // While the application object still delivers events: the creations under way end within
+    // moments of the flag. One that does not end the run, as no later wait for it would end either
+    // and the family must not be destroyed under it.
+    if (!m_ThreadPool.waitForDone(s_nQuitCreationWaitMs))
+    {
+        Utils::LogWarning({s_sCreationOutlivesQuit, GetFamily(), QString::number(s_nQuitCreationWaitMs)});
+        Utils::EndRunNow(s_szCreationOutlivedQuit);
+    }
 }
 
 DeviceController::DeviceMapLock_t DeviceController::GetDeviceMapLock()

@@ -78,7 +78,8 @@ public Q_SLOTS:
     virtual void OnDeviceInitialized(K7V::Device::Ptr_t pDevice);
     /// Starts the creation of a device for a connector that is not known yet; the payload is not used.
     virtual void OnConnectorFound(K7V::Connector::Ptr_t pConnector, K7V::ExternalDevicePayload::Ptr_t pPayload);
-    /// Forgets the failed device's connector, so that its next report is tried again.
+    /// Forgets the failed device's connector, so that its next report is tried again, and counts
+    /// the failed try (FailedTries).
     virtual void OnDeviceInitializationFailure(K7V::Device::Ptr_t pDevice);
 
 public:
@@ -89,8 +90,13 @@ public:
     virtual void CreateDevice(Connector::Ptr_t pConnector) = 0;
 
     /// Called by CreateDevice on the pool thread: runs the device's Init() and reports the result
-    /// by DeviceInitialized or DeviceInitializationFailed.
+    /// by DeviceInitialized or DeviceInitializationFailed. A failure is logged once, with the
+    /// connector and the try's number; one cut short by the quit only as aborted.
     void InitializeDevice(Device::Ptr_t pDevice);
+    /// In CreateDevice, on the pool thread: which try over its connector this creation is, 1 for
+    /// the first and after every success. A family whose devices wait for answers waits longer on
+    /// a later try, so that a device that answers late (a busy machine, a slow network) is found.
+    static int CreationTry();
 
     /// The live tree of that device; the family's default tree for an unknown id.
     QSharedPointer<DeviceAttributes> GetAttributes(const QString &sDeviceId) const;
@@ -112,8 +118,17 @@ public:
     /// Starts the creation of a device for the connector on the pool, unless the application is
     /// about to quit.
     void AddNewDevice(Connector::Ptr_t pConnector);
-    /// Raises the about-to-quit flag, stops the scanners and removes every device, placeholders too.
+    /// Raises the about-to-quit flag (every wait of a creation under way ends at it), drops the
+    /// creations still queued, stops the scanners, removes every device, placeholders too, and waits
+    /// for the creations under way to end, at most s_nQuitCreationWaitMs; one still running then ends
+    /// the run at once (exit code 0), so that no thread waits unbounded for another at exit.
     void PrepareToQuit();
+    /// How long PrepareToQuit waits for the creations under way, in milliseconds: far longer than
+    /// any of them takes once every wait has ended at the flag.
+    static constexpr int s_nQuitCreationWaitMs = 4000;
+    /// How many tries to create a device over that connector have failed since one last succeeded.
+    /// Controller's thread.
+    int FailedTries(const QString &sConnectorId) const;
     /// Locks the device map's mutex for as long as a copy of the holder lives.
     DeviceMapLock_t GetDeviceMapLock();
 
@@ -172,6 +187,8 @@ private:
     /// Connector ids of devices that arrived under an id already in the map, by that id: they stay
     /// pending (known) while the live device is there.
     QMap<QString, QStringList> m_heldBackConnectorIds;
+    /// Failed tries by connector id, until a device over it is entered.
+    QHash<QString, int> m_failedTries;
     QThreadPool m_ThreadPool;
 
     bool m_bReportsMerged = false;

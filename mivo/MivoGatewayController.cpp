@@ -120,12 +120,16 @@ void GatewayController::CreateDevice(Connector::Ptr_t pConnector)
 
 void GatewayController::CreateUsbDevice(QSharedPointer<UsbConnector> pConnector)
 {
-    InitializeDevice(QSharedPointer<UsbGatewayDevice>::create(pConnector));
+    const auto pDevice = QSharedPointer<UsbGatewayDevice>::create(pConnector);
+    pDevice->SetTry(CreationTry());
+    InitializeDevice(pDevice);
 }
 
 void GatewayController::CreateTcpDevice(QSharedPointer<TcpSocketConnector> pConnector)
 {
-    InitializeDevice(QSharedPointer<TcpGatewayDevice>::create(pConnector));
+    const auto pDevice = QSharedPointer<TcpGatewayDevice>::create(pConnector);
+    pDevice->SetTry(CreationTry());
+    InitializeDevice(pDevice);
 }
 
 void GatewayController::OnDeviceInitializationFailure(Device::Ptr_t pDevice)

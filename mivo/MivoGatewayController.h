@@ -34,7 +34,8 @@ public:
 
     /// The gateway attribute set with an empty family text.
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
-    /// On a pool thread: the USB or network gateway device for a family connector.
+    /// On a pool thread: the USB or network gateway device for a family connector. A later try of
+    /// the same connector waits longer for the gateway's answers (GatewayDevice::SetTry).
     void CreateDevice(Connector::Ptr_t pConnector) override;
     void CreateUsbDevice(QSharedPointer<UsbConnector> pConnector);
     void CreateTcpDevice(QSharedPointer<TcpSocketConnector> pConnector);

@@ -14,6 +14,7 @@ using Item = K7V::GatewayDevice::Attributes::Item;
 const QString s_sExpectedConnectorDescription = QStringLiteral("Gateway");
 
 const QString s_sFailedToConfirm = QStringLiteral("Failed to confirm the device is a MIVO Gateway");
+const QString s_sNoAnswerWithin = QStringLiteral("no answer within %1 ms");
 const QString s_sFailedApplicationMode = QStringLiteral("Failed to put MIVO Gateway in Application mode");
 const QString s_sFailedTerminalMode = QStringLiteral("Failed to put MIVO Gateway in Terminal mode");
 const QString s_sTerminalModeNotAvailable = QStringLiteral("MIVO Gateway Terminal mode not available");
@@ -112,11 +113,26 @@ void GatewayDevice::SetClock(Clock::Ptr_t pClock)
     m_pClock = pClock ? pClock : Clock::System();
 }
 
+void GatewayDevice::SetTry(int nTry)
+{
+    m_nAnswerTimeoutFactor = 1;
+    for (int n = 1; n < nTry && m_nAnswerTimeoutFactor < s_nMaxAnswerTimeoutFactor; ++n)
+        m_nAnswerTimeoutFactor *= 2;
+}
+
+unsigned int GatewayDevice::AnswerWaitMs() const
+{
+    return m_nAnswerWaitMs != 0 ? m_nAnswerWaitMs : AnswerTimeoutMs() * m_nAnswerTimeoutFactor;
+}
+
 bool GatewayDevice::Init()
 {
+    m_nAnswerWaitMs = AnswerTimeoutMs() * m_nAnswerTimeoutFactor;
     if (!IsGatewayDevice())
     {
-        Utils::LogWarning({s_sFailedToConfirm, GetId()});
+        // At quit the probes end at once: no failure of the gateway.
+        if (!Utils::GetAboutToQuitFlag())
+            Utils::LogWarning({s_sFailedToConfirm, GetId(), s_sNoAnswerWithin.arg(m_nAnswerWaitMs)});
         return false;
     }
     return LoadAttributes();
@@ -150,7 +166,8 @@ bool GatewayDevice::LoadAttributes()
     if (!WaitForAnswer(s_nAttributeWaitPeriodMs,
                        [&pAttributes]() { return !pAttributes->GetValue(Item::sSerialNumber).toString().isEmpty(); }))
     {
-        Utils::LogWarning({s_sFailedApplicationAttributes, GetId()});
+        if (!Utils::GetAboutToQuitFlag())
+            Utils::LogWarning({s_sFailedApplicationAttributes, GetId(), s_sNoAnswerWithin.arg(AnswerWaitMs())});
         return false;
     }
 
@@ -170,7 +187,8 @@ bool GatewayDevice::LoadAttributes()
                             .isEmpty();
             }))
         {
-            Utils::LogWarning({s_sFailedTerminalAttributes, GetId()});
+            if (!Utils::GetAboutToQuitFlag())
+                Utils::LogWarning({s_sFailedTerminalAttributes, GetId(), s_sNoAnswerWithin.arg(AnswerWaitMs())});
             return false;
         }
         if (!SetApplicationMode())
@@ -262,7 +280,7 @@ bool GatewayDevice::IsGatewayDevice()
     if (IsApplicationMode())
         return true;
     // A gateway left in terminal mode answers only terminal lines: bring it back first.
-    return IsTerminalMode() && SetApplicationMode();
+    return !Utils::GetAboutToQuitFlag() && IsTerminalMode() && SetApplicationMode();
 }
 
 void GatewayDevice::UpdateFirmwareVersionAttribute()
@@ -625,7 +643,7 @@ bool GatewayDevice::Probe(OperationMode_e eProbingMode, const std::function<QByt
                           WaitFunction_t wait)
 {
     const OperationMode_e eEntryMode = m_eOperationMode;
-    for (int attempt = 0; attempt < s_nAttempts; ++attempt)
+    for (int attempt = 0; attempt < s_nAttempts && !Utils::GetAboutToQuitFlag(); ++attempt)
     {
         m_eOperationMode = eProbingMode;
         WritePacket(buildProbe());
@@ -647,14 +665,17 @@ bool GatewayDevice::Switch(OperationMode_e eTarget, OperationMode_e eCommandingM
     {
         m_eOperationMode = eCommandingMode;
         WritePacket(buildCommand());
-        Utils::QSleep(nPauseMs);
+        // A pause cut short by the quit ends the switch.
+        if (!Utils::QSleep(nPauseMs))
+            break;
         m_eOperationMode = eProbingMode;
         WritePacket(buildProbe());
         if ((this->*wait)())
             return true;
     }
     m_eOperationMode = Unknown;
-    Utils::LogWarning({sFailure, GetId()});
+    if (!Utils::GetAboutToQuitFlag())
+        Utils::LogWarning({sFailure, GetId()});
     return false;
 }
 
@@ -665,7 +686,7 @@ bool GatewayDevice::WaitForMode(OperationMode_e eTarget, unsigned int nPeriodMs)
 
 bool GatewayDevice::WaitForAnswer(unsigned int nPeriodMs, const std::function<bool()> &condition) const
 {
-    return m_pClock->WaitForCondition(nPeriodMs, AnswerTimeoutMs(), condition);
+    return m_pClock->WaitForCondition(nPeriodMs, AnswerWaitMs(), condition);
 }
 
 void GatewayDevice::UpdateVersionAttribute(const QString &sKey)

@@ -58,6 +58,16 @@ public:
     /// gateways on a busy machine give them longer. Callable from any thread; starts that have begun keep the time they
     /// read.
     static void SetAnswerTimeoutMs(unsigned int nTimeoutMs);
+    /// A later try waits up to this many times as long for each answer as a first one.
+    static constexpr unsigned int s_nMaxAnswerTimeoutFactor = 16;
+    /// Which try to start this gateway (its link) this is, 1 for the first: each later try waits
+    /// twice as long for every answer as the one before, up to s_nMaxAnswerTimeoutFactor times the
+    /// answer timeout, so that a gateway whose answers come late (a busy machine, a slow network)
+    /// is found on a later try. Set before Init.
+    void SetTry(int nTry);
+    /// What each answer wait of this device's start takes at most, in milliseconds (read when Init
+    /// begins).
+    unsigned int AnswerWaitMs() const;
 
     /// "Gateway": the USB description a Mivo gateway's converter carries.
     static QString GetExpectedUsbDescription();
@@ -201,5 +211,8 @@ private:
     void UpdateVersionAttribute(const QString &sKey);
 
     Clock::Ptr_t m_pClock = Clock::System();
+    /// The factor of this try (SetTry) and the answer wait Init took from it (0 before Init).
+    unsigned int m_nAnswerTimeoutFactor = 1;
+    unsigned int m_nAnswerWaitMs = 0;
 };
 } // namespace K7V::Mivo

@@ -5,10 +5,12 @@
 
 #include "AppOptions.h"
 #include "TessaphonOptions.h"
+#include "UtilsWait.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
@@ -32,7 +34,13 @@ const QString s_szUpdateTimedOut = QStringLiteral("Maintenance tool did not fini
 const QString s_szUpdateNotStarted = QStringLiteral("Maintenance tool could not be started: %1");
 const QString s_szDoesNotExist = QStringLiteral("%1 does not exist.");
 
+const QString s_szUpdateCheckEndedAtQuit = QStringLiteral("Maintenance tool stopped: the application quits");
+
 constexpr int s_nUpdateCheckTimeoutMsDefault = 30000;
+// How often the wait for the tool looks at the application's quit, and how long a killed tool may
+// take to go.
+constexpr int s_nUpdateCheckSliceMs = 100;
+constexpr int s_nKilledToolWaitMs = 3000;
 std::atomic<int> s_nUpdateCheckTimeoutMs{s_nUpdateCheckTimeoutMsDefault};
 } // namespace
 
@@ -81,21 +89,30 @@ bool AppStore::CheckForAppUpdateInternal()
         return false;
     }
     const int nTimeoutMs = s_nUpdateCheckTimeoutMs.load();
-    if (!tool.waitForFinished(nTimeoutMs))
+    // Waited for in slices: the application's quit ends the wait (the application object waits for
+    // this pool thread as it goes).
+    QElapsedTimer waited;
+    waited.start();
+    bool bFinished = false;
+    while (!bFinished && !Utils::GetAboutToQuitFlag() && waited.elapsed() < nTimeoutMs)
+        bFinished = tool.waitForFinished(int(qMin<qint64>(s_nUpdateCheckSliceMs, nTimeoutMs - waited.elapsed())));
+    if (!bFinished)
     {
         // A tool that hangs must not be taken for one that answered "no update", nor outlive us.
         tool.kill();
-        tool.waitForFinished();
-        qWarning().noquote() << s_szUpdateTimedOut.arg(nTimeoutMs);
+        tool.waitForFinished(s_nKilledToolWaitMs);
+        if (Utils::GetAboutToQuitFlag())
+            qInfo().noquote() << s_szUpdateCheckEndedAtQuit;
+        else
+            qWarning().noquote() << s_szUpdateTimedOut.arg(nTimeoutMs);
         return false;
     }
 
     const QString output = QString::fromLocal8Bit(tool.readAllStandardOutput());
     if (tool.exitCode() != 0 || tool.exitStatus() != QProcess::NormalExit)
     {
-        qWarning().noquote() << s_szUpdateFailed.arg(static_cast<int>(tool.exitStatus()))
-                                    .arg(tool.exitCode())
-                                    .arg(output);
+        qWarning().noquote()
+            << s_szUpdateFailed.arg(static_cast<int>(tool.exitStatus())).arg(tool.exitCode()).arg(output);
         return false;
     }
     if (output.isEmpty())

@@ -1,5 +1,7 @@
 #include "TerminationSignalWatcher.h"
 
+#include "UtilsWait.h"
+
 #include <QDebug>
 #include <QSocketNotifier>
 
@@ -89,12 +91,7 @@ void TerminationSignalWatcher::EndIfRequested()
 
 void TerminationSignalWatcher::EndRunNow(const char *szReason)
 {
-    // A critical record reaches the log file, after every record queued before it, before this
-    // returns: the log keeps why the run ended and what led to it.
-    qCritical("%s", szReason);
-    const QByteArray line = QByteArray(szReason) + '\n';
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
-    std::_Exit(0);
+    Utils::EndRunNow(szReason);
 }
 
 void TerminationSignalWatcher::OnPipeReadable()

@@ -8,6 +8,7 @@
 namespace
 {
 const QString s_sFailedToInitialize = QStringLiteral("Failed to initialize TCP Socket connector");
+const QString s_sConnectAbandoned = QStringLiteral("TCP Socket connector stopped connecting: the application quits");
 const QString s_sFailedToWrite = QStringLiteral("Failed to write to TCP Socket connector");
 const QString s_sIncompleteWrite = QStringLiteral("Incomplete write to TCP Socket connector");
 const QString s_sFailedToRead = QStringLiteral("Failed to read from TCP Socket connector");
@@ -52,9 +53,22 @@ bool TcpSocketConnector::Init()
 
     m_pSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     m_pSocket->connectToHost(sIp, quint16(nPort), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    if (!m_pSocket->waitForConnected(s_nConnectWaitMs))
+    // Waited for with the thread's events running (they carry the connection's progress), so that
+    // the application's quit ends the wait at once.
+    Utils::WaitForCondition(s_nConnectPollMs, s_nConnectWaitMs, [this] {
+        const QAbstractSocket::SocketState state = m_pSocket->state();
+        return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+    });
+    if (m_pSocket->state() != QAbstractSocket::ConnectedState)
     {
-        Utils::LogWarning({s_sFailedToInitialize, m_pSocket->errorString(), GetId()});
+        // An attempt still under way ends here, with the socket's own time-out as its reason.
+        if (m_pSocket->state() != QAbstractSocket::UnconnectedState)
+            m_pSocket->waitForConnected(0);
+        if (Utils::GetAboutToQuitFlag())
+            Utils::LogDebug({s_sConnectAbandoned, GetId()});
+        else
+            Utils::LogWarning({s_sFailedToInitialize, m_pSocket->errorString(), GetId()});
+        m_pSocket->abort();
         return false;
     }
 

@@ -32,6 +32,8 @@ public:
 
     /// How long Init() blocks for the connection, in milliseconds.
     static constexpr int s_nConnectWaitMs = 3000;
+    /// How often Init() looks at the connection's progress meanwhile, in milliseconds.
+    static constexpr int s_nConnectPollMs = 10;
 
     /// A tree with "protocol" "tcp", the given id and the leaves "ip" and "port" without values.
     explicit TcpSocketConnector(const QString &sId);
@@ -40,7 +42,8 @@ public:
     explicit TcpSocketConnector(const QSharedPointer<Connector> &pSource);
     ~TcpSocketConnector() override;
 
-    /// Connects, blocking the calling thread for at most s_nConnectWaitMs.
+    /// Connects, blocking the calling thread for at most s_nConnectWaitMs while its events run
+    /// (Utils::WaitForCondition); the application's quit ends the wait at once, without success.
     bool Init() override;
     bool Open() override;
     /// Aborts the connection (a connected socket still reports Disconnected here) and removes the

@@ -11,19 +11,39 @@ namespace
 constexpr unsigned int s_nLongWait = 60 * 60 * 1000;
 } // namespace
 
-// The flag is raised once for the whole process: the functions run in this order.
+// The flag is raised once for the whole process: the functions run in this order. Returning from a
+// sleep of an hour at all is the check that it ended at the flag.
 class AboutToQuitTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void sleepBegunBeforeTheFlagRunsToItsEnd()
+    void sleepsUnderWayEndAtTheFlag()
     {
         QVERIFY(!Utils::GetAboutToQuitFlag());
+        // A pool thread sleeps as a device's start does; it says so from inside its sleep.
+        QSemaphore asleep;
+        bool sleptOnThread = true;
+        QThread *thread = QThread::create([&asleep, &sleptOnThread] {
+            QTimer::singleShot(0, [&asleep] { asleep.release(); });
+            sleptOnThread = Utils::QSleep(s_nLongWait);
+        });
+        thread->start();
+        // This thread sleeps too; the flag is raised while both sleeps run, from inside this one.
+        bool raised = false;
         QMetaObject::invokeMethod(
-            this, [] { Utils::SetAboutToQuitFlag(); }, Qt::QueuedConnection);
-        QVERIFY(Utils::QSleep(20));
-        QVERIFY(Utils::GetAboutToQuitFlag());
+            this,
+            [&asleep, &raised] {
+                asleep.acquire();
+                Utils::SetAboutToQuitFlag();
+                raised = true;
+            },
+            Qt::QueuedConnection);
+        QVERIFY(!Utils::QSleep(s_nLongWait));
+        QVERIFY(raised);
+        QVERIFY(thread->wait());
+        delete thread;
+        QVERIFY(!sleptOnThread);
     }
 
     void flagStaysRaised()

@@ -7,6 +7,7 @@
 #include "DummyConnector.h"
 #include "LogCapture.h"
 #include "Scanner.h"
+#include "Utils.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -43,7 +44,8 @@ public:
     std::atomic<int> initDelayMs{0};
     std::atomic<int> creations{0};
     std::atomic<int> inits{0};
-    /// CreateDevice waits for a permit here before it builds anything, when set.
+    /// CreateDevice waits for a permit of `creationGate` before it builds anything, when set; the
+    /// wait runs the thread's events and ends at the application's quit, as a device's start does.
     std::atomic<bool> holdCreation{false};
     /// CreateDevice builds no device at all, when set.
     std::atomic<bool> buildNothing{false};
@@ -97,6 +99,17 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_initThreads;
     }
+    /// The try (DeviceController::CreationTry) of each creation, as "connector id:try", in order.
+    void RecordTry(const QString &sConnectorId, int nTry)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_tries.append(sConnectorId + QLatin1Char(':') + QString::number(nTry));
+    }
+    QStringList Tries()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_tries;
+    }
     void RecordDestruction(const QString &sConnectorId, QThread *pThread, QThread *pOwner)
     {
         QMutexLocker lock(&m_mutex);
@@ -116,6 +129,7 @@ public:
 
 private:
     QMutex m_mutex;
+    QStringList m_tries;
     QSet<QString> m_failing;
     QMap<QString, QString> m_deviceIds;
     QStringList m_events;
@@ -124,6 +138,9 @@ private:
 };
 
 inline const QString s_sFakeFamily = QStringLiteral("fakeFamily");
+// A held creation looks at its gate this often, and gives up after this long (a hang limit only).
+constexpr unsigned int s_nHoldPollMs = 5;
+constexpr unsigned int s_nHoldLimitMs = 60 * 60 * 1000;
 inline const QString s_sFakeName = QStringLiteral("name");
 inline const QString s_sFakeLevel = QStringLiteral("level");
 
@@ -252,10 +269,12 @@ public:
     void CreateDevice(K7V::Connector::Ptr_t pConnector) override
     {
         ++m_pControl->creations;
+        m_pControl->RecordTry(pConnector->GetId(), CreationTry());
         if (m_pControl->holdCreation.load())
         {
             m_pControl->creationEntered.release();
-            m_pControl->creationGate.acquire();
+            K7V::Utils::WaitForCondition(s_nHoldPollMs, s_nHoldLimitMs,
+                                         [this] { return m_pControl->creationGate.tryAcquire(); });
         }
         if (m_pControl->buildNothing.load())
             return;

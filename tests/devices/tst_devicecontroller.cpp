@@ -149,6 +149,37 @@ private slots:
         QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("A")});
     }
 
+    void failedTriesOfAConnectorAreCountedAndToldOnceEachUntilOneSucceeds()
+    {
+        LogCapture capture;
+        m_pControl->SetFailing(QStringLiteral("A"), true);
+        QSignalSpy failed(m_pController.get(), &DeviceController::DeviceInitializationFailed);
+        QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
+        for (int n = 1; n <= 2; ++n)
+        {
+            m_pController->Report(QStringLiteral("A"));
+            QTRY_COMPARE(failed.count(), n);
+            QTRY_COMPARE(m_pController->FailedTries(QStringLiteral("A")), n);
+        }
+        failed.clear();
+        QCOMPARE(LogCapture::CountStartingWith(QtWarningMsg, QStringLiteral("[WRN] Failed to initialize device")), 2);
+        QCOMPARE(LogCapture::CountStartingWith(
+                     QtWarningMsg, QStringLiteral("[WRN] Failed to initialize device - fakeFamily - A - try 2")),
+                 1);
+
+        // The third try succeeds; the count starts anew, also for the connector's next device.
+        m_pControl->SetFailing(QStringLiteral("A"), false);
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(added.count(), 1);
+        QCOMPARE(m_pController->FailedTries(QStringLiteral("A")), 0);
+        m_pController->RemoveDevice(QStringLiteral("A"), false);
+        m_pController->Report(QStringLiteral("A"));
+        QTRY_COMPARE(added.count(), 2);
+        const QStringList tries{QStringLiteral("A:1"), QStringLiteral("A:2"), QStringLiteral("A:3"),
+                                QStringLiteral("A:1")};
+        QCOMPARE(m_pControl->Tries(), tries);
+    }
+
     void deviceHandedOverWithATimerRunningIsLogged_data()
     {
         QTest::addColumn<bool>("initFails");
@@ -211,7 +242,9 @@ private slots:
         QTRY_COMPARE(m_pControl->Destructions().size(), 1);
         QCOMPARE(m_pControl->Destructions().first().sConnectorId, QStringLiteral("A2"));
         QCOMPARE(m_pControl->Destructions().first().pThread, QThread::currentThread());
-        QCOMPARE(capture.CountStartingWith(QtWarningMsg, QStringLiteral("[WRN] A device with this id is already present")), 1);
+        QCOMPARE(
+            capture.CountStartingWith(QtWarningMsg, QStringLiteral("[WRN] A device with this id is already present")),
+            1);
         QCOMPARE(added.count(), 0);
         QCOMPARE(m_pController->Fake(QStringLiteral("X")), pLive);
         QCOMPARE(pLive->GetConnectorId(), QStringLiteral("A"));

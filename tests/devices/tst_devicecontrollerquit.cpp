@@ -29,16 +29,27 @@ private slots:
         emit pController->DeviceInitialized(Device::Ptr_t(new GenericDevice(QStringLiteral("Cable::A1"))));
         QTRY_COMPARE(pController->GetDeviceIds().size(), 3);
 
-        // One creation is under way on the pool when the application quits.
+        // Creations are under way on every thread of the pool when the application quits, and one
+        // more waits in the pool's queue behind them.
         control.holdCreation = true;
-        pController->Report(QStringLiteral("Q"));
-        QTRY_COMPARE(control.creationEntered.available(), 1);
+        const int nThreads = QThread::idealThreadCount();
+        for (int n = 0; n <= nThreads; ++n)
+            pController->Report(QStringLiteral("Q%1").arg(n));
+        QTRY_COMPARE(control.creationEntered.available(), nThreads);
 
         LogCapture capture;
         QSignalSpy removed(pController.get(), &DeviceController::DeviceRemoved);
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
 
         QVERIFY(Utils::GetAboutToQuitFlag());
+        // The creations under way waited as a device's start does: their waits ended at the flag,
+        // their devices never ran Init, and the quit waited for them before it went on. The queued
+        // one never started.
+        QCOMPARE(capture.CountStartingWith(QtDebugMsg,
+                                           QStringLiteral("[DBG] Aborting the initialization of new device - Q")),
+                 nThreads);
+        QCOMPARE(control.inits.load(), 2);
+        QCOMPARE(control.creations.load(), 2 + nThreads);
         const QStringList events = control.Events();
         QVERIFY(events.contains(QStringLiteral("StopScanner")));
         QVERIFY(events.indexOf(QStringLiteral("StopScanner")) < events.indexOf(QStringLiteral("Close:A")));
@@ -50,19 +61,12 @@ private slots:
         QCOMPARE(removed.at(2).at(1).toString(), QStringLiteral("Cable::A1"));
         QVERIFY(pController->GetDeviceIds().isEmpty());
 
-        // The creation under way stops at the flag: its device never runs Init.
-        control.creationGate.release();
-        QTRY_COMPARE(capture.CountStartingWith(QtDebugMsg,
-                                               QStringLiteral("[DBG] Aborting the initialization of new device - Q")),
-                     1);
-        QCOMPARE(control.inits.load(), 2);
-
         // Nothing new is created any more.
         control.holdCreation = false;
         pController->Report(QStringLiteral("Z"));
         QTRY_COMPARE(
             capture.CountStartingWith(QtDebugMsg, QStringLiteral("[DBG] Aborting the creation of new device - Z")), 1);
-        QCOMPARE(control.creations.load(), 3);
+        QCOMPARE(control.creations.load(), 2 + nThreads);
 
         // The scanner no longer ticks.
         pController->pScanner->SetPeriod(5);

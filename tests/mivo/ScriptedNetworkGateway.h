@@ -9,6 +9,7 @@
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <memory>
@@ -38,8 +39,15 @@ public:
                 m_connections.append(pConnection);
                 QObject::connect(pSocket, &QTcpSocket::readyRead, pSocket, [this, pConnection]() {
                     const QByteArray answer = pConnection->script.Feed(pConnection->pSocket->readAll());
-                    if (!answer.isEmpty() && m_bAnswering)
+                    if (answer.isEmpty() || !m_bAnswering)
+                        return;
+                    if (m_nAnswerDelayMs <= 0)
+                    {
                         pConnection->pSocket->write(answer);
+                        return;
+                    }
+                    QTimer::singleShot(m_nAnswerDelayMs, pConnection->pSocket,
+                                       [pConnection, answer]() { pConnection->pSocket->write(answer); });
                 });
             }
         });
@@ -63,6 +71,9 @@ public:
     /// A gateway that hangs (false) keeps its links open and goes on taking what the host sends,
     /// but answers nothing, on its links or to discovery, until it is set answering again.
     void SetAnswering(bool bAnswering) { m_bAnswering = bAnswering; }
+    /// Every answer on a link goes out this long after what it answers arrived (a gateway on a
+    /// slow network, or a host that is busy); 0 answers at once.
+    void SetAnswerDelayMs(int nDelayMs) { m_nAnswerDelayMs = nDelayMs; }
     /// MetricsQuery packets (the host's keep-alives) received on all its links so far.
     int MetricsQueryCount() const
     {
@@ -135,6 +146,7 @@ private:
     QUdpSocket m_answerSocket;
     QList<std::shared_ptr<Connection_t>> m_connections;
     bool m_bAnswering = true;
+    int m_nAnswerDelayMs = 0;
 };
 
 /// Listens for the discovery probe on port 20789 (root in the sandbox) and makes every gateway

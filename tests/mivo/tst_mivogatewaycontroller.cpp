@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "UdpConnector.h"
 
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,8 @@ namespace
 {
 constexpr unsigned int s_nPeriodMs = 100;
 constexpr int s_nTimeoutMs = 60000;
+// A gateway that answers late is found after a few tries, each longer than the one before.
+constexpr int s_nLateGatewayTimeoutMs = 180000;
 
 /// What the UDP scanner reports for one datagram from `port`.
 K7V::Connector::Ptr_t AnswerConnector(quint16 port)
@@ -131,6 +134,7 @@ private Q_SLOTS:
     void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded_data();
     void aScriptedGatewayIsFoundOnceWithItsAttributesLoaded();
     void laterAnswersDuringASlowStartOpenNoSecondLink();
+    void aGatewayThatAnswersTwoSecondsLateIsFoundOnALaterTry();
     void stoppingTheGatewaysServerRemovesItsDevice();
     void aGatewayThatHangsWithItsLinkOpenIsRemovedAndFoundAgain();
     void aMalformedOrBadCrcAnswerCreatesNothing_data();
@@ -302,6 +306,44 @@ void TestMivoGatewayController::laterAnswersDuringASlowStartOpenNoSecondLink()
     QCOMPARE(gateway.ConnectionCount(), 1 + failures);
     QCOMPARE(controller.Starts(), 1 + failures);
     controller.StopScanner();
+}
+
+void TestMivoGatewayController::aGatewayThatAnswersTwoSecondsLateIsFoundOnALaterTry()
+{
+    TESS_REQUIRE_SANDBOX();
+    // Every answer on its link comes two seconds after the query, four times the first try's wait.
+    ScriptedNetworkGateway gateway(4665, QHostAddress::LocalHost);
+    QVERIFY(gateway.IsListening());
+    gateway.SetAnswerDelayMs(2000);
+    ScriptedProbeResponder responder;
+    QVERIFY(responder.IsBound());
+    responder.Add(&gateway);
+
+    GatewayTestLog log;
+    GatewayController controller;
+    QSignalSpy added(&controller, &K7V::DeviceController::DeviceAdded);
+    StartFastScanner(controller);
+    // Each try waits longer for the answers than the one before; a later one takes them.
+    QTRY_VERIFY_WITH_TIMEOUT(!added.isEmpty(), s_nLateGatewayTimeoutMs);
+    controller.StopScanner();
+    QCOMPARE(added.at(0).at(1).toString(), QStringLiteral("4665"));
+
+    // Every failed try is told once, with its number, and once with its reason.
+    const QRegularExpression tryLine(QStringLiteral("Failed to initialize device - mivoGateway - 4665 - try (\\d+)"));
+    QStringList tries;
+    int reasons = 0;
+    for (const QString &line : log.Lines())
+    {
+        if (const QRegularExpressionMatch match = tryLine.match(line); match.hasMatch())
+            tries.append(match.captured(1));
+        if (line.contains(QStringLiteral("MIVO Gateway")) && line.contains(QStringLiteral(" - no answer within ")))
+            ++reasons;
+    }
+    QVERIFY(!tries.isEmpty());
+    for (int n = 0; n < tries.size(); ++n)
+        QCOMPARE(tries.at(n), QString::number(n + 1));
+    QCOMPARE(reasons, tries.size());
+    QCOMPARE(log.Count(QStringLiteral("New device added - mivoGateway - tcp - 4665")), 1);
 }
 
 void TestMivoGatewayController::stoppingTheGatewaysServerRemovesItsDevice()

@@ -357,7 +357,8 @@ private Q_SLOTS:
         auto *pConnector = new TcpSocketConnector("gw::8");
         pConnector->SetValues({ItemView_t("ip", "127.0.0.1"), ItemView_t("port", server.serverPort())});
         QVERIFY(pConnector->Init());
-        QVERIFY(server.waitForNewConnection(30000));
+        // Init runs this thread's events while it connects: the server may have taken the link then.
+        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(30000));
         QTcpSocket *pPeer = server.nextPendingConnection();
         QSignalSpy peerGone(pPeer, &QTcpSocket::disconnected);
         QSignalSpy disconnected(pConnector, &Connector::Disconnected);

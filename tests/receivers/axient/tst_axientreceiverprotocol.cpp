@@ -22,7 +22,10 @@ struct Link_t
         pDevice->ProcessIncomingData("< REP MODEL {AD4Q} >< REP QUADVERSITY_MODE OFF >");
         for (const QString &c : pDevice->GetAllChannels())
             pDevice->CreateChannelAttributes(c);
-        connected = pDevice->GetConnector()->Init() && server.waitForNewConnection(30000);
+        // The connector's Init runs this thread's events while it connects: the server may have
+        // taken the link then.
+        connected =
+            pDevice->GetConnector()->Init() && (server.hasPendingConnections() || server.waitForNewConnection(30000));
         pPeer = connected ? server.nextPendingConnection() : nullptr;
         QCoreApplication::processEvents();
     }
