@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Quitting while a device is being probed, and a gateway found although it answers late, on the
+release binary under a virtual screen with a window manager (tests/support/xharness.py), inside the
+network sandbox.
+
+A fake Mivo gateway (tests/support/fake_gateway.py) answers the application's discovery and accepts
+its link, but answers nothing on it: the application probes it (three application probes, then three
+terminal ones, each waiting for its answer) and tries again at a later discovery. SIGTERM at several
+moments of that cycle, a moment after a probe went out and near the end of its wait, and Alt+F4 in the
+main window once, end the run with exit code 0; where a start was under way then (its link still
+open), the log says that it was cut short at the quit ("Aborting the initialization of new device"):
+its waits ended at the quit, not at their own ends. The time each end took is printed. A hang is
+caught by the harness's limit, which prints the program's stacks.
+
+A second fake gateway answers every query on its link two seconds late, four times the first start's
+wait: it is found on a later try ("New device added"), each failed try is told once with its number,
+and SIGTERM ends that run too.
+
+Usage: app_quit_probe.py TESSAPHON
+Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
+xdotool or outside the sandbox.
+"""
+import re
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
+from fake_gateway import FakeGateway  # noqa: E402
+
+SILENT_SERIAL = 4711
+LATE_SERIAL = 4712
+ABORTED = f"Aborting the initialization of new device - {SILENT_SERIAL}"
+# (probe, seconds): the end comes that long after the fake gateway read the probe'th probe of the
+# first start (1 to 3 application probes, 4 to 6 terminal ones; each waits half a second).
+MOMENTS = [(1, 0.05), (1, 0.35), (2, 0.2), (3, 0.45), (4, 0.05), (5, 0.3), (6, 0.45)]
+
+
+def start(x, home, binary):
+    """The application on a fresh session."""
+    home.write_settings(home.after_first_run())
+    return App(x, home, [binary])
+
+
+def main_window(x, checks, name):
+    main = x.wait_window(re.compile(r"^Untitled"))
+    checks.expect(main is not None, f"{name}: the main window opens")
+    return main
+
+
+def quit_during_probe(x, binary, checks, probe, delay, how):
+    """Ends the run (`how` "term" or "close") `delay` seconds after the silent gateway read the
+    `probe`'th probe of a start: the first start for SIGTERM, the first one after the main window
+    opened for Alt+F4."""
+    name = f"{'SIGTERM' if how == 'term' else 'Alt+F4'} {delay} s after probe {probe}"
+    with Home() as home, FakeGateway(SILENT_SERIAL) as gateway:
+        app = start(x, home, binary)
+        main = main_window(x, checks, name) if how == "close" else None
+        link = gateway.connections if how == "close" else 0
+        under_way = False
+        asked = time.monotonic()
+        try:
+            if not checks.expect(wait_until(lambda: len(gateway.link_queries) > link
+                                            and gateway.link_queries[link] >= probe, interval=0.01),
+                                 f"{name}: the application probes the gateway"):
+                return
+            time.sleep(delay)
+            under_way = gateway.open_links > 0
+            asked = time.monotonic()
+            if how == "close" and main is not None and x.activate_and_wait(main):
+                x.key("alt+F4")
+                checks.expect(wait_until(lambda: not app.running()), f"{name}: the run ends by itself")
+        finally:
+            code = app.stop()
+        print(f"{name}: ended {time.monotonic() - asked:.2f} s after it was asked", flush=True)
+        log = app.log() + app.log_files()
+        expect_clean_end(checks, code, log)
+        if under_way:
+            checks.expect(ABORTED in log, f"{name}: the start under way was cut short at the quit")
+        else:
+            print(f"note: {name}: no start was under way at the end")
+
+
+def found_late(x, binary, checks):
+    """A gateway whose every answer on its link comes two seconds late is found on a later try."""
+    name = "a gateway answering two seconds late"
+    with Home() as home, FakeGateway(LATE_SERIAL, answer_after=2.0) as gateway:
+        app = start(x, home, binary)
+        try:
+            added = f"New device added - mivoGateway - tcp - {LATE_SERIAL}"
+            found = wait_until(lambda: added in app.log_files(), interval=0.2)
+            checks.expect(found, f"{name}: it is found ({gateway.connections} links)")
+        finally:
+            code = app.stop()
+        log = app.log() + app.log_files()
+        expect_clean_end(checks, code, log)
+        tries = [int(n) for n in re.findall(rf"Failed to initialize device - mivoGateway - {LATE_SERIAL} - try (\d+)",
+                                            log)]
+        checks.expect(tries and tries == list(range(1, len(tries) + 1)),
+                      f"{name}: each failed try is told once, with its number ({tries})")
+
+
+def main():
+    run = check_run(sys.argv[1:])
+    if run is None:
+        return SKIP
+    checks = Checks()
+    with XDisplay(1366, 768) as x:
+        for probe, delay in MOMENTS:
+            print(f"--- SIGTERM {delay} s after probe {probe}", flush=True)
+            quit_during_probe(x, run.binary, checks, probe, delay, "term")
+        print("--- Alt+F4 during a probe", flush=True)
+        quit_during_probe(x, run.binary, checks, 2, 0.25, "close")
+        print("--- a gateway answering late", flush=True)
+        found_late(x, run.binary, checks)
+    return checks.result("app_quit_probe")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
