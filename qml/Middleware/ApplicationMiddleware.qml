@@ -13,8 +13,9 @@ import ".."
 // answered. A close of the main window becomes CloseApplication. While a session file is opened, these
 // actions wait until it is in and are then taken as if raised at that moment: the question names the
 // session then open, and a save writes what the person has seen. A close during an import waits the
-// same way, and the save question follows; a close of the main window during an Open ends the run at
-// once, as the person answered for the session before choosing the file. One question at a time: while the
+// same way, and the save question follows. A quit during an Open (the window closed, Alt+F4, File ›
+// Quit, as a termination signal does) ends the run at once, writing nothing: the person answered for
+// the session that was open before choosing the file, and the file is left as it is. One question at a time: while the
 // save prompt or a file dialog is open, further session and file actions are dropped. The actions get
 // the chosen files as absolute paths, with the suffix of their kind on a name typed without one. A
 // session save, an export or a heartbeat log that fails is shown in a message in the main window, and
@@ -103,6 +104,10 @@ Middleware {
     }
 
     function dispatch(type, message) {
+        if (type === ActionTypes.CloseApplication && AppStore.readingFile !== "" && !AppStore.readingImport) {
+            endRunDuringOpen()
+            return
+        }
         if (AppStore.readingFile !== "" && (AppStore.readingImport ? type === ActionTypes.CloseApplication
                                                                    : heldTypes.indexOf(type) >= 0)) {
             waitForReading(type, message)
@@ -148,6 +153,14 @@ Middleware {
             return
         }
         next(type, message)
+    }
+
+    // A quit while a session file is read or restored: every event loop ends, and with them the
+    // reading, which ends the process with exit code 0 and nothing written, as a termination signal
+    // does then.
+    function endRunDuringOpen() {
+        console.info("Quit while " + AppStore.readingFile + " opens: the run ends")
+        Qt.exit(0)
     }
 
     // Holds a session or file action until the file being read is in; the same action once.
@@ -468,13 +481,6 @@ Middleware {
     readonly property Connections mainWindowConnections: Connections {
         function onClosing(close) {
             close.accepted = false
-            // While a session file is being read or restored the run ends at once, as on a
-            // termination: the person answered for the open session before choosing the file. An
-            // import never asked: the close waits for it, and the save question follows.
-            if (AppStore.readingFile !== "" && !AppStore.readingImport) {
-                Qt.exit(0)
-                return
-            }
             AppActions.CloseApplication()
         }
 

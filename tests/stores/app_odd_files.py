@@ -10,7 +10,8 @@ and, for an open, presses Ctrl+O, types the file's path and Enter. Each is judge
   file is refused; a file loaded with values of the wrong type is marked changed);
 - the process: its main thread never waits on a pipe (/proc/PID/wchan), the window keeps answering
   (a second Ctrl+O opens the dialog), and SIGTERM ends it with exit code 0, also when it arrives
-  while a session of 100,000 channels is being read or restored, as closing the window does then, or
+  while a session of 100,000 channels is being read or restored, as closing the window and File › Quit
+  do then (at once, writing nothing), or
   while a workbook of 40,000 channels is imported from Show Configuration (nothing is written; the
   window is drawn anew meanwhile); a close during the import waits for it and brings the save
   question, which Escape answers (the run goes on); an import left to finish marks the session
@@ -43,10 +44,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, file_digest, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, file_digest, wait_until,
+    window_setting)
 from session_files import (  # noqa: E402
     channel_workbook, data_file, naming, session_of_channels, session_text_of_channels)
-from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, OPEN_TITLE  # noqa: E402
+from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, MENU_BUTTON, OPEN_TITLE  # noqa: E402
 
 # Where a thread that waits to read a pipe, or to open one, sleeps.
 PIPE_WAITS = ("pipe_read", "pipe_wait", "fifo_open", "wait_for_partner", "pipe_wait_readable")
@@ -237,13 +239,48 @@ def run_case(x, binary, checks, case, drop):
             print(log[-3000:])
 
 
+# The file menu's border, and how far above its lower edge the middle of its last entry lies.
+MENU_BORDER = (0x00, 0xAF, 0xEF)
+LAST_ENTRY_ABOVE_EDGE = 22
+
+
+def menu_edges(x, main_window, column):
+    """The rows of the file menu's upper and lower border down `column` of the main window's client
+    area (its upper border meets the bar under the title, of the same colour), or None while no such
+    pair is shown."""
+    image = x.grab(main_window)
+    runs = colour_runs(image, column, 0, image.height, MENU_BORDER, min_length=1)
+    return (runs[0][0], runs[1][1]) if len(runs) >= 2 and runs[1][1] - runs[0][0] > 200 else None
+
+
+def quit_by_file_menu(x, main_window):
+    """File › Quit as a person picks it: a Link ID question left open by the start closed by Escape,
+    the side bar's menu button clicked, then the menu's last entry, Quit, once the menu is shown."""
+    if not x.activate_and_wait(main_window):
+        return
+    x.key("Escape")
+    left, top, _, _ = x.geometry(main_window)
+    column = MENU_BUTTON[0] + 160
+    before = menu_edges(x, main_window, column)
+    x.click(left + MENU_BUTTON[0], top + MENU_BUTTON[1])
+    edges = wait_until(lambda: (lambda found: found if found != before else None)(menu_edges(x, main_window, column)),
+                       interval=0.2)
+    if edges:
+        x.click(left + column, top + edges[1] - LAST_ENTRY_ABOVE_EDGE)
+
+
+# The ways to quit while a session opens, by the name a check's line gives each.
+QUIT_WAYS = {"term": "SIGTERM", "close": "closing the window", "quit": "File › Quit"}
+
+
 def ended_while_opening(x, binary, checks, how, when):
-    """SIGTERM (`how` "term") or Alt+F4 ("close") while a session of 100,000 channels opens: once the
-    log says the file is being loaded (`when` "reading": the file is still being read, as a rule), or
-    once it says its content is being restored in steps ("restoring"). Meanwhile the window keeps being drawn
-    (the progress it shows changes before the title names the file). Either ends the run with code 0
-    and writes nothing."""
-    name = ("SIGTERM" if how == "term" else "closing the window") + f" while a large session opens ({when})"
+    """SIGTERM (`how` "term"), Alt+F4 ("close") or File › Quit ("quit") while a session of 100,000
+    channels opens: once the log says the file is being loaded (`when` "reading": the file is still
+    being read, as a rule), or once it says its content is being restored in steps ("restoring").
+    Meanwhile the window keeps being drawn (the progress it shows changes before the title names the
+    file). One rule for every way: the run ends at once with code 0 and writes nothing (the session
+    that was open and the settings naming it stay as they were)."""
+    name = QUIT_WAYS[how] + f" while a large session opens ({when})"
     with Home() as home:
         show = home.path / "show.tps"
         show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
@@ -280,6 +317,9 @@ def ended_while_opening(x, binary, checks, how, when):
                               f"({bool(redrawn)}, {x.titles()}, {app.running()})")
             if how == "close":
                 x.key("alt+F4")
+            elif how == "quit":
+                quit_by_file_menu(x, main_window)
+            if how != "term":
                 checks.expect(wait_until(lambda: not app.running()), f"{name}: the run ends by itself")
         code = app.stop()
         checks.expect(code == 0, f"{name}: exit code 0 ({code})")
@@ -287,9 +327,9 @@ def ended_while_opening(x, binary, checks, how, when):
         log = app.log() + app.log_files()
         checks.expect(x.window("x.tps") is None, f"{name}: the session never opened ({x.titles()})")
         if when == "restoring":
-            ended = "Ended as asked while a file was being read or restored" if how == "close" else "Ended "
+            ended = "Ended as asked while a file was being read or restored" if how != "term" else "Ended "
             checks.expect(ended in log, f"{name}: the run ended during the restore")
-        elif how == "close" and "Reading ended unfinished" not in log:
+        elif how != "term" and "Reading ended unfinished" not in log:
             print(f"note: {name}: the file was read before the window was closed")
         checks.expect(after == before, f"{name}: nothing is written ({[p for p in after if after[p] != before[p]]})")
 
@@ -407,7 +447,7 @@ def main():
                     continue
                 print(f"--- {case[0]}", flush=True)
                 run_case(x, run.binary, checks, case, drop)
-            for how, when in [(how, when) for how in ("term", "close") for when in ("reading", "restoring")
+            for how, when in [(how, when) for how in QUIT_WAYS for when in ("reading", "restoring")
                               if "ending" in parts]:
                 print(f"--- ending while a large session opens ({how}, {when})", flush=True)
                 ended_while_opening(x, run.binary, checks, how, when)

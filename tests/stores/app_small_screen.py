@@ -38,6 +38,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, near, wait_until  # noqa: E402
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_keyboard import RING, box_of, ring_pixels  # noqa: E402
+from app_layout import MENU_BUTTON  # noqa: E402
 
 PARTS = ("keys", "windows125", "windows100")
 
@@ -50,8 +51,6 @@ ALL_CHANNELS = (0x00, 0xAF, 0xEF)
 # The separator under the top bar, in points from the client area's top: the top bar is 52 high and
 # the separator 8.
 SEPARATOR_Y = 56
-# The file menu's button at the top of the side bar, in points from the client area's top left.
-MENU_BUTTON = (36, 87)
 # The "+" of the scene tabs in the maximised main window 1024 points wide, in points from its client
 # area's top left.
 ADD_SCENE_BUTTON = (576, 77)

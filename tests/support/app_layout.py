@@ -7,6 +7,9 @@ CONFIG_WINDOW = (400, 300, 1250, 600)
 # The Import and Export buttons of the Show Configuration window, from the top left of its client area.
 IMPORT_BUTTON = (79, 40)
 EXPORT_BUTTON = (189, 40)
+# The file menu's button at the top of the main window's side bar, in points from the top left of its
+# client area; Quit is the menu's last entry.
+MENU_BUTTON = (36, 87)
 SAVE_TITLE = "Save: Select Session File Name"
 OPEN_TITLE = "Load: Select Session File"
 IMPORT_TITLE = "Import: Select Import File Name"
