@@ -32,6 +32,15 @@ Rectangle {
         fadeSequence.restart()
     }
 
+    // Takes the toast down at once when it shows `message` (a progress that has ended); another
+    // message is left to its own time.
+    function hide(message) {
+        if (toastLabel.text !== message)
+            return
+        fadeSequence.stop()
+        opacity = 0
+    }
+
     // From the bottom edge of the parent; a message wider than the parent wraps.
     readonly property real edgeMargin: 8
 

@@ -61,6 +61,11 @@ ApplicationWindow {
         windowToast.show(message, period)
     }
 
+    // Takes the toast down at once if it shows `message`.
+    function hideToastMessage(message) {
+        windowToast.hide(message)
+    }
+
     // Shows the window as it was last left (maximised or not).
     function showAsLeft() {
         if (storedMaximised())

@@ -84,10 +84,12 @@ Middleware {
         readingWindow.showToastMessage(readingShown, 3600000)
     }
 
-    // The toast fades once the stores have taken what was read (before this runs), or refused it.
+    // The toast goes as soon as the stores have taken what was read, or refused it: before an
+    // action that waited for the file is taken, so that no question shows beside a count that has
+    // stopped short of its end.
     function endReadingShown() {
-        if (readingShown !== "" && readingWindow !== null)
-            readingWindow.showToastMessage(readingShown, 500)
+        if (readingShown !== "" && Utils.isValueValid(readingWindow))
+            readingWindow.hideToastMessage(readingShown)
         readingShown = ""
         readingWindow = null
     }
@@ -501,10 +503,10 @@ Middleware {
                 return
             }
             middleware.readingTimer.stop()
+            middleware.endReadingShown()
             // Once the action that read the file has ended.
             if (middleware.waitingForReading.length > 0)
                 Qt.callLater(middleware.takeWaitingActions) // qmllint disable type
-            Qt.callLater(middleware.endReadingShown) // qmllint disable type
         }
 
         function onReadingPercentChanged() {

@@ -29,6 +29,7 @@ Window {
     readonly property Item overlay: overlayProbe.Overlay.overlay
 
     function createConfirmationPopup() {
+        toastsAtQuestions = toastsAtQuestions.concat([toastShown])
         const popup = confirmationComponent.createObject(host.contentItem)
         popup.closing.connect(popup.destroy)
         popups = popups.concat([popup])
@@ -42,11 +43,20 @@ Window {
         return popup
     }
 
-    // Where the chain tells how far a large file is read.
+    // Where the chain tells how far a large file is read, and the message on show ("" when none).
     property var toasts: []
+    property string toastShown: ""
+    // The message on show when each question came.
+    property var toastsAtQuestions: []
 
     function showToastMessage(message, period) {
         toasts = toasts.concat([message])
+        toastShown = message
+    }
+
+    function hideToastMessage(message) {
+        if (toastShown === message)
+            toastShown = ""
     }
 
     function getSessionName() {

@@ -262,10 +262,13 @@ K7vTestCase {
 
     // Closing the main window while a workbook is imported ends nothing at once: the import
     // finishes, then the usual save question comes, and Cancel keeps the edits made before it and
-    // the imported rows.
+    // the imported rows. The banner that told how far the import was is gone when the question
+    // comes.
     function test_closeDuringAnImportAsksAfterIt() {
         makeManyChannelFiles()
         host.notPassedOn = [ActionTypes.CloseApplication]
+        // The banner shows from the import's first step on.
+        host.applicationMiddleware.readingTimer.interval = 0
         const book = manyChannelsBook()
         AppActions.AddChannelToInventory({ "name": "Edited before" }, [])
         makeSessionOutOfDate()
@@ -286,6 +289,8 @@ K7vTestCase {
         tryVerify(() => host.popups.length === 1)
         const popup = waitForPopup(1)
         compare(popup.message.text, "Do you want to save changes to session: 'Untitled'?")
+        verify(host.toasts.some(message => message.startsWith("Importing ")), host.toasts.join(", "))
+        compare(host.toastsAtQuestions, [""])
         answer(popup, "cancel")
         compare(host.recordedTypes(), ["ImportInventory"])
         compare(ChannelStore.channelInventory.count, manyChannels)

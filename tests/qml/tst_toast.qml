@@ -169,4 +169,18 @@ K7vTestCase {
         const elapsed = Date.now() - restarted
         verify(elapsed >= 2950, "faded out " + elapsed + " ms after the second show")
     }
+
+    // A progress that has ended takes its message down at once; a hide naming another message
+    // leaves the one on show to its own time.
+    function test_hideTakesDownOnlyItsMessage() {
+        const toast = createToast(true)
+        toast.show("Importing big.xlsx\u2026 99%", 3600000)
+        tryCompare(toast, "opacity", 0.9, 60000)
+        toast.hide("Importing big.xlsx\u2026 98%")
+        verify(findChild(toast, "fadeSequence").running)
+        compare(toast.opacity, 0.9)
+        toast.hide("Importing big.xlsx\u2026 99%")
+        verify(!findChild(toast, "fadeSequence").running)
+        compare(toast.opacity, 0)
+    }
 }
