@@ -160,7 +160,7 @@ public:
     /// drawn and answers, `readingFile` names the file, actions wait as during any dispatch), and
     /// its content is then restored in steps between which the event loop runs, `readingPercent`
     /// telling how far (ServedWork). An end of the application asked for meanwhile (a termination,
-    /// a closed window) ends the process there, with nothing written.
+    /// the window closed, File › Quit) ends the process there, with nothing written.
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr, QString *psReason = nullptr,
                          EmptyFile_e emptyFile = EmptyFile_e::Refused);

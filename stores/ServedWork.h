@@ -12,9 +12,9 @@ namespace K7V
 /// its steps, so that the window is drawn and answers meanwhile. While one lives, Step() counts the
 /// steps done and, every few tens of milliseconds, serves the events that wait, after telling the
 /// progress. Actions raised meanwhile wait, as during any dispatch. When the application is asked to
-/// end meanwhile (its main window closed, a termination signal), the process ends there at once, with
-/// exit code 0 and nothing written. Outside one, Step() only honours a termination signal every few
-/// steps. GUI thread; one at a time (a second one made while one lives serves nothing).
+/// end meanwhile (its main window closed, File › Quit, a termination signal), the process ends there
+/// at once, with exit code 0 and nothing written. Outside one, Step() only honours a termination
+/// signal every few steps. GUI thread; one at a time (a second one made while one lives serves nothing).
 class ServedWork
 {
 public:
