@@ -25,7 +25,7 @@ namespace
 constexpr unsigned int s_nPeriodMs = 100;
 constexpr int s_nTimeoutMs = 60000;
 // A gateway that answers late is found after a few tries, each longer than the one before.
-constexpr int s_nLateGatewayTimeoutMs = 180000;
+constexpr int s_nLateGatewayTimeoutMs = 120000;
 
 /// What the UDP scanner reports for one datagram from `port`.
 K7V::Connector::Ptr_t AnswerConnector(quint16 port)
