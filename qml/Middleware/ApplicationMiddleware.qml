@@ -15,8 +15,9 @@ import ".."
 // session then open, and a save writes what the person has seen. A close during an import waits the
 // same way, and the save question follows. A quit during an Open (the window closed, Alt+F4, File ›
 // Quit, as a termination signal does) ends the run at once, writing nothing: the person answered for
-// the session that was open before choosing the file, and the file is left as it is. One question at a time: while the
-// save prompt or a file dialog is open, further session and file actions are dropped. The actions get
+// the session that was open before choosing the file, and the file is left as it is. One question at
+// a time: while the save prompt or a file dialog is open, further session and file actions are
+// dropped. The actions get
 // the chosen files as absolute paths, with the suffix of their kind on a name typed without one. A
 // session save, an export or a heartbeat log that fails is shown in a message in the main window, and
 // so is a last session that could not be opened at start-up.
