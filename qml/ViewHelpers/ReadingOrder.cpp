@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace K7V
 {
@@ -66,16 +65,25 @@ void ReadingOrder::arrange()
         return;
     QList<QQuickItem *> ordered = children;
     const QQuickItem *last = m_pLast;
-    // Rows a pixel apart in height are one line: rounding keeps a fraction from deciding.
     std::stable_sort(ordered.begin(), ordered.end(), [last](const QQuickItem *a, const QQuickItem *b) {
         if ((a == last) != (b == last))
             return b == last;
-        const double ay = std::round(a->y());
-        const double by = std::round(b->y());
-        if (ay != by)
-            return ay < by;
-        return a->x() < b->x();
+        return a->y() < b->y();
     });
+    // A line starts at its topmost child and holds every child less than a pixel below that one:
+    // rows that differ by a fraction of a pixel are one line, read left to right.
+    for (qsizetype start = 0; start < ordered.size();)
+    {
+        qsizetype end = start + 1;
+        if (ordered[start] != last)
+        {
+            while (end < ordered.size() && ordered[end] != last && ordered[end]->y() - ordered[start]->y() < 1)
+                ++end;
+        }
+        std::stable_sort(ordered.begin() + start, ordered.begin() + end,
+                         [](const QQuickItem *a, const QQuickItem *b) { return a->x() < b->x(); });
+        start = end;
+    }
     if (ordered == children)
         return;
     for (qsizetype i = 1; i < ordered.size(); ++i)

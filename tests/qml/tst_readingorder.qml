@@ -55,6 +55,10 @@ K7vTestCase {
               "last": "", "order": ["a", "b", "c", "d"] },
             { "tag": "a fraction of a pixel is one line", "cells": [["b", 50, 0.4], ["a", 0, 0]],
               "last": "", "order": ["a", "b"] },
+            { "tag": "less than a pixel across a rounding step is one line",
+              "cells": [["b", 50, 10.4], ["a", 0, 10.6]], "last": "", "order": ["a", "b"] },
+            { "tag": "a line holds what lies less than a pixel below its top",
+              "cells": [["c", 0, 11.5], ["b", 50, 10.4], ["a", 0, 10.6]], "last": "", "order": ["a", "b", "c"] },
             { "tag": "an entry row laid over the rows", "cells": [["a", 0, 0], ["entry", 0, 20], ["b", 0, 60]],
               "last": "entry", "order": ["a", "b", "entry"] }
         ]
