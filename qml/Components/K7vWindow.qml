@@ -17,7 +17,8 @@ import K7vViewHelpers
 // A window that keeps the default group never writes anything.
 // A tool window (`toolWindow`) gives the keyboard to its first control when it becomes active with
 // no control holding it, and closes on an Escape that no control in it took, as a desktop dialog's
-// Cancel does (its `closing` handlers may still keep it open).
+// Cancel does (its `closing` handlers may still keep it open). Where the keys go from there is the
+// application's one rule (`FocusKeeper`).
 ApplicationWindow {
     id: window
 
@@ -89,158 +90,10 @@ ApplicationWindow {
         window.focusFirstControl()
     }
 
-    // Gives the keyboard to `firstControl`, else to the first control in reading order (the
-    // topmost, then the leftmost, of those Tab reaches) when no control has it yet. The Tab chain is a ring, and where the window's
-    // own item enters it is no place in reading order (a page's footer comes first).
+    // Gives the keyboard to `firstControl`, else to the first control in reading order, when no
+    // control has it yet.
     function focusFirstControl() {
-        const focused = window.activeFocusItem
-        if (focused !== null && focused !== window.contentItem)
-            return
-        const chosen = window.firstControl
-        if (chosen !== null && chosen.visible && chosen.enabled && chosen.activeFocusOnTab) {
-            chosen.forceActiveFocus(Qt.TabFocusReason)
-            return
-        }
-        const start = window.contentItem.nextItemInFocusChain(true)
-        let first = null
-        let firstPlace = null
-        let item = start
-        for (let steps = 0; item && steps < 1000; ++steps) {
-            if (item === window.contentItem) {
-                item = item.nextItemInFocusChain(true)
-                continue
-            }
-            const place = item.mapToItem(window.contentItem, 0, 0)
-            if (firstPlace === null || Math.round(place.y) < Math.round(firstPlace.y)
-                    || (Math.round(place.y) === Math.round(firstPlace.y) && place.x < firstPlace.x)) {
-                first = item
-                firstPlace = place
-            }
-            item = item.nextItemInFocusChain(true)
-            if (item === start)
-                break
-        }
-        if (first !== null)
-            first.forceActiveFocus(Qt.TabFocusReason)
-    }
-
-    // Scrolls each list and pane that holds the control with the keys until the control (its row,
-    // where that is small beside the view) shows whole, with a little of what lies beyond it in
-    // view: a list builds only the rows it shows, and the next Tab must find the next row built.
-    function revealFocusItem() {
-        const item = window.activeFocusItem
-        const previous = focusRequest.lastItem
-        focusRequest.lastItem = item
-        if (item === null || item === window.contentItem)
-            return
-        for (let level = item.parent; level !== null; level = level.parent) {
-            if (!(level instanceof Flickable))
-                continue
-            if (wrappedInto(level, previous, item))
-                return
-            revealIn(level, item)
-        }
-    }
-
-    // Tab into a list goes to its first control, Shift+Tab to its last, also where the list has
-    // scrolled away from them: a list builds only the rows it shows, and the toolkit would hand the
-    // keys to the first or last row shown. The list goes to its start or end and that control gets
-    // the keys. True when it did.
-    function wrappedInto(flickable, previous, item) {
-        if (previous === null || isInside(previous, flickable) || !isInside(item, flickable))
-            return false
-        const forward = previous.nextItemInFocusChain(true) === item
-        const start = flickable.originY - flickable.topMargin
-        const end = Math.max(start, flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height)
-        const target = forward ? start : end
-        if (Math.abs(flickable.contentY - target) < 1 || item !== (forward ? firstStopIn(flickable) : lastStopIn(flickable)))
-            return false
-        flickable.contentY = target
-        if (typeof flickable.forceLayout === "function")
-            flickable.forceLayout()
-        const stop = forward ? firstStopIn(flickable) : lastStopIn(flickable)
-        if (stop === null || stop === item)
-            return false
-        stop.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-        return true
-    }
-
-    // The bottommost, then rightmost, control Tab reaches inside `area`; null when there is none.
-    function lastStopIn(area) {
-        return stopIn(area, (place, best) => Math.round(place.y) > Math.round(best.y)
-                      || (Math.round(place.y) === Math.round(best.y) && place.x > best.x))
-    }
-
-    // The topmost, then leftmost, control Tab reaches inside `area`; null when there is none.
-    function firstStopIn(area) {
-        return stopIn(area, (place, best) => Math.round(place.y) < Math.round(best.y)
-                      || (Math.round(place.y) === Math.round(best.y) && place.x < best.x))
-    }
-
-    // The control Tab reaches inside `area` whose place comes `before` every other's.
-    function stopIn(area, before) {
-        let found = null
-        let foundPlace = null
-        let stop = area.nextItemInFocusChain(true)
-        for (let steps = 0; stop && steps < 1000 && isInside(stop, area); ++steps) {
-            const place = stop.mapToItem(area, 0, 0)
-            if (foundPlace === null || before(place, foundPlace)) {
-                found = stop
-                foundPlace = place
-            }
-            stop = stop.nextItemInFocusChain(true)
-        }
-        return found
-    }
-
-    // Moves the content of `flickable` by as little as shows `item` whole, within the content's
-    // bounds; a footer or header laid over the rows (a list's entry row) covers part of the view.
-    function revealIn(flickable, item) {
-        const margin = 24
-        // The row or cell the control is in, where the view shows it whole: the next Tab finds its
-        // neighbour built.
-        let shown = item
-        for (let level = item; level !== null && level.parent !== null; level = level.parent) {
-            if (level.parent === flickable.contentItem) {
-                if (level.height <= flickable.height / 2 && level.width <= flickable.width)
-                    shown = level
-                break
-            }
-        }
-        const box = shown.mapToItem(flickable, 0, 0, shown.width, shown.height)
-        const footer = flickable.footerItem instanceof Item && flickable.footerPositioning === ListView.OverlayFooter
-                     && !isInside(item, flickable.footerItem) ? flickable.footerItem.height : 0
-        const header = flickable.headerItem instanceof Item && flickable.headerPositioning === ListView.OverlayHeader
-                     && !isInside(item, flickable.headerItem) ? flickable.headerItem.height : 0
-        const lowY = flickable.originY - flickable.topMargin
-        const highY = Math.max(lowY, flickable.originY + flickable.contentHeight + flickable.bottomMargin - flickable.height)
-        const lowX = flickable.originX - flickable.leftMargin
-        const highX = Math.max(lowX, flickable.originX + flickable.contentWidth + flickable.rightMargin - flickable.width)
-        flickable.contentY = Math.min(highY, Math.max(lowY, flickable.contentY
-                                                      + shift(box.y, box.height, header, flickable.height - footer, margin)))
-        flickable.contentX = Math.min(highX, Math.max(lowX, flickable.contentX
-                                                      + shift(box.x, box.width, 0, flickable.width, margin)))
-    }
-
-    // How far a view from `low` to `high` moves so that the span from `start` of `size` shows whole
-    // with `margin` beyond it (its start when it is longer than the view).
-    function shift(start, size, low, high, margin) {
-        if (size > high - low)
-            return start - low
-        const room = Math.min(margin, (high - low - size) / 2)
-        if (start < low + room)
-            return start - low - room
-        if (start + size > high - room)
-            return start + size - high + room
-        return 0
-    }
-
-    function isInside(item, ancestor) {
-        for (let level = item; level !== null; level = level.parent) {
-            if (level === ancestor)
-                return true
-        }
-        return false
+        FocusKeeper.focusFirstControl(window, window.firstControl)
     }
 
     // Whether the window was maximised when it was last destroyed.
@@ -392,8 +245,6 @@ ApplicationWindow {
         }
     }
 
-    onActiveFocusItemChanged: revealFocusItem()
-
     onVisibilityChanged: {
         if (window.visibility !== Window.Hidden && window.visibility !== Window.Minimized)
             window.shownVisibility = window.visibility
@@ -460,8 +311,6 @@ ApplicationWindow {
         id: focusRequest
 
         property bool pending: false
-        // The control that had the keys before the one that has them (guarded: null once destroyed).
-        property Item lastItem: null
     }
 
     QtObject {

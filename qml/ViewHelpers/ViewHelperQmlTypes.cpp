@@ -1,5 +1,6 @@
 #include "ViewHelperQmlTypes.h"
 
+#include "FocusKeeper.h"
 #include "ItemCursor.h"
 #include "LiveValue.h"
 #include "NumberEntry.h"
@@ -15,6 +16,12 @@ namespace K7V
 TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
 {
     const char *const uri = "K7vViewHelpers";
+    // The application's one keeper, which the views ask to move the keys.
+    qmlRegisterSingletonType<FocusKeeper>(uri, 1, 0, "FocusKeeper", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        FocusKeeper *keeper = FocusKeeper::Instance();
+        QQmlEngine::setObjectOwnership(keeper, QQmlEngine::CppOwnership);
+        return keeper;
+    });
     qmlRegisterUncreatableType<ItemCursor>(uri, 1, 0, "ItemCursor",
                                            QStringLiteral("ItemCursor is an attached property"));
     qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import K7vStyle
+import K7vViewHelpers
 import K7vShared
 import "../Components"
 import ".."
@@ -70,9 +71,7 @@ Popup {
     focus: true
 
     onOpened: {
-        const first = sortPanel.contentItem.Window.window.firstStopIn(sortPanel.contentItem) // qmllint disable
-        if (first)
-            first.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+        FocusKeeper.focusFirstStop(sortPanel.contentItem)
     }
 
     background: Rectangle {

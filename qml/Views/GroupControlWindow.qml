@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import K7vStyle
+import K7vViewHelpers
 import K7vShared
 import "../Components"
 import ".."
@@ -578,9 +579,7 @@ K7vWindow {
 
         // Opened, it has the keyboard, on its first swatch.
         onOpened: {
-            const first = colorPicker.contentItem.Window.window.firstStopIn(colorPicker.contentItem) // qmllint disable
-            if (first)
-                first.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+            FocusKeeper.focusFirstStop(colorPicker.contentItem)
         }
         implicitWidth: columns * cellWidth + 2 * padding
         implicitHeight: Math.ceil(Style.colors.groupColors.count / columns) * cellHeight + 2 * padding

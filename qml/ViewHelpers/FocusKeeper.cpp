@@ -1,0 +1,468 @@
+#include "FocusKeeper.h"
+
+#include "ReadingOrder.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMetaEnum>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <functional>
+
+namespace K7V
+{
+namespace
+{
+// The focus chain of a window with a thousand controls in view is walked at most once per call.
+constexpr int s_maxChainSteps = 1000;
+// Room shown beyond a control revealed in a list: the next Tab finds its neighbour built.
+constexpr qreal s_revealMargin = 24;
+
+bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *level = item; level != nullptr; level = level->parentItem())
+    {
+        if (level == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_Super_L
+           || key == Qt::Key_Super_R;
+}
+
+// Whether the window itself holds the keys, no control: its root, or the content item of an
+// application window, which no Tab reaches.
+bool isWindowItem(const QQuickWindow *window, const QQuickItem *item)
+{
+    const QQuickItem *root = window->contentItem();
+    return item == root || (item->parentItem() == root && !item->activeFocusOnTab());
+}
+
+// Whether the item takes the keys: shown, enabled and a stop of the Tab chain.
+bool isStop(const QQuickItem *item)
+{
+    return item != nullptr && item->isVisible() && item->isEnabled() && item->activeFocusOnTab();
+}
+
+QQuickItem *itemProperty(const QObject *object, const char *name)
+{
+    return object->property(name).value<QQuickItem *>();
+}
+
+qreal realProperty(const QObject *object, const char *name)
+{
+    return object->property(name).toReal();
+}
+
+// The value of the key `key` of the enumeration `enumName` of the object's class, -1 when it has none.
+int enumValue(const QObject *object, const char *enumName, const char *key)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfEnumerator(enumName);
+    return index < 0 ? -1 : meta->enumerator(index).keyToValue(key);
+}
+
+// The height a header or footer laid over the rows (`positioningName` is "Overlay...") covers of
+// the view, unless `item` lies in it.
+qreal overlayHeight(const QQuickItem *view, const QQuickItem *item, const char *itemName, const char *positioningName,
+                    const char *enumName, const char *overlayKey)
+{
+    const QQuickItem *overlay = itemProperty(view, itemName);
+    if (overlay == nullptr || isInside(item, overlay))
+        return 0;
+    const int overlayValue = enumValue(view, enumName, overlayKey);
+    return overlayValue >= 0 && view->property(positioningName).toInt() == overlayValue ? overlay->height() : 0;
+}
+
+// How far a view from `low` to `high` moves so that the span from `start` of `size` shows whole with
+// `margin` beyond it (its start when it is longer than the view).
+qreal shift(qreal start, qreal size, qreal low, qreal high, qreal margin)
+{
+    if (size > high - low)
+        return start - low;
+    const qreal room = std::min(margin, (high - low - size) / 2);
+    if (start < low + room)
+        return start - low - room;
+    if (start + size > high - room)
+        return start + size - high + room;
+    return 0;
+}
+
+// Moves the content of `flickable` by as little as shows `item` whole (its row, where that is small
+// beside the view), within the content's bounds; a header or footer laid over the rows (a list's
+// entry row) covers part of the view.
+void revealIn(QQuickItem *flickable, QQuickItem *item)
+{
+    const QQuickItem *content = itemProperty(flickable, "contentItem");
+    QQuickItem *shown = item;
+    for (QQuickItem *level = item; level != nullptr && level->parentItem() != nullptr; level = level->parentItem())
+    {
+        if (level->parentItem() == content)
+        {
+            if (level->height() <= flickable->height() / 2 && level->width() <= flickable->width())
+                shown = level;
+            break;
+        }
+    }
+    const QRectF box = shown->mapRectToItem(flickable, QRectF(0, 0, shown->width(), shown->height()));
+    const qreal footer = overlayHeight(flickable, item, "footerItem", "footerPositioning", "FooterPositioning",
+                                       "OverlayFooter");
+    const qreal header = overlayHeight(flickable, item, "headerItem", "headerPositioning", "HeaderPositioning",
+                                       "OverlayHeader");
+    const qreal lowY = realProperty(flickable, "originY") - realProperty(flickable, "topMargin");
+    const qreal highY = std::max(lowY, realProperty(flickable, "originY") + realProperty(flickable, "contentHeight")
+                                           + realProperty(flickable, "bottomMargin") - flickable->height());
+    const qreal lowX = realProperty(flickable, "originX") - realProperty(flickable, "leftMargin");
+    const qreal highX = std::max(lowX, realProperty(flickable, "originX") + realProperty(flickable, "contentWidth")
+                                           + realProperty(flickable, "rightMargin") - flickable->width());
+    const qreal contentY = realProperty(flickable, "contentY");
+    const qreal contentX = realProperty(flickable, "contentX");
+    const qreal newY = std::clamp(contentY + shift(box.y(), box.height(), header, flickable->height() - footer,
+                                                   s_revealMargin),
+                                  lowY, highY);
+    const qreal newX = std::clamp(contentX + shift(box.x(), box.width(), 0, flickable->width(), s_revealMargin), lowX,
+                                  highX);
+    if (newY != contentY)
+        flickable->setProperty("contentY", newY);
+    if (newX != contentX)
+        flickable->setProperty("contentX", newX);
+}
+
+// Scrolls each list and pane that holds the control until the control shows whole.
+void reveal(QQuickItem *item)
+{
+    QPointer<QQuickItem> guarded(item);
+    for (QQuickItem *level = item->parentItem(); level != nullptr && guarded; level = level->parentItem())
+    {
+        if (level->inherits("QQuickFlickable"))
+            revealIn(level, item);
+    }
+}
+
+// The stops Tab reaches inside `area`, in the order of the chain.
+QList<QQuickItem *> stopsIn(QQuickItem *area)
+{
+    QList<QQuickItem *> stops;
+    QQuickItem *first = nullptr;
+    QQuickItem *stop = area->nextItemInFocusChain(true);
+    for (int steps = 0; stop != nullptr && steps < s_maxChainSteps; ++steps)
+    {
+        if (stop == first)
+            break;
+        if (first == nullptr)
+            first = stop;
+        if (stop != area && isInside(stop, area) && isStop(stop))
+            stops.append(stop);
+        stop = stop->nextItemInFocusChain(true);
+    }
+    return stops;
+}
+
+// The stop of `area` that reads first: on its topmost line (the places less than a pixel below the
+// topmost one), the leftmost. With `last` the one that reads last: the rightmost of the bottom line.
+QQuickItem *stopIn(QQuickItem *area, bool last)
+{
+    const QList<QQuickItem *> stops = stopsIn(area);
+    QList<QPointF> places;
+    places.reserve(stops.size());
+    for (const QQuickItem *stop : stops)
+        places.append(stop->mapToItem(area, QPointF(0, 0)));
+    const int sign = last ? -1 : 1;
+    qreal lineTop = 0;
+    for (qsizetype i = 0; i < places.size(); ++i)
+    {
+        if (i == 0 || sign * places[i].y() < sign * lineTop)
+            lineTop = places[i].y();
+    }
+    QQuickItem *found = nullptr;
+    qreal foundX = 0;
+    for (qsizetype i = 0; i < places.size(); ++i)
+    {
+        if (sign * (places[i].y() - lineTop) >= 1)
+            continue;
+        if (found == nullptr || sign * places[i].x() < sign * foundX)
+        {
+            found = stops[i];
+            foundX = places[i].x();
+        }
+    }
+    return found;
+}
+
+// The innermost list (an item view) that holds `item` and not `from`; null when there is none.
+QQuickItem *listEntered(const QQuickItem *from, QQuickItem *item)
+{
+    for (QQuickItem *level = item->parentItem(); level != nullptr; level = level->parentItem())
+    {
+        if (isInside(from, level))
+            return nullptr;
+        if (level->inherits("QQuickItemView"))
+            return level;
+    }
+    return nullptr;
+}
+} // namespace
+
+void FocusKeeper::Install()
+{
+    Instance();
+}
+
+FocusKeeper *FocusKeeper::Instance()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application == nullptr)
+        return nullptr;
+    auto *keeper = application->findChild<FocusKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+    if (keeper != nullptr)
+        return keeper;
+    keeper = new FocusKeeper(application);
+    application->installEventFilter(keeper);
+    return keeper;
+}
+
+QQuickItem *FocusKeeper::HeldControl(QQuickItem *focused)
+{
+    if (focused == nullptr)
+        return nullptr;
+    // A scope keeps naming the item that had its focus; a scope inside it names its own.
+    QQuickItem *item = focused;
+    while (item->isFocusScope() && item->scopedFocusItem() != nullptr)
+        item = item->scopedFocusItem();
+    if (item == focused || item->isEnabled() || !item->isVisible())
+        return nullptr;
+    return item;
+}
+
+QQuickItem *FocusKeeper::FirstStopIn(QQuickItem *area)
+{
+    return area == nullptr ? nullptr : stopIn(area, false);
+}
+
+QQuickItem *FocusKeeper::LastStopIn(QQuickItem *area)
+{
+    return area == nullptr ? nullptr : stopIn(area, true);
+}
+
+bool FocusKeeper::LastInputByKeys(const QQuickWindow *window) const
+{
+    return m_keysLast.value(window, false);
+}
+
+bool FocusKeeper::focusFirstStop(QQuickItem *area)
+{
+    QQuickItem *first = FirstStopIn(area);
+    if (first == nullptr)
+        return false;
+    first->forceActiveFocus(Qt::TabFocusReason);
+    return first->hasActiveFocus();
+}
+
+void FocusKeeper::focusFirstControl(QQuickWindow *window, QQuickItem *preferred)
+{
+    if (window == nullptr)
+        return;
+    const QQuickItem *focused = window->activeFocusItem();
+    if (focused != nullptr && !isWindowItem(window, focused))
+        return;
+    if (isStop(preferred) && preferred->window() == window)
+    {
+        preferred->forceActiveFocus(Qt::TabFocusReason);
+        return;
+    }
+    focusFirstStop(window->contentItem());
+}
+
+bool FocusKeeper::handTo(QQuickItem *successor)
+{
+    if (successor == nullptr || successor->window() == nullptr || !successor->isVisible() || !successor->isEnabled())
+        return false;
+    const bool byKeys = LastInputByKeys(successor->window());
+    successor->forceActiveFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    if (byKeys && successor->hasActiveFocus())
+        reveal(successor);
+    return successor->hasActiveFocus();
+}
+
+bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type())
+    {
+    case QEvent::KeyPress:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+        {
+            Follow(window);
+            auto *keyEvent = static_cast<QKeyEvent *>(event);
+            if (!isModifierKey(keyEvent->key()))
+                m_keysLast.insert(window, true);
+            return TabKey(window, keyEvent);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+        {
+            Follow(window);
+            m_keysLast.insert(window, false);
+        }
+        break;
+    case QEvent::FocusIn:
+        if (auto *item = qobject_cast<QQuickItem *>(watched))
+            return FocusIn(item, static_cast<QFocusEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FocusKeeper::Follow(QQuickWindow *window)
+{
+    if (m_keysLast.contains(window))
+        return;
+    m_keysLast.insert(window, false);
+    connect(window, &QObject::destroyed, this, [this, window] { m_keysLast.remove(window); });
+}
+
+bool FocusKeeper::TabKey(QQuickWindow *window, QKeyEvent *event)
+{
+    // Ctrl+Tab and Alt+Tab are no focus moves.
+    if (m_deliveringTab || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    bool forward = true;
+    if (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier)))
+        forward = false;
+    else if (event->key() != Qt::Key_Tab)
+        return false;
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    QQuickItem *focused = window->activeFocusItem();
+    // A control disabled under the keys: on from its place.
+    if (QQuickItem *held = HeldControl(focused))
+    {
+        QQuickItem *next = held->nextItemInFocusChain(forward);
+        if (next == nullptr || next == held)
+            return false;
+        next->forceActiveFocus(reason);
+        reveal(next);
+        return true;
+    }
+    // No control holds the keys: the window's first or last control in reading order. The Tab
+    // chain is a ring, and where the window itself enters it is no place in reading order.
+    if (focused == nullptr || isWindowItem(window, focused))
+    {
+        QQuickItem *stop = forward ? FirstStopIn(window->contentItem()) : LastStopIn(window->contentItem());
+        if (stop == nullptr)
+            return false;
+        stop->forceActiveFocus(reason);
+        reveal(stop);
+        return true;
+    }
+    // The control with the keys sees the key first (an editor hands out its text), then the toolkit
+    // moves the focus along the chain; a move into a list from outside it goes on to the list's
+    // first or last control.
+    const QPointer<QQuickItem> before(focused);
+    m_deliveringTab = true;
+    static_cast<QObject *>(window)->event(event);
+    m_deliveringTab = false;
+    QPointer<QQuickItem> after(window->activeFocusItem());
+    if (before && after && after != before)
+    {
+        if (QQuickItem *list = listEntered(before, after))
+        {
+            QMetaObject::invokeMethod(list, forward ? "positionViewAtBeginning" : "positionViewAtEnd");
+            QMetaObject::invokeMethod(list, "forceLayout");
+            if (QQuickItem *content = itemProperty(list, "contentItem"))
+            {
+                for (ReadingOrder *order : list->findChildren<ReadingOrder *>(QString(), Qt::FindDirectChildrenOnly))
+                {
+                    if (order->GetContent() == content)
+                        order->arrange();
+                }
+            }
+            QQuickItem *stop = before;
+            for (int steps = 0; steps < s_maxChainSteps; ++steps)
+            {
+                stop = stop->nextItemInFocusChain(forward);
+                if (stop == nullptr || stop == before || isInside(stop, list))
+                    break;
+            }
+            if (stop != nullptr && stop != before && isInside(stop, list) && stop != after)
+                stop->forceActiveFocus(reason);
+            after = window->activeFocusItem();
+        }
+    }
+    if (after && after != before && !isWindowItem(window, after))
+        reveal(after);
+    return true;
+}
+
+bool FocusKeeper::FocusIn(QQuickItem *item, QFocusEvent *event)
+{
+    QQuickWindow *window = item->window();
+    if (window == nullptr)
+        return false;
+    Follow(window);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason)
+    {
+        Remember(item, reason);
+        return false;
+    }
+    // Back to a control that had the keys before (its window active again, a popup closed): the ring
+    // as it was then, the lists as they are. Given the keys after a step of the person's: the ring
+    // when that was a key, and shown whole as after Tab.
+    Qt::FocusReason shown = reason;
+    bool revealed = isKeyboardReason(reason);
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    {
+        shown = m_reasons.value(item, reason);
+    }
+    else if (!revealed && LastInputByKeys(window))
+    {
+        shown = Qt::TabFocusReason;
+        revealed = true;
+    }
+    Remember(item, shown);
+    const bool ringed = shown != reason && isKeyboardReason(shown);
+    if (!revealed && !ringed)
+        return false;
+    // Once the change is done: a control takes its ring from the reason of the change, and a list
+    // scrolled in the middle of it could take away the control that is losing the keys.
+    const QPointer<QQuickItem> guarded(item);
+    QMetaObject::invokeMethod(
+        this,
+        [guarded, shown, ringed, revealed] {
+            if (!guarded || !guarded->hasActiveFocus())
+                return;
+            if (ringed && guarded->metaObject()->indexOfProperty("focusReason") >= 0
+                && !isKeyboardReason(Qt::FocusReason(guarded->property("focusReason").toInt())))
+                guarded->setProperty("focusReason", shown);
+            if (revealed)
+                reveal(guarded);
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void FocusKeeper::Remember(QQuickItem *item, Qt::FocusReason reason)
+{
+    if (!m_reasons.contains(item))
+        connect(item, &QObject::destroyed, this, [this, item] { m_reasons.remove(item); });
+    m_reasons.insert(item, reason);
+}
+} // namespace K7V

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QFocusEvent;
+class QKeyEvent;
+class QQuickItem;
+class QQuickWindow;
+
+namespace K7V
+{
+/// The rules by which the keyboard focus moves in every window, in one place: a filter on the
+/// application object that sees each key, press of the pointer and focus change, and the calls the
+/// views make when a step of theirs hands the keys on (QML singleton `FocusKeeper`). GUI thread only.
+///
+/// - The focus moves only by a key or a click, and the filter knows which: every focus change comes
+///   with its reason, and each window's last input was either a key or a press of the pointer. A
+///   click gives the keys to what it lands on and moves nothing else; a move by the keyboard scrolls
+///   each list and pane around the control until it shows whole.
+/// - Tab or Shift+Tab that takes the keys into a list from outside it reaches the list's first or its
+///   last control: a list builds only the rows it shows, so the list goes to its start or its end
+///   first. Tab with no control holding the keys starts at the window's first control in reading
+///   order, Shift+Tab at its last.
+/// - A control disabled under the keys (it waits for its own request) keeps its place: Qt Quick hands
+///   the keys to its focus scope, which still names it, and Tab goes on from the control's place. It
+///   takes the keys back once it is enabled.
+/// - The ring marks the keys that came by the keyboard. A control that gets the keys back (its window
+///   active again, a popup closed, enabled again) shows the ring as it did when it last had them; a
+///   successor given the keys after a step (`handTo`) shows it when the step came by a key.
+class FocusKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Installs the keeper on the application object; later calls do nothing.
+    static void Install();
+    /// The installed keeper (installed by this call where there is none yet).
+    static FocusKeeper *Instance();
+
+    /// The control that had the keys and was disabled under them, still named by the focus scope
+    /// `focused` (the item with the keys now); null when there is none.
+    static QQuickItem *HeldControl(QQuickItem *focused);
+    /// The first control Tab reaches inside `area` in reading order (the topmost line, then the
+    /// leftmost); null when there is none.
+    static QQuickItem *FirstStopIn(QQuickItem *area);
+    /// The last control Tab reaches inside `area` in reading order; null when there is none.
+    static QQuickItem *LastStopIn(QQuickItem *area);
+
+    /// Whether the last input `window` got was a key (not a press of the pointer).
+    bool LastInputByKeys(const QQuickWindow *window) const;
+
+    /// Gives `area`'s first control in reading order the keys, as Tab does; false when it has none.
+    Q_INVOKABLE bool focusFirstStop(QQuickItem *area);
+    /// Gives the keys to `preferred` where it can take them, else to the first control of `window` in
+    /// reading order; only while no control of the window holds them.
+    Q_INVOKABLE void focusFirstControl(QQuickWindow *window, QQuickItem *preferred);
+    /// Gives `successor` the keys after a step that hid, disabled, rebuilt or closed the control that
+    /// had them: with the ring when the step came by a key. False when it cannot take them.
+    Q_INVOKABLE bool handTo(QQuickItem *successor);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+
+    void Follow(QQuickWindow *window);
+    bool TabKey(QQuickWindow *window, QKeyEvent *event);
+    bool FocusIn(QQuickItem *item, QFocusEvent *event);
+    void Remember(QQuickItem *item, Qt::FocusReason reason);
+
+    // Per window: whether its last input was a key.
+    QHash<const QQuickWindow *, bool> m_keysLast;
+    // The reason each control last got the keys for.
+    QHash<const QQuickItem *, Qt::FocusReason> m_reasons;
+    // While the keeper delivers a Tab key itself.
+    bool m_deliveringTab = false;
+};
+} // namespace K7V
