@@ -5,28 +5,19 @@ import K7vShared
 // A slot or name cell of the show configuration table: an EditableText in list mode with the
 // table's keys. While not editing, Enter and Down go to the same cell of the next row, Up to the
 // previous row, Left and Right to the neighbouring cells. While editing, Enter hands a valid entry
-// out and returns to "selected"; the arrow keys leave the cell (Left and Right once the cursor is at
-// the text's end) and drop the edit.
+// out and returns to "selected" (as every such field does); the arrow keys leave the cell (Left and
+// Right once the cursor is at the text's end) and drop the edit.
 EditableText {
     id: textCell
 
     // The row holding the cell: its `navIds`, `navigateUp` and `navigateDown`.
     property var row: null
 
-    function returnToSelected() {
-        if (textCell.state !== "editable")
-            return
-        textCell.state = "selected"
-        textCell.forceActiveFocus()
-    }
-
+    // Enter on the selected cell (the editor takes its own).
     function enterPressed(event) {
         event.accepted = true
-        if (textCell.state === "editable") {
-            returnToSelected()
-            return
-        }
-        textCell.row.navigateDown(textCell.componentIndex)
+        if (textCell.state !== "editable")
+            textCell.row.navigateDown(textCell.componentIndex)
     }
 
     isListComponent: true
@@ -46,13 +37,4 @@ EditableText {
     Keys.onLeftPressed: Utils.navigateLeft(textCell.row.navIds, textCell.componentIndex)
     Keys.onUpPressed: textCell.row.navigateUp(textCell.componentIndex)
     Keys.onDownPressed: textCell.row.navigateDown(textCell.componentIndex)
-
-    // An accepted entry leaves the editor even where the editor kept the Enter key to itself.
-    Connections {
-        target: textCell
-
-        function onAccepted() {
-            Qt.callLater(textCell.returnToSelected) // qmllint disable
-        }
-    }
 }

@@ -1,12 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import K7vStyle
+import K7vViewHelpers
 
 // A value shown as text that is edited in place. A click or Tab selects it (a ring marks it while it
-// has the keyboard), a double click, F2 or a letter or digit key opens the editor over it; Tab or
-// Enter hand the edited text out through `accepted`, while Escape or moving the focus away drop the
-// edit. Enter on a text the validator does not take keeps the editor and its text and tells why at
-// the field (the validator's `refusalOf`, as a NumberEntry gives it). It raises no request itself.
+// has the keyboard from the keyboard), a double click, F2 or typing opens the editor over it: typed
+// text opens it with exactly what was typed (a small letter, ü, ß, é, a digit, punctuation, an input
+// method's text). Tab or Enter hand the edited text out through `accepted`, while Escape or moving
+// the focus away drop the edit. Enter ends the edit with the field selected, holding the keyboard
+// with its ring, so that the next Tab moves on and the next Escape is the window's. Enter on a text
+// the validator does not take keeps the editor and its text and tells why at the field (the
+// validator's `refusalOf`, as a NumberEntry gives it). It raises no request itself.
 // States: "display" (plain text), "selected" (plain text holding the focus; a cell background in
 // lists) and "editable" (the editor). The editor is made the first time editing starts and kept
 // from then on: most fields of a grid or a list are never edited.
@@ -46,12 +50,25 @@ Item {
 
     signal accepted(string acceptedText)
 
-    // A letter or digit typed as text; held with Ctrl, Alt or Meta the key is a command (Ctrl+A
-    // selects all), which must not replace the text.
-    function isEditKey(key, modifiers) {
-        if ((modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) !== 0)
-            return false
-        return (key >= Qt.Key_A && key <= Qt.Key_Z) || (key >= Qt.Key_0 && key <= Qt.Key_9)
+    // Opens the editor with `text`, typed at the field, in place of the whole text.
+    function editWith(text) {
+        editableText.focusByPointer = false
+        editableText.state = "editable"
+        const editor = editableText.editor
+        editor.text = text
+        editor.cursorPosition = editor.text.length
+    }
+
+    // Enter took the edit: the field is selected again and keeps the keyboard. The field takes the
+    // keys before the editor hides: a hidden editor would keep them.
+    // A field the host disabled meanwhile (its request on the way) has dropped the edit already; it
+    // still takes the claim on the keyboard, which it acts on once enabled again.
+    function endEdit() {
+        editableText.focusByPointer = false
+        editableText.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
+        if (editableText.state === "editable")
+            editableText.state = "selected"
+        editableText.clearEditor()
     }
 
     // Loads the editor once on entering "editable" and gives it the focus.
@@ -80,10 +97,23 @@ Item {
         clearEditor()
     }
 
+    // Escape: back to the field, which takes the keys before the editor hides.
+    function cancelEdit() {
+        editableText.forceActiveFocus()
+        editableText.state = "selected"
+        editableText.clearEditor()
+    }
+
+    // The editor keeps no text and no claim on the keyboard: a field disabled while its request is
+    // on its way takes the keys back itself, not its hidden editor.
     function clearEditor() {
         editableText.refusal = ""
-        if (editableText.editor !== null)
-            editableText.editor.clear()
+        const editor = editableText.editor
+        if (editor === null)
+            return
+        editor.clear()
+        if (!editor.activeFocus)
+            editor.focus = false
     }
 
     implicitWidth: Math.max(editor !== null ? editor.implicitWidth : 0, shownText.implicitWidth)
@@ -104,20 +134,23 @@ Item {
         }
     }
 
-    // Keys are looked at, never consumed: the editor and the parents still see them.
+    // Text typed at the selected field opens the editor with it (taken: no other item sees it).
+    TypedText.enabled: editableText.activeFocus && editableText.state !== "editable"
+    TypedText.onTyped: (text) => editableText.editWith(text)
+
+    // Other keys are looked at, never consumed: the editor and the parents still see them.
     Keys.onPressed: (event) => {
         event.accepted = false
-        if (editableText.activeFocus && event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
+        const modifierKeys = [Qt.Key_Shift, Qt.Key_Control, Qt.Key_Alt, Qt.Key_AltGr, Qt.Key_Meta]
+        if (!editableText.activeFocus || modifierKeys.includes(event.key))
+            return
+        // A key is the keyboard's: the ring shows again.
+        editableText.focusByPointer = false
+        if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
             // The desktop's rename key: the editor opens on the whole text, selected.
             event.accepted = true
             editableText.state = "editable"
-            return
         }
-        if (!editableText.activeFocus || !editableText.isEditKey(event.key, event.modifiers))
-            return
-        editableText.state = "editable"
-        editableText.editor.selectAll()
-        editableText.editor.text = String.fromCharCode(event.key)
     }
 
     FocusMark {
@@ -138,7 +171,7 @@ Item {
         onClicked: {
             editableText.focusByPointer = true
             editableText.state = "selected"
-            editableText.forceActiveFocus()
+            editableText.forceActiveFocus(Qt.MouseFocusReason) // qmllint disable type
         }
         onDoubleClicked: {
             editableText.focusByPointer = true
@@ -203,11 +236,12 @@ Item {
             onVisibleChanged: selectAll()
             onTextChanged: editableText.refusal = ""
 
-            // Enter and Return come here only while the validator accepts the text.
+            // Enter and Return come here only while the validator accepts the text. The edit ends
+            // unless the host has ended it already.
             onAccepted: {
                 const acceptedText = text
                 editableText.accepted(acceptedText)
-                editor.text = ""
+                editableText.endEdit()
             }
 
             onActiveFocusChanged: {
@@ -221,9 +255,7 @@ Item {
             // Escape ends the edit only: the window it is in stays open.
             Keys.onEscapePressed: (event) => {
                 event.accepted = true
-                editableText.state = editableText.isListComponent ? "selected" : "display"
-                editableText.forceActiveFocus()
-                editor.text = ""
+                editableText.cancelEdit()
             }
 
             // Tab commits only text the validator accepts; anything else is dropped as a lost focus

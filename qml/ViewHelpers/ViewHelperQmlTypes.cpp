@@ -8,6 +8,7 @@
 #include "QmlModuleRegistration.h"
 #include "ReadingOrder.h"
 #include "ScreenArea.h"
+#include "TypedText.h"
 
 #include <QQmlEngine>
 
@@ -29,5 +30,6 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
     qmlRegisterType<ReadingOrder>(uri, 1, 0, "ReadingOrder");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");
+    qmlRegisterUncreatableType<TypedText>(uri, 1, 0, "TypedText", QStringLiteral("TypedText is an attached property"));
 }
 } // namespace K7V

@@ -62,13 +62,7 @@ DeviceSettingsWidgetAbstract {
             enabled: !Attributes.isRequestPending(attribute) && Utils.isValueValid(Attributes.getValue(attribute))
 
             // Sent as typed, even when it equals the current name or is empty.
-            onAccepted: (acceptedText) => {
-                settingsWidget.rxChannelLiveData.setConfigRequest(key, acceptedText)
-                if (state === "editable") {
-                    state = "display"
-                    forceActiveFocus()
-                }
-            }
+            onAccepted: (acceptedText) => settingsWidget.rxChannelLiveData.setConfigRequest(key, acceptedText)
         }
     }
 

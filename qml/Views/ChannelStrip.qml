@@ -437,15 +437,7 @@ Item {
                         enabled: !Attributes.isRequestPending(
                                      channelStrip.txLiveData.deviceAttributes[Devices.tx.nameKey])
 
-                        // After Enter the field shows the name again, selected; after Tab it has
-                        // left editing already.
-                        onAccepted: (acceptedText) => {
-                            channelStrip.requestName(acceptedText)
-                            if (nameField.state === "editable") {
-                                nameField.state = "display"
-                                nameField.forceActiveFocus()
-                            }
-                        }
+                        onAccepted: (acceptedText) => channelStrip.requestName(acceptedText)
                     }
                 }
 

@@ -158,10 +158,7 @@ K7vWindow {
                         displayText: Utils.isValueValid(name) ? String(name) : searchablePage.unknownValueDefault
                         enabled: !Attributes.isRequestPending(nameAttribute) && Utils.isValueValid(name)
 
-                        onAccepted: (acceptedText) => {
-                            listDelegate.setConfigRequest(Devices.gateway.nameKey, acceptedText)
-                            nameDelegate.state = "selected"
-                        }
+                        onAccepted: (acceptedText) => listDelegate.setConfigRequest(Devices.gateway.nameKey, acceptedText)
                     }
 
                     Item {

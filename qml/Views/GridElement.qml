@@ -258,15 +258,7 @@ Item {
                             enabled: !Attributes.isRequestPending(
                                          gridElement.txLiveData.deviceAttributes[Devices.tx.nameKey])
 
-                            // After Enter the field shows the name again, holding the focus; after
-                            // Tab it has left editing already.
-                            onAccepted: (acceptedText) => {
-                                gridElement.requestName(acceptedText)
-                                if (nameField.state === "editable") {
-                                    nameField.state = "display"
-                                    nameField.forceActiveFocus()
-                                }
-                            }
+                            onAccepted: (acceptedText) => gridElement.requestName(acceptedText)
                         }
                     }
                 }

@@ -336,10 +336,8 @@ K7vWindow {
                             editText: Utils.isValueValid(groupRow.groupName) ? String(groupRow.groupName) : ""
                             placeHolderText: qsTr("Group Name")
 
-                            onAccepted: (acceptedText) => {
-                                AppActions.GroupConfigSetRequest(groupRow.groupId, {}, Groups.nameKey, acceptedText)
-                                nameDelegate.state = "selected"
-                            }
+                            onAccepted: (acceptedText) => AppActions.GroupConfigSetRequest(groupRow.groupId, {},
+                                                                                           Groups.nameKey, acceptedText)
 
                             onFocusChanged: {
                                 if (!focus)

@@ -286,11 +286,8 @@ K7vWindow {
                             displayText: Scenes.createDisplayText(sceneConfigurationWindow.sceneIndex,
                                                                   sceneConfigurationWindow.sceneName)
 
-                            onAccepted: (acceptedText) => {
-                                AppActions.SceneConfigSetRequest(sceneConfigurationWindow.sceneId, {},
-                                                                 Scenes.nameKey, acceptedText)
-                                sceneNameInput.state = "display"
-                            }
+                            onAccepted: (acceptedText) => AppActions.SceneConfigSetRequest(
+                                            sceneConfigurationWindow.sceneId, {}, Scenes.nameKey, acceptedText)
                         }
                     }
 

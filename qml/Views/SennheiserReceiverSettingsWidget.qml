@@ -78,13 +78,8 @@ DeviceSettingsWidgetAbstract {
                      && Utils.isValueValid(Attributes.getValue(attribute))
 
             // Sent as typed: the receiver records names in its own form.
-            onAccepted: (acceptedText) => {
-                settingsWidget.rxChannelLiveData.setConfigRequest(Devices.rx.channel.nameKey, acceptedText)
-                if (state === "editable") {
-                    state = "display"
-                    forceActiveFocus()
-                }
-            }
+            onAccepted: (acceptedText) => settingsWidget.rxChannelLiveData.setConfigRequest(Devices.rx.channel.nameKey,
+                                                                                            acceptedText)
         }
     }
 

@@ -61,7 +61,7 @@ def with_export_revisions(description):
 
 # Types that are their own attached object (`ItemCursor.shape: ...` on any item). qmlplugindump 6.4
 # writes no attached type for them, and qmllint then finds neither the type nor its properties.
-SELF_ATTACHED = ("K7V::ItemCursor",)
+SELF_ATTACHED = ("K7V::ItemCursor", "K7V::TypedText")
 
 
 def with_self_attached_types(description):

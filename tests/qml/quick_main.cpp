@@ -13,6 +13,9 @@
 // widget window, which a TestCase's own key and mouse functions do not reach).
 // The context property `eventLoop` runs the application's kind of event loop for a while, for a
 // benchmark that times frames: a TestCase's wait() polls events and sleeps 10 ms between polls.
+// The context property `textInput` types text as a keyboard with any layout does (each character
+// one key whose event carries it, "ü" included, which a TestCase's keyClick cannot send) and
+// commits text as an input method does.
 // The context property `pointerProbe` tells what Qt Quick keeps of a pointer and which cursor an
 // item shows, which a TestCase cannot see.
 
@@ -34,7 +37,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QQmlContext>
@@ -220,6 +225,40 @@ private:
     }
 };
 
+class TextInput : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Types `text` into the window with the keyboard, one key per character: a letter's key is its
+    /// capital's code (as the keyboard reports it), the event's text the character as typed.
+    Q_INVOKABLE void type(const QString &text) const
+    {
+        QWindow *window = QGuiApplication::focusWindow();
+        if (window == nullptr)
+            return;
+        for (const QChar character : text)
+        {
+            const char16_t code = character.toUpper().unicode();
+            const Qt::Key key = code <= 0xff ? Qt::Key(code) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Press, window, key, QString(character), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, window, key, QString(character), Qt::NoModifier);
+        }
+    }
+
+    /// Commits `text` to the item with the keys as an input method does (no key events).
+    Q_INVOKABLE bool commit(const QString &text) const
+    {
+        QObject *target = QGuiApplication::focusObject();
+        if (target == nullptr)
+            return false;
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(target, &event);
+        return true;
+    }
+};
+
 class DebugMessageRecorder : public QObject
 {
     Q_OBJECT
@@ -305,6 +344,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("eventLoop"), &m_eventLoop);
         engine->rootContext()->setContextProperty(QStringLiteral("widgetInput"), &m_widgetInput);
         engine->rootContext()->setContextProperty(QStringLiteral("pointerProbe"), &m_pointerProbe);
+        engine->rootContext()->setContextProperty(QStringLiteral("textInput"), &m_textInput);
         engine->rootContext()->setContextProperty(QStringLiteral("closeProbe"), &m_closeProbe);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
         // Once the file's last test has run (its TestCase quits), the JavaScript heap is collected,
@@ -356,6 +396,7 @@ private:
     EventLoopRunner m_eventLoop;
     WidgetInput m_widgetInput;
     PointerProbe m_pointerProbe;
+    TextInput m_textInput;
     CloseProbe m_closeProbe;
     QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;

@@ -696,7 +696,10 @@ K7vTestCase {
         keyClick(data.key)
         compare(requests(), data.expected)
         compare(field.state, data.key === Qt.Key_Return ? "selected" : "display")
-        verify(!findChild(field, "focusMark").visible, "a name edited by the mouse shows no ring after it")
+        // Enter keeps the keys on the field (its claim on them while the transmitter takes the name),
+        // with the ring of a key; Tab moves on.
+        compare(field.focus, data.key === Qt.Key_Return)
+        compare(findChild(field, "focusMark").visible, field.activeFocus && data.key === Qt.Key_Return)
         const name = data.text !== "" ? data.text : "Start"
         compare(field.displayText, name)
     }

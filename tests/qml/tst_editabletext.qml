@@ -64,12 +64,19 @@ K7vTestCase {
     }
 
     function test_keyStartsEditing_data() {
+        // `typed`: a character typed as text (its key event carries it); `committed`: an input method's
+        // text; `key`: a key code (its text as the test's keyboard gives it).
         return [
-            { tag: "letter", key: Qt.Key_X, modifiers: Qt.NoModifier, state: "editable", text: "X" },
-            { tag: "shifted letter", key: Qt.Key_X, modifiers: Qt.ShiftModifier, state: "editable", text: "X" },
-            { tag: "digit", key: Qt.Key_7, modifiers: Qt.NoModifier, state: "editable", text: "7" },
-            { tag: "space", key: Qt.Key_Space, modifiers: Qt.NoModifier, state: "selected", text: "" },
-            { tag: "punctuation", key: Qt.Key_Comma, modifiers: Qt.NoModifier, state: "selected", text: "" },
+            { tag: "small letter", typed: "x", state: "editable", text: "x" },
+            { tag: "capital letter", typed: "X", state: "editable", text: "X" },
+            { tag: "umlaut", typed: "\u00fc", state: "editable", text: "\u00fc" },
+            { tag: "sharp s", typed: "\u00df", state: "editable", text: "\u00df" },
+            { tag: "accented letter", typed: "\u00e9", state: "editable", text: "\u00e9" },
+            { tag: "digit", typed: "7", state: "editable", text: "7" },
+            { tag: "punctuation", typed: "(", state: "editable", text: "(" },
+            // An input method's text comes as no key.
+            { tag: "input method", committed: "\u00e4\u00df", state: "editable", text: "\u00e4\u00df" },
+            { tag: "space", key: Qt.Key_Space, state: "selected", text: "" },
             // A key held with Ctrl, Alt or Meta is a command (Ctrl+A selects all), not typed text.
             { tag: "Ctrl+A", key: Qt.Key_A, modifiers: Qt.ControlModifier, state: "selected", text: "" },
             { tag: "Ctrl+Shift+Z", key: Qt.Key_Z, modifiers: Qt.ControlModifier | Qt.ShiftModifier,
@@ -83,18 +90,43 @@ K7vTestCase {
     function test_keyStartsEditing(data) {
         const editable = createEditable()
         select(editable)
-        keyClick(data.key, data.modifiers)
+        if (data.committed !== undefined)
+            verify(textInput.commit(data.committed))
+        else if (data.typed !== undefined)
+            textInput.type(data.typed)
+        else
+            keyClick(data.key, data.modifiers ?? Qt.NoModifier)
         compare(editable.state, data.state)
         // The editor is made only when editing starts.
         if (data.state === "editable") {
             compare(editor(editable).text, data.text)
             verify(editor(editable).visible)
             verify(editor(editable).activeFocus)
-            compare(editor(editable).cursorPosition, 1)
+            compare(editor(editable).cursorPosition, data.text.length)
         } else {
             compare(editor(editable), null)
         }
         compare(acceptedSpy.count, 0)
+    }
+
+    // What follows the first key goes on in the editor: the name is kept as typed.
+    function test_typedNameKeptAsTyped_data() {
+        return [
+            { tag: "by a click", click: true, typed: "\u00fcber" },
+            { tag: "by Tab", click: false, typed: "klein" }
+        ]
+    }
+
+    function test_typedNameKeptAsTyped(data) {
+        const editable = createEditable()
+        if (data.click)
+            mouseClick(editable, 20, 20)
+        else
+            editable.forceActiveFocus(Qt.TabFocusReason)
+        textInput.type(data.typed)
+        keyClick(Qt.Key_Return)
+        compare(acceptedSpy.count, 1)
+        compare(acceptedSpy.signalArguments[0][0], data.typed)
     }
 
     function test_clickSelectsAndDoubleClickEdits() {
@@ -109,7 +141,8 @@ K7vTestCase {
         compare(editor(editable).selectedText, "Lead vocal")
     }
 
-    // The ring marks the keys come by the keyboard; a click takes it away until the field is left.
+    // The ring marks the keys come by the keyboard; a click takes it away until the field is left or
+    // the next key.
     function test_ringOnlyForTheKeyboard() {
         const editable = createEditable()
         const ring = findChild(editable, "focusMark")
@@ -117,22 +150,54 @@ K7vTestCase {
         verify(ring.visible, "Tab into the field shows the ring")
         mouseClick(editable, 20, 20)
         verify(editable.activeFocus && !ring.visible, "a click on it takes the ring away")
+        keyClick(Qt.Key_Shift)
+        verify(!ring.visible, "a modifier alone is no key of the field's")
+        keyClick(Qt.Key_Right)
+        verify(ring.visible, "a key brings the ring back")
         editable.focus = false
         editable.forceActiveFocus(Qt.TabFocusReason)
         verify(ring.visible, "the ring is back with the next Tab into it")
     }
 
-    function test_enterEmitsAndEmpties() {
+    // Enter hands the text out and ends the edit: the field selected, holding the keys with its ring.
+    // The next Tab moves on and hands out nothing more.
+    function test_enterEndsTheEditSelected() {
         const editable = createEditable()
+        const after = createTemporaryObject(entryFieldComponent, testCase, { y: 60 })
         select(editable)
-        keyClick(Qt.Key_B)
-        typeText("ass")
+        typeText("Bass")
         keyClick(Qt.Key_Return)
         compare(acceptedSpy.count, 1)
         compare(acceptedSpy.signalArguments[0][0], "Bass")
-        // Editing goes on unless the host ends it.
-        compare(editable.state, "editable")
+        compare(editable.state, "selected")
+        verify(editable.activeFocus, "the field has the keys")
+        verify(!editor(editable).visible && !editor(editable).activeFocus)
         compare(editor(editable).text, "")
+        verify(findChild(editable, "focusMark").visible, "the ring marks the field")
+        keyClick(Qt.Key_Tab)
+        verify(after.activeFocus, "Tab moves on")
+        compare(acceptedSpy.count, 1)
+    }
+
+    // A host that disables the field while its request is on the way (in its `accepted` handler): the
+    // field takes the keys back once enabled, selected, and F2 or typing edits it again.
+    function test_disabledByItsRequestEditsAgain() {
+        const editable = createEditable()
+        const disable = () => { editable.enabled = false }
+        editable.accepted.connect(disable)
+        select(editable)
+        typeText("Lead")
+        keyClick(Qt.Key_Return)
+        editable.accepted.disconnect(disable)
+        verify(!editable.activeFocus)
+        editable.enabled = true
+        verify(editable.activeFocus, "enabled again, the field has the keys")
+        compare(editable.state, "selected")
+        keyClick(Qt.Key_F2)
+        compare(editable.state, "editable")
+        verify(editor(editable).activeFocus)
+        typeText("Vox")
+        compare(editor(editable).text, "Vox")
     }
 
     function test_tab_data() {
@@ -260,6 +325,8 @@ K7vTestCase {
         ]
     }
 
+    // Escape empties the field that has the keys, which keeps them; an empty field leaves Escape to
+    // the window.
     function test_entryFieldEscape(data) {
         const host = createTemporaryObject(entryHost, testCase)
         const field = createTemporaryObject(entryFieldComponent, host)
@@ -268,7 +335,7 @@ K7vTestCase {
             field.forceActiveFocus()
         keyClick(Qt.Key_Escape)
         compare(field.text, data.text)
-        verify(!field.activeFocus)
+        compare(field.activeFocus, data.focused)
         compare(field.implicitHeight, host.height)
         compare(field.font.pixelSize, Style.listViewDelegateFontSize)
     }

@@ -114,7 +114,7 @@ K7vTestCase {
         verify(cell.enabled)
         mouseClick(cell)
         compare(cell.state, "selected")
-        keyClick(Qt.Key_S)
+        keyClick("S")
         compare(cell.state, "editable")
         typeText("TAGE12345")
         compare(findChild(cell, "editor").text, "STAGE123")

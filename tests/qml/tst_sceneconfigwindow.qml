@@ -188,7 +188,9 @@ K7vTestCase {
         keySequence(StandardKey.SelectAll)
         typeText("Drums")
         keyClick(Qt.Key_Return)
-        compare(name.state, "display")
+        // The name keeps the keys, selected.
+        compare(name.state, "selected")
+        verify(name.activeFocus)
         const requests = recorded("SceneConfigSetRequest")
         compare(requests.length, 1)
         compare([requests[0].szId, requests[0].nestedItems, requests[0].szItem, requests[0].value],
