@@ -8,7 +8,8 @@ import ".."
 // The entry row at the foot of the show configuration table: slot, name, a transmitter id or a range
 // of ids ("1-5,8"), a receiver channel, a frequency and a group. One press creates one channel for
 // every transmitter id, or one without a transmitter when no id is given. Frequency and group stay
-// for the next entry; the other fields are emptied.
+// for the next entry; the other fields are emptied, and the keyboard goes to the slot field for the
+// next channel.
 Item {
     id: listFooter
 
@@ -17,8 +18,6 @@ Item {
     // The page holding the column widths.
     property var page: null
     property int nameMaximumLength: 32767
-    // The field the operator last clicked: 0 none, 1 slot, 2 name.
-    property int tabTrackVar: 0
     // A transmitter id is a Mivo address below the group addresses; one entry makes at most
     // Utils.maxRangeValues channels.
     readonly property int minTransmitterId: 1
@@ -90,22 +89,6 @@ Item {
             Qt.callLater(listFooter.listView.positionViewAtEnd)
     }
 
-    function clickTracking(trackingVar) {
-        if (trackingVar === 1)
-            slotEntry.forceActiveFocusDelayed()
-        else if (trackingVar === 2)
-            nameEntry.forceActiveFocusDelayed()
-    }
-
-    function focusReasonCheck(componentID) {
-        if (!componentID.activeFocus || componentID.focusReason !== Qt.OtherFocusReason) // qmllint disable type
-            return
-        if (componentID === slotEntry)
-            tabTrackVar = 1
-        else if (componentID === nameEntry)
-            tabTrackVar = 2
-    }
-
     // A slot or a frequency typed but not taken creates nothing: the field tells why.
     function create() {
         if (!slotEntry.checkEntry())
@@ -116,7 +99,7 @@ Item {
         if (typedFrequencies.length > 0)
             frequencyEntry.currentFrequency = typedFrequencies[0]
         onInputAccepted()
-        clickTracking(tabTrackVar)
+        FocusKeeper.handTo(slotEntry)
     }
 
     objectName: "listFooter"
@@ -156,10 +139,6 @@ Item {
         EntryTextField {
             id: slotEntry
 
-            function forceActiveFocusDelayed() {
-                Qt.callLater(slotEntry.forceActiveFocus)
-            }
-
             objectName: "slotEntry"
             width: listFooter.page ? listFooter.page.slotNoWidth : 0
             height: parent.height
@@ -174,16 +153,11 @@ Item {
                 bottom: 1
             }
 
-            onActiveFocusChanged: if (activeFocus) listFooter.focusReasonCheck(slotEntry)
             onAccepted: listFooter.create()
         }
 
         EntryTextField {
             id: nameEntry
-
-            function forceActiveFocusDelayed() {
-                Qt.callLater(nameEntry.forceActiveFocus)
-            }
 
             objectName: "nameEntry"
             width: listFooter.page ? listFooter.page.nameWidth : 0
@@ -193,7 +167,6 @@ Item {
             placeholderText: qsTr("Name")
             maximumLength: listFooter.nameMaximumLength
 
-            onActiveFocusChanged: if (activeFocus) listFooter.focusReasonCheck(nameEntry)
             onAccepted: listFooter.create()
         }
 

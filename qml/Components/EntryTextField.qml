@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 
-// The text field of a list window's entry row, ringed while it has the keys. Escape while it has the focus empties it and gives
-// the focus away; an empty field leaves Escape to the window (which may close). With a NumberEntry
+// The text field of a list window's entry row, ringed while it has the keys. Escape while it has the focus empties it, and it
+// keeps the focus; an empty field leaves Escape to the window (which may close). With a NumberEntry
 // as its validator, Enter on a text the rule does not take tells why at the field and keeps the text.
 TextField {
     id: entryField
@@ -44,10 +44,8 @@ TextField {
     Keys.onEnterPressed: (event) => entryField.refuseOnEnter(event)
     Keys.onEscapePressed: (event) => {
         event.accepted = entryField.text !== ""
-        if (!event.accepted)
-            return
-        entryField.focus = false
-        entryField.text = ""
+        if (event.accepted)
+            entryField.text = ""
     }
 
     // Typing goes to the field while it has the keys, however they came: the ring says so. Inside

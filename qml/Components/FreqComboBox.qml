@@ -8,7 +8,8 @@ import ".."
 // range "start:count,step" may be typed. With `canUpdateModel` typed frequencies missing from the
 // list are added to the store and each row offers to delete its frequency. It reports the choice
 // through `frequencyRequested` and writes no channel or device itself. It is a device box: a
-// frequency is reported only for a click on a row or Enter in the field, whose keys are its own.
+// frequency is reported only for a click on a row or Enter in the field, whose keys are its own;
+// the box keeps the keyboard after either.
 DeviceComboBox {
     id: control
 
@@ -94,8 +95,7 @@ DeviceComboBox {
         // After the additions have been handled.
         const requested = frequencies[0]
         Qt.callLater(() => control.frequencyRequested(requested))
-        if (control.parent)
-            control.parent.forceActiveFocus()
+        control.keepKeysAfterChoice()
         return frequencies
     }
 
@@ -103,6 +103,7 @@ DeviceComboBox {
     textRole: Frequencies.freqKey
     editable: activeFocus
     displayText: currentFrequency >= 0 ? formatFrequency(currentFrequency) : "-"
+    fieldText: displayText.replace(" " + szUnit, "")
 
     // Connected once the box is complete: reaching the pop-up while the box is still being created
     // would leave its creation unfinished.
@@ -111,6 +112,7 @@ DeviceComboBox {
     // Enter in the field: one frequency or a range. Text that is not taken keeps the box editing,
     // with the reason shown at it.
     onAccepted: commitTyped()
+    onTypingDropped: refusal = ""
 
     EntryRefusal {
         text: control.refusal
@@ -122,8 +124,7 @@ DeviceComboBox {
         // The number without its unit, ready to edit; emptied when editing ends.
         function onActiveFocusChanged() {
             control.refusal = ""
-            control.inputText.text = control.inputText.activeFocus ? control.displayText.replace(" " + control.szUnit, "")
-                                                                   : ""
+            control.inputText.text = control.inputText.activeFocus ? control.fieldText : ""
         }
 
         function onTextEdited() {
@@ -149,8 +150,7 @@ DeviceComboBox {
         onClicked: {
             control.frequencyRequested(row.frequency)
             control.popup.close()
-            if (row.parent)
-                row.parent.forceActiveFocus()
+            control.keepKeysAfterChoice()
         }
 
         contentItem: rowFrame

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import K7vStyle
+import K7vViewHelpers
 
 // The application's drop-down: an optional command button at the left, a field that can be typed
 // into while the box is editable, a placeholder, and a pop-up list that takes the scale of the
@@ -14,6 +15,9 @@ ComboBox {
     property alias commandButton: commandButton
     property alias inputText: inputField
     property string placeHolderText: ""
+    // The text the field of an editable box holds while nothing is typed: the shown text, or its
+    // form for editing (a number without its unit).
+    property string fieldText: displayText
     // Editing that ends leaves the display text in the field instead of emptying it.
     property bool keepNotValidatedInputText: false
     property int horizontalAlignment: Text.AlignLeft
@@ -30,6 +34,8 @@ ComboBox {
     readonly property bool textTruncated: shownText.truncated
 
     signal itemSelected(string selectedDisplayText)
+    // What the person typed was dropped (Escape, or a choice made); the field holds `fieldText`.
+    signal typingDropped()
 
     // The keys of a picker on the desktop: with the list closed, Space, Enter and Alt+Down open it
     // (in a box that can be typed into, Space and Enter do so only while nothing has been typed:
@@ -81,6 +87,23 @@ ComboBox {
         return true
     }
 
+    // Drops what the person typed: the field holds the box's text again.
+    function dropTyping() {
+        listKeys.typed = false
+        if (control.editable)
+            inputField.text = control.fieldText
+        control.typingDropped()
+    }
+
+    // A choice made (a row taken, or typed text entered): the box keeps the keyboard with its ring,
+    // its field showing what the box holds (and following it until something is typed again). The
+    // toolkit's box sets its field's text once more after it has reported Enter.
+    function keepKeysAfterChoice() {
+        control.dropTyping()
+        Qt.callLater(control.dropTyping) // qmllint disable
+        FocusKeeper.handTo(control)
+    }
+
     // The first ancestor that asks pop-ups to follow its scale, or null.
     function scaleAncestor() {
         for (let item = listPopup.parent; item; item = item.parent) {
@@ -100,14 +123,18 @@ ComboBox {
     font.pixelSize: 12
     font.bold: false
 
-    // Escape closes an open list (the box itself takes it then) and drops what the person typed;
-    // otherwise it is left to the window, which closes.
+    // Escape drops what the person typed, the box keeping the keyboard with its ring, and closes an
+    // open list (the toolkit's box closes it as the key is let go); with nothing typed and the list
+    // closed it is left to the window, which closes.
     Keys.onEscapePressed: (event) => {
-        event.accepted = !control.popupVisible && control.editable && listKeys.typed
-        if (!event.accepted)
-            return
-        inputField.focus = false
-        control.focus = false
+        const typed = control.editable && listKeys.typed
+        if (typed)
+            control.dropTyping()
+        event.accepted = typed && !control.popupVisible
+    }
+    onFieldTextChanged: {
+        if (control.editable && !listKeys.typed && control.activeFocus)
+            inputField.text = control.fieldText
     }
     Keys.onPressed: (event) => {
         if (control.takeListKey(event))
@@ -196,7 +223,7 @@ ComboBox {
                 event.accepted = true
         }
         onTextEdited: listKeys.typed = true
-        onEnabledChanged: text = (enabled || control.keepNotValidatedInputText) ? control.displayText : ""
+        onEnabledChanged: text = (enabled || control.keepNotValidatedInputText) ? control.fieldText : ""
 
         Text {
             id: shownText

@@ -35,13 +35,12 @@ K7vComboBox {
         widestEntryWidth = Math.ceil(widest + rowChrome)
     }
 
-    // A text that splits in two at ":" becomes the channel's receiver channel and ends the editing;
-    // any other keeps the picker editing the typed text.
+    // A text that splits in two at ":" becomes the channel's receiver channel, and the box keeps
+    // the keyboard with its ring, showing it; any other keeps the picker editing the typed text.
     function validateItem(channelId, inputText) {
         if (!ReceiverChannels.validateInputText(channelId, inputText))
             return
-        if (control.parent)
-            control.parent.forceActiveFocus()
+        control.keepKeysAfterChoice()
     }
 
     model: ReceiverChannels.model

@@ -56,13 +56,12 @@ FocusScope {
             border.width: 2
             border.color: searchBox.activeFocus ? Style.colors.highlightColor : Style.colors.brandColor
         }
-        // Escape clears a search; with nothing to clear it is left to the window (which may close).
+        // Escape clears a search, the field keeping the keyboard; with nothing to clear it is left to
+        // the window (which may close).
         Keys.onEscapePressed: (event) => {
             event.accepted = searchField.text !== ""
-            if (!event.accepted)
-                return
-            searchBox.focus = false
-            searchField.clear()
+            if (event.accepted)
+                searchField.clear()
         }
     }
 

@@ -14,12 +14,12 @@ K7vComboBox {
     property TxLiveData liveData: null
     readonly property bool hasLiveData: liveData !== null && liveData !== undefined
 
-    // Any defined text becomes the channel's transmitter id; the editing then ends.
+    // Any defined text becomes the channel's transmitter id; the box keeps the keyboard with its
+    // ring, showing the new id.
     function validateItem(channelId, inputText) {
         if (!Transmitters.validateInputText(channelId, inputText))
             return
-        if (control.parent)
-            control.parent.forceActiveFocus()
+        control.keepKeysAfterChoice()
     }
 
     // The list is attached only while it can be used (the pop-up shown, or the box focused for

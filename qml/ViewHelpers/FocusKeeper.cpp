@@ -202,6 +202,31 @@ QQuickItem *stopIn(QQuickItem *area, bool last)
     return found;
 }
 
+// The stop that holds the keys when `item` has them: the item, or the control whose field it is (an
+// editable box's text); null when no stop holds it.
+QQuickItem *stopHolding(QQuickItem *item)
+{
+    for (QQuickItem *level = item; level != nullptr; level = level->parentItem())
+    {
+        if (level->activeFocusOnTab())
+            return level;
+    }
+    return nullptr;
+}
+
+// Whether the item lies in a row of a list (an item view), the row itself included.
+bool inListRow(const QQuickItem *item)
+{
+    for (const QQuickItem *level = item; level != nullptr && level->parentItem() != nullptr;
+         level = level->parentItem())
+    {
+        const QQuickItem *view = level->parentItem()->parentItem();
+        if (view != nullptr && view->inherits("QQuickItemView") && level->parentItem() == itemProperty(view, "contentItem"))
+            return true;
+    }
+    return false;
+}
+
 // The innermost list (an item view) that holds `item` and not `from`; null when there is none.
 QQuickItem *listEntered(const QQuickItem *from, QQuickItem *item)
 {
@@ -291,6 +316,15 @@ bool FocusKeeper::handTo(QQuickItem *successor)
     if (successor == nullptr || successor->window() == nullptr || !successor->isVisible() || !successor->isEnabled())
         return false;
     const bool byKeys = LastInputByKeys(successor->window());
+    // A control that holds the keys already (in its own field) keeps them where they are.
+    if (successor->hasActiveFocus())
+    {
+        if (byKeys && successor->metaObject()->indexOfProperty("focusReason") >= 0)
+            successor->setProperty("focusReason", Qt::TabFocusReason);
+        if (byKeys)
+            reveal(successor);
+        return true;
+    }
     successor->forceActiveFocus(byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
     if (byKeys && successor->hasActiveFocus())
         reveal(successor);
@@ -336,7 +370,10 @@ void FocusKeeper::Follow(QQuickWindow *window)
     if (m_keysLast.contains(window))
         return;
     m_keysLast.insert(window, false);
-    connect(window, &QObject::destroyed, this, [this, window] { m_keysLast.remove(window); });
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_keysLast.remove(window);
+        m_lastStop.remove(window);
+    });
 }
 
 bool FocusKeeper::TabKey(QQuickWindow *window, QKeyEvent *event)
@@ -418,9 +455,35 @@ bool FocusKeeper::FocusIn(QQuickItem *item, QFocusEvent *event)
         return false;
     Follow(window);
     const Qt::FocusReason reason = event->reason();
+    if (QQuickItem *stop = stopHolding(item))
+        m_lastStop.insert(window, stop);
     if (reason == Qt::MouseFocusReason)
     {
         Remember(item, reason);
+        return false;
+    }
+    // A list makes a row current, which takes the keys within the list (a row or tab that is no stop,
+    // while the entry row below the rows or a cell had them), or gives them to such a row as its
+    // window becomes active: the stop that had them takes them back.
+    if ((reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason) && stopHolding(item) == nullptr
+        && inListRow(item))
+    {
+        // Once the list's change is done, unless the program has given the keys on meanwhile.
+        const QPointer<QQuickWindow> guarded(window);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guarded] {
+                if (!guarded)
+                    return;
+                QQuickItem *focused = guarded->activeFocusItem();
+                QQuickItem *stop = m_lastStop.value(guarded);
+                if (focused == nullptr || stopHolding(focused) != nullptr || !inListRow(focused) || !isStop(stop)
+                    || stop->window() != guarded)
+                    return;
+                const Qt::FocusReason given = m_reasons.value(stop, Qt::OtherFocusReason);
+                stop->forceActiveFocus(isKeyboardReason(given) ? given : Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
         return false;
     }
     // Back to a control that had the keys before (its window active again, a popup closed): the ring

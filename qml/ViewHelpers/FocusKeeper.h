@@ -26,6 +26,9 @@ namespace K7V
 /// - A control disabled under the keys (it waits for its own request) keeps its place: Qt Quick hands
 ///   the keys to its focus scope, which still names it, and Tab goes on from the control's place. It
 ///   takes the keys back once it is enabled.
+/// - Nothing that is no stop of the Tab chain keeps the keys: a list that makes a row current gives
+///   that row the keys within the list, and a window made active gives them back to such a row;
+///   the stop that had them takes them back.
 /// - The ring marks the keys that came by the keyboard. A control that gets the keys back (its window
 ///   active again, a popup closed, enabled again) shows the ring as it did when it last had them; a
 ///   successor given the keys after a step (`handTo`) shows it when the step came by a key.
@@ -57,7 +60,8 @@ public:
     /// reading order; only while no control of the window holds them.
     Q_INVOKABLE void focusFirstControl(QQuickWindow *window, QQuickItem *preferred);
     /// Gives `successor` the keys after a step that hid, disabled, rebuilt or closed the control that
-    /// had them: with the ring when the step came by a key. False when it cannot take them.
+    /// had them: with the ring when the step came by a key. A successor that holds the keys already
+    /// (in a field of its own) keeps them there. False when it cannot take them.
     Q_INVOKABLE bool handTo(QQuickItem *successor);
 
 protected:
@@ -73,6 +77,8 @@ private:
 
     // Per window: whether its last input was a key.
     QHash<const QQuickWindow *, bool> m_keysLast;
+    // Per window: the stop that last had the keys.
+    QHash<const QQuickWindow *, QPointer<QQuickItem>> m_lastStop;
     // The reason each control last got the keys for.
     QHash<const QQuickItem *, Qt::FocusReason> m_reasons;
     // While the keeper delivers a Tab key itself.

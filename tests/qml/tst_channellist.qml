@@ -453,22 +453,20 @@ K7vTestCase {
         tryCompare(ChannelStore.channelInventory, "count", 1)
     }
 
-    // Enter in the slot field creates the channel; a click on a field reports the mouse as the
-    // reason for its focus, so the tracked field stays none.
-    function test_enterInTheSlotFieldAndFocusTracking() {
+    // Enter in the slot field creates the channel, and the slot field has the keys for the next one.
+    function test_enterInTheSlotField() {
         const win = createWindow()
         activate(win)
         const footer = footerOf(win)
         const slot = findChild(footer, "slotEntry")
         mouseClick(slot)
         verify(slot.activeFocus)
-        compare(slot.focusReason, Qt.MouseFocusReason)
-        compare(footer.tabTrackVar, 0)
         typeText("12")
         dispatched = []
         keyClick(Qt.Key_Return)
         compare(actionsOf("AddChannelToInventory").map(m => m.channelData.slotIndex), [12])
         compare(slot.text, "")
+        tryVerify(() => slot.activeFocus)
     }
 
     // A slot or frequency the rule does not take creates no channel (no next free slot, no 0 MHz):
@@ -515,11 +513,12 @@ K7vTestCase {
         compare(findChild(field, "refusalText").text, field.refusal)
         compare(input.text, data.text)
         compare(findChild(footer, "nameEntry").text, "Vox")
-        // The field keeps the keyboard; Escape drops the text and the mark.
+        // The field keeps the keyboard; Escape drops the text and the mark, and it keeps the keyboard.
         tryVerify(() => input.activeFocus)
         keyClick(Qt.Key_Escape)
         verify(!mark.visible)
-        compare(input.text, "")
+        compare(input.text, data.field === "frequencyEntry" ? field.fieldText : "")
+        verify(input.activeFocus)
     }
 
     // The same texts, taken: the slot as digits with spaces around, a frequency with the point.

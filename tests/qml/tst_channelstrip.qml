@@ -829,8 +829,10 @@ K7vTestCase {
         keyClick(Qt.Key_Return)
         compare(requests(), data.expected)
         compare(box.displayText, data.display)
-        // Only an accepted text ends the editing.
-        compare(box.activeFocus, data.expected.length === 0)
+        // The box keeps the keys; an accepted text is its new value, which its field then shows, and
+        // a text not taken stays to be corrected.
+        verify(box.activeFocus)
+        compare(box.inputText.text, data.expected.length > 0 ? data.display : data.text)
     }
 
     function test_rssiMonitorRequest() {

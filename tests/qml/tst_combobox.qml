@@ -287,22 +287,30 @@ K7vTestCase {
 
     function test_escape_data() {
         return [
-            { tag: "after typing", typed: "T", keepsFocus: false },
-            { tag: "nothing typed", typed: "", keepsFocus: true }
+            { tag: "after typing", typed: "T", open: false },
+            { tag: "after typing, list open", typed: "T", open: true },
+            { tag: "nothing typed", typed: "", open: false }
         ]
     }
 
-    // Escape drops what the person typed, taking the focus; with nothing typed it is left to the
-    // window, which closes a tool window.
+    // Escape drops what the person typed and closes an open list, the box keeping the keys; with
+    // nothing typed it is left to the window, which closes a tool window.
     function test_escape(data) {
-        const box = createTemporaryObject(boxComponent, testCase, { model: ["One", "Two"], editable: true })
+        const box = createTemporaryObject(boxComponent, testCase, { model: ["One", "Two"], editable: true,
+                                                                     displayText: "Two" })
         box.inputText.forceActiveFocus()
         verify(box.activeFocus)
+        if (data.open) {
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+            tryCompare(box.popup, "opened", true)
+        }
         if (data.typed !== "")
             keyClick(data.typed)
         keyClick(Qt.Key_Escape)
-        compare(box.activeFocus, data.keepsFocus)
-        compare(box.inputText.activeFocus, data.keepsFocus)
+        tryCompare(box.popup, "visible", false)
+        verify(box.activeFocus && box.inputText.activeFocus, "the box keeps the keys")
+        if (data.typed !== "")
+            compare(box.inputText.text, "Two", "what was typed is dropped")
     }
 
     function test_look() {

@@ -140,9 +140,9 @@ K7vTestCase {
         tryCompare(requestSpy, "count", 1)
         compare(requestSpy.signalArguments[0][0], 470)
         compare(events(), data.events)
-        // Editing has ended.
-        verify(!box.activeFocus)
-        verify(boxParent.activeFocus)
+        // The box keeps the keys, its field showing its frequency.
+        verify(box.activeFocus)
+        tryCompare(box.inputText, "text", box.fieldText)
         if (data.canUpdateModel)
             tryCompare(Frequencies.model, "count", 3)
     }
@@ -188,8 +188,10 @@ K7vTestCase {
         compare(findChild(box, "refusalText").text, box.refusal)
         tryCompare(findChild(box, "refusalText"), "opened", true)
         if (data.end === "escape") {
+            // The typed text goes; the box keeps the keys.
             keyClick(Qt.Key_Escape)
-            verify(!box.editable)
+            verify(box.activeFocus)
+            compare(box.inputText.text, box.fieldText)
         } else {
             keyClick(Qt.Key_Backspace)
             compare(box.editText, data.text.slice(0, -1))
@@ -264,7 +266,7 @@ K7vTestCase {
         compare(requestSpy.count, 1)
         compare(requestSpy.signalArguments[0][0], 470.1)
         tryCompare(box.popup, "visible", false)
-        verify(!box.activeFocus)
+        verify(box.activeFocus, "the box keeps the keys")
     }
 
     function test_deleteGlyphRemovesTheRow() {
@@ -323,9 +325,11 @@ K7vTestCase {
         else
             wait(50)
         compare(requestSpy.signalArguments.map(args => args[0]), data.requested)
-        const editing = data.requested.length === 0
-        compare(box.activeFocus, editing)
-        if (editing)
+        // The box keeps the keys: a refused text stays to be corrected, Escape drops the typed text.
+        verify(box.activeFocus)
+        if (data.key === Qt.Key_Escape)
+            compare(box.inputText.text, box.fieldText)
+        else if (data.requested.length === 0)
             compare(box.editText, data.typed)
         compare(box.refusal !== "", data.typed === "abc")
     }
@@ -364,6 +368,7 @@ K7vTestCase {
         tryCompare(requestSpy, "count", data.requested.length)
         compare(requestSpy.signalArguments.map(args => args[0]), data.requested)
         tryCompare(box.popup, "visible", false)
-        verify(!box.activeFocus)
+        // The box keeps the keys, showing the frequency chosen once its owner has taken it.
+        verify(box.activeFocus)
     }
 }

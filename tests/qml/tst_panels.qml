@@ -114,14 +114,14 @@ Item {
             tryCompare(clearGlyph(), "opacity", 0)
         }
 
-        function test_escapeClearsAndDropsFocus() {
+        // Escape clears the search; the field keeps the keyboard.
+        function test_escapeClearsAndKeepsFocus() {
             mouseClick(searchField())
             keyClick(Qt.Key_X)
             verify(Qt.colorEqual(searchField().background.border.color, Style.colors.highlightColor))
             keyClick(Qt.Key_Escape)
             compare(searchBox.searchString, "")
-            verify(!searchBox.activeFocus)
-            verify(Qt.colorEqual(searchField().background.border.color, Style.colors.brandColor))
+            verify(searchBox.activeFocus)
         }
 
         function test_searchStringFromOutside_data() {

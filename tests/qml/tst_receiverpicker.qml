@@ -174,10 +174,10 @@ K7vTestCase {
         compare(host.box.displayText, "R9:1")
         typeIntoBox(host.box, data.text)
         compare(channelRequests(), [[channelId, "rxId", data.rxId], [channelId, "rxChannelNumber", data.channel]])
-        // Editing has ended: the box shows the channel's receiver channel, or its placeholder.
-        verify(!host.box.activeFocus)
-        verify(host.activeFocus)
-        verify(!host.box.editable)
+        // The box keeps the keys, its field holding the channel's receiver channel; shown, it is the
+        // channel's receiver channel or the placeholder.
+        verify(host.box.activeFocus)
+        compare(host.box.inputText.text, host.box.displayText)
         compare(findChild(host.box, "shownText").text, data.shown)
     }
 
@@ -211,9 +211,9 @@ K7vTestCase {
         keyClick("2")
         keyClick(Qt.Key_Escape)
         compare(channelRequests(), [])
-        verify(!host.box.activeFocus)
-        verify(!host.box.editable)
-        compare(host.box.inputText.text, "")
+        // The box keeps the keys, showing what it holds.
+        verify(host.box.activeFocus)
+        compare(host.box.inputText.text, "R9:1")
         compare(findChild(host.box, "shownText").text, "R9:1")
     }
 

@@ -155,10 +155,9 @@ K7vTestCase {
         compare(channelSpy.count, 1)
         compare(Array.from(channelSpy.signalArguments[0]), [channelId, "txId", data.text])
         compare(txIdOf(host), data.text)
-        // Editing has ended: the box shows the channel's transmitter, or its placeholder.
-        verify(!host.box.activeFocus)
-        verify(host.activeFocus)
-        verify(!host.box.editable)
+        // The box keeps the keys, its field holding the channel's transmitter.
+        verify(host.box.activeFocus)
+        compare(host.box.inputText.text, data.text)
         compare(host.box.displayText, data.text)
         compare(findChild(host.box, "shownText").text, data.text === "" ? "TX S/N" : data.text)
     }

@@ -1,0 +1,376 @@
+import QtQuick
+import QtTest
+import Qt.labs.settings
+import K7vShared
+import "qrc:/"
+import "FocusWalk.js" as FocusWalk
+
+// Every step by keys that hides, disables, rebuilds or closes the control with the keys, on the
+// real stores with a gateway, transmitters and channels in a scene: afterwards the keys are on the
+// successor named for the step (the control itself, the entry row's first field, the opener), which
+// is drawn inside its window with its ring, and the next Tab goes on to the stop after it in reading
+// order (Shift+Tab comes back). A question opens with the ring on its safe answer.
+K7vTestCase {
+    id: testCase
+
+    readonly property string gatewayId: "4300"
+    property var main: null
+
+    name: "FocusSteps"
+    when: windowShown
+    visible: true
+    width: 200
+    height: 100
+
+    Settings {
+        id: startupStates
+
+        category: "windowStartupStates"
+    }
+
+    LinkedSession {
+        id: linkedSession
+    }
+
+    function initTestCase() {
+        startupStates.setValue("firstInstance", false)
+        startupStates.setValue("quickStart", AppStore.VersionFull)
+        verify(TestDevices.addGateway(gatewayId, "Stage right", true))
+        tryCompare(TransmitterStore.connectedGateways, "count", 1)
+        verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "name": "Vox", "linkId": 0 }))
+        verify(TestDevices.relayHeartbeat("23", gatewayId, -60, { "name": "Gtr" }))
+        verify(TestDevices.addReceiver("axientReceiver", "rx-steps", "AX-2", 2))
+    }
+
+    function cleanupTestCase() {
+        verify(TestDevices.removeReceiver("axientReceiver", "rx-steps"))
+        verify(TestDevices.removeGateway(gatewayId))
+    }
+
+    // A session with a scene holding the first two channels; channel 1 has transmitter 17. Then the
+    // main window, the whole of a 1024 × 576 screen.
+    function init() {
+        verify(linkedSession.start())
+        AppActions.AddSceneToInventory({ "name": "Act 1" })
+        const scene = ChannelStore.FindScene(Scenes.indexKey, 0)
+        for (let slot = 1; slot <= 4; ++slot)
+            AppActions.AddChannelToInventory({ "slotIndex": slot, "name": "Ch " + slot, "group": 1,
+                                               "txId": slot === 1 ? "17" : "" }, slot <= 2 ? [scene] : [])
+        const component = Qt.createComponent("qrc:/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        main = createTemporaryObject(component, testCase)
+        verify(main)
+        main.width = 1024
+        main.height = 576
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        tryVerify(() => FocusWalk.findItem(main.contentItem, "powerSwitch", item => item.enabled) !== null, 30000,
+                  "the linked transmitter's controls take the keys")
+        waitForRendering(main.contentItem)
+    }
+
+    function cleanup() {
+        for (const name of main.windowRowNames())
+            main.closeWindow(main.windows[name])
+    }
+
+    function openTool(row) {
+        main.showWindow(main.windows[row])
+        const window = main.windows[row].window
+        verify(window, row)
+        tryCompare(window, "active", true)
+        tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem,
+                  undefined, row + ": a control has the keys once the window opens")
+        waitForRendering(window.contentItem)
+        return window
+    }
+
+    // The items named `name` below `root` that `accepts` takes, in tree order.
+    function findAll(root, name, accepts) {
+        const found = []
+        const visit = item => {
+            for (let i = 0; item && i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === name && (!accepts || accepts(child)))
+                    found.push(child)
+                visit(child)
+            }
+        }
+        visit(root)
+        return found
+    }
+
+    // The channel strip of slot `slot` in the grid: the item that holds its name field.
+    function strip(slot) {
+        const names = findAll(main.contentItem, "nameField", item => item.displayText === "Ch " + slot)
+        verify(names.length === 1, "the strip of slot " + slot)
+        let level = names[0]
+        while (level.parent && level.parent.objectName !== "grid" && typeof level.channelId === "undefined")
+            level = level.parent
+        return level
+    }
+
+    // Whether `item` has the keys: it is the window's item with them, or a control holding them in
+    // its own field (an editable box's text, which is no stop of its own).
+    function hasKeys(window, item) {
+        const focused = window.activeFocusItem
+        return item !== null && focused !== null
+                && (focused === item || (item.activeFocus && FocusWalk.isInside(focused, item) && !focused.activeFocusOnTab))
+    }
+
+    // After a step: `successor()` (the control named for it, found anew: it may have been rebuilt)
+    // has the keys, is drawn inside its window with its ring, the next Tab goes to a stop after it in
+    // reading order, and Shift+Tab comes back to it.
+    function checkSuccessor(window, successor, what) {
+        tryVerify(() => hasKeys(window, successor()), undefined,
+                  `${what}: the keys are on ${FocusWalk.describe(successor())}, not on ${FocusWalk.describe(window.activeFocusItem)}`)
+        const item = successor()
+        verify(FocusWalk.drawn(item), `${what}: the successor is drawn`)
+        tryVerify(() => FocusWalk.hiddenBy(window, item) === "", undefined,
+                  `${what}: the successor lies inside its window (${FocusWalk.hiddenBy(window, item)})`)
+        tryVerify(() => FocusWalk.showsRing(item) || FocusWalk.showsRing(window.activeFocusItem), undefined,
+                  `${what}: the successor shows its ring`)
+        const place = FocusWalk.placeOf(window, item)
+        keyClick(Qt.Key_Tab)
+        const next = window.activeFocusItem
+        verify(next !== null && !hasKeys(window, item), `${what}: Tab moves on from the successor`)
+        verify(FocusWalk.readsAfter(place, FocusWalk.placeOf(window, next)),
+               `${what}: Tab goes to ${FocusWalk.keyOf(window, next)}, which reads after the successor`)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        tryVerify(() => hasKeys(window, successor()), undefined, `${what}: Shift+Tab comes back to the successor`)
+    }
+
+    // A strip's transmitter picker: a transmitter chosen from the list by keys (Enter).
+    function test_pickerChoiceByKeys() {
+        const box = () => FocusWalk.findItem(strip(2), "txBox")
+        box().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down, Qt.AltModifier)
+        tryCompare(box().popup, "opened", true)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(box().popup, "visible", false)
+        tryVerify(() => box().displayText !== "", undefined, "the channel has the transmitter chosen")
+        checkSuccessor(main, box, "a transmitter chosen by keys")
+    }
+
+    // A strip's receiver channel picker: its list opened by keys, "12" typed, Escape: the list closes,
+    // the typed text is dropped, and the box keeps the keys with its ring.
+    function test_pickerEscape() {
+        const box = () => FocusWalk.findItem(strip(2), "rxBox")
+        box().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down, Qt.AltModifier)
+        tryCompare(box().popup, "opened", true)
+        textInput.type("12")
+        compare(box().inputText.text, "12")
+        keyClick(Qt.Key_Escape)
+        tryCompare(box().popup, "visible", false)
+        compare(box().inputText.text, box().displayText, "the typed text is dropped")
+        checkSuccessor(main, box, "the picker's list closed by Escape")
+    }
+
+    // Show Configuration's entry row: a name typed and Enter makes the channel; the keys go to the
+    // row's first field for the next channel.
+    function test_entryRowEnter() {
+        const window = openTool("channel")
+        const name = findChild(window.contentItem, "nameEntry")
+        name.forceActiveFocus(Qt.TabFocusReason)
+        textInput.type("Gtr")
+        keyClick(Qt.Key_Return)
+        tryCompare(ChannelStore.channelInventory, "count", 5)
+        checkSuccessor(window, () => findChild(window.contentItem, "slotEntry"), "a channel made by Enter")
+        textInput.type("7")
+        compare(findChild(window.contentItem, "slotEntry").text, "7", "typing goes on into the slot field")
+    }
+
+    // Show Configuration: a slot typed into a row's slot cell and Enter; the table, in slot order,
+    // moves the channel's row to its new place: the keys go with the channel's slot cell.
+    function test_rowMovedBySlot() {
+        const window = openTool("channel")
+        const cellOf = (name) => findAll(window.contentItem, "slotDelegate",
+                                         item => item.displayText === name && item.visible)[0] ?? null
+        const cell = () => cellOf("9")
+        tryVerify(() => cellOf("1") !== null)
+        cellOf("1").forceActiveFocus(Qt.TabFocusReason)
+        textInput.type("9")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => cell() !== null, undefined, "the channel has slot 9")
+        checkSuccessor(window, cell, "a row moved by its slot")
+    }
+
+    // Show Configuration: the name of a channel whose transmitter is in range, edited by keys twice.
+    // The cell waits for the transmitter while it takes the name; then it has the keys and its ring,
+    // and F2 and typing edit it again.
+    function test_nameCellOfALinkedChannelEditsAgain() {
+        const window = openTool("channel")
+        const cell = () => findAll(window.contentItem, "channelNameDelegate",
+                                   item => item.displayText.startsWith("Vox") || item.displayText === "Ch 1"
+                                           || item.displayText === "Lead")[0] ?? null
+        tryVerify(() => cell() !== null)
+        for (const name of ["Vox", "Lead"]) {
+            cell().forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_F2)
+            compare(cell().state, "editable", "F2 opens the editor for " + name)
+            textInput.type(name)
+            keyClick(Qt.Key_Return)
+            // The transmitter reports the name it took.
+            verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "name": name }))
+            tryVerify(() => cell() !== null && cell().enabled && cell().displayText === name, undefined,
+                      "the cell shows " + name)
+            checkSuccessor(window, cell, "a name the transmitter took")
+        }
+    }
+
+    // A strip's settings: the transmitter linked by keys ("Link"), which it then reports: the
+    // button, now "Unlink", has the keys and its ring.
+    function test_linkRequestEnds() {
+        const settingsTab = () => FocusWalk.findItem(strip(1), "tabButton1")
+        settingsTab().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const button = () => FocusWalk.findItem(strip(1), "securityButton")
+        tryVerify(() => button() !== null && button().enabled && button().text === "Link")
+        button().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "linkId": Number(linkedSession.linkId) }))
+        tryVerify(() => button() !== null && button().text === "Unlink", undefined, "the transmitter is linked")
+        checkSuccessor(main, button, "the link the transmitter took")
+    }
+
+    // The Save As dialog opened by keys and cancelled: the keys are back where they were.
+    function test_saveDialogCancelled() {
+        const opener = FocusWalk.findItem(main.contentItem, "gatewayButton")
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_S, Qt.ControlModifier | Qt.ShiftModifier)
+        const middleware = findChild(main, "applicationMiddleware")
+        tryVerify(() => middleware.saveFileDialog !== null)
+        const dialog = middleware.saveFileDialog
+        tryVerify(() => dialog.box.visible, undefined, "the dialog is on screen")
+        tryVerify(() => dialog.box.nameField().focused === true, undefined, "the name field has the keyboard")
+        verify(widgetInput.key(Qt.Key_Escape))
+        tryVerify(() => middleware.saveFileDialog === null)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        checkSuccessor(main, () => opener, "the Save As dialog cancelled")
+    }
+
+    // A scene named by keys: Enter keeps the keys and the ring on the name, Tab then moves on and the
+    // name stays.
+    function test_sceneNameEnterThenTab() {
+        const window = openTool("sceneConfig")
+        const scene = ChannelStore.FindScene(Scenes.indexKey, 0)
+        window.sceneId = scene
+        const name = () => findChild(window.contentItem, "sceneNameInput")
+        name().forceActiveFocus(Qt.TabFocusReason)
+        textInput.type("Drums")
+        keyClick(Qt.Key_Return)
+        checkSuccessor(window, name, "a scene named by Enter")
+        const record = ChannelStore.sceneInventory
+        let named = ""
+        for (let row = 0; row < record.count; ++row) {
+            const entry = record.get(row)
+            if (entry[Scenes.idKey] === scene)
+                named = Attributes.getValue(entry[Scenes.nameKey])
+        }
+        compare(named, "Drums")
+        // Escape after Enter is the window's.
+        name().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Escape)
+        tryCompare(main.windows.sceneConfig, "window", null)
+    }
+
+    // The mode of a transmitter chosen by keys in Connected Transmitters: the box waits for the
+    // transmitter, which then takes the mode; the box has the keys and its ring again.
+    function test_modeRequestEnds() {
+        const window = openTool("connectedTransmitters")
+        const box = () => {
+            const rows = findAll(window.contentItem, "modeBox", item => item.enabled || item.activeFocus || true)
+            return rows.length > 0 ? rows[0] : null
+        }
+        tryVerify(() => box() !== null && box().enabled)
+        box().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        tryCompare(box().popup, "opened", true)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(box().popup, "visible", false)
+        const frames = TestDevices.sentFrames(gatewayId)
+        verify(frames.some(frame => frame.command === "PowerModeSet"), "the mode went out")
+        // The transmitter reports the mode it took.
+        for (const id of ["17", "23"])
+            verify(TestDevices.relayHeartbeat(id, gatewayId, -60, { "powerMode": 2 }))
+        checkSuccessor(window, box, "a mode the transmitter took")
+    }
+
+    // A tool window opened by its button and closed by Escape: the keys are back on the button.
+    function test_toolWindowCloses() {
+        const button = FocusWalk.findItem(main.contentItem, "transmittersButton")
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const window = main.windows.connectedTransmitters.window
+        verify(window)
+        tryCompare(window, "active", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(main.windows.connectedTransmitters, "window", null)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        checkSuccessor(main, () => button, "a tool window closed")
+    }
+
+    function test_popupCloses_data() {
+        return [
+            { "tag": "link ID popup", "opener": "linkButton", "popup": "linkIdPopup" },
+            { "tag": "file menu", "opener": "menuButton", "popup": "fileMenu" }
+        ]
+    }
+
+    // A popup opened by keys from its button and closed by Escape: the keys are back on the button.
+    function test_popupCloses(data) {
+        const opener = FocusWalk.findItem(main.contentItem, data.opener)
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const popup = findChild(main, data.popup)
+        tryCompare(popup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        checkSuccessor(main, () => opener, data.tag + " closed")
+    }
+
+    // The quit question opens with the keys and the ring on its safe answer, Save; cancelled by
+    // Escape, it gives the keys back to the control that had them.
+    function test_quitQuestion() {
+        const opener = FocusWalk.findItem(main.contentItem, "gatewayButton")
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(opener.activeFocus)
+        AppActions.AddChannelToInventory({ "slotIndex": 9, "name": "Late" }, [])
+        verify(AppStore.isSessionOutOfDate)
+        main.close()
+        const middleware = findChild(main, "applicationMiddleware")
+        const dialog = middleware.saveConfirmationPopup
+        verify(dialog)
+        tryCompare(dialog, "active", true)
+        tryVerify(() => dialog.activeFocusItem !== null && dialog.activeFocusItem.objectName === "acceptButton",
+                  undefined, "the question opens on Save")
+        tryVerify(() => FocusWalk.showsRing(dialog.activeFocusItem), undefined, "Save shows its ring")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => middleware.saveConfirmationPopup === null)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        checkSuccessor(main, () => opener, "the quit question cancelled")
+    }
+
+    // A new scene's window, opened by "+" and closed by Escape: the keys are back on "+".
+    function test_newSceneWindowCloses() {
+        const add = FocusWalk.findItem(main.contentItem, "addSceneButton")
+        add.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const window = main.windows.sceneConfig.window
+        verify(window)
+        tryCompare(window, "active", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(main.windows.sceneConfig, "window", null)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        checkSuccessor(main, () => FocusWalk.findItem(main.contentItem, "addSceneButton"), "a new scene's window closed")
+    }
+}
