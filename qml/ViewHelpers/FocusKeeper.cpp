@@ -214,17 +214,51 @@ QQuickItem *stopHolding(QQuickItem *item)
     return nullptr;
 }
 
-// Whether the item lies in a row of a list (an item view), the row itself included.
-bool inListRow(const QQuickItem *item)
+// The row of a list (an item view) that holds the item, the row itself included; null when it lies
+// in none.
+QQuickItem *listRowOf(QQuickItem *item)
 {
-    for (const QQuickItem *level = item; level != nullptr && level->parentItem() != nullptr;
-         level = level->parentItem())
+    for (QQuickItem *level = item; level != nullptr && level->parentItem() != nullptr; level = level->parentItem())
     {
         const QQuickItem *view = level->parentItem()->parentItem();
         if (view != nullptr && view->inherits("QQuickItemView") && level->parentItem() == itemProperty(view, "contentItem"))
-            return true;
+            return level;
     }
-    return false;
+    return nullptr;
+}
+
+bool inListRow(QQuickItem *item)
+{
+    return listRowOf(item) != nullptr;
+}
+
+// Whether the item is a list (an item view) or its content, which hold the keys for a row that went.
+bool isList(const QQuickItem *item)
+{
+    if (item == nullptr)
+        return false;
+    if (item->inherits("QQuickItemView"))
+        return true;
+    const QQuickItem *view = item->parentItem();
+    return view != nullptr && view->inherits("QQuickItemView") && item == itemProperty(view, "contentItem");
+}
+
+// The first stop named `name` below `item` (the item included), breadth first; null when none.
+QQuickItem *stopNamed(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> level{item};
+    while (!level.isEmpty())
+    {
+        QList<QQuickItem *> next;
+        for (QQuickItem *candidate : level)
+        {
+            if (candidate->objectName() == name && isStop(candidate))
+                return candidate;
+            next.append(candidate->childItems());
+        }
+        level = next;
+    }
+    return nullptr;
 }
 
 // The innermost list (an item view) that holds `item` and not `from`; null when there is none.
@@ -373,6 +407,8 @@ void FocusKeeper::Follow(QQuickWindow *window)
     connect(window, &QObject::destroyed, this, [this, window] {
         m_keysLast.remove(window);
         m_lastStop.remove(window);
+        m_lastPlace.remove(window);
+        m_placeWatch.remove(window);
     });
 }
 
@@ -455,8 +491,29 @@ bool FocusKeeper::FocusIn(QQuickItem *item, QFocusEvent *event)
         return false;
     Follow(window);
     const Qt::FocusReason reason = event->reason();
-    if (QQuickItem *stop = stopHolding(item))
+    QQuickItem *stop = stopHolding(item);
+    const QQuickItem *last = m_lastStop.value(window);
+    // The window active again gives the keys back to what its scopes name; where that is not the stop
+    // that had them (its row went meanwhile, behind a question), the keeper gives them back.
+    const bool elsewhere = reason == Qt::ActiveWindowFocusReason && stop != nullptr && stop != last
+                           && (last != nullptr || m_lastPlace.contains(window));
+    if (elsewhere)
+    {
+        const QPointer<QQuickWindow> guarded(window);
+        const QPointer<QQuickItem> given(item);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guarded, given] {
+                if (guarded && given && guarded->activeFocusItem() == given)
+                    GiveBack(guarded);
+            },
+            Qt::QueuedConnection);
+    }
+    else if (stop != nullptr)
+    {
         m_lastStop.insert(window, stop);
+        FollowPlace(window, stop, reason);
+    }
     if (reason == Qt::MouseFocusReason)
     {
         Remember(item, reason);
@@ -464,26 +521,13 @@ bool FocusKeeper::FocusIn(QQuickItem *item, QFocusEvent *event)
     }
     // A list makes a row current, which takes the keys within the list (a row or tab that is no stop,
     // while the entry row below the rows or a cell had them), or gives them to such a row as its
-    // window becomes active: the stop that had them takes them back.
-    if ((reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason) && stopHolding(item) == nullptr
-        && inListRow(item))
+    // window becomes active: the stop that had them takes them back, once the list's change is done
+    // and unless the program has given the keys on meanwhile.
+    if ((reason == Qt::OtherFocusReason || reason == Qt::ActiveWindowFocusReason) && stop == nullptr
+        && (inListRow(item) || isList(item)))
     {
-        // Once the list's change is done, unless the program has given the keys on meanwhile.
         const QPointer<QQuickWindow> guarded(window);
-        QMetaObject::invokeMethod(
-            this,
-            [this, guarded] {
-                if (!guarded)
-                    return;
-                QQuickItem *focused = guarded->activeFocusItem();
-                QQuickItem *stop = m_lastStop.value(guarded);
-                if (focused == nullptr || stopHolding(focused) != nullptr || !inListRow(focused) || !isStop(stop)
-                    || stop->window() != guarded)
-                    return;
-                const Qt::FocusReason given = m_reasons.value(stop, Qt::OtherFocusReason);
-                stop->forceActiveFocus(isKeyboardReason(given) ? given : Qt::OtherFocusReason);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, guarded] { TakeOverPlace(guarded); }, Qt::QueuedConnection);
         return false;
     }
     // Back to a control that had the keys before (its window active again, a popup closed): the ring
@@ -520,6 +564,76 @@ bool FocusKeeper::FocusIn(QQuickItem *item, QFocusEvent *event)
         },
         Qt::QueuedConnection);
     return false;
+}
+
+void FocusKeeper::FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason)
+{
+    for (const QMetaObject::Connection &watch : m_placeWatch.take(window))
+        disconnect(watch);
+    // Its place in a list: the list, its row's index and its name in the row.
+    QQuickItem *row = listRowOf(stop);
+    const QVariant index = row != nullptr ? row->property("index") : QVariant();
+    if (row == nullptr || !index.isValid() || stop->objectName().isEmpty())
+    {
+        m_lastPlace.remove(window);
+        return;
+    }
+    Qt::FocusReason ring = reason;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        ring = m_reasons.value(stop, Qt::OtherFocusReason);
+    else if (reason != Qt::MouseFocusReason && !isKeyboardReason(reason) && LastInputByKeys(window))
+        ring = Qt::TabFocusReason;
+    m_lastPlace.insert(window, {row->parentItem()->parentItem(), index.toInt(), stop->objectName(), ring});
+    // A stop that goes with its row (hidden as the list lets the row go, then destroyed) while it has
+    // the keys, or while its window is behind a question, leaves them on nothing: the same control
+    // of the row in its place takes them.
+    const QPointer<QQuickWindow> guarded(window);
+    const auto takeOver = [this, guarded] {
+        QMetaObject::invokeMethod(this, [this, guarded] { TakeOverPlace(guarded); }, Qt::QueuedConnection);
+    };
+    m_placeWatch.insert(window, {connect(stop, &QObject::destroyed, this, takeOver),
+                                 connect(stop, &QQuickItem::visibleChanged, this, takeOver)});
+}
+
+void FocusKeeper::TakeOverPlace(QQuickWindow *window)
+{
+    if (window == nullptr)
+        return;
+    QQuickItem *focused = window->activeFocusItem();
+    if (focused != nullptr && stopHolding(focused) != nullptr)
+        return;
+    GiveBack(window);
+}
+
+void FocusKeeper::GiveBack(QQuickWindow *window)
+{
+    QQuickItem *last = m_lastStop.value(window);
+    QQuickItem *stop = isStop(last) && last->window() == window ? last : StopInPlace(window);
+    if (!isStop(stop) || stop->window() != window || stop->hasActiveFocus())
+        return;
+    const Qt::FocusReason reason = m_reasons.value(stop, m_lastPlace.value(window).reason);
+    Remember(stop, reason);
+    stop->forceActiveFocus(isKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
+}
+
+QQuickItem *FocusKeeper::StopInPlace(const QQuickWindow *window) const
+{
+    const Place place = m_lastPlace.value(window);
+    if (!place.list)
+        return nullptr;
+    // The row at that index, else the one just above it (the list is shorter now).
+    QQuickItem *best = nullptr;
+    int bestIndex = -1;
+    const QQuickItem *content = itemProperty(place.list, "contentItem");
+    for (QQuickItem *row : content != nullptr ? content->childItems() : QList<QQuickItem *>())
+    {
+        const QVariant index = row->property("index");
+        if (!index.isValid() || !row->isVisible() || index.toInt() > place.row || index.toInt() <= bestIndex)
+            continue;
+        best = row;
+        bestIndex = index.toInt();
+    }
+    return best != nullptr ? stopNamed(best, place.name) : nullptr;
 }
 
 void FocusKeeper::Remember(QQuickItem *item, Qt::FocusReason reason)

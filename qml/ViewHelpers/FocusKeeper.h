@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QFocusEvent;
 class QKeyEvent;
@@ -28,7 +29,8 @@ namespace K7V
 ///   takes the keys back once it is enabled.
 /// - Nothing that is no stop of the Tab chain keeps the keys: a list that makes a row current gives
 ///   that row the keys within the list, and a window made active gives them back to such a row;
-///   the stop that had them takes them back.
+///   the stop that had them takes them back. Where its row went (removed, or made anew), the same
+///   control of the row now in its place takes them.
 /// - The ring marks the keys that came by the keyboard. A control that gets the keys back (its window
 ///   active again, a popup closed, enabled again) shows the ring as it did when it last had them; a
 ///   successor given the keys after a step (`handTo`) shows it when the step came by a key.
@@ -74,11 +76,33 @@ private:
     bool TabKey(QQuickWindow *window, QKeyEvent *event);
     bool FocusIn(QQuickItem *item, QFocusEvent *event);
     void Remember(QQuickItem *item, Qt::FocusReason reason);
+    /// The control in the place of the stop that last had the keys in `window`'s list: the same name
+    /// in the row now at that row's index; null when there is none.
+    QQuickItem *StopInPlace(const QQuickWindow *window) const;
+    /// Follows where `stop`, given the keys for `reason`, lies in a list.
+    void FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason);
+    /// While no stop holds the keys in `window`: gives them back (GiveBack).
+    void TakeOverPlace(QQuickWindow *window);
+    /// Gives the keys back to the stop that had them last in `window`, else to the control in its
+    /// place, with the ring it had.
+    void GiveBack(QQuickWindow *window);
+
+    // Where in a list a stop lies: the list, its row's index, its name.
+    struct Place
+    {
+        QPointer<QQuickItem> list;
+        int row = -1;
+        QString name;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+    };
 
     // Per window: whether its last input was a key.
     QHash<const QQuickWindow *, bool> m_keysLast;
-    // Per window: the stop that last had the keys.
+    // Per window: the stop that last had the keys, and its place when it lay in a list.
     QHash<const QQuickWindow *, QPointer<QQuickItem>> m_lastStop;
+    QHash<const QQuickWindow *, Place> m_lastPlace;
+    // Per window: the watch on the stop of that place.
+    QHash<const QQuickWindow *, QList<QMetaObject::Connection>> m_placeWatch;
     // The reason each control last got the keys for.
     QHash<const QQuickItem *, Qt::FocusReason> m_reasons;
     // While the keeper delivers a Tab key itself.

@@ -197,6 +197,28 @@ K7vTestCase {
         checkSuccessor(window, cell, "a row moved by its slot")
     }
 
+    // Show Configuration: a row's remove button pressed by Space and the question answered by keys;
+    // the row goes, and the keys go to the remove button of the row now in its place.
+    function test_rowRemovedByKeys() {
+        const window = openTool("channel")
+        const button = (slot) => {
+            const cells = findAll(window.contentItem, "slotDelegate", item => item.displayText === String(slot))
+            return cells.length === 1 ? FocusWalk.findItem(cells[0].parent, "delegateDeleteButton") : null
+        }
+        tryVerify(() => button(3) !== null)
+        button(3).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        // The question opens on its safe answer, No; Shift+Tab goes to Yes, Enter answers.
+        tryVerify(() => window.activeFocusItem === null, undefined, "the question has the keys")
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Return)
+        tryCompare(ChannelStore.channelInventory, "count", 3)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        // Listed by slot, highest first: slot 2 comes up into the place of slot 3.
+        checkSuccessor(window, () => button(2), "a row removed by keys")
+    }
+
     // Show Configuration: the name of a channel whose transmitter is in range, edited by keys twice.
     // The cell waits for the transmitter while it takes the name; then it has the keys and its ring,
     // and F2 and typing edit it again.
@@ -253,51 +275,80 @@ K7vTestCase {
     }
 
     // A scene named by keys: Enter keeps the keys and the ring on the name, Tab then moves on and the
-    // name stays.
+    // name stays; renamed and Enter again, the next Escape closes the window.
     function test_sceneNameEnterThenTab() {
         const window = openTool("sceneConfig")
         const scene = ChannelStore.FindScene(Scenes.indexKey, 0)
         window.sceneId = scene
         const name = () => findChild(window.contentItem, "sceneNameInput")
+        const named = () => {
+            const record = ChannelStore.sceneInventory
+            for (let row = 0; row < record.count; ++row) {
+                const entry = record.get(row)
+                if (entry[Scenes.idKey] === scene)
+                    return Attributes.getValue(entry[Scenes.nameKey])
+            }
+            return undefined
+        }
         name().forceActiveFocus(Qt.TabFocusReason)
         textInput.type("Drums")
         keyClick(Qt.Key_Return)
         checkSuccessor(window, name, "a scene named by Enter")
-        const record = ChannelStore.sceneInventory
-        let named = ""
-        for (let row = 0; row < record.count; ++row) {
-            const entry = record.get(row)
-            if (entry[Scenes.idKey] === scene)
-                named = Attributes.getValue(entry[Scenes.nameKey])
-        }
-        compare(named, "Drums")
-        // Escape after Enter is the window's.
-        name().forceActiveFocus(Qt.TabFocusReason)
+        compare(named(), "Drums")
+        textInput.type("Bass")
+        keyClick(Qt.Key_Return)
+        compare(named(), "Bass")
         keyClick(Qt.Key_Escape)
         tryCompare(main.windows.sceneConfig, "window", null)
+        compare(named(), "Bass")
     }
 
     // The mode of a transmitter chosen by keys in Connected Transmitters: the box waits for the
-    // transmitter, which then takes the mode; the box has the keys and its ring again.
+    // transmitter, disabled, which then takes the mode; the box has the keys and its ring again.
     function test_modeRequestEnds() {
         const window = openTool("connectedTransmitters")
         const box = () => {
-            const rows = findAll(window.contentItem, "modeBox", item => item.enabled || item.activeFocus || true)
+            const rows = findAll(window.contentItem, "modeBox",
+                                 item => FocusWalk.findItem(item.parent.parent, "deviceIdText").text === "17")
             return rows.length > 0 ? rows[0] : null
         }
         tryVerify(() => box() !== null && box().enabled)
+        const shown = box().displayText
         box().forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Down)
         tryCompare(box().popup, "opened", true)
-        keyClick(Qt.Key_Down)
+        keyClick(box().highlightedIndex > 0 ? Qt.Key_Up : Qt.Key_Down)
         keyClick(Qt.Key_Return)
         tryCompare(box().popup, "visible", false)
-        const frames = TestDevices.sentFrames(gatewayId)
-        verify(frames.some(frame => frame.command === "PowerModeSet"), "the mode went out")
+        tryVerify(() => !box().enabled, undefined, "the box waits for the transmitter")
+        const requested = Devices.tx.powerModeSettableLookup.find(entry => entry.display === box().displayText)
+        verify(requested !== undefined && box().displayText !== shown, "another mode was asked for: " + box().displayText)
         // The transmitter reports the mode it took.
-        for (const id of ["17", "23"])
-            verify(TestDevices.relayHeartbeat(id, gatewayId, -60, { "powerMode": 2 }))
+        verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "powerMode": requested.mode }))
+        tryVerify(() => box().enabled, undefined, "the transmitter took the mode")
         checkSuccessor(window, box, "a mode the transmitter took")
+    }
+
+    // Tab while no control of a window holds the keys (Connected Transmitters before its first control
+    // took them) starts at the window's first control in reading order, Shift+Tab at its last.
+    function test_tabFromNoControl_data() {
+        return [
+            { "tag": "Tab", "key": Qt.Key_Tab, "modifiers": Qt.NoModifier, "first": "searchField" },
+            { "tag": "Shift+Tab", "key": Qt.Key_Backtab, "modifiers": Qt.ShiftModifier, "first": "closeButton" }
+        ]
+    }
+
+    function test_tabFromNoControl(data) {
+        // Shown without the keys; not a tool window, so that no first control takes them.
+        main.showWindow(main.windows.connectedTransmitters, false)
+        const window = main.windows.connectedTransmitters.window
+        window.toolWindow = false
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        waitForRendering(window.contentItem)
+        verify(window.activeFocusItem === null || !window.activeFocusItem.activeFocusOnTab, "no control has the keys")
+        keyClick(data.key, data.modifiers)
+        compare(window.activeFocusItem.objectName, data.first)
     }
 
     // A tool window opened by its button and closed by Escape: the keys are back on the button.
