@@ -9,9 +9,10 @@ the session files saved, read with Python's json.
   then Down, Down and Enter, sends a group to that row's transmitter and to no other.
 - "scene": a new scene ("+" in the main window) named by keys in Scene Configuration: "Drums",
   Enter, Tab, then Ctrl+S; the session file holds the scene named "Drums".
-- "typed": under de_DE.UTF-8 (made into the check's folder by localedef), a click on a channel's
-  name in Show Configuration and "über" typed straight away, Enter; the next row's name "klein" the
-  same way; Ctrl+S: the file holds both names as typed.
+- "typed": under de_DE.UTF-8 (made into the check's folder by localedef) with a German keyboard (its
+  "ü" on a key of its own), a click on a channel's name in Show Configuration and "über" typed
+  straight away, Enter; the next row's name "klein" the same way; Ctrl+S: the file holds both names
+  as typed.
 
 Every wait only catches a hang. The log holds no QML warning, and the application ends cleanly.
 
@@ -19,6 +20,7 @@ Usage: app_keys_act_here.py TESSAPHON --sim TESSAPHON_SIM [--part click|scene|ty
 """
 import json
 import re
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -196,6 +198,9 @@ def typed_part(x, home, run, checks):
     data_file(home).write_text(naming(show))
     home.write_settings(config_open_settings(home, {}))
     german = {"LANG": "de_DE.UTF-8", "LANGUAGE": "de_DE:de", "LC_ALL": "", "LC_NUMERIC": "", "LOCPATH": str(locales)}
+    # A German keyboard: xdotool types "ü" by its own key. On a keyboard without it xdotool maps a spare
+    # key to it for each press and back, and a busy application may read the map after it went back.
+    subprocess.run(["setxkbmap", "-layout", "de"], env=x.env, check=True)
     app = App(x, home, [run.binary], german)
     try:
         main = x.wait_window("show.tps")
