@@ -424,8 +424,15 @@ bool FocusKeeper::TabKey(QQuickWindow *window, QKeyEvent *event)
         return false;
     const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     QQuickItem *focused = window->activeFocusItem();
-    // A control disabled under the keys: on from its place.
-    if (QQuickItem *held = HeldControl(focused))
+    // A control disabled under the keys, or one that holds them in a field of its own (an editable
+    // box's text, no stop itself, after the box in the chain): on from the control's place.
+    QQuickItem *held = HeldControl(focused);
+    if (held == nullptr && focused != nullptr && !focused->activeFocusOnTab())
+    {
+        QQuickItem *holder = stopHolding(focused);
+        held = holder != nullptr && holder != focused ? holder : nullptr;
+    }
+    if (held != nullptr)
     {
         QQuickItem *next = held->nextItemInFocusChain(forward);
         if (next == nullptr || next == held)

@@ -26,7 +26,8 @@ namespace K7V
 ///   order, Shift+Tab at its last.
 /// - A control disabled under the keys (it waits for its own request) keeps its place: Qt Quick hands
 ///   the keys to its focus scope, which still names it, and Tab goes on from the control's place. It
-///   takes the keys back once it is enabled.
+///   takes the keys back once it is enabled. So does a control that holds the keys in a field of its
+///   own (an editable box's text).
 /// - Nothing that is no stop of the Tab chain keeps the keys: a list that makes a row current gives
 ///   that row the keys within the list, and a window made active gives them back to such a row;
 ///   the stop that had them takes them back. Where its row went (removed, or made anew), the same
