@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 
-// The text field of a list window's entry row, ringed while it has the keys. Escape while it has the focus empties it, and it
-// keeps the focus; an empty field leaves Escape to the window (which may close). With a NumberEntry
-// as its validator, Enter on a text the rule does not take tells why at the field and keeps the text.
+// The text field of a list window's entry row, ringed while it has the keys. Escape while it has the
+// focus empties it, and it keeps the focus; an empty field leaves Escape to the window (which may
+// close). With a NumberEntry as its validator, Enter on a text the rule does not take tells why at
+// the field and keeps the text.
 TextField {
     id: entryField
 
