@@ -31,13 +31,17 @@ private:
     std::unique_ptr<FakeFamilyControl> m_pControl;
     std::unique_ptr<FakeController> m_pController;
 
-    /// Reports the connectors and waits until each has become a device.
+    /// Reports the connectors and waits until each has become a device and its creation has ended:
+    /// a device is announced while its creation task still holds it, and the task's hold goes only
+    /// with the hand-over it posts to the controller's thread once it returns.
     void AddDevices(const QStringList &connectorIds)
     {
         QSignalSpy added(m_pController.get(), &DeviceController::DeviceAdded);
         for (const QString &sId : connectorIds)
             m_pController->Report(sId);
         QTRY_COMPARE(added.count(), connectorIds.size());
+        m_pController->WaitForDeviceCreation();
+        QVERIFY(TestSupport::RunPostedCalls());
     }
 
 private slots:
@@ -55,10 +59,15 @@ private slots:
 
     void reportedConnectorsBecomeDevicesCreatedOnThePoolWhileTheGuiThreadRuns()
     {
-        m_pControl->initDelayMs = 200;
+        // Each creation goes on only once the GUI thread's timer has ticked for it, however long the
+        // machine takes to run that thread.
+        m_pControl->holdCreation = true;
         int guiTicks = 0;
         QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&guiTicks]() { ++guiTicks; });
+        connect(&ticker, &QTimer::timeout, this, [this, &guiTicks]() {
+            ++guiTicks;
+            m_pControl->creationGate.release();
+        });
         ticker.start(5);
         int ticksAtFirstDevice = -1;
         connect(m_pController.get(), &DeviceController::DeviceAdded, this, [&]() {
@@ -112,6 +121,8 @@ private slots:
         m_pControl->buildNothing = true;
         m_pController->Report(QStringLiteral("A"));
         QTRY_COMPARE(m_pControl->creations.load(), 1);
+        // The creation is counted before it reads the flag: it has ended before the flag changes.
+        m_pController->WaitForDeviceCreation();
         m_pControl->buildNothing = false;
         m_pController->Report(QStringLiteral("A"));
         QTest::qWait(50);
