@@ -412,6 +412,14 @@ void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
     const int nTry = FailedTries(pConnector->GetId()) + 1;
     m_ThreadPool.start([this, pConnector, nTry]() mutable {
         QList<Device::Ptr_t> handedOver;
+        // A creation still queued at the quit does not start: the flag wakes the creations under way
+        // of every controller, and a pool thread they free takes the next one at once.
+        if (Utils::GetAboutToQuitFlag())
+        {
+            Utils::LogDebug({s_sNewDeviceCreationAborted, pConnector->GetId()});
+            QCoreApplication::postEvent(this, new HandOverEvent(std::move(handedOver), std::move(pConnector)));
+            return;
+        }
         t_pHandedOverDevices = &handedOver;
         t_nCreationTry = nTry;
         CreateDevice(pConnector);
@@ -425,9 +433,10 @@ void DeviceController::AddNewDevice(Connector::Ptr_t pConnector)
 
 void DeviceController::PrepareToQuit()
 {
-    // Raised first: every wait of a creation under way ends now, and no queued one starts.
-    Utils::SetAboutToQuitFlag();
+    // The queue first, then the flag: every wait of a creation under way ends at the flag, and the
+    // pool thread it frees finds no queued creation to start.
     m_ThreadPool.clear();
+    Utils::SetAboutToQuitFlag();
     StopScanner();
     const QStringList deviceIds = m_pDeviceMap->keys();
     for (const QString &sDeviceId : deviceIds)
