@@ -35,7 +35,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, near, wait_until  # noqa: E402
+from xharness import (SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, expect_clean_end, near,  # noqa: E402
+                      wait_until)
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_keyboard import RING, box_of, ring_pixels  # noqa: E402
 from app_layout import MENU_BUTTON  # noqa: E402
@@ -310,17 +311,19 @@ def overlap(a, b, tolerance=1):
     return (min(a[2], b[2]) - max(a[0], b[0]) > tolerance) and (min(a[3], b[3]) - max(a[1], b[1]) > tolerance)
 
 
-def settled_grab(x, wid, seconds=2):
-    """The window's picture once two readings in a row are the same (a step has been drawn whole)."""
-    previous = x.grab(wid)
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        time.sleep(0.1)
+def settled_grab(x, wid, before=None):
+    """The window's picture once a step has been drawn whole: changed from `before` (the picture
+    before the key, when given), then the same in two readings in a row. The application may take
+    seconds to take a key on a busy machine, and until it does the old picture stands still too."""
+    previous = [None]
+
+    def still():
         image = x.grab(wid)
-        if image.data == previous.data:
-            return image
-        previous = image
-    return previous
+        done = previous[0] is not None and image.data == previous[0].data \
+            and (before is None or image.data != before.data)
+        previous[0] = image
+        return image if done else None
+    return wait_until(still, WAIT_S, 0.2) or previous[0]
 
 
 def walk_window(x, checks, wid, title, what, scale, shot=None):
@@ -336,7 +339,7 @@ def walk_window(x, checks, wid, title, what, scale, shot=None):
     stops = 0
     for tab in range(1, MOST_STOPS + 1):
         x.key("Tab")
-        after = settled_grab(x, wid)
+        after = settled_grab(x, wid, image)
         after_rows = ring_rows(after)
         new_box, new_rows = ring_of(after_rows, [a & ~b for a, b in zip(after_rows, rows)], after.width)
         gone_box, _ = ring_of(rows, [b & ~a for a, b in zip(after_rows, rows)], after.width)
