@@ -313,9 +313,10 @@ ComboBox {
 
         onAboutToShow: {
             // A box that can be typed into hands the keyboard to its field, so that typing goes
-            // there while the list is open.
+            // there while the list is open. The field has the keys for the reason the box had them:
+            // the box keeps its ring when they came by the keyboard.
             if (control.editable && control.activeFocus && !inputField.activeFocus)
-                inputField.forceActiveFocus()
+                inputField.forceActiveFocus(control.focusReason)
             rowListLoader.active = true
             const ancestor = control.scaleAncestor()
             if (ancestor !== null)

@@ -47,12 +47,15 @@ K7vTestCase {
         verify(TestDevices.removeGateway(gatewayId))
     }
 
-    // A session with a scene holding the first two channels; channel 1 has transmitter 17. Then the
+    // A session with two frequencies and a scene holding the first two channels; channel 1 has
+    // transmitter 17. Then the
     // main window, the whole of a 1024 × 576 screen.
     function init() {
         verify(linkedSession.start())
         AppActions.AddSceneToInventory({ "name": "Act 1" })
         const scene = ChannelStore.FindScene(Scenes.indexKey, 0)
+        for (const frequency of [512.05, 530.1])
+            AppActions.AddFreqToInventory({ [Frequencies.freqKey]: frequency })
         for (let slot = 1; slot <= 4; ++slot)
             AppActions.AddChannelToInventory({ "slotIndex": slot, "name": "Ch " + slot, "group": 1,
                                                "txId": slot === 1 ? "17" : "" }, slot <= 2 ? [scene] : [])
@@ -140,32 +143,80 @@ K7vTestCase {
         tryVerify(() => hasKeys(window, successor()), undefined, `${what}: Shift+Tab comes back to the successor`)
     }
 
-    // A strip's transmitter picker: a transmitter chosen from the list by keys (Enter).
-    function test_pickerChoiceByKeys() {
-        const box = () => FocusWalk.findItem(strip(2), "txBox")
+    // The window and the picker (found anew each time: a row may be rebuilt) a table row names: a
+    // box of the strip of `slot`, of Show Configuration's row of `slot`, or of transmitter 17's row in
+    // Connected Transmitters.
+    function picker(data) {
+        if (data.tool === "")
+            return { "window": main, "box": () => FocusWalk.findItem(strip(data.slot), data.box) }
+        const window = openTool(data.tool)
+        const row = data.tool === "channel"
+                ? () => (findAll(window.contentItem, "slotDelegate",
+                                 item => item.visible && item.displayText === String(data.slot))[0] ?? null)
+                : () => (findAll(window.contentItem, "deviceIdText", item => item.visible && item.text === "17")[0]
+                         ?? null)
+        const box = () => row() !== null ? FocusWalk.findItem(row().parent.parent, data.box) : null
+        tryVerify(() => box() !== null && box().enabled, undefined, data.box + " is there to take the keys")
+        return { "window": window, "box": box }
+    }
+
+    // A picker's list opened by keys, an entry chosen from it by keys (Enter).
+    function test_pickerChoiceByKeys_data() {
+        return [
+            { "tag": "strip's TX S/N", "tool": "", "box": "txBox", "slot": 2 },
+            { "tag": "strip's frequency", "tool": "", "box": "frequencyBox", "slot": 2 },
+            { "tag": "row's TX S/N", "tool": "channel", "box": "transmitterComboBox", "slot": 3 },
+            { "tag": "row's frequency", "tool": "channel", "box": "frequencyComboBox", "slot": 3 },
+            { "tag": "row's group", "tool": "channel", "box": "groupComboBox", "slot": 3 }
+        ]
+    }
+
+    function test_pickerChoiceByKeys(data) {
+        const { window, box } = picker(data)
+        const shown = box().displayText
         box().forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Down, Qt.AltModifier)
         tryCompare(box().popup, "opened", true)
+        tryVerify(() => FocusWalk.showsRing(box()), undefined, "the box shows its ring while its list is open")
         keyClick(Qt.Key_Down)
         keyClick(Qt.Key_Return)
         tryCompare(box().popup, "visible", false)
-        tryVerify(() => box().displayText !== "", undefined, "the channel has the transmitter chosen")
-        checkSuccessor(main, box, "a transmitter chosen by keys")
+        tryVerify(() => box().displayText !== shown, undefined, "the channel has what was chosen")
+        checkSuccessor(window, box, "a choice by keys")
     }
 
-    // A strip's receiver channel picker: its list opened by keys, "12" typed, Escape: the list closes,
+    // A picker's list opened by keys, text typed into a box that takes it, Escape: the list closes,
     // the typed text is dropped, and the box keeps the keys with its ring.
-    function test_pickerEscape() {
-        const box = () => FocusWalk.findItem(strip(2), "rxBox")
+    function test_pickerEscape_data() {
+        return [
+            { "tag": "strip's RX", "tool": "", "box": "rxBox", "slot": 2, "typed": "12" },
+            { "tag": "strip's TX S/N", "tool": "", "box": "txBox", "slot": 2, "typed": "46" },
+            { "tag": "strip's frequency", "tool": "", "box": "frequencyBox", "slot": 2, "typed": "5" },
+            { "tag": "row's TX S/N", "tool": "channel", "box": "transmitterComboBox", "slot": 3, "typed": "46" },
+            { "tag": "row's RX", "tool": "channel", "box": "receiverChannelComboBox", "slot": 3, "typed": "12" },
+            { "tag": "row's frequency", "tool": "channel", "box": "frequencyComboBox", "slot": 3, "typed": "5" },
+            { "tag": "row's group", "tool": "channel", "box": "groupComboBox", "slot": 3, "typed": "" },
+            { "tag": "transmitter's mode", "tool": "connectedTransmitters", "box": "modeBox", "typed": "" },
+            { "tag": "transmitter's group", "tool": "connectedTransmitters", "box": "groupBox", "typed": "" }
+        ]
+    }
+
+    function test_pickerEscape(data) {
+        const { window, box } = picker(data)
+        const shown = box().displayText
         box().forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Down, Qt.AltModifier)
         tryCompare(box().popup, "opened", true)
-        textInput.type("12")
-        compare(box().inputText.text, "12")
+        if (data.typed !== "") {
+            textInput.type(data.typed)
+            verify(box().inputText.text.endsWith(data.typed), "the field takes the typed text")
+        }
         keyClick(Qt.Key_Escape)
         tryCompare(box().popup, "visible", false)
-        compare(box().inputText.text, box().displayText, "the typed text is dropped")
-        checkSuccessor(main, box, "the picker's list closed by Escape")
+        compare(box().displayText, shown, "nothing was chosen")
+        if (box().editable)
+            compare(box().inputText.text, box().fieldText, "the typed text is dropped")
+        checkSuccessor(window, box, "the picker's list closed by Escape")
     }
 
     // Show Configuration's entry row: a name typed and Enter makes the channel; the keys go to the
