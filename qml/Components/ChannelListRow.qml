@@ -156,7 +156,9 @@ FocusScope {
             displayText: Utils.isValueValid(channelRow.channelName) ? String(channelRow.channelName) : ""
             placeHolderText: channelRow.page ? channelRow.page.unknownValueDefault : ""
             maximumLength: channelRow.nameMaximumLength
-            enabled: !channelRow.isPending(channelRow.txLiveData.deviceAttributes[Devices.tx.nameKey])
+            // The cell names the channel, whose name is taken at once: it stays open to a click, F2
+            // and typing while the transmitter has not yet reported a name asked of it. A name given
+            // meanwhile is the channel's, and the transmitter's refusal of it is told at the row.
 
             onAccepted: (acceptedText) => channelRow.requestName(acceptedText)
         }

@@ -293,6 +293,34 @@ K7vTestCase {
         }
     }
 
+    // Show Configuration: a click on the name of a channel whose transmitter is in range, a name
+    // typed and Enter; while the transmitter has not yet reported that name, a click and F2 open the
+    // cell again and the name typed then is the channel's.
+    function test_nameCellOpensWhileItsTransmitterWaits() {
+        const window = openTool("channel")
+        const cell = () => findAll(window.contentItem, "channelNameDelegate",
+                                   item => item.visible && FocusWalk.findItem(item.parent, "slotDelegate").displayText === "1")[0]
+                           ?? null
+        const waiting = () => Attributes.isRequestPending(cell().parent.parent.txLiveData.deviceAttributes[Devices.tx.nameKey])
+        tryVerify(() => cell() !== null && cell().parent.parent.txInRange, undefined, "the channel's transmitter is in range")
+        mouseClick(cell())
+        textInput.type("Horn")
+        keyClick(Qt.Key_Return)
+        tryVerify(waiting, undefined, "the transmitter is asked to take the name")
+        mouseClick(cell())
+        verify(hasKeys(window, cell()), `a click gives the cell the keys, not ${FocusWalk.describe(window.activeFocusItem)}`)
+        keyClick(Qt.Key_F2)
+        compare(cell().state, "editable", "F2 opens the editor")
+        textInput.type("Bass")
+        keyClick(Qt.Key_Return)
+        tryCompare(cell(), "displayText", "Bass")
+        verify(hasKeys(window, cell()), "the cell keeps the keys")
+        // The transmitter reports the name it took; the names differ, as the row shows.
+        verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "name": "Horn" }))
+        tryVerify(() => !waiting(), undefined, "the transmitter took the first name")
+        compare(cell().displayText, "Bass")
+    }
+
     // A strip's settings: the transmitter linked by keys ("Link"), which it then reports: the
     // button, now "Unlink", has the keys and its ring.
     function test_linkRequestEnds() {
