@@ -28,11 +28,12 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, wait_until, window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, take_part, wait_until,
+    window_setting)
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
-from app_layout import CONFIG_WINDOW, MAIN_WINDOW, config_open_settings  # noqa: E402
+from app_layout import MAIN_WINDOW, config_open_settings  # noqa: E402
 from transmitter_list import LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, open_at_startup  # noqa: E402
-from app_list_scroll import ROW_PITCH, Place, View, settled  # noqa: E402
+from app_list_scroll import ROW_PITCH, Place, list_whole, settled  # noqa: E402
 from app_german_operator import german_locale  # noqa: E402
 
 PARTS = ("click", "scene", "typed")
@@ -95,15 +96,7 @@ def click_part(x, home, run, checks):
         wid = x.wait_window(TITLE)
         if not checks.expect(wid is not None and x.drawn(wid), f"the window {TITLE!r} opened"):
             return
-        # Every transmitter is listed (and heard) once the scroll handle keeps its length for five seconds.
-        lengths = []
-
-        def all_listed():
-            view = View(x.grab(wid))
-            lengths.append(view.handle[1] - view.handle[0] if view.handle else None)
-            recent = lengths[-20:]
-            return len(recent) == 20 and recent[0] is not None and len(set(recent)) == 1
-        checks.expect(wait_until(all_listed, interval=0.25), f"the list is whole: handle lengths {lengths[-3:]}")
+        list_whole(x, wid, checks)
         # The window gets the keyboard, which goes to its first control, the search field.
         checks.expect(x.activate_and_wait(wid), "Connected Transmitters is active")
         wx, wy, _, _ = x.geometry(wid)
@@ -235,14 +228,9 @@ def typed_part(x, home, run, checks):
 
 def main():
     args = sys.argv[1:]
-    part = None
-    if "--part" in args:
-        index = args.index("--part")
-        part = args[index + 1] if index + 1 < len(args) else None
-        del args[index:index + 2]
-        if part not in PARTS:
-            print(f"usage: app_keys_act_here.py TESSAPHON --sim SIM [--part {'|'.join(PARTS)}]", file=sys.stderr)
-            return 2
+    known, part = take_part(args, PARTS, "app_keys_act_here.py TESSAPHON --sim SIM [--part {parts}]")
+    if not known:
+        return 2
     run = check_run(args, sim_needed=True)
     if run is None:
         return SKIP

@@ -94,6 +94,19 @@ def settled(x, wid, seconds=WAIT_S):
     return wait_until(still, seconds, 0.25)
 
 
+def list_whole(x, wid, checks):
+    """Waits until every transmitter is listed (and heard): the scroll handle keeps its length for
+    five seconds."""
+    lengths = []
+
+    def all_listed():
+        view = View(x.grab(wid))
+        lengths.append(view.handle[1] - view.handle[0] if view.handle else None)
+        recent = lengths[-20:]
+        return len(recent) == 20 and recent[0] is not None and len(set(recent)) == 1
+    checks.expect(wait_until(all_listed, interval=0.25), f"the list is whole: handle lengths {lengths[-3:]}")
+
+
 def wheel(x, wid, place, view, button, count):
     """Turns the wheel count notches (button 5 down, 4 up) from view: the view then, and how far each
     notch moved it."""
@@ -124,16 +137,7 @@ def main():
             if not checks.expect(wid is not None and x.drawn(wid), f"the window {TITLE!r} opened"):
                 return 1
             wx, wy, _, _ = x.geometry(wid)
-            # Every transmitter is listed once the handle keeps its length for five seconds.
-            lengths = []
-
-            def all_listed():
-                view = View(x.grab(wid))
-                lengths.append(view.handle[1] - view.handle[0] if view.handle else None)
-                recent = lengths[-20:]
-                return len(recent) == 20 and recent[0] is not None and len(set(recent)) == 1
-
-            checks.expect(wait_until(all_listed, interval=0.25), f"the list is whole: handle lengths {lengths[-3:]}")
+            list_whole(x, wid, checks)
             x.xdotool("mousemove", "--sync", wx + 600, wy + 400)
             top = settled(x, wid)
             if not checks.expect(top is not None and top.row_top is not None and top.handle is not None,

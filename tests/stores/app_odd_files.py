@@ -44,8 +44,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, file_digest, wait_until,
-    window_setting)
+    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, file_digest, take_part,
+    wait_until, window_setting)
 from session_files import (  # noqa: E402
     channel_workbook, data_file, naming, session_of_channels, session_text_of_channels)
 from app_layout import CONFIG_WINDOW, IMPORT_BUTTON, IMPORT_TITLE, MAIN_WINDOW, MENU_BUTTON, OPEN_TITLE  # noqa: E402
@@ -424,14 +424,9 @@ PARTS = ("opened", "found", "ending", "importing")
 
 def main():
     args = sys.argv[1:]
-    part = None
-    if "--part" in args:
-        index = args.index("--part")
-        part = args[index + 1] if index + 1 < len(args) else None
-        del args[index:index + 2]
-        if part not in PARTS:
-            print(f"usage: app_odd_files.py TESSAPHON [--part {'|'.join(PARTS)}]", file=sys.stderr)
-            return 2
+    known, part = take_part(args, PARTS, "app_odd_files.py TESSAPHON [--part {parts}]")
+    if not known:
+        return 2
     parts = (part,) if part else PARTS
     run = check_run(args)
     if run is None:

@@ -31,12 +31,11 @@ the transmitter by keys (and the file menu's pictures), "windows125" and "window
 import json
 import re
 import sys
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, expect_clean_end, near,  # noqa: E402
-                      wait_until)
+                      take_part, wait_until)
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_keyboard import RING, box_of, ring_pixels  # noqa: E402
 from app_layout import MENU_BUTTON  # noqa: E402
@@ -434,14 +433,9 @@ def menu_shot(home, checks, binary, session_file, scale, screen, path):
 
 def main():
     args = sys.argv[1:]
-    part = None
-    if "--part" in args:
-        index = args.index("--part")
-        part = args[index + 1] if index + 1 < len(args) else None
-        del args[index:index + 2]
-        if part not in PARTS:
-            print(f"usage: app_small_screen.py TESSAPHON --sim SIM [--part {'|'.join(PARTS)}] [DIR]", file=sys.stderr)
-            return 2
+    known, part = take_part(args, PARTS, "app_small_screen.py TESSAPHON --sim SIM [--part {parts}] [DIR]")
+    if not known:
+        return 2
     parts = (part,) if part else PARTS
     run = check_run(args, sim_needed=True)
     if run is None:

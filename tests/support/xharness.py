@@ -150,6 +150,20 @@ def take_path_option(args, option):
     return path
 
 
+def take_part(args, parts, usage):
+    """Removes `--part NAME` from the argument list args: (True, NAME), (True, None) without it, or
+    (False, None) with the usage printed when NAME is none of parts."""
+    if "--part" not in args:
+        return True, None
+    index = args.index("--part")
+    part = args[index + 1] if index + 1 < len(args) else None
+    del args[index:index + 2]
+    if part not in parts:
+        print(f"usage: {usage.format(parts='|'.join(parts))}", file=sys.stderr)
+        return False, None
+    return True, part
+
+
 def _run(args, env, check=True):
     return subprocess.run(args, env=env, capture_output=True, text=True, check=check).stdout
 
