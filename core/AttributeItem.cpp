@@ -11,6 +11,16 @@ const QString s_sInvalidItemViewListSize = QStringLiteral("Failed to update Item
 
 namespace K7V
 {
+AttributeItem::NestedItems_t AttributeItem::NestedItemsFromMap(const QVariantMap &map)
+{
+    NestedItems_t nestedItems;
+    nestedItems.reserve(map.size());
+    // QVariantMap iterates in ascending key order.
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        nestedItems.append({it.key(), it.value().toString()});
+    return nestedItems;
+}
+
 AttributeItem::ItemView_t::ItemView_t(const QString &sItem, const QVariant &value) : sItem(sItem), value(value) {}
 
 AttributeItem::ItemView_t::ItemView_t(const NestedItems_t &nestedItems, const QString &sItem, const QVariant &value)

@@ -36,6 +36,9 @@ public:
     /// Path from the root of a tree to one nested map: (map list name, nested map id) pairs,
     /// outermost first. Empty for the root itself.
     using NestedItems_t = QList<std::pair<QString, QString>>;
+    /// The path a map of list names to nested map ids names (as QML and action messages give it):
+    /// ids as text, list names ascending.
+    static NestedItems_t NestedItemsFromMap(const QVariantMap &map);
 
     /// The whole state of one leaf: sub-item name to value.
     using SubItemMap_t = QVariantMap;

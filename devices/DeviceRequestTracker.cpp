@@ -69,14 +69,6 @@ QString DeviceRequestTracker::LeafKey(const QString &sDeviceId, const AttributeI
     return sKey + s_sLeafKeySeparator + s_sLeafKeySeparator + sItem;
 }
 
-AttributeItem::NestedItems_t DeviceRequestTracker::NestedItemsFromMap(const QVariantMap &map)
-{
-    AttributeItem::NestedItems_t nestedItems;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        nestedItems.append({it.key(), it.value().toString()});
-    return nestedItems;
-}
-
 QVariant DeviceRequestTracker::FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value)
 {
     if (leaf.isEmpty() || value.isNull())
@@ -173,7 +165,7 @@ quint64 DeviceRequestTracker::claim(const QString &family, const QString &device
     Claim_t claim;
     claim.nId = ++m_nLastClaimId;
     claim.sFamily = family;
-    claim.sLeafKey = LeafKey(deviceId, NestedItemsFromMap(nestedItems), key);
+    claim.sLeafKey = LeafKey(deviceId, AttributeItem::NestedItemsFromMap(nestedItems), key);
     claim.sDeviceId = deviceId;
     claim.sItem = key;
     claim.requested = requested;

@@ -176,7 +176,6 @@ private:
 
     static QString LeafKey(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                            const QString &sItem);
-    static AttributeItem::NestedItems_t NestedItemsFromMap(const QVariantMap &map);
     /// QML form of a request (requestStarted).
     static QVariantMap ToMap(const Request_t &request);
     static QString OutcomeName(Outcome_e eOutcome);

@@ -82,21 +82,11 @@ std::optional<QStringList> StringList(const QJSValue &message, const QString &ke
     return texts;
 }
 
-AttributeItem::NestedItems_t NestedItemsFromMap(const QVariantMap &map)
-{
-    AttributeItem::NestedItems_t nestedItems;
-    nestedItems.reserve(map.size());
-    // QVariantMap iterates in ascending key order.
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        nestedItems.append({it.key(), it.value().toString()});
-    return nestedItems;
-}
-
 std::optional<AttributeItem::NestedItems_t> NestedItems(const QJSValue &message, const QString &key)
 {
     const auto map = Map(message, key);
     if (!map)
         return std::nullopt;
-    return NestedItemsFromMap(*map);
+    return AttributeItem::NestedItemsFromMap(*map);
 }
 } // namespace K7V::ActionMessage

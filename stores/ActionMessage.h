@@ -37,7 +37,4 @@ std::optional<QStringList> StringList(const QJSValue &message, const QString &ke
 /// (key, value text) pairs, keys ascending. An absent key or a non-object counts as absent.
 std::optional<AttributeItem::NestedItems_t> NestedItems(const QJSValue &message,
                                                        const QString &key = QStringLiteral("nestedItems"));
-
-/// The same reading applied to a map already converted to C++.
-AttributeItem::NestedItems_t NestedItemsFromMap(const QVariantMap &map);
 } // namespace K7V::ActionMessage
