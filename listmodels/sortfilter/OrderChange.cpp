@@ -27,7 +27,62 @@ QList<bool> LongestRisingRun(const QList<int> &keys)
         members[i] = true;
     return members;
 }
+/// The place in `after` of each row, -1 for none, indexed by row (numbers from 0 up, as source rows are).
+QList<int> PlacesIn(const QList<int> &before, const QList<int> &after)
+{
+    int highest = -1;
+    for (const QList<int> *rows : {&before, &after})
+    {
+        for (int row : *rows)
+            highest = std::max(highest, row);
+    }
+    QList<int> places(highest + 1, -1);
+    for (int i = 0; i < after.size(); ++i)
+        places[after.at(i)] = i;
+    return places;
+}
 } // namespace
+
+OrderChangeCount CountOrderChange(const QList<int> &before, const QList<int> &after)
+{
+    OrderChangeCount count;
+    if (SameOrder(before, after))
+        return count;
+    const QList<int> afterPositions = PlacesIn(before, after);
+    QList<bool> inBefore(afterPositions.size(), false);
+    QList<int> kept; // for each row that stays, in the order it has: its place in `after`
+    kept.reserve(before.size());
+    bool previousGone = false;
+    for (int row : before)
+    {
+        inBefore[row] = true;
+        const int place = afterPositions.at(row);
+        const bool gone = place < 0;
+        count.removals += gone && !previousGone;
+        previousGone = gone;
+        if (!gone)
+            kept.append(place);
+    }
+    bool previousNew = false;
+    for (int row : after)
+    {
+        const bool isNew = !inBefore.at(row);
+        count.insertions += isNew && !previousNew;
+        previousNew = isNew;
+    }
+    // The length of a longest rising run of `kept` (patience sorting).
+    QList<int> tails;
+    for (int place : std::as_const(kept))
+    {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), place);
+        if (at == tails.end())
+            tails.append(place);
+        else
+            *at = place;
+    }
+    count.moves = kept.size() - tails.size();
+    return count;
+}
 
 bool SameOrder(const QList<int> &left, const QList<int> &right)
 {
@@ -39,17 +94,9 @@ QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &af
     QList<OrderStep> steps;
     if (SameOrder(before, after))
         return steps;
-    // The place of each row in `after`, -1 for none, indexed by row: a proxy works this out at every
-    // row a source inserts, so it stays a few passes over plain lists.
-    int highest = -1;
-    for (const QList<int> *rows : {&before, &after})
-    {
-        for (int row : *rows)
-            highest = std::max(highest, row);
-    }
-    QList<int> afterPositions(highest + 1, -1);
-    for (int i = 0; i < after.size(); ++i)
-        afterPositions[after.at(i)] = i;
+    // The place of each row in `after`: a proxy works this out at every row a source inserts, so it
+    // stays a few passes over plain lists.
+    const QList<int> afterPositions = PlacesIn(before, after);
 
     // Removals, from the last row up, so that the rows above keep their numbers.
     QList<int> kept; // for each row that stays, in the order it has: its place in `after`

@@ -21,6 +21,18 @@ struct OrderStep
     bool operator==(const OrderStep &other) const = default;
 };
 
+/// How many steps of each kind turn one list of rows into another, counted without taking them.
+struct OrderChangeCount
+{
+    qsizetype removals = 0;   ///< runs of adjacent rows that go
+    qsizetype insertions = 0; ///< runs of adjacent rows that come
+    /// Rows that stay but lie outside one longest run of them that keeps its order: the most moves
+    /// OrderChangeSteps takes (it moves adjacent rows together).
+    qsizetype moves = 0;
+
+    qsizetype steps() const { return removals + insertions + moves; }
+};
+
 /// Whether the two lists hold the same rows in the same order (QList's own comparison hands a null
 /// pointer to memcmp for an empty list).
 bool SameOrder(const QList<int> &left, const QList<int> &right);
@@ -31,6 +43,9 @@ bool SameOrder(const QList<int> &left, const QList<int> &right);
 /// put; every other row moves once, right behind the row that precedes it in `after`. Consecutive rows that go the same way are
 /// removed, moved or inserted together.
 QList<OrderStep> OrderChangeSteps(const QList<int> &before, const QList<int> &after);
+
+/// The steps OrderChangeSteps would take, counted in O(n log n) whatever their number.
+OrderChangeCount CountOrderChange(const QList<int> &before, const QList<int> &after);
 
 /// Applies one step to `rows`; an insertion takes its rows from `after`, the order the steps lead to.
 void ApplyOrderStep(QList<int> &rows, const OrderStep &step, const QList<int> &after);

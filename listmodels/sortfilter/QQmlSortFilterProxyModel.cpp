@@ -850,25 +850,39 @@ const QList<int> &QQmlSortFilterProxyModel::proxyRows() const
     return m_proxyRows;
 }
 
+bool QQmlSortFilterProxyModel::stepsCostMore(const OrderChangeCount &count, qsizetype rows) const
+{
+    const qsizetype steps = count.steps();
+    if (steps <= 1)
+        return false;
+    // A view keeps the changes of a pass and merges each one it is told into them: k steps cost it
+    // some k * k. Beyond 16 * rows (a few dozen steps on a short list, some 1,300 on 100,000 rows)
+    // that is more than one walk over the rows.
+    if (steps > 32 && double(steps) * double(steps) > 16.0 * double(rows))
+        return true;
+    // Each step also costs the model a walk over every persistent index; beyond a small multiple of
+    // (rows + indexes) log rows, one layout change, which costs one walk, is cheaper.
+    const qsizetype persistent = persistentIndexList().size();
+    const double budget = 16.0 * double(rows + persistent) * std::log2(double(rows) + 2.0);
+    return double(steps) * double(persistent) > budget;
+}
+
 void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
 {
     if (SameOrder(after, m_rows))
         return;
-    const QList<OrderStep> steps = OrderChangeSteps(m_rows, after);
-    qsizetype moves = 0;
-    for (const OrderStep &step : steps)
-        moves += step.kind == OrderStep::Move;
-    // Each move costs the model a walk over every persistent index; beyond a small multiple of
-    // (rows + indexes) log rows, the reordering is told as one layout change, which costs one walk.
-    bool asLayoutChange = false;
-    if (moves > 1)
-    {
-        const qsizetype persistent = persistentIndexList().size();
-        const double budget = 16.0 * double(after.size() + persistent) * std::log2(double(after.size()) + 2.0);
-        asLayoutChange = double(moves) * double(persistent) > budget;
-    }
-    bool reordered = false;
-    for (const OrderStep &step : steps)
+    const OrderChangeCount count = CountOrderChange(m_rows, after);
+    if (stepsCostMore(count, std::max(m_rows.size(), after.size())))
+        showRowsInFewSteps(after, count);
+    else
+        showRowsStepByStep(after);
+    if (!SameOrder(m_rows, after))
+        qWarning() << "The proxy model holds another order than it worked out";
+}
+
+void QQmlSortFilterProxyModel::showRowsStepByStep(const QList<int> &after)
+{
+    for (const OrderStep &step : OrderChangeSteps(m_rows, after))
     {
         switch (step.kind)
         {
@@ -879,22 +893,6 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
             endRemoveRows();
             break;
         case OrderStep::Move:
-            if (asLayoutChange && !reordered)
-            {
-                // The rows that stay take their new order at once, after the removals and before
-                // the insertions; that leaves the other moves nothing to do.
-                QList<int> kept;
-                const QList<int> &shown = proxyRows();
-                for (int row : after)
-                {
-                    if (shown.value(row, -1) >= 0)
-                        kept.append(row);
-                }
-                reorderRows(kept);
-                reordered = true;
-            }
-            if (reordered)
-                break;
             beginMoveRows(QModelIndex(), step.first, step.last, QModelIndex(), step.destination);
             ApplyOrderStep(m_rows, step, after);
             m_proxyRowsStale = true;
@@ -908,8 +906,82 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
             break;
         }
     }
-    if (!SameOrder(m_rows, after))
-        qWarning() << "The proxy model holds another order than it worked out";
+}
+
+void QQmlSortFilterProxyModel::showRowsInFewSteps(const QList<int> &after, const OrderChangeCount &count)
+{
+    // The rows that stay, in their new order, and the rows that go, in their old one.
+    QList<int> staying;
+    QList<int> going;
+    {
+        const QList<int> &shown = proxyRows();
+        QList<bool> comes(m_sourceRowCount, false);
+        staying.reserve(after.size());
+        for (int row : after)
+        {
+            comes[row] = true;
+            if (shown.at(row) >= 0)
+                staying.append(row);
+        }
+        for (int row : std::as_const(m_rows))
+        {
+            if (!comes.at(row))
+                going.append(row);
+        }
+    }
+    // Removals: one run goes as it is. Several runs are first put behind the rows that stay, which
+    // take their new order in the same layout change, and then go in one removal.
+    if (count.removals > 1)
+    {
+        reorderRows(staying + going);
+        beginRemoveRows(QModelIndex(), int(staying.size()), int(m_rows.size()) - 1);
+        m_rows.resize(staying.size());
+        m_proxyRowsStale = true;
+        endRemoveRows();
+    }
+    else if (count.removals == 1)
+    {
+        const int first = int(m_rows.indexOf(going.first()));
+        beginRemoveRows(QModelIndex(), first, first + int(going.size()) - 1);
+        m_rows.remove(first, going.size());
+        m_proxyRowsStale = true;
+        endRemoveRows();
+    }
+    if (!SameOrder(m_rows, staying))
+        reorderRows(staying);
+    // Insertions: the rows that stay stand in their new order, so one run comes in at its place.
+    // Several runs come in as one, behind the rows there are, and then take their places in one
+    // layout change.
+    if (count.insertions > 1)
+    {
+        QList<bool> stays(m_sourceRowCount, false);
+        for (int row : std::as_const(staying))
+            stays[row] = true;
+        QList<int> coming;
+        coming.reserve(after.size() - staying.size());
+        for (int row : after)
+        {
+            if (!stays.at(row))
+                coming.append(row);
+        }
+        beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + coming.size()) - 1);
+        m_rows.append(coming);
+        m_proxyRowsStale = true;
+        endInsertRows();
+        reorderRows(after);
+    }
+    else if (count.insertions == 1)
+    {
+        qsizetype first = 0;
+        while (first < staying.size() && after.at(first) == staying.at(first))
+            ++first;
+        const qsizetype n = after.size() - staying.size();
+        beginInsertRows(QModelIndex(), int(first), int(first + n) - 1);
+        m_rows.insert(first, n, 0);
+        std::copy(after.cbegin() + first, after.cbegin() + first + n, m_rows.begin() + first);
+        m_proxyRowsStale = true;
+        endInsertRows();
+    }
 }
 
 void QQmlSortFilterProxyModel::reorderRows(const QList<int> &rows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterContainer.h"
+#include "OrderChange.h"
 #include "ProxyRoleContainer.h"
 #include "SortFilterTypes.h"
 #include "SorterContainer.h"
@@ -19,8 +20,10 @@ namespace qqsfpm
 /// event-loop pass run once, in the next pass. GUI thread.
 ///
 /// It keeps its own list of the source rows it shows, in its order, and changes that list only in
-/// steps that it tells the views as it takes them: rows removed, moved and inserted, so that every
-/// notification is true when it is sent and each delegate stays with its row. A source model of one
+/// steps that it tells the views as it takes them, so that every notification is true when it is
+/// sent: a few rows removed, moved and inserted, each delegate staying with its row; a whole new
+/// order in one layout change, which keeps the views' delegates and scroll position and gives each
+/// delegate the data of the row now in its place. A source model of one
 /// level (a list) is what it serves. It offers the single-role filtering and sorting and the
 /// properties of a QSortFilterProxyModel, without its mapping.
 class QQmlSortFilterProxyModel : public QAbstractProxyModel,
@@ -228,10 +231,20 @@ private:
     /// Whether `order` (the rows shown or some of them) is sorted as the sorters and the data say now.
     bool inOrder(const QList<int> &order) const;
 
-    /// Brings the rows shown to `after`, step by step, and tells the views each step as it is
-    /// taken (removals, moves, insertions). A reordering that would cost many moves times many
-    /// persistent indexes is told as one layout change instead.
+    /// Brings the rows shown to `after` and tells the views each change as it is taken: removals,
+    /// moves and insertions while they are few (each row that moves keeps its delegate), else
+    /// `showRowsInFewSteps`.
     void showRows(const QList<int> &after);
+    /// Whether telling the change step by step costs the views or the model more than a walk over
+    /// the rows: some steps on `rows` rows.
+    bool stepsCostMore(const OrderChangeCount &count, qsizetype rows) const;
+    /// The removals, moves and insertions of OrderChangeSteps, each told as it is taken.
+    void showRowsStepByStep(const QList<int> &after);
+    /// The same change in at most one removal, one insertion and two layout changes (a whole new
+    /// order, a filter that shows or hides rows all over the list): the rows that stay take their
+    /// new order in one layout change, which keeps the views' delegates and scroll position and
+    /// moves every persistent index with its row.
+    void showRowsInFewSteps(const QList<int> &after, const OrderChangeCount &count);
     /// Filters and sorts every row anew and shows the result.
     void showWholeOrder();
     /// Gives the rows shown (the same rows) the order `rows` in one layout change; every persistent

@@ -213,6 +213,8 @@ private Q_SLOTS:
     void changesOfRolesNoneReadsLeaveTheOrder();
     void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex_data();
     void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex();
+    void changeAllOverIsFewNotifications_data();
+    void changeAllOverIsFewNotifications();
     void sourceLayoutChangeIsPassedOnWithItsHint_data();
     void sourceLayoutChangeIsPassedOnWithItsHint();
     void singleRoleFilteringAndSortingSetNotifyAndAct_data();
@@ -825,6 +827,105 @@ void TestQQmlSortFilterProxyModel::costlyReorderIsOneLayoutChangeThatKeepsEveryI
     {
         QVERIFY2(index.isValid(), qPrintable(uuid));
         QCOMPARE(index.data(source.roleNames().key("modelUuid")).toString(), uuid);
+    }
+}
+
+void TestQQmlSortFilterProxyModel::changeAllOverIsFewNotifications_data()
+{
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("log");
+    // 2,000 active rows with frequencies 0, 2, 4 ...; the inactive ones have the odd frequencies.
+    for (const bool delayed : {false, true})
+    {
+        const char *mode = delayed ? "delayed" : "direct";
+        QTest::addRow("%s, the whole order reversed", mode) << delayed << "reverse" << QStringList{"layout"};
+        QTest::addRow("%s, the inactive rows come in between", mode)
+            << delayed << "inactive rows come" << QStringList{"ins 2000 3999", "layout"};
+        QTest::addRow("%s, the inactive rows leave from in between", mode)
+            << delayed << "inactive rows leave" << QStringList{"layout", "rem 2000 3999"};
+        QTest::addRow("%s, the source inserts rows that sort in between", mode)
+            << delayed << "source inserts" << QStringList{"ins 2000 2999", "layout"};
+        // A few rows that sort elsewhere still move with their delegates.
+        QTest::addRow("%s, three rows sort elsewhere", mode)
+            << delayed << "three rows"
+            << (delayed ? QStringList{"mov 1999 1999 0", "mov 1001 1001 3", "mov 1 1 2000"}
+                        : QStringList{"mov 0 0 2000", "mov 1998 1998 0", "mov 1000 1000 2"});
+    }
+    // Direct, each source change is told as it comes; in one pass, they are told together.
+    QTest::addRow("delayed, every other row leaves")
+        << true << "every other row leaves" << QStringList{"layout", "rem 1000 1999"};
+}
+
+/// A change that would take thousands of row notifications (a new whole order, a filter that shows or
+/// hides rows all over the list) reaches the views as one layout change (vertical sort hint), with at
+/// most one removal before it or one insertion before it, never as a reset: the views keep their
+/// delegates and place, and every persistent index follows its row or, for a row that left, becomes
+/// invalid.
+void TestQQmlSortFilterProxyModel::changeAllOverIsFewNotifications()
+{
+    QFETCH(bool, delayed);
+    QFETCH(QString, change);
+    QFETCH(QStringList, log);
+    const int rows = 2000;
+    QSListModel source;
+    QVariantList initial;
+    for (int row = 0; row < 2 * rows; ++row)
+        initial.append(Row(QString::number(row), QString::number(row), row % 2 == 0, row));
+    source.insert(0, initial);
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ActiveByFrequency shown(proxy, source, delayed);
+    if (change == "inactive rows leave")
+    {
+        shown.active.setEnabled(false);
+        Settle();
+    }
+    // A list view holds no persistent index; a selection holds some.
+    QList<QPair<QPersistentModelIndex, QString>> held;
+    for (int row = 0; row < proxy.count(); row += 99)
+        held.append({QPersistentModelIndex(proxy.index(row, 0)), proxy.get(row, "modelUuid").toString()});
+    ViewLog viewLog(proxy);
+
+    if (change == "reverse")
+    {
+        shown.byFrequency.setSortOrder(Qt::DescendingOrder);
+    }
+    else if (change == "every other row leaves")
+    {
+        for (int row = 0; row < 2 * rows; row += 4)
+            source.setProperty(row, "active", Attribute(false));
+    }
+    else if (change == "inactive rows come" || change == "inactive rows leave")
+    {
+        shown.active.setEnabled(change == "inactive rows leave");
+    }
+    else if (change == "source inserts")
+    {
+        QVariantList added;
+        for (int row = 0; row < rows / 2; ++row)
+            added.append(Row(QStringLiteral("new %1").arg(row), QString(), true, 4 * row + 1));
+        source.insert(source.count(), added);
+    }
+    else
+    {
+        source.setProperty(0, "frequency", Attribute(5 * rows));
+        source.setProperty(2 * rows - 2, "frequency", Attribute(-1));
+        source.setProperty(rows, "frequency", Attribute(3));
+    }
+    Settle();
+
+    QCOMPARE(viewLog.lines, log);
+    QCOMPARE(viewLog.shown, Uuids(proxy));
+    for (const QAbstractItemModel::LayoutChangeHint hint : std::as_const(viewLog.hints))
+        QCOMPARE(hint, QAbstractItemModel::VerticalSortHint);
+    const QStringList now = Uuids(proxy);
+    for (const auto &[index, uuid] : std::as_const(held))
+    {
+        if (now.contains(uuid))
+            QCOMPARE(index.data(source.roleNames().key("modelUuid")).toString(), uuid);
+        else
+            QVERIFY2(!index.isValid(), qPrintable(uuid));
     }
 }
 

@@ -196,12 +196,14 @@ K7vTestCase {
             compare(checkedTabs(strip), [Channels.infoTabIndex], channelId)
         }
         // A strip made while its channel names no tab has no view to keep: its panels stay empty,
-        // and the home tab is the highlighted one.
+        // and the home tab is the highlighted one. The grid keeps some strips out of view (its
+        // current one): those are not made anew.
+        const alive = Array.from(grid.contentItem.children)
         grid.positionViewAtBeginning()
         settle()
         let made = 0
         for (const strip of stripsInView()) {
-            if (before.strips[strip.channelId] !== undefined)
+            if (alive.indexOf(strip) >= 0)
                 continue
             ++made
             compare(String(findChild(strip, "txPanel").source), "", strip.channelId)

@@ -5,7 +5,8 @@ import SortFilterProxyModel 0.2
 
 // A list view over a delayed sort and filter proxy, scrolled into the middle of 200 rows: whatever
 // the source does, the view keeps its scroll position and each row keeps its delegate object, also
-// a row that a re-sort moves. Only rows that leave the filter lose theirs.
+// a row that a re-sort moves. Only rows that leave the filter lose theirs. A new whole order keeps
+// the delegates in their places, each showing the row now there.
 K7vTestCase {
     id: testCase
 
@@ -26,6 +27,24 @@ K7vTestCase {
         height: 2
         z: 1
         color: "black"
+    }
+
+    SignalSpy {
+        id: layoutSpy
+
+        signalName: "layoutChanged"
+    }
+
+    SignalSpy {
+        id: movedSpy
+
+        signalName: "rowsMoved"
+    }
+
+    SignalSpy {
+        id: resetSpy
+
+        signalName: "modelReset"
     }
 
     Component {
@@ -208,5 +227,32 @@ K7vTestCase {
         settle(view)
         compare(proxyIndexOf(view, uuidOf(data.row)), data.row)
         checkKept(view, before, [uuidOf(data.row)])
+    }
+
+    // Every rank reversed in one pass: one layout change, no move and no reset. The view stays
+    // where it was and keeps the delegate at each place, which shows the row now there.
+    function test_wholeOrderReversed() {
+        const view = createView()
+        const first = view.indexAt(1, view.contentY + 1)
+        const last = view.indexAt(1, view.contentY + view.height - 1)
+        const items = []
+        for (let index = first; index <= last; ++index)
+            items.push(view.itemAtIndex(index))
+        for (const spy of [layoutSpy, movedSpy, resetSpy]) {
+            spy.target = view.proxy
+            spy.clear()
+        }
+        for (let row = 0; row < rows; ++row)
+            view.source.setProperty(row, "rank", (rows - row) * 10)
+        settle(view)
+        compare(layoutSpy.count, 1)
+        compare(movedSpy.count + resetSpy.count, 0)
+        compare(view.contentY, 100 * rowHeight, "scroll position")
+        for (let index = first; index <= last; ++index) {
+            const item = view.itemAtIndex(index)
+            verify(item === items[index - first], "the delegate at " + index + " was remade")
+            compare(item.modelUuid, uuidOf(rows - 1 - index))
+            compare(item.modelUuid, view.proxy.get(index).modelUuid)
+        }
     }
 }
