@@ -15,6 +15,7 @@
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -160,6 +161,17 @@ void deliverFrameRequestsAtOnce()
         qputenv(s_szUpdateIdleTimeVariable, QByteArrayLiteral("0"));
 }
 
+void startAccessibilityBridge()
+{
+    // The first question whether assistive technology listens makes the platform's accessibility
+    // bridge, which connects to the desktop's session bus. Where none runs (a virtual screen, a
+    // remote display), the bus library forks the process to start one. A fork of a process that
+    // holds a large session copies its page tables and turns every page copy-on-write: each first
+    // write to a page afterwards is a fault (some 100,000 for 100,000 channels, seconds in all). So
+    // the question is asked here, before anything is read, not by the first item laid out.
+    QAccessible::isActive();
+}
+
 void registerApplicationFonts()
 {
     // A font that is not among the resources is left out; the style falls back to another.
@@ -229,6 +241,7 @@ int qMain(int argc, char **argv)
     // numbers in files keep the one C form ("607.25") in every locale, so the C library formats and
     // reads them so. The views format numbers for the person through the toolkit's own locale.
     std::setlocale(LC_NUMERIC, "C");
+    startAccessibilityBridge();
     // A termination request ends the run as closing the application does: exit code 0, nothing saved.
     // Watched from here on; one that arrives before the event loop runs takes effect when it starts.
     TerminationSignalWatcher terminationWatcher;
