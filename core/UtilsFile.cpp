@@ -316,25 +316,27 @@ bool WriteFileWhole(const QString &sPathGiven, const FileContentWriter &write, Q
     return true;
 }
 
+bool WriteAll(int fd, QByteArrayView bytes, QString &sReason)
+{
+    for (qsizetype nDone = 0; nDone < bytes.size();)
+    {
+        const ssize_t nWritten = ::write(fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
+        if (nWritten < 0 && errno == EINTR)
+            continue;
+        if (nWritten < 0)
+        {
+            sReason = SystemReason(errno);
+            return false;
+        }
+        nDone += nWritten;
+    }
+    return true;
+}
+
 bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason, int *pOpenFd)
 {
     return WriteFileWhole(
-        sPath,
-        [&bytes](int fd, const QString &, QString &sWriteReason) {
-            for (qsizetype nDone = 0; nDone < bytes.size();)
-            {
-                const ssize_t nWritten = ::write(fd, bytes.constData() + nDone, size_t(bytes.size() - nDone));
-                if (nWritten < 0 && errno == EINTR)
-                    continue;
-                if (nWritten < 0)
-                {
-                    sWriteReason = SystemReason(errno);
-                    return false;
-                }
-                nDone += nWritten;
-            }
-            return true;
-        },
+        sPath, [&bytes](int fd, const QString &, QString &sWriteReason) { return WriteAll(fd, bytes, sWriteReason); },
         sReason, pOpenFd);
 }
 } // namespace K7V::Utils

@@ -91,6 +91,9 @@ using FileContentWriter = std::function<bool(int fd, const QString &sNewPath, QS
 bool WriteFileWhole(const QString &sPath, const FileContentWriter &write, QString &sReason, int *pOpenFd = nullptr);
 /// The same with the content given.
 bool WriteFileWhole(const QString &sPath, const QByteArray &bytes, QString &sReason, int *pOpenFd = nullptr);
+/// Writes all of `bytes` to `fd` (again after an interrupted or partial write); false, with the
+/// system's reason in `sReason`, when the system refuses.
+bool WriteAll(int fd, QByteArrayView bytes, QString &sReason);
 
 /// The file a write to `sPath` replaces: the end of a chain of symbolic links, existing or not;
 /// `sPath` itself when it is no link (or the links go round in a loop).

@@ -17,15 +17,36 @@
 
 namespace
 {
-void WriteValue(QByteArray &json, const QVariant &value);
+// Where compact JSON goes: bytes collected whole, or handed on in pieces of about s_nPieceBytes to a
+// sink as a large text is written.
+constexpr qsizetype s_nPieceBytes = 1024 * 1024;
+
+struct JsonOut_t
+{
+    QByteArray bytes;
+    const std::function<bool(QByteArrayView)> *pSink = nullptr;
+    bool bFailed = false;
+
+    // Hands the bytes written so far to the sink once there are enough of them.
+    void Pass()
+    {
+        if (pSink == nullptr || bytes.size() < s_nPieceBytes || bFailed)
+            return;
+        bFailed = !(*pSink)(bytes);
+        bytes.resize(0);
+    }
+};
+
+void WriteValue(JsonOut_t &out, const QVariant &value);
 
 char HexDigit(uint value)
 {
     return char(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
-void WriteString(QByteArray &json, QStringView text)
+void WriteString(JsonOut_t &out, QStringView text)
 {
+    QByteArray &json = out.bytes;
     json += '"';
     for (const char byte : text.toUtf8())
     {
@@ -53,53 +74,71 @@ void WriteString(QByteArray &json, QStringView text)
     json += '"';
 }
 
-void WriteDouble(QByteArray &json, double value)
+void WriteDouble(JsonOut_t &out, double value)
 {
     if (!std::isfinite(value))
-        json += "null";
+        out.bytes += "null";
     else
-        json += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        out.bytes += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // What Qt writes for one value that takes the slow road: the value alone inside an array.
-void WriteThroughQt(QByteArray &json, const QVariant &value)
+void WriteThroughQt(JsonOut_t &out, const QVariant &value)
 {
     const QByteArray array = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
-    json += QByteArrayView(array).sliced(1, array.size() - 2);
+    out.bytes += QByteArrayView(array).sliced(1, array.size() - 2);
 }
 
-template <typename Map> void WriteMap(QByteArray &json, const Map &map)
+// One entry of an object; `bFirst` tells whether one came before it.
+void WriteEntry(JsonOut_t &out, bool &bFirst, const QString &key, const QVariant &value)
 {
-    json += '{';
+    if (!bFirst)
+        out.bytes += ',';
+    bFirst = false;
+    WriteString(out, key);
+    out.bytes += ':';
+    WriteValue(out, value);
+    out.Pass();
+}
+
+template <typename Map> void WriteMap(JsonOut_t &out, const Map &map)
+{
+    out.bytes += '{';
     bool bFirst = true;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-    {
-        if (!bFirst)
-            json += ',';
-        bFirst = false;
-        WriteString(json, it.key());
-        json += ':';
-        WriteValue(json, it.value());
-    }
-    json += '}';
+        WriteEntry(out, bFirst, it.key(), it.value());
+    out.bytes += '}';
 }
 
-template <typename List> void WriteList(QByteArray &json, const List &list)
+template <typename List> void WriteList(JsonOut_t &out, const List &list)
 {
-    json += '[';
+    out.bytes += '[';
     bool bFirst = true;
     for (const auto &item : list)
     {
         if (!bFirst)
-            json += ',';
+            out.bytes += ',';
         bFirst = false;
-        WriteValue(json, QVariant(item));
+        WriteValue(out, QVariant(item));
     }
-    json += ']';
+    out.bytes += ']';
 }
 
-void WriteValue(QByteArray &json, const QVariant &value)
+// Entries made only as they are written (SavedEntries).
+struct SavedEntries_t
 {
+    std::shared_ptr<const std::function<void(const K7V::Utils::SavedEntryFunction_t &)>> pForEach;
+};
+
+const SavedEntries_t *EntriesOf(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<SavedEntries_t>() ? static_cast<const SavedEntries_t *>(value.constData())
+                                                                      : nullptr;
+}
+
+void WriteValue(JsonOut_t &out, const QVariant &value)
+{
+    QByteArray &json = out.bytes;
     switch (value.typeId())
     {
     case QMetaType::UnknownType:
@@ -107,7 +146,7 @@ void WriteValue(QByteArray &json, const QVariant &value)
         json += "null";
         break;
     case QMetaType::QVariantMap:
-        WriteMap(json, *static_cast<const QVariantMap *>(value.constData()));
+        WriteMap(out, *static_cast<const QVariantMap *>(value.constData()));
         break;
     case QMetaType::QVariantHash:
     {
@@ -116,23 +155,23 @@ void WriteValue(QByteArray &json, const QVariant &value)
         QVariantMap sorted;
         for (auto it = hash.cbegin(); it != hash.cend(); ++it)
             sorted.insert(it.key(), it.value());
-        WriteMap(json, sorted);
+        WriteMap(out, sorted);
         break;
     }
     case QMetaType::QVariantList:
-        WriteList(json, *static_cast<const QVariantList *>(value.constData()));
+        WriteList(out, *static_cast<const QVariantList *>(value.constData()));
         break;
     case QMetaType::QStringList:
-        WriteList(json, *static_cast<const QStringList *>(value.constData()));
+        WriteList(out, *static_cast<const QStringList *>(value.constData()));
         break;
     case QMetaType::QString:
     {
         const auto &text = *static_cast<const QString *>(value.constData());
         // Text with a lone surrogate is left to Qt, which has its own way with it.
         if (QStringView(text).isValidUtf16())
-            WriteString(json, text);
+            WriteString(out, text);
         else
-            WriteThroughQt(json, value);
+            WriteThroughQt(out, value);
         break;
     }
     case QMetaType::Bool:
@@ -156,15 +195,24 @@ void WriteValue(QByteArray &json, const QVariant &value)
         if (number <= qulonglong(std::numeric_limits<qint64>::max()))
             json += QByteArray::number(number);
         else
-            WriteDouble(json, double(number));
+            WriteDouble(out, double(number));
         break;
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        WriteDouble(json, value.toDouble());
+        WriteDouble(out, value.toDouble());
         break;
     default:
-        WriteThroughQt(json, value);
+        if (const SavedEntries_t *pEntries = EntriesOf(value))
+        {
+            json += '{';
+            bool bFirst = true;
+            (*pEntries->pForEach)(
+                [&out, &bFirst](const QString &key, const QVariant &entry) { WriteEntry(out, bFirst, key, entry); });
+            out.bytes += '}';
+        }
+        else
+            WriteThroughQt(out, value);
     }
 }
 
@@ -187,9 +235,46 @@ namespace K7V::Utils
 {
 QByteArray CompactJsonBytes(const QVariantMap &map)
 {
-    QByteArray json;
-    WriteMap(json, map);
-    return json;
+    JsonOut_t out;
+    WriteMap(out, map);
+    return out.bytes;
+}
+
+bool WriteCompactJson(const QVariantMap &map, const std::function<bool(QByteArrayView)> &sink)
+{
+    JsonOut_t out;
+    out.pSink = &sink;
+    WriteMap(out, map);
+    if (out.bFailed)
+        return false;
+    return out.bytes.isEmpty() || sink(out.bytes);
+}
+
+QVariant SavedEntries(std::function<void(const SavedEntryFunction_t &)> forEach)
+{
+    SavedEntries_t entries;
+    entries.pForEach = std::make_shared<const std::function<void(const SavedEntryFunction_t &)>>(std::move(forEach));
+    return QVariant::fromValue(entries);
+}
+
+QVariant Materialised(const QVariant &form)
+{
+    if (const SavedEntries_t *pEntries = EntriesOf(form))
+    {
+        QVariantMap map;
+        (*pEntries->pForEach)(
+            [&map](const QString &key, const QVariant &entry) { map.insert(map.cend(), key, Materialised(entry)); });
+        return map;
+    }
+    if (form.typeId() != QMetaType::QVariantMap)
+        return form;
+    QVariantMap map = form.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it)
+    {
+        if (EntriesOf(it.value()) != nullptr || it.value().typeId() == QMetaType::QVariantMap)
+            it.value() = Materialised(it.value());
+    }
+    return map;
 }
 
 QString JsonFromMap(const QVariantMap &map)

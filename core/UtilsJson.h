@@ -35,6 +35,23 @@ void ForEachSavedPart(const QVariant &form, const std::function<void(const QStri
 /// booleans or null are converted as QJsonValue::fromVariant converts them.
 QByteArray CompactJsonBytes(const QVariantMap &map);
 
+/// Called once per entry of a saved object, in key order.
+using SavedEntryFunction_t = std::function<void(const QString &key, const QVariant &value)>;
+
+/// A saved object whose entries are made only as they are read: `forEach` hands each entry, in key
+/// order, to the function it is given. The session file is written from such forms record by
+/// record (WriteCompactJson), so a large inventory is never held a second time as one map beside
+/// itself. Whatever `forEach` reads must outlive the form: it is made for one write, right away.
+QVariant SavedEntries(std::function<void(const SavedEntryFunction_t &)> forEach);
+/// The form with each SavedEntries in it (in maps, at any depth) made a map, for whoever reads a
+/// saved form as maps.
+QVariant Materialised(const QVariant &form);
+
+/// The bytes of CompactJsonBytes(map), SavedEntries written as the objects they make, handed to
+/// `sink` in pieces of about a megabyte as they are written: the whole text is never held. Stops at
+/// the first piece the sink refuses (returns false) and returns false then.
+bool WriteCompactJson(const QVariantMap &map, const std::function<bool(QByteArrayView)> &sink);
+
 /// Compact JSON text (no blanks, no line breaks) of the map; "{}" for an empty map.
 QString JsonFromMap(const QVariantMap &map);
 

@@ -126,13 +126,19 @@ bool AppStore::SaveFromHydrators(const QString &fileName, const QMap<QString, Hy
             *psReason = *refusal;
         return false;
     }
+    // The stores' forms, written into the file as they are made: a large inventory's records one by
+    // one, so that neither the whole session as maps nor its whole text is held beside the stores.
     QVariantMap content;
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
-        content.insert(it.key(), it.value()->Dehydrate());
+        content.insert(it.key(), it.value()->SavedForm());
+    const auto write = [&content](int fd, const QString &, QString &sWriteReason) {
+        return Utils::WriteCompactJson(
+            content, [fd, &sWriteReason](QByteArrayView piece) { return Utils::WriteAll(fd, piece, sWriteReason); });
+    };
     // The new content goes to a file beside the old one and replaces it only once it is complete,
     // so a crash or a full disk never leaves half a file.
     QString reason;
-    if (!Utils::WriteFileWhole(fileName, Utils::CompactJsonBytes(content), reason))
+    if (!Utils::WriteFileWhole(fileName, write, reason))
     {
         qWarning().noquote().nospace() << s_szWriteFileFailedMsg << ": " << fileName << ": " << reason;
         if (psReason != nullptr)

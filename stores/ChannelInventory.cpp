@@ -107,8 +107,8 @@ bool ChannelInventory::RemoveScene(const QString &szSceneUuid, const QString &sz
     return ChangeScenes(szSceneUuid, szChannelUuid, false);
 }
 
-QVariant ChannelInventory::Dehydrate() const
+QStringList ChannelInventory::UnsavedKeys() const
 {
-    return SavedRecords({Item::s_szScenesKey});
+    return {Item::s_szScenesKey};
 }
 } // namespace K7V

@@ -41,11 +41,10 @@ public:
     /// highest slot is remembered between additions, so filling a large inventory stays linear.
     quint32 GetNextSlotIndex();
 
-    /// The base's saved form without "scenes".
-    QVariant Dehydrate() const override;
-
 protected:
     void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    /// A channel's "scenes" is not saved: the scenes list their channels.
+    QStringList UnsavedKeys() const override;
 
 private:
     /// Drops the remembered highest slot when a change may have lowered it.

@@ -214,10 +214,15 @@ QSListModel *ChannelStore::GetSorterInventoryModel() const
 
 QVariant ChannelStore::Dehydrate() const
 {
+    return Utils::Materialised(SavedForm());
+}
+
+QVariant ChannelStore::SavedForm() const
+{
     return QVariantMap{{s_szStoreId, Store::Dehydrate()},
-                       {s_szChannelInventory, m_pChannelInventory->Dehydrate()},
-                       {s_szSceneInventory, m_pSceneInventory->Dehydrate()},
-                       {s_szSorterInventory, m_pSorterInventory->Dehydrate()}};
+                       {s_szChannelInventory, m_pChannelInventory->SavedForm()},
+                       {s_szSceneInventory, m_pSceneInventory->SavedForm()},
+                       {s_szSorterInventory, m_pSorterInventory->SavedForm()}};
 }
 
 bool ChannelStore::Rehydrate(const QVariant &data)

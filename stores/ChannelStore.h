@@ -82,6 +82,7 @@ public:
     bool Rehydrate(const QVariant &data) override;
     /// A map of the store attributes and the three inventories' saved forms, each under its key.
     QVariant Dehydrate() const override;
+    QVariant SavedForm() const override;
     /// Empties the scenes, channels and sorters (the "allChannels" row stays).
     void Clean() override;
 

@@ -81,7 +81,12 @@ bool FrequencyStore::Rehydrate(const QVariant &data)
 
 QVariant FrequencyStore::Dehydrate() const
 {
-    return QVariantMap{{s_szStoreId, Store::Dehydrate()}, {s_szFrequencyInventory, m_pFrequencyInventory->Dehydrate()}};
+    return Utils::Materialised(SavedForm());
+}
+
+QVariant FrequencyStore::SavedForm() const
+{
+    return QVariantMap{{s_szStoreId, Store::Dehydrate()}, {s_szFrequencyInventory, m_pFrequencyInventory->SavedForm()}};
 }
 
 void FrequencyStore::Clean()

@@ -36,6 +36,7 @@ public:
     int GetVersion() const override;
     bool Rehydrate(const QVariant &data) override;
     QVariant Dehydrate() const override;
+    QVariant SavedForm() const override;
     void Clean() override;
 
     /// Lives as long as the store; the QML engine never owns it.

@@ -89,7 +89,12 @@ bool GroupStore::Rehydrate(const QVariant &data)
 
 QVariant GroupStore::Dehydrate() const
 {
-    return QVariantMap{{s_szStoreId, Store::Dehydrate()}, {s_szGroupInventory, m_pGroupInventory->Dehydrate()}};
+    return Utils::Materialised(SavedForm());
+}
+
+QVariant GroupStore::SavedForm() const
+{
+    return QVariantMap{{s_szStoreId, Store::Dehydrate()}, {s_szGroupInventory, m_pGroupInventory->SavedForm()}};
 }
 
 void GroupStore::Clean()

@@ -42,6 +42,7 @@ public:
     /// saved form of another store id or version.
     bool Rehydrate(const QVariant &data) override;
     QVariant Dehydrate() const override;
+    QVariant SavedForm() const override;
     void Clean() override;
 
     /// Live as long as the store; the QML engine never owns them.

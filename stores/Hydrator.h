@@ -15,6 +15,9 @@ public:
     virtual bool Rehydrate(const QVariant &data) = 0;
     /// The saved form.
     virtual QVariant Dehydrate() const = 0;
+    /// The saved form as the file takes it, written right away: the same, except that a large part
+    /// may come as entries made one at a time as they are written (Utils::SavedEntries).
+    virtual QVariant SavedForm() const { return Dehydrate(); }
     /// Back to the empty state.
     virtual void Clean() = 0;
 

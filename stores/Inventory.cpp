@@ -254,26 +254,33 @@ QList<QVariantMap> Inventory::GetInventoryValues(bool bIncludeId)
 
 QVariant Inventory::Dehydrate() const
 {
-    return SavedRecords({});
-}
-
-QVariantMap Inventory::SavedRecords(const QStringList &unsavedKeys) const
-{
+    const QStringList unsavedKeys = UnsavedKeys();
     QVariantMap result;
     for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
-    {
-        // A map of our own: the unsaved items are taken out in place, without copying the rest.
-        QVariantMap map = it.value()->GetMap();
-        for (auto entry = map.begin(); entry != map.end();)
-        {
-            if (unsavedKeys.contains(entry.key()) || IsStatusEntry(entry.value()))
-                entry = map.erase(entry);
-            else
-                ++entry;
-        }
-        result.insert(result.cend(), it.key(), map);
-    }
+        result.insert(result.cend(), it.key(), SavedRecord(*it.value(), unsavedKeys));
     return result;
+}
+
+QVariant Inventory::SavedForm() const
+{
+    return Utils::SavedEntries([this, unsavedKeys = UnsavedKeys()](const Utils::SavedEntryFunction_t &each) {
+        for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
+            each(it.key(), SavedRecord(*it.value(), unsavedKeys));
+    });
+}
+
+QVariantMap Inventory::SavedRecord(const Attributes &item, const QStringList &unsavedKeys)
+{
+    // A map of our own: the unsaved items are taken out in place, without copying the rest.
+    QVariantMap map = item.GetMap();
+    for (auto entry = map.begin(); entry != map.end();)
+    {
+        if (unsavedKeys.contains(entry.key()) || IsStatusEntry(entry.value()))
+            entry = map.erase(entry);
+        else
+            ++entry;
+    }
+    return map;
 }
 
 bool Inventory::Rehydrate(const QVariant &data)

@@ -36,8 +36,11 @@ public:
     /// Removes every record, then adds each stored record on top of the current schema's defaults
     /// (so a record saved by an older schema gets the new keys). Never fails.
     bool Rehydrate(const QVariant &data) override;
-    /// Record id to the record's saved form without its top-level status leaves.
+    /// Record id to the record's saved form without its top-level status leaves and the keys
+    /// UnsavedKeys names.
     QVariant Dehydrate() const override;
+    /// The same, each record's form made as it is written.
+    QVariant SavedForm() const override;
     /// Removes every record, in ascending id order, each with its removal signals.
     void Clean() override;
 
@@ -94,13 +97,14 @@ signals:
 protected:
     /// Adds the schema's leaves and map lists to a new record whose "id" is already set.
     virtual void CreateCustomAttributes(QSharedPointer<Attributes> pItem) = 0;
-    /// Record id to the record's saved form without its top-level status leaves and without the
-    /// top-level items named in `unsavedKeys`.
-    QVariantMap SavedRecords(const QStringList &unsavedKeys) const;
+    /// The top-level items of a record that are not saved (besides its status leaves).
+    virtual QStringList UnsavedKeys() const { return {}; }
 
     QMap<QString, QSharedPointer<Attributes>> m_inventory;
 
 private:
+    /// One record's saved form: its map without its top-level status leaves and `unsavedKeys`.
+    static QVariantMap SavedRecord(const Attributes &item, const QStringList &unsavedKeys);
     void CheckRecordStatus(const QString &szId, const ItemViewList_t &subItemMapViewList);
     void CheckBatchStatus(const QStringList &ids, const NestedItems_t &nestedItems, const QString &sItem);
     bool Matches(const QSharedPointer<Attributes> &pItem, const QString &key, const QVariant &value) const;

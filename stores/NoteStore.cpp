@@ -111,9 +111,14 @@ bool NoteStore::Rehydrate(const QVariant &data)
 
 QVariant NoteStore::Dehydrate() const
 {
+    return Utils::Materialised(SavedForm());
+}
+
+QVariant NoteStore::SavedForm() const
+{
     QVariantMap map{{s_szStoreId, Store::Dehydrate()}};
     for (auto it = m_noteInventories.cbegin(); it != m_noteInventories.cend(); ++it)
-        map.insert(it.key(), it.value()->Dehydrate());
+        map.insert(it.key(), it.value()->SavedForm());
     return map;
 }
 

@@ -44,6 +44,7 @@ public:
     /// False, with no notes, for a saved form of another store id or version.
     bool Rehydrate(const QVariant &data) override;
     QVariant Dehydrate() const override;
+    QVariant SavedForm() const override;
     void Clean() override;
 
     /// Live as long as the store; the QML engine never owns them.

@@ -168,6 +168,62 @@ private Q_SLOTS:
         QVERIFY(Utils::MapFromJsonFile(dir.path()).isEmpty()); // a folder cannot be read
     }
 
+    // A form written in pieces, its SavedEntries made as they are written, gives the bytes of the
+    // same form as maps written whole; a sink that refuses a piece stops the write.
+    void writtenInPiecesAsWhole_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("refusedPiece");
+        QTest::newRow("small, one piece") << 3 << -1;
+        QTest::newRow("4 MB, several pieces") << 20000 << -1;
+        QTest::newRow("4 MB, the second piece refused") << 20000 << 1;
+    }
+
+    void writtenInPiecesAsWhole()
+    {
+        QFETCH(int, records);
+        QFETCH(int, refusedPiece);
+        QVariantMap inventory;
+        for (int n = 0; n < records; ++n)
+            inventory.insert(QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')), SampleMap());
+        const auto entries = [&inventory] {
+            return Utils::SavedEntries([&inventory](const Utils::SavedEntryFunction_t &each) {
+                for (auto it = inventory.cbegin(); it != inventory.cend(); ++it)
+                    each(it.key(), it.value());
+            });
+        };
+        // Entries at the top, in a map and in entries.
+        const QVariantMap form{{"inventory", entries()},
+                               {"store", QVariantMap{{"nested", entries()}, {"id", "store"}}},
+                               {"a", 1}};
+        const QVariantMap whole{{"inventory", inventory},
+                                {"store", QVariantMap{{"nested", inventory}, {"id", "store"}}},
+                                {"a", 1}};
+        QCOMPARE(Utils::Materialised(form).toMap(), whole);
+        const QByteArray expected = Utils::CompactJsonBytes(whole);
+        QCOMPARE(Utils::CompactJsonBytes(form), expected);
+
+        QByteArray written;
+        int pieces = 0;
+        qsizetype largest = 0;
+        const bool ok = Utils::WriteCompactJson(form, [&](QByteArrayView piece) {
+            if (pieces++ == refusedPiece)
+                return false;
+            largest = std::max(largest, piece.size());
+            written += piece;
+            return true;
+        });
+        QCOMPARE(ok, refusedPiece < 0);
+        if (refusedPiece >= 0)
+        {
+            QCOMPARE(pieces, refusedPiece + 1);
+            return;
+        }
+        QCOMPARE(written, expected);
+        QCOMPARE(pieces > 1, expected.size() > 2 * 1024 * 1024);
+        QVERIFY2(largest < 2 * 1024 * 1024, qPrintable(QString::number(largest)));
+    }
+
     // A saved form reads alike as a map, as a parsed JSON object and read once: its map, its parts
     // (an object part again and again) and its entries in key order. Read once, its entries are
     // handed on one time only.
