@@ -104,7 +104,16 @@ public:
 protected:
     explicit AttributeItem(Shape_e eShape, QObject *parent = nullptr);
 
+    /// The map or list that files this node and relays its changes up the tree (a leaf's and a
+    /// list's map, a nested map's list); null for a root or a node filed nowhere. A node calls its
+    /// relay directly, then emits its own signal: a connection per node would cost a tree of
+    /// 100,000 records some 400 MB.
+    AttributeItem *m_pRelay = nullptr;
+
 private:
+    friend class NestedMapAttributeItem;
+    friend class MapListAttributeItem;
+
     Shape_e m_eShape;
 };
 } // namespace K7V

@@ -11,29 +11,25 @@ const QString Attributes::sIdSeparator = QStringLiteral("::");
 const QString Attributes::sVersionSeparator = QStringLiteral(".");
 const QString Attributes::sWordSeparator = QStringLiteral(" - ");
 
-Attributes::Attributes()
-{
-    ConnectSelf();
-}
+Attributes::Attributes() = default;
 
 Attributes::Attributes(const QVariantMap &map)
 {
     Update(map, true);
-    ConnectSelf();
 }
 
 Attributes::Attributes(const Attributes &other) : NestedMapAttributeItem()
 {
     Update(other.GetMap(), true);
-    ConnectSelf();
 }
 
 Attributes::~Attributes() = default;
 
-void Attributes::ConnectSelf()
+void Attributes::TellUpdated(const QString &sId, const NestedItems_t &nestedItems, const QString &sItem,
+                             const SubItemMap_t &subItemMap)
 {
-    connect(this, &NestedMapAttributeItem::NestedMapAttributeItemUpdated, this,
-            &Attributes::OnNestedMapAttributeItemUpdated);
+    OnNestedMapAttributeItemUpdated(sId, nestedItems, sItem, subItemMap);
+    NestedMapAttributeItem::TellUpdated(sId, nestedItems, sItem, subItemMap);
 }
 
 QSharedPointer<NestedMapAttributeItem> Attributes::GetNestedMapAttributeItem(const NestedItems_t &nestedItems,

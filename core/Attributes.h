@@ -154,12 +154,14 @@ signals:
     void RequestAnswered(const QString &sDeviceId, const K7V::AttributeItem::ItemView_t &request,
                          const QVariant &awaited);
 
-protected slots:
-    void OnNestedMapAttributeItemUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,
-                                         const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
+protected:
+    /// A change anywhere in the tree: reported as AttributesUpdated, then emitted as the map's.
+    void TellUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                     const K7V::AttributeItem::SubItemMap_t &subItemMap) override;
 
 private:
-    void ConnectSelf();
+    void OnNestedMapAttributeItemUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,
+                                         const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
     /// The map the path names; the root itself for the empty path. No shared-pointer copies: a
     /// batch resolves one path per entry.
     NestedMapAttributeItem *ResolveMap(const NestedItems_t &nestedItems) const;

@@ -1,5 +1,7 @@
 #include "MapAttributeItem.h"
 
+#include "NestedMapAttributeItem.h"
+
 #include "Utils.h"
 
 #include <QDateTime>
@@ -734,7 +736,7 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool bEmit, bool &bCh
     if (bValueChanged && m_bConfig && result == GetSubItemValue(Item::SubItem::sRequestedValue))
         SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
     if (bChanged && bEmit)
-        Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
+        TellUpdated();
     return result;
 }
 
@@ -755,7 +757,7 @@ QVariant MapAttributeItem::SetRequestedValue(const QVariant &value, bool bEmit, 
     if (current == requested)
         SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
     if (bChanged && bEmit)
-        Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
+        TellUpdated();
     return GetSubItemValue(Item::SubItem::sRequestedValue);
 }
 
@@ -783,7 +785,14 @@ void MapAttributeItem::OnRequestTimeout()
     SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
     SetSubItemValue(Item::SubItem::sFailedRequestValue, pending, bChanged);
     if (bChanged)
-        Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
+        TellUpdated();
+}
+
+void MapAttributeItem::TellUpdated()
+{
+    if (m_pRelay != nullptr)
+        static_cast<NestedMapAttributeItem *>(m_pRelay)->OnMapAttributeItemUpdated(m_sItem, m_subItemMap);
+    Q_EMIT MapAttributeItemUpdated(m_sItem, m_subItemMap);
 }
 
 void MapAttributeItem::timerEvent(QTimerEvent *event)

@@ -125,6 +125,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Tells the map that files the leaf, then emits MapAttributeItemUpdated.
+    void TellUpdated();
     // Keeps the one request timer in step with "requestedValue": running while a request is
     // pending, restarted for every new request, stopped when it is confirmed, cleared or expired.
     void UpdateRequestTimer(bool bNewRequest);

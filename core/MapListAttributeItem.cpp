@@ -13,7 +13,7 @@ MapListAttributeItem::~MapListAttributeItem()
     // Our shares go before ~QObject runs, so QObject never deletes a map a shared pointer holds.
     for (const auto &pMap : std::as_const(m_nestedMaps))
     {
-        pMap->disconnect(this);
+        pMap->m_pRelay = nullptr;
         pMap->setParent(nullptr);
     }
     m_nestedMaps.clear();
@@ -51,8 +51,7 @@ bool MapListAttributeItem::AddNestedMap(NestedMapPtr_t nestedMap)
     if (!nestedMap)
         return false;
     nestedMap->setParent(this);
-    connect(nestedMap.data(), &NestedMapAttributeItem::NestedMapAttributeItemUpdated, this,
-            &MapListAttributeItem::OnNestedMapAttributeItemUpdated);
+    nestedMap->m_pRelay = this;
     m_nestedMaps.append(nestedMap);
     return true;
 }
@@ -77,7 +76,7 @@ bool MapListAttributeItem::RemoveNestedMap(const QString &sId)
     // A holder that keeps the map must not see it deleted with the list, nor its changes reported
     // from a place it no longer has.
     const NestedMapPtr_t pMap = m_nestedMaps.takeAt(i);
-    pMap->disconnect(this);
+    pMap->m_pRelay = nullptr;
     pMap->setParent(nullptr);
     return true;
 }
@@ -88,7 +87,7 @@ bool MapListAttributeItem::RemoveAllNestedMaps()
         return false;
     for (const NestedMapPtr_t &pMap : std::exchange(m_nestedMaps, {}))
     {
-        pMap->disconnect(this);
+        pMap->m_pRelay = nullptr;
         pMap->setParent(nullptr);
     }
     return true;
@@ -119,6 +118,8 @@ void MapListAttributeItem::OnNestedMapAttributeItemUpdated(const QString &sId, c
     path.reserve(nestedItems.size() + 1);
     path.append(std::make_pair(m_sItem, sId));
     path.append(nestedItems);
+    if (m_pRelay != nullptr)
+        static_cast<NestedMapAttributeItem *>(m_pRelay)->OnMapListAttributeItemUpdated(path, sItem, subItemMap);
     emit MapListAttributeItemUpdated(path, sItem, subItemMap);
 }
 } // namespace K7V

@@ -53,12 +53,14 @@ signals:
     void MapListAttributeItemUpdated(const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
                                      const K7V::AttributeItem::SubItemMap_t &subItemMap);
 
-protected slots:
-    void OnNestedMapAttributeItemUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,
-                                         const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
-
 private:
     friend class Attributes;
+    friend class NestedMapAttributeItem;
+
+    /// A change in one of the list's maps: told to the map that files the list, then emitted with
+    /// (list name, map id) put in front of the path.
+    void OnNestedMapAttributeItemUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,
+                                         const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
 
     /// The first nested map whose id is `sId`, without a shared-pointer copy.
     NestedMapAttributeItem *FindNestedMap(const QString &sId) const;

@@ -177,8 +177,7 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sItem, QSharedPo
     if (!pItem)
         return false;
     pItem->setParent(this);
-    connect(pItem.data(), &MapAttributeItem::MapAttributeItemUpdated, this,
-            &NestedMapAttributeItem::OnMapAttributeItemUpdated);
+    pItem->m_pRelay = this;
     m_items.insert(sItem, pItem);
     if (sItem == MapAttributeItem::Item::sId)
         m_pIdLeaf = pItem.data();
@@ -224,8 +223,7 @@ bool NestedMapAttributeItem::AddMapListAttributeItem(const QString &sItem, QShar
     if (!pList)
         return false;
     pList->setParent(this);
-    connect(pList.data(), &MapListAttributeItem::MapListAttributeItemUpdated, this,
-            &NestedMapAttributeItem::OnMapListAttributeItemUpdated);
+    pList->m_pRelay = this;
     m_items.insert(sItem, pList);
     return true;
 }
@@ -344,13 +342,22 @@ void NestedMapAttributeItem::UpdateMapList(const QString &sItem, const QVariantL
 
 void NestedMapAttributeItem::OnMapAttributeItemUpdated(const QString &sItem, const SubItemMap_t &subItemMap)
 {
-    emit NestedMapAttributeItemUpdated(GetId(), NestedItems_t(), sItem, subItemMap);
+    TellUpdated(GetId(), NestedItems_t(), sItem, subItemMap);
 }
 
 void NestedMapAttributeItem::OnMapListAttributeItemUpdated(const NestedItems_t &nestedItems, const QString &sItem,
                                                            const SubItemMap_t &subItemMap)
 {
-    emit NestedMapAttributeItemUpdated(GetId(), nestedItems, sItem, subItemMap);
+    TellUpdated(GetId(), nestedItems, sItem, subItemMap);
+}
+
+void NestedMapAttributeItem::TellUpdated(const QString &sId, const NestedItems_t &nestedItems, const QString &sItem,
+                                         const SubItemMap_t &subItemMap)
+{
+    if (m_pRelay != nullptr)
+        static_cast<MapListAttributeItem *>(m_pRelay)->OnNestedMapAttributeItemUpdated(sId, nestedItems, sItem,
+                                                                                       subItemMap);
+    emit NestedMapAttributeItemUpdated(sId, nestedItems, sItem, subItemMap);
 }
 
 MapAttributeItem *NestedMapAttributeItem::AsLeaf(AttributeItem *pItem)
@@ -396,7 +403,7 @@ void NestedMapAttributeItem::Detach(const QSharedPointer<AttributeItem> &pItem)
 {
     if (!pItem)
         return;
-    pItem->disconnect(this);
+    pItem->m_pRelay = nullptr;
     pItem->setParent(nullptr);
 }
 } // namespace K7V

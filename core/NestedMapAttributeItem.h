@@ -84,14 +84,19 @@ signals:
     void NestedMapAttributeItemUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,
                                        const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
 
-protected slots:
+protected:
+    /// A change of a leaf this map files, or of a map in one of its lists.
     virtual void OnMapAttributeItemUpdated(const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
     virtual void OnMapListAttributeItemUpdated(const K7V::AttributeItem::NestedItems_t &nestedItems,
                                                const QString &sItem,
                                                const K7V::AttributeItem::SubItemMap_t &subItemMap);
+    /// Tells the list that files this map, then emits NestedMapAttributeItemUpdated.
+    virtual void TellUpdated(const QString &sId, const K7V::AttributeItem::NestedItems_t &nestedItems,
+                             const QString &sItem, const K7V::AttributeItem::SubItemMap_t &subItemMap);
 
 private:
     friend class Attributes;
+    friend class MapAttributeItem;
     friend class MapListAttributeItem;
 
     /// Drops the map's hold on an item it no longer files: no parent, no relay.

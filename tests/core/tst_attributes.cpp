@@ -125,6 +125,11 @@ private slots:
         Attributes tree;
         BuildReceiverTree(tree, 4);
         QSignalSpy spy(&tree, &Attributes::AttributesUpdated);
+        // The change reaches the root without a connection per node (which would cost a session of
+        // 100,000 records hundreds of megabytes): the leaf's signal has nothing to disconnect.
+        QVERIFY(!QObject::disconnect(tree.GetMapAttributeItem(path, item).data(),
+                                     QMetaMethod::fromSignal(&K7V::MapAttributeItem::MapAttributeItemUpdated), nullptr,
+                                     QMetaMethod()));
 
         bool bChanged = false;
         QCOMPARE(tree.SetValue(path, item, value, bChanged), value);
