@@ -179,11 +179,13 @@ int main(int argc, char *argv[])
         Settle();
         const double ms = timer.nsecsElapsed() / 1e6;
         const double sorts = double(byName->comparisons) / double(std::max<qint64>(oneSort, 1));
+        // A thousand rows sorted elsewhere among 10,000 are more moves than a view merges cheaply:
+        // the new order reaches the views in one layout change.
         std::printf("1 000 setProperties in one pass, delayed: %.2f re-sorts (%lld comparisons, one sort %lld), "
-                    "%d rows moved, %d layout changes or resets, %.1f ms\n",
+                    "%d moves, %d layout changes or resets, %.1f ms\n",
                     sorts, static_cast<long long>(byName->comparisons), static_cast<long long>(oneSort), moves, layouts,
                     ms);
-        failures += sorts > 1.5 || layouts != 0 || moves == 0;
+        failures += sorts > 1.5 || layouts != 1 || moves != 0;
     }
 
     {

@@ -3,9 +3,12 @@
 session the data file names) and by File > Open (Ctrl+O, the path, Enter), on a virtual screen with
 openbox (tests/support/xharness.py) and the software renderer, inside the network sandbox.
 
-For each size and way, every run prints, counted from the start of the process or from the Enter
+Each session is generated (tests/support/session_files.py) and first saved by the application, so
+that its records hold every key a saved session has (193 MB for 100,000 channels). For each size
+and way, every run prints, counted from the start of the process or from the Enter
 that closed the Open dialog:
-- title: the main window's title names the session;
+- title: the main window's title names the session (title cpu: the processor time the main thread
+  took until then, which other work on the machine changes less);
 - frame: the first frame the application draws into its main window after that (X damage events);
 - key: the Open dialog that a Ctrl+O, pressed as the title changed, brought up (the main thread took
   the key);
@@ -29,7 +32,9 @@ import ctypes.util
 import json
 import os
 import select
+import signal
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -110,17 +115,20 @@ def status_kb(pid, key):
 
 def app_pid(pid):
     """The application's process: `pid` itself, or where a tool runs it (--wrap), its descendant."""
-    for _ in range(50):
-        try:
-            if Path(f"/proc/{pid}/comm").read_text().strip() == "tessaphon":
-                return pid
-            children = Path(f"/proc/{pid}/task/{pid}/children").read_text().split()
-        except OSError:
-            return pid
-        if not children:
-            time.sleep(0.1)
-            continue
-        pid = int(children[0])
+    for _ in range(100):
+        found, pending = None, [pid]
+        while pending and found is None:
+            process = pending.pop()
+            try:
+                if Path(f"/proc/{process}/comm").read_text().startswith("tessaphon"):
+                    found = process
+                for task in Path(f"/proc/{process}/task").iterdir():
+                    pending += [int(child) for child in (task / "children").read_text().split()]
+            except OSError:
+                continue
+        if found is not None:
+            return found
+        time.sleep(0.1)
     return pid
 
 
@@ -151,18 +159,42 @@ def idle_from(pid, window=1.0, share=0.2):
     return None
 
 
-def measure(x, binary, count, way, save, session_text, wrap):
+def app_written(x, binary, text):
+    """The bytes of the session `text` as the application writes it (a start that opens it, then
+    Ctrl+S): every record with all the keys of its kind, as a session saved by the app holds them."""
+    with Home() as home:
+        session = home.path / "x.tps"
+        session.write_text(text, encoding="utf-8")
+        data_file(home).write_text(naming(session))
+        home.write_settings(home.after_first_run())
+        app = App(x, home, [binary, "--renderer=software"])
+        try:
+            main = x.wait_window("x.tps")
+            before = session.stat().st_ino
+            if main is None or not x.activate_and_wait(main):
+                return None
+            x.key("ctrl+s")
+            if not wait_until(lambda: session.stat().st_ino != before):
+                return None
+            # The save is whole once the file has been renamed into place.
+            return session.read_bytes()
+        finally:
+            app.stop()
+
+
+def measure(x, binary, count, way, save, session_bytes, wrap):
     """One run: a dict of the figures (seconds, KB), or None when it did not finish."""
     with Home() as home:
         show = home.path / "show.tps"
         show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
         large = home.path / "x.tps"
-        large.write_text(session_text, encoding="utf-8")
+        large.write_bytes(session_bytes)
         data_file(home).write_text(naming(large if way == "start" else show))
         settings = home.after_first_run()
         settings["AppSettings"] = {"sessionLoadFolder": f"file://{home.path}"}
         home.write_settings(settings)
         figures = {}
+        cpu_before = 0.0
         start = time.monotonic()
         app = App(x, home, wrap + [binary, "--renderer=software"])
         events = None
@@ -184,6 +216,7 @@ def measure(x, binary, count, way, save, session_text, wrap):
                     return None
                 x.type(str(large))
                 time.sleep(0.5)
+                cpu_before = main_thread_seconds(app_pid(app.process.pid)) or 0.0
                 start = time.monotonic()
                 x.key("Return")
             deadline = time.monotonic() + WAIT_S
@@ -196,6 +229,7 @@ def measure(x, binary, count, way, save, session_text, wrap):
                 print(f"  the title never named the session ({x.titles()})")
                 return None
             figures["title"] = title - start
+            figures["title cpu"] = (main_thread_seconds(app_pid(app.process.pid)) or 0.0) - cpu_before
             x.activate(main)
             x.key("ctrl+o")
             dialog = None
@@ -231,6 +265,16 @@ def measure(x, binary, count, way, save, session_text, wrap):
         finally:
             if events:
                 events.close()
+            if wrap and app.running():
+                # The application ends first, so that the tool around it finishes its record.
+                try:
+                    os.kill(app_pid(app.process.pid), signal.SIGTERM)
+                except OSError:
+                    pass
+                try:
+                    app.process.wait(timeout=WAIT_S)
+                except subprocess.TimeoutExpired:
+                    pass
             code = app.stop()
             if code != 0:
                 print(f"  exit code {code}; the log's tail:\n{app.log()[-2000:]}")
@@ -264,16 +308,22 @@ def main():
     cache = tempfile.TemporaryDirectory(prefix="tess-bench-qmlcache-")
     os.environ.setdefault("QML_DISK_CACHE_PATH", cache.name)
     with XDisplay(1920, 1080) as x:
-        measure(x, run.binary, 10, "start", False, session_text_of_channels(10), wrap)
+        measure(x, run.binary, 10, "start", False, session_text_of_channels(10).encode(), wrap)
     failed = 0
     for count in [int(n) for n in options["--channels"].split(",")]:
-        text = session_text_of_channels(count)
-        print(f"{count} channels: a session file of {len(text.encode()) / 1e6:.1f} MB", flush=True)
+        with XDisplay(1920, 1080) as x:
+            session = app_written(x, run.binary, session_text_of_channels(count))
+        if session is None:
+            print(f"{count} channels: the application did not write the session", flush=True)
+            failed += 1
+            continue
+        print(f"{count} channels: a session file of {len(session) / 1e6:.1f} MB as the application writes it",
+              flush=True)
         for way in options["--ways"].split(","):
             rows = []
             for attempt in range(int(options["--runs"])):
                 with XDisplay(1920, 1080) as x:
-                    figures = measure(x, run.binary, count, way, save, text, wrap)
+                    figures = measure(x, run.binary, count, way, save, session, wrap)
                 if figures is None:
                     failed += 1
                     continue
