@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -306,6 +309,385 @@ bool JsonFileFromMap(const QVariantMap &map, const QString &path)
 
 namespace
 {
+// A saved form on the text of a file: the JSON object from `begin` (its '{') to `end` (after its
+// '}') in `text`, which holds the whole file and was checked once (SavedFormOfText). Its entries
+// are found by reading the text, and an entry is parsed only when it is asked for.
+struct SavedText_t
+{
+    QByteArray text;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    // Where the large objects and lists of the text end, by where they begin: the check found them,
+    // and reading the entries of an object skips them without reading them again.
+    std::shared_ptr<const QHash<qsizetype, qsizetype>> pEnds;
+};
+
+// Objects and lists at least this long have their ends kept.
+constexpr qsizetype s_nKeptEndBytes = 4096;
+
+const SavedText_t *TextOf(const QVariant &form)
+{
+    return form.metaType() == QMetaType::fromType<SavedText_t>() ? static_cast<const SavedText_t *>(form.constData())
+                                                                  : nullptr;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The check of a whole file's text. It takes only what QJsonDocument::fromJson takes, and where in
+// doubt it refuses (a control character in a text, "1.", a number that may not fit a double, more
+// than 256 levels): the caller then parses the text the usual way, which gives the exact error or
+// takes what this check did not.
+class TextCheck
+{
+public:
+    explicit TextCheck(QByteArrayView text, QHash<qsizetype, qsizetype> *pEnds = nullptr) : m_text(text), m_pEnds(pEnds)
+    {}
+
+    qsizetype SkipSpace(qsizetype at) const
+    {
+        while (at < m_text.size() && IsSpace(m_text[at]))
+            ++at;
+        return at;
+    }
+
+    // The end of the value at `at`, or -1 when the check does not take it.
+    qsizetype ValueEnd(qsizetype at, int depth) const
+    {
+        if (at >= m_text.size() || depth > 256)
+            return -1;
+        switch (m_text[at])
+        {
+        case '{':
+            return ContainerEnd(at, depth, '}');
+        case '[':
+            return ContainerEnd(at, depth, ']');
+        case '"':
+            return StringEnd(at);
+        case 't':
+            return Literal(at, "true");
+        case 'f':
+            return Literal(at, "false");
+        case 'n':
+            return Literal(at, "null");
+        default:
+            return NumberEnd(at);
+        }
+    }
+
+private:
+    qsizetype Literal(qsizetype at, const char *word) const
+    {
+        const QByteArrayView expected(word);
+        return m_text.sliced(at).startsWith(expected) ? at + expected.size() : -1;
+    }
+
+    qsizetype ContainerEnd(qsizetype at, int depth, char close) const
+    {
+        const qsizetype begin = at;
+        const qsizetype end = ContainerEndFrom(at, depth, close);
+        if (end - begin >= s_nKeptEndBytes && m_pEnds != nullptr)
+            m_pEnds->insert(begin, end);
+        return end;
+    }
+
+    qsizetype ContainerEndFrom(qsizetype at, int depth, char close) const
+    {
+        at = SkipSpace(at + 1);
+        if (at < m_text.size() && m_text[at] == close)
+            return at + 1;
+        while (at < m_text.size())
+        {
+            if (close == '}')
+            {
+                if (m_text[at] != '"')
+                    return -1;
+                const qsizetype keyBegin = at;
+                at = StringEnd(at);
+                if (at < 0 || !KeyTaken(m_text.sliced(keyBegin, at - keyBegin)))
+                    return -1;
+                at = SkipSpace(at);
+                if (at >= m_text.size() || m_text[at] != ':')
+                    return -1;
+                at = SkipSpace(at + 1);
+            }
+            at = ValueEnd(at, depth + 1);
+            if (at < 0)
+                return -1;
+            at = SkipSpace(at);
+            if (at >= m_text.size())
+                return -1;
+            if (m_text[at] == close)
+                return at + 1;
+            if (m_text[at] != ',')
+                return -1;
+            at = SkipSpace(at + 1);
+        }
+        return -1;
+    }
+
+    qsizetype StringEnd(qsizetype at) const
+    {
+        if (at < 0 || at >= m_text.size() || m_text[at] != '"')
+            return -1;
+        const qsizetype start = at;
+        bool bWide = false;
+        for (++at; at < m_text.size(); ++at)
+        {
+            const auto c = static_cast<uchar>(m_text[at]);
+            if (c == '"')
+            {
+                // A text beyond ASCII is taken where the usual parser takes it alone.
+                if (bWide && !TakenAsText(m_text.sliced(start, at + 1 - start)))
+                    return -1;
+                return at + 1;
+            }
+            if (c < 0x20)
+                return -1;
+            if (c >= 0x80)
+                bWide = true;
+            if (c != '\\')
+                continue;
+            if (++at >= m_text.size())
+                return -1;
+            const char escaped = m_text[at];
+            if (escaped == 'u')
+            {
+                for (int n = 0; n < 4; ++n)
+                {
+                    if (++at >= m_text.size() || !std::isxdigit(static_cast<uchar>(m_text[at])))
+                        return -1;
+                }
+            }
+            else if (!std::strchr("\"\\/bfnrt", escaped) || escaped == '\0')
+            {
+                return -1;
+            }
+        }
+        return -1;
+    }
+
+    // A key with a byte order mark in it is left to the usual parser: a parsed object keeps the mark
+    // where it sorts and tells keys apart, and drops it from the keys it gives.
+    static bool KeyTaken(QByteArrayView quoted)
+    {
+        if (quoted.contains("\xef\xbb\xbf"))
+            return false;
+        return !quoted.contains('\\') || !QByteArray(quoted.data(), quoted.size()).toLower().contains("\\ufeff");
+    }
+
+    static bool TakenAsText(QByteArrayView quoted)
+    {
+        QByteArray array;
+        array.reserve(quoted.size() + 2);
+        array += '[';
+        array += quoted;
+        array += ']';
+        QJsonParseError error;
+        QJsonDocument::fromJson(array, &error);
+        return error.error == QJsonParseError::NoError;
+    }
+
+    qsizetype NumberEnd(qsizetype at) const
+    {
+        const qsizetype start = at;
+        if (at < m_text.size() && m_text[at] == '-')
+            ++at;
+        if (at >= m_text.size() || !IsDigit(m_text[at]))
+            return -1;
+        if (m_text[at] == '0')
+            ++at;
+        else
+        {
+            while (at < m_text.size() && IsDigit(m_text[at]))
+                ++at;
+        }
+        bool bPlain = true;
+        if (at < m_text.size() && m_text[at] == '.')
+        {
+            if (++at >= m_text.size() || !IsDigit(m_text[at]))
+                return -1;
+            while (at < m_text.size() && IsDigit(m_text[at]))
+                ++at;
+        }
+        if (at < m_text.size() && (m_text[at] == 'e' || m_text[at] == 'E'))
+        {
+            bPlain = false;
+            if (++at < m_text.size() && (m_text[at] == '+' || m_text[at] == '-'))
+                ++at;
+            if (at >= m_text.size() || !IsDigit(m_text[at]))
+                return -1;
+            while (at < m_text.size() && IsDigit(m_text[at]))
+                ++at;
+        }
+        // A number that may not fit a double is left to the usual parser.
+        if (!bPlain || at - start > 18)
+        {
+            bool bOk = false;
+            const double value = m_text.sliced(start, at - start).toByteArray().toDouble(&bOk);
+            if (!bOk || !std::isfinite(value))
+                return -1;
+        }
+        return at;
+    }
+
+    QByteArrayView m_text;
+    QHash<qsizetype, qsizetype> *m_pEnds;
+};
+
+// The end of a value of text already checked, found without checking it again: a large object or
+// list by the ends the check kept.
+qsizetype CheckedValueEnd(QByteArrayView text, qsizetype at, const QHash<qsizetype, qsizetype> *pEnds = nullptr)
+{
+    const char first = text[at];
+    if (pEnds != nullptr && (first == '{' || first == '['))
+    {
+        const auto kept = pEnds->constFind(at);
+        if (kept != pEnds->cend())
+            return *kept;
+    }
+    if (first == '"')
+    {
+        for (++at;; ++at)
+        {
+            if (text[at] == '\\')
+                ++at;
+            else if (text[at] == '"')
+                return at + 1;
+        }
+    }
+    if (first == '{' || first == '[')
+    {
+        int depth = 0;
+        for (;; ++at)
+        {
+            const char c = text[at];
+            if (c == '"')
+            {
+                at = CheckedValueEnd(text, at) - 1;
+                continue;
+            }
+            if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+                return at + 1;
+        }
+    }
+    while (at < text.size() && !IsSpace(text[at]) && text[at] != ',' && text[at] != '}' && text[at] != ']')
+        ++at;
+    return at;
+}
+
+struct Member_t
+{
+    qsizetype keyBegin; // its '"'
+    qsizetype keyEnd;   // after its '"'
+    qsizetype valueBegin;
+    qsizetype valueEnd;
+};
+
+// Calls `each(member)` for the members of the checked object, in the order of the text.
+template <typename Each> void ForEachMember(const SavedText_t &form, Each each)
+{
+    const QByteArrayView text(form.text);
+    const TextCheck spaces(text);
+    qsizetype at = spaces.SkipSpace(form.begin + 1);
+    while (text[at] != '}')
+    {
+        Member_t member;
+        member.keyBegin = at;
+        member.keyEnd = CheckedValueEnd(text, at);
+        member.valueBegin = spaces.SkipSpace(spaces.SkipSpace(member.keyEnd) + 1);
+        member.valueEnd = CheckedValueEnd(text, member.valueBegin, form.pEnds.get());
+        each(member);
+        at = spaces.SkipSpace(member.valueEnd);
+        if (text[at] == ',')
+            at = spaces.SkipSpace(at + 1);
+    }
+}
+
+// A checked value alone, parsed as the usual parser does.
+QJsonValue ParsedValue(QByteArrayView text)
+{
+    QByteArray array;
+    array.reserve(text.size() + 2);
+    array += '[';
+    array += text;
+    array += ']';
+    return QJsonDocument::fromJson(array).array().at(0);
+}
+
+QString MemberKey(const SavedText_t &form, const Member_t &member)
+{
+    const QByteArrayView quoted = QByteArrayView(form.text).sliced(member.keyBegin, member.keyEnd - member.keyBegin);
+    const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
+    // Plain ASCII as it is; anything else as the usual parser reads it (QString::fromUtf8 would drop
+    // a leading byte order mark, which the parser keeps).
+    if (std::all_of(inner.begin(), inner.end(), [](char c) { return c != '\\' && static_cast<uchar>(c) < 0x80; }))
+        return QString::fromLatin1(inner);
+    return ParsedValue(quoted).toString();
+}
+
+// An entry of a text form as SavedPart gives it: an object stays a text form.
+QVariant MemberValue(const SavedText_t &form, const Member_t &member)
+{
+    if (form.text[member.valueBegin] == '{')
+        return QVariant::fromValue(SavedText_t{form.text, member.valueBegin, member.valueEnd, form.pEnds});
+    return ParsedValue(QByteArrayView(form.text).sliced(member.valueBegin, member.valueEnd - member.valueBegin))
+        .toVariant();
+}
+
+// The members in key order, one per key (the last of the same key), as a parsed object has them.
+QList<std::pair<QString, Member_t>> SortedMembers(const SavedText_t &form)
+{
+    QList<std::pair<QString, Member_t>> members;
+    ForEachMember(form, [&](const Member_t &member) { members.append({MemberKey(form, member), member}); });
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto &left, const auto &right) { return left.first < right.first; });
+    QList<std::pair<QString, Member_t>> unique;
+    unique.reserve(members.size());
+    for (qsizetype i = 0; i < members.size(); ++i)
+    {
+        if (i + 1 < members.size() && members.at(i + 1).first == members.at(i).first)
+            continue;
+        unique.append(std::move(members[i]));
+    }
+    return unique;
+}
+
+QJsonObject ParsedObject(const SavedText_t &form)
+{
+    return QJsonDocument::fromJson(QByteArray::fromRawData(form.text.constData() + form.begin, form.end - form.begin))
+        .object();
+}
+} // namespace
+
+QVariant SavedFormOfText(const QByteArray &text)
+{
+    auto pEnds = std::make_shared<QHash<qsizetype, qsizetype>>();
+    const TextCheck check(text, pEnds.get());
+    qsizetype begin = 0;
+    // The byte order mark the usual parser skips.
+    if (text.startsWith("\xef\xbb\xbf"))
+        begin = 3;
+    begin = check.SkipSpace(begin);
+    if (begin >= text.size() || text[begin] != '{')
+        return {};
+    const qsizetype end = check.ValueEnd(begin, 0);
+    if (end < 0 || check.SkipSpace(end) != text.size())
+        return {};
+    return QVariant::fromValue(SavedText_t{text, begin, end, std::move(pEnds)});
+}
+
+namespace
+{
 // A saved form read once: the objects SavedPart took out of `object` wait in `taken`.
 struct Once_t
 {
@@ -331,6 +713,15 @@ QVariant SavedFormOnce(QJsonObject object)
 
 QVariant SavedPart(const QVariant &form, const QString &key)
 {
+    if (const SavedText_t *pText = TextOf(form))
+    {
+        std::optional<Member_t> found;
+        ForEachMember(*pText, [&](const Member_t &member) {
+            if (MemberKey(*pText, member) == key)
+                found = member;
+        });
+        return found ? MemberValue(*pText, *found) : QVariant();
+    }
     if (Once_t *pOnce = OnceOf(form))
     {
         const auto taken = pOnce->taken.constFind(key);
@@ -362,6 +753,8 @@ QVariant SavedPart(const QVariant &form, const QString &key)
 
 QVariantMap SavedMap(const QVariant &form)
 {
+    if (const SavedText_t *pText = TextOf(form))
+        return ParsedObject(*pText).toVariantMap();
     if (const Once_t *pOnce = OnceOf(form))
     {
         QVariantMap map = pOnce->object.toVariantMap();
@@ -376,6 +769,12 @@ QVariantMap SavedMap(const QVariant &form)
 
 void ForEachSavedPart(const QVariant &form, const std::function<void(const QString &, const QVariant &)> &each)
 {
+    if (const SavedText_t *pText = TextOf(form))
+    {
+        for (const auto &[key, member] : SortedMembers(*pText))
+            each(key, MemberValue(*pText, member));
+        return;
+    }
     Once_t *pOnce = OnceOf(form);
     if (pOnce != nullptr && pOnce->taken.isEmpty())
     {
@@ -401,6 +800,26 @@ void ForEachSavedPart(const QVariant &form, const std::function<void(const QStri
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         each(it.key(), it.value());
 }
+bool IsSavedObject(const QVariant &form)
+{
+    const int nType = form.typeId();
+    return nType == QMetaType::QVariantMap || nType == QMetaType::QJsonObject || TextOf(form) != nullptr ||
+           OnceOf(form) != nullptr;
+}
+
+qsizetype SavedEntryCount(const QVariant &form)
+{
+    if (const SavedText_t *pText = TextOf(form))
+    {
+        qsizetype nEntries = 0;
+        ForEachMember(*pText, [&nEntries](const Member_t &) { ++nEntries; });
+        return nEntries;
+    }
+    if (form.typeId() == QMetaType::QJsonObject)
+        return form.toJsonObject().size();
+    return SavedMap(form).size();
+}
+
 bool IsNumberType(int nTypeId)
 {
     static constexpr std::array s_numberTypes{QMetaType::Int,    QMetaType::UInt,   QMetaType::LongLong,

@@ -20,6 +20,19 @@ namespace K7V::Utils
 /// restored records grow. Copies of the variant share it. For a form read once: a second
 /// ForEachSavedPart over it finds nothing. `object` should be the only reference to its content.
 QVariant SavedFormOnce(QJsonObject object);
+/// A saved form on a file's text, which must hold one JSON object: its entries are found by reading
+/// the text and each is parsed only when it is asked for, so that a large file is never held as a
+/// whole parsed document (some five times its size) beside the records restored from it. The text
+/// is checked whole first; invalid where the check does not take it (a syntax error, another kind
+/// of value, or text the check leaves to the usual parser): the caller then parses it the usual
+/// way. Reads like a parsed object (SavedPart, SavedMap, ForEachSavedPart: entries in key order,
+/// the last of a repeated key); the form shares `text`.
+QVariant SavedFormOfText(const QByteArray &text);
+/// Whether the saved form, or a part of one, is an object (a map, a parsed object, a form read once
+/// or on a text).
+bool IsSavedObject(const QVariant &form);
+/// How many entries the saved object holds (a repeated key counts each time in a form on a text).
+qsizetype SavedEntryCount(const QVariant &form);
 /// The part of a saved form under `key`: a JSON object stays one (in a form read once, a form read
 /// once); any other JSON value and a map's entry come as variants. Invalid when there is no such key.
 QVariant SavedPart(const QVariant &form, const QString &key);

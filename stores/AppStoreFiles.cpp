@@ -173,6 +173,14 @@ QString JsonKind(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
+// What a value read from a file's text is, in the person's words (as JsonKind says of JSON values).
+QString SavedKind(const QVariant &value)
+{
+    if (Utils::IsSavedObject(value))
+        return JsonKind(QJsonObject());
+    return JsonKind(QJsonValue::fromVariant(value));
+}
+
 // The parts of a file that do not have the shape every saved form has: each hydrator's part is an
 // object, and so is every entry in it (its attributes, its inventories, or its leaves).
 QStringList ShapeProblems(const QJsonObject &content, const QStringList &ids)
@@ -200,6 +208,32 @@ QStringList ShapeProblems(const QJsonObject &content, const QStringList &ids)
     }
     return problems;
 }
+
+// The same for a saved form on a file's text (Utils::SavedFormOfText), read without parsing its
+// objects.
+QStringList ShapeProblems(const QVariant &content, const QStringList &ids)
+{
+    QStringList problems;
+    const auto add = [&problems](const QString &path, const QVariant &value) {
+        problems.append(s_szWrongShapeLine.arg(path, SavedKind(value)));
+    };
+    for (const QString &id : ids)
+    {
+        const QVariant part = Utils::SavedPart(content, id);
+        if (!part.isValid())
+            continue;
+        if (!Utils::IsSavedObject(part))
+        {
+            add(QLatin1Char('"') + id + QLatin1Char('"'), part);
+            continue;
+        }
+        Utils::ForEachSavedPart(part, [&](const QString &key, const QVariant &entry) {
+            if (!Utils::IsSavedObject(entry))
+                add(QStringLiteral("\"%1\" in \"%2\"").arg(key, id), entry);
+        });
+    }
+    return problems;
+}
 } // namespace
 
 namespace
@@ -212,8 +246,26 @@ struct ReadFile_t
     bool bEmpty = false;
     QString logged;
     QString reason;
+    // The content to restore: a form on the file's text, or, for text the quick check left to the
+    // usual parser, the parsed document.
+    QVariant text;
     QJsonObject content;
+    // The records it holds: the entries of the objects in its parts.
+    qsizetype nRecords = 0;
 };
+
+qsizetype SavedRecordCount(const QJsonObject &content, const QStringList &ids);
+
+// A file whose parts do not have the shape of a saved session.
+ReadFile_t RefusedForShape(const QString &fileName, const QStringList &shape)
+{
+    ReadFile_t result;
+    result.logged =
+        s_szWrongShapeMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") + shape.join(QStringLiteral("; "));
+    result.reason = s_szWrongShapeReason.arg(shape.mid(0, 5).join(QLatin1Char('\n'))) +
+                    (shape.size() > 5 ? QStringLiteral("\nand %1 more").arg(shape.size() - 5) : QString());
+    return result;
+}
 
 // Reads, parses and checks a file written by SaveFromHydrators; touches no store, logs nothing.
 // Any thread.
@@ -234,6 +286,23 @@ ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
         result.reason = s_szEmptyFileReason;
         return result;
     }
+    // Read on the text when the check takes it: the whole parsed document would take some five
+    // times the file's size, beside the records restored from it.
+    if (QVariant text = Utils::SavedFormOfText(bytes); text.isValid())
+    {
+        bytes.clear();
+        if (const QStringList shape = ShapeProblems(text, ids); !shape.isEmpty())
+            return RefusedForShape(fileName, shape);
+        for (const QString &id : ids)
+        {
+            Utils::ForEachSavedPart(Utils::SavedPart(text, id), [&result](const QString &, const QVariant &entry) {
+                result.nRecords += Utils::SavedEntryCount(entry);
+            });
+        }
+        result.bRead = true;
+        result.text = std::move(text);
+        return result;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     bytes.clear();
@@ -250,17 +319,11 @@ ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
         result.reason = s_szNotAnObjectMsg;
         return result;
     }
-    const QStringList shape = ShapeProblems(document.object(), ids);
-    if (!shape.isEmpty())
-    {
-        result.logged = s_szWrongShapeMsg + QStringLiteral(": ") + fileName + QStringLiteral(": ") +
-                        shape.join(QStringLiteral("; "));
-        result.reason = s_szWrongShapeReason.arg(shape.mid(0, 5).join(QLatin1Char('\n'))) +
-                        (shape.size() > 5 ? QStringLiteral("\nand %1 more").arg(shape.size() - 5) : QString());
-        return result;
-    }
+    if (const QStringList shape = ShapeProblems(document.object(), ids); !shape.isEmpty())
+        return RefusedForShape(fileName, shape);
     result.bRead = true;
     result.content = document.object();
+    result.nRecords = SavedRecordCount(result.content, ids);
     return result;
 }
 
@@ -329,25 +392,37 @@ bool AppStore::LoadToHydrators(const QString &fileName, const QMap<QString, Hydr
     if (bAway)
     {
         qInfo().noquote().nospace() << s_szRestoringInStepsMsg << ": " << fileName;
-        served.emplace(SavedRecordCount(read->content, hydrators.keys()), [this](qsizetype nDone, qsizetype nSteps) {
+        served.emplace(read->nRecords, [this](qsizetype nDone, qsizetype nSteps) {
             SetReadingPercent(nSteps > 0 ? int(std::min<qsizetype>(99, nDone * 100 / nSteps)) : 0);
         });
         SetReadingPercent(0);
     }
     m_bRestoring = true;
     const auto restored = qScopeGuard([this] { m_bRestoring = false; });
-    // Each part goes on in the parsed document's form, taken out of it and read once: the stores
-    // convert it record by record and the parsed records are let go of as they are restored, so a
+    // Read on the file's text, each part goes on as a form on its text: the stores parse and
+    // convert it record by record. Otherwise each part goes on in the parsed document's form, taken
+    // out of it and read once: the parsed records are let go of as they are restored. Either way a
     // large file is never held twice over.
+    const QVariant text = std::move(read->text);
     QJsonObject content = std::move(read->content);
     read.reset();
     for (auto it = hydrators.cbegin(); it != hydrators.cend(); ++it)
     {
         // A store missing from the file goes back to its defaults.
-        QJsonValue part = content.take(it.key());
-        QJsonObject object = part.toObject();
-        part = QJsonValue();
-        const QVariant form = object.isEmpty() ? QVariant(QVariantMap()) : Utils::SavedFormOnce(std::move(object));
+        QVariant form;
+        if (text.isValid())
+        {
+            form = Utils::SavedPart(text, it.key());
+            if (!form.isValid() || Utils::SavedEntryCount(form) == 0)
+                form = QVariantMap();
+        }
+        else
+        {
+            QJsonValue part = content.take(it.key());
+            QJsonObject object = part.toObject();
+            part = QJsonValue();
+            form = object.isEmpty() ? QVariant(QVariantMap()) : Utils::SavedFormOnce(std::move(object));
+        }
         if (!it.value()->Rehydrate(form) && pRefused != nullptr)
             pRefused->append(it.key());
     }

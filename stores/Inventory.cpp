@@ -292,7 +292,7 @@ bool Inventory::Rehydrate(const QVariant &data)
     Utils::ForEachSavedPart(data, [this, bChecking](const QString &szId, const QVariant &part) {
         // A large restore lets the event loop run now and then, and honours a termination here.
         ServedWork::Step();
-        const bool bObject = part.typeId() == QMetaType::QJsonObject || part.typeId() == QMetaType::QVariantMap;
+        const bool bObject = Utils::IsSavedObject(part);
         const QVariantMap saved = bObject ? Utils::SavedMap(part) : QVariantMap();
         auto pItem = CreateItemAttributes(szId);
         if (bChecking)

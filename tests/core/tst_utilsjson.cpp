@@ -168,6 +168,70 @@ private Q_SLOTS:
         QVERIFY(Utils::MapFromJsonFile(dir.path()).isEmpty()); // a folder cannot be read
     }
 
+    // A form on a file's text reads as the parsed object does, or declines where its check does not
+    // take the text (the caller then parses it the usual way): it never takes what the usual parser
+    // refuses.
+    void formOnTextReadsAsTheParsedObject_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("sample") << Utils::CompactJsonBytes(SampleMap()) << true;
+        QTest::newRow("blanks, a byte order mark") << QByteArray("\xef\xbb\xbf \n{ \"b\" : [ 1 , { } ] ,\t\"a\":{}}\r\n")
+                                                  << true;
+        QTest::newRow("a repeated key: the last, in key order")
+            << QByteArray(R"({"b":{"x":1},"a":2,"b":{"y":[3,4]},"\u00e9":"\u00e9\n","\ud83c\udfa4":null})") << true;
+        QTest::newRow("escapes and text beyond ASCII")
+            << QByteArray("{\"k\\\"ey\":\"\\\\\\/\\b\\f\\n\\r\\t\\u20ac\",\"\xc3\xa9\":\"\xf0\x9f\x8e\xa4\"}") << true;
+        QTest::newRow("a key that is a byte order mark") << QByteArray("{\"\":2,\"\xef\xbb\xbf\":false}") << false;
+        QTest::newRow("numbers") << QByteArray(R"({"a":[0,-0,12,-3.25,1e3,2E-2,1.5e+300,123456789012345678901]})")
+                                 << true;
+        QTest::newRow("empty") << QByteArray("{}") << true;
+        QTest::newRow("a list at the top") << QByteArray("[{}]") << false;
+        QTest::newRow("a missing brace") << QByteArray(R"({"a":{"b":1})") << false;
+        QTest::newRow("a comma too many") << QByteArray(R"({"a":1,})") << false;
+        QTest::newRow("text after the object") << QByteArray(R"({"a":1} x)") << false;
+        QTest::newRow("a key without quotes") << QByteArray(R"({a:1})") << false;
+        QTest::newRow("a bad escape") << QByteArray(R"({"a":"\x"})") << false;
+        QTest::newRow("a control character in a text") << QByteArray("{\"a\":\"\x01\"}") << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"a\":\"\xed\xa0\x80\"}") << false;
+        QTest::newRow("a number too large") << QByteArray(R"({"a":1e400})") << false;
+        QTest::newRow("a point without digits") << QByteArray(R"({"a":1.})") << false;
+        QTest::newRow("a leading zero") << QByteArray(R"({"a":01})") << false;
+        QTest::newRow("a word") << QByteArray(R"({"a":tru})") << false;
+        QTest::newRow("300 levels") << QByteArray("{\"a\":" + QByteArray(300, '[') + QByteArray(300, ']') + "}")
+                                    << false;
+    }
+
+    void formOnTextReadsAsTheParsedObject()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, taken);
+        const QVariant form = Utils::SavedFormOfText(text);
+        QCOMPARE(form.isValid(), taken);
+        if (!taken)
+            return;
+        QJsonParseError error;
+        const QJsonObject parsed = QJsonDocument::fromJson(text, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY(Utils::IsSavedObject(form));
+        QCOMPARE(Utils::SavedMap(form), parsed.toVariantMap());
+        // In the parsed object's order: a key that is a lone byte order mark is given as "", which
+        // a lookup in the parsed object does not find.
+        QStringList keys;
+        auto it = parsed.constBegin();
+        Utils::ForEachSavedPart(form, [&](const QString &key, const QVariant &part) {
+            keys.append(key);
+            const QJsonValue value = it == parsed.constEnd() ? QJsonValue(QJsonValue::Undefined) : *it++;
+            if (value.isObject())
+                QCOMPARE(Utils::SavedMap(part), value.toObject().toVariantMap());
+            else
+                QCOMPARE(part, value.toVariant());
+            QCOMPARE(Utils::SavedMap(Utils::SavedPart(form, key)), Utils::SavedMap(part));
+        });
+        QCOMPARE(keys, parsed.keys());
+        QCOMPARE(Utils::SavedEntryCount(form) >= parsed.size(), true);
+    }
+
     // A form written in pieces, its SavedEntries made as they are written, gives the bytes of the
     // same form as maps written whole; a sink that refuses a piece stops the write.
     void writtenInPiecesAsWhole_data()
@@ -234,6 +298,8 @@ private Q_SLOTS:
         QTest::newRow("JSON object") << "object";
         QTest::newRow("read once") << "once";
         QTest::newRow("read once, a part taken first") << "once, part first";
+        QTest::newRow("on its text") << "text";
+        QTest::newRow("on its text, a part taken first") << "text, part first";
     }
 
     void savedFormsReadAlike()
@@ -246,6 +312,8 @@ private Q_SLOTS:
                 return QVariant(expected);
             if (kind == "object")
                 return QVariant(parsed);
+            if (kind.startsWith("text"))
+                return Utils::SavedFormOfText(Utils::CompactJsonBytes(SampleMap()));
             return Utils::SavedFormOnce(QJsonDocument::fromJson(Utils::CompactJsonBytes(SampleMap())).object());
         };
         const QVariant form = make();
@@ -263,9 +331,7 @@ private Q_SLOTS:
         QVariantMap seen;
         Utils::ForEachSavedPart(entries, [&](const QString &key, const QVariant &part) {
             keys.append(key);
-            seen.insert(key, part.typeId() == QMetaType::QVariantMap || part.typeId() == QMetaType::QJsonObject
-                                 ? QVariant(Utils::SavedMap(part))
-                                 : part);
+            seen.insert(key, Utils::IsSavedObject(part) ? QVariant(Utils::SavedMap(part)) : part);
         });
         QCOMPARE(keys, expected.keys());
         QCOMPARE(seen, expected);
