@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A large session opened in the release application, as a person opens it: at start (the last
-session the data file names) and by File > Open (Ctrl+O, the path, Enter), on a virtual screen with
-openbox (tests/support/xharness.py) and the software renderer, inside the network sandbox.
+session the data file names) and by File > Open (Ctrl+O, the path, Enter) over a small session
+("open") or over the same large session under another name, opened at start ("reopen"), on a
+virtual screen with openbox (tests/support/xharness.py) and the software renderer, inside the
+network sandbox.
 
 Each session is generated (tests/support/session_files.py) and first saved by the application, so
 that its records hold every key a saved session has (193 MB for 100,000 channels). For each size
@@ -13,7 +15,8 @@ that closed the Open dialog:
 - key: the Open dialog that a Ctrl+O, pressed as the title changed, brought up (the main thread took
   the key);
 - idle: the start of the first second in which the main thread took less than a fifth of a core;
-- peak: the process's peak resident memory (VmHWM) then;
+- peak: the process's peak resident memory (VmHWM) then, since its start (for "reopen" the first
+  opening's too, as a person who reopens a session sees it);
 and with --save a Ctrl+S of the session after that: the time until the file is replaced (save) and
 the peak memory after it. The medians of the runs follow, with the goals: the title within 3 s of the
 start or of the Enter, then a session of 100,000 channels drawn and answering keys within 3 s of its
@@ -21,7 +24,7 @@ title, one of 10,000 within 0.5 s. The figures are printed, not judged: the mach
 them too. One start before them, not counted, compiles the QML into the cache the runs share
 (QML_DISK_CACHE_PATH, a temporary folder unless set), as on a machine where the app ran before.
 
-Usage: bench_session_open.py TESSAPHON [--channels N,...] [--ways start,open] [--runs R] [--save]
+Usage: bench_session_open.py TESSAPHON [--channels N,...] [--ways start,open,reopen] [--runs R] [--save]
                              [--wrap 'TOOL ARGS']
 --wrap runs the application under a tool (perf record ... --, heaptrack -o FILE); the figures then
 include the tool's cost. Exit code 0 when every run finished, 1 when one did not, 77 (skipped)
@@ -189,7 +192,11 @@ def measure(x, binary, count, way, save, session_bytes, wrap):
         show.write_text(json.dumps(session_of_channels(4)), encoding="utf-8")
         large = home.path / "x.tps"
         large.write_bytes(session_bytes)
-        data_file(home).write_text(naming(large if way == "start" else show))
+        # "reopen": the same session, under another name, is open when File > Open replaces it.
+        first = {"start": large, "open": show}.get(way, home.path / "y.tps")
+        if way == "reopen":
+            first.write_bytes(session_bytes)
+        data_file(home).write_text(naming(first))
         settings = home.after_first_run()
         settings["AppSettings"] = {"sessionLoadFolder": f"file://{home.path}"}
         home.write_settings(settings)
@@ -203,12 +210,14 @@ def measure(x, binary, count, way, save, session_bytes, wrap):
                 # The main window appears before the session is read; its title names it afterwards.
                 main = wait_until(lambda: x.window("Untitled") or x.window("x.tps"), interval=0.01)
             else:
-                main = x.wait_window("show.tps")
+                main = x.wait_window(first.name)
+                if main is not None and idle_from(app_pid(app.process.pid)) is None:
+                    main = None
             if main is None:
                 print(f"  the main window did not open ({x.titles()})")
                 return None
             events = WindowEvents(x.display, int(main, 16))
-            if way == "open":
+            if way in ("open", "reopen"):
                 x.activate_and_wait(main)
                 x.key("ctrl+o")
                 if x.wait_window(OPEN_TITLE) is None:
@@ -286,7 +295,7 @@ def described(figures):
 
 def main():
     args = sys.argv[1:]
-    options = {"--channels": "1000,10000,100000", "--ways": "start,open", "--runs": "3"}
+    options = {"--channels": "1000,10000,100000", "--ways": "start,open,reopen", "--runs": "3"}
     for option in options:
         if option in args:
             at = args.index(option)
