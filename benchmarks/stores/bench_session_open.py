@@ -87,6 +87,9 @@ class WindowEvents:
         self.event = ctypes.create_string_buffer(192)
         self.frames = []
         self.title_changes = []
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.name_atoms = {lib.XInternAtom(self.display, name, 0) for name in (b"_NET_WM_NAME", b"WM_NAME")}
 
     def close(self):
         if self.display:
@@ -103,7 +106,10 @@ class WindowEvents:
             if kind == self.damage_notify:
                 self.frames.append(now)
             elif kind == PROPERTY_NOTIFY:
-                self.title_changes.append(now)
+                # XPropertyEvent: the atom follows type, serial, send_event, display and window.
+                atom = ctypes.c_ulong.from_buffer(self.event, 40).value
+                if atom in self.name_atoms:
+                    self.title_changes.append(now)
 
 
 def status_kb(pid, key):
@@ -233,7 +239,10 @@ def measure(x, binary, count, way, save, session_bytes, wrap):
             while title is None and time.monotonic() < deadline:
                 events.read(0.005)
                 if x.window("x.tps"):
-                    title = time.monotonic()
+                    # The title changed with the last property change read: a frame read in the same
+                    # pass as the title comes after it.
+                    changes = [t for t in events.title_changes if t >= start]
+                    title = changes[-1] if changes else time.monotonic()
             if title is None:
                 print(f"  the title never named the session ({x.titles()})")
                 return None
