@@ -11,7 +11,8 @@ and way, every run prints, counted from the start of the process or from the Ent
 that closed the Open dialog:
 - title: the main window's title names the session (title cpu: the processor time the main thread
   took until then, which other work on the machine changes less);
-- frame: the first frame the application draws into its main window after that (X damage events);
+- frame: the first frame the application draws into its main window after that (X damage events),
+  or the title's time where the window was drawn anew before its title changed and not after;
 - key: the Open dialog that a Ctrl+O, pressed as the title changed, brought up (the main thread took
   the key);
 - idle: the start of the first second in which the main thread took less than a fifth of a core;
@@ -257,6 +258,10 @@ def measure(x, binary, count, way, save, session_bytes, wrap):
                     dialog = time.monotonic()
             events.read(0)
             frames = [t for t in events.frames if t >= title]
+            # A window whose new rows were drawn before its title changed draws nothing more: it was
+            # drawn by the title.
+            if not frames and any(start <= t < title for t in events.frames):
+                frames = [title]
             if dialog is None or not frames:
                 print(f"  no answer to the key or no frame ({dialog}, {len(frames)} frames)")
                 return None
