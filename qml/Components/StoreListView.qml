@@ -58,6 +58,21 @@ Item {
     // glides to each step) or holds its scroll bar. The rows keep their order meanwhile; they take
     // the order of their values again once the person lets go.
     readonly property bool scrolling: listView.moving || scrollBar.pressed
+    // True while a person types in an editor of one of the rows. The rows keep their order meanwhile,
+    // as while scrolling: a re-sort that moves many rows reaches the view as one layout change, which
+    // leaves each delegate in its place with the row now there, and the typing would stay with the
+    // place instead of its row.
+    readonly property bool editingRow: {
+        const window = listView.Window.window
+        let item = window ? window.activeFocusItem : null
+        if (item === null || item.cursorPosition === undefined)
+            return false
+        for (; item !== null; item = item.parent) {
+            if (item === listView.contentItem)
+                return true
+        }
+        return false
+    }
     property alias filters: ownProxyModel.filters
     property K7vSortFilterProxyModel proxyModel: ownProxyModel
     property K7vSortOrderTracker sortOrderTracker: K7vSortOrderTracker {}
@@ -114,7 +129,7 @@ Item {
         property ListModel emptyModel: ListModel {}
 
         sourceModel: storeListView.filterable ? storeListView.model : emptyModel
-        dynamicSortFilter: storeListView.dynamicSortFilter && !storeListView.scrolling
+        dynamicSortFilter: storeListView.dynamicSortFilter && !storeListView.scrolling && !storeListView.editingRow
         delayed: storeListView.delayed
     }
 

@@ -92,6 +92,11 @@ Item {
                 objectName: "row" + rowId
                 width: ListView.view.width
                 height: 40
+
+                TextInput {
+                    objectName: "editor"
+                    anchors.fill: parent
+                }
             }
 
             ListModel {
@@ -449,6 +454,32 @@ Item {
             // Sorted afresh and at rest, a change of values moves rows at once again.
             turnOver(list.rows)
             tryVerify(() => rowIds(proxy)[0] === 0)
+        }
+
+        // While a person types in a row, the rows keep their order, whatever their values do: the
+        // typing stays with its row. Once the editor lets the keys go, the rows take their order.
+        function test_editingHoldsTheOrder() {
+            const list = createTemporaryObject(liveListComponent, scene)
+            const view = findChild(list, "listView")
+            const proxy = list.proxyModel
+            tryCompare(view, "count", 40)
+            const order = rowIds(proxy)
+            waitForRendering(list)
+            const row = findChild(view, "row3")
+            const editor = findChild(row, "editor")
+            editor.forceActiveFocus()
+            keyClick(Qt.Key_A)
+            tryCompare(list, "editingRow", true)
+            turnOver(list.rows)
+            for (let pass = 0; pass < 5; ++pass) {
+                wait(10)
+                compare(rowIds(proxy), order, "the rows keep their order while a row is edited")
+            }
+            compare(row.rowId, 3)
+            compare(editor.text, "a")
+            list.forceActiveFocus()
+            compare(list.editingRow, false)
+            tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the editing ends")
         }
 
         function test_arrayModelListsWithoutWarnings() {
