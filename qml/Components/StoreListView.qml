@@ -58,14 +58,14 @@ Item {
     // glides to each step) or holds its scroll bar. The rows keep their order meanwhile; they take
     // the order of their values again once the person lets go.
     readonly property bool scrolling: listView.moving || scrollBar.pressed
-    // True while a person types in an editor of one of the rows. The rows keep their order meanwhile,
-    // as while scrolling: a re-sort that moves many rows reaches the view as one layout change, which
-    // leaves each delegate in its place with the row now there, and the typing would stay with the
-    // place instead of its row.
+    // True while the keys are on a control of one of the rows that takes typed text (a field, a
+    // selected name). The rows keep their order meanwhile, as while scrolling: a re-sort that moves
+    // many rows reaches the view as one layout change, which leaves each delegate in its place with
+    // the row now there, and the typing would stay with the place instead of its row.
     readonly property bool editingRow: {
         const window = listView.Window.window
         let item = window ? window.activeFocusItem : null
-        if (item === null || item.cursorPosition === undefined)
+        if (!FocusKeeper.takesText(item))
             return false
         for (; item !== null; item = item.parent) {
             if (item === listView.contentItem)

@@ -345,6 +345,11 @@ void FocusKeeper::focusFirstControl(QQuickWindow *window, QQuickItem *preferred)
     focusFirstStop(window->contentItem());
 }
 
+bool FocusKeeper::takesText(QQuickItem *item)
+{
+    return item != nullptr && item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod);
+}
+
 bool FocusKeeper::handTo(QQuickItem *successor)
 {
     if (successor == nullptr || successor->window() == nullptr || !successor->isVisible() || !successor->isEnabled())
