@@ -73,6 +73,20 @@ Window {
         })
     }
 
+    // The window it belongs to is blocked while it shows: when the window manager gives that window
+    // the keyboard (it falls back there when another window closes, e.g. the file dialog that led
+    // to the question, after the question had it), the question takes it back.
+    Connections {
+        target: dialog.transientParent
+
+        function onActiveChanged() {
+            Qt.callLater(() => { // qmllint disable type
+                if (dialog && dialog.visible && dialog.transientParent && dialog.transientParent.active)
+                    dialog.requestActivate()
+            })
+        }
+    }
+
     Shortcut {
         sequences: ["Return", "Enter"]
         context: Qt.WindowShortcut

@@ -57,6 +57,12 @@ K7vTestCase {
         signalName: "canceled"
     }
 
+    SignalSpy {
+        id: ownerActiveSpy
+
+        signalName: "activeChanged"
+    }
+
     function showDialog(component, properties, focusedButton) {
         const dialog = createTemporaryObject(component, testCase, properties)
         for (const spy of [acceptedSpy, rejectedSpy, canceledSpy]) {
@@ -141,6 +147,26 @@ K7vTestCase {
         tryCompare(dialog, "visible", false)
         wait(50)
         compare(counts(), data.counts)
+    }
+
+    // The window a question belongs to given the keyboard while the question shows (the window
+    // manager falls back to it when the file dialog that led to the question closes): the question
+    // takes the keyboard back, its default button still with the keys.
+    function test_ownerActivatedGivesTheKeyboardBack() {
+        const dialog = showDialog(confirmationComponent, { cancelButtonText: "Cancel", defaultAnswer: "cancel" },
+                                  "cancelButton")
+        const owner = testCase.Window.window
+        compare(dialog.transientParent, owner)
+        ownerActiveSpy.clear()
+        ownerActiveSpy.target = owner
+        owner.requestActivate()
+        tryVerify(() => ownerActiveSpy.count > 0, undefined, "the owner was given the keyboard")
+        tryCompare(dialog, "active", true)
+        tryVerify(() => findChild(dialog, "cancelButton").activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(dialog, "visible", false)
+        wait(50)
+        compare(counts(), [0, 0, 1])
     }
 
     // The answer comes once the question is closed: what it opens never belongs to the question.
