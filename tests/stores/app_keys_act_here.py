@@ -34,7 +34,7 @@ from session_files import data_file, leaf, naming, session_of_channels  # noqa: 
 from app_layout import MAIN_WINDOW, config_open_settings  # noqa: E402
 from transmitter_list import LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, open_at_startup  # noqa: E402
 from app_list_scroll import ROW_PITCH, Place, list_whole, settled  # noqa: E402
-from app_german_operator import german_locale  # noqa: E402
+from app_german_operator import german_locale, saved, value  # noqa: E402
 
 PARTS = ("click", "scene", "typed")
 TRANSMITTERS = 40
@@ -57,18 +57,6 @@ CONFIG_ROW_PITCH = 44
 def groups_taken(simulator):
     """The transmitters that have taken a group, in order."""
     return [int(tx) for tx, key, _ in TRANSMITTER_TOOK.findall(simulator.log()) if key == "groupMask"]
-
-
-def saved(path):
-    try:
-        return json.loads(path.read_text(encoding="utf-8"))
-    except (OSError, ValueError):
-        return {}
-
-
-def value(record, key):
-    item = record.get(key)
-    return item.get("value") if isinstance(item, dict) else None
 
 
 def bottom_row(x, wid):

@@ -255,18 +255,23 @@ def menu_edges(x, main_window, column):
 
 def quit_by_file_menu(x, main_window):
     """File › Quit as a person picks it: a Link ID question left open by the start closed by Escape,
-    the side bar's menu button clicked, then the menu's last entry, Quit, once the menu is shown."""
+    the side bar's menu button clicked, then the menu's last entry, Quit, once the menu is shown.
+    False when the menu was not seen (nothing was clicked in it)."""
     if not x.activate_and_wait(main_window):
-        return
+        return False
     x.key("Escape")
     left, top, _, _ = x.geometry(main_window)
     column = MENU_BUTTON[0] + 160
     before = menu_edges(x, main_window, column)
     x.click(left + MENU_BUTTON[0], top + MENU_BUTTON[1])
-    edges = wait_until(lambda: (lambda found: found if found != before else None)(menu_edges(x, main_window, column)),
-                       interval=0.2)
+
+    def opened():
+        found = menu_edges(x, main_window, column)
+        return found if found != before else None
+    edges = wait_until(opened, interval=0.2)
     if edges:
         x.click(left + column, top + edges[1] - LAST_ENTRY_ABOVE_EDGE)
+    return bool(edges)
 
 
 # The ways to quit while a session opens, by the name a check's line gives each.
@@ -318,7 +323,7 @@ def ended_while_opening(x, binary, checks, how, when):
             if how == "close":
                 x.key("alt+F4")
             elif how == "quit":
-                quit_by_file_menu(x, main_window)
+                checks.expect(quit_by_file_menu(x, main_window), f"{name}: the file menu opens and Quit is clicked")
             if how != "term":
                 checks.expect(wait_until(lambda: not app.running()), f"{name}: the run ends by itself")
         code = app.stop()

@@ -52,7 +52,7 @@ def main_window(x, checks, name):
 def quit_during_probe(x, binary, checks, probe, delay, how):
     """Ends the run (`how` "term" or "close") `delay` seconds after the silent gateway read the
     `probe`'th probe of a start: the first start for SIGTERM, the first one after the main window
-    opened for Alt+F4."""
+    opened for Alt+F4. True when a start was under way at that moment."""
     name = f"{'SIGTERM' if how == 'term' else 'Alt+F4'} {delay} s after probe {probe}"
     with Home() as home, FakeGateway(SILENT_SERIAL) as gateway:
         app = start(x, home, binary)
@@ -64,7 +64,7 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
             if not checks.expect(wait_until(lambda: len(gateway.link_queries) > link
                                             and gateway.link_queries[link] >= probe, interval=0.01),
                                  f"{name}: the application probes the gateway"):
-                return
+                return False
             time.sleep(delay)
             under_way = gateway.open_links > 0
             asked = time.monotonic()
@@ -80,6 +80,7 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
             checks.expect(ABORTED in log, f"{name}: the start under way was cut short at the quit")
         else:
             print(f"note: {name}: no start was under way at the end")
+        return under_way
 
 
 def found_late(x, binary, checks):
@@ -107,11 +108,14 @@ def main():
         return SKIP
     checks = Checks()
     with XDisplay(1366, 768) as x:
+        cut_short = 0
         for probe, delay in MOMENTS:
             print(f"--- SIGTERM {delay} s after probe {probe}", flush=True)
-            quit_during_probe(x, run.binary, checks, probe, delay, "term")
+            cut_short += quit_during_probe(x, run.binary, checks, probe, delay, "term")
         print("--- Alt+F4 during a probe", flush=True)
-        quit_during_probe(x, run.binary, checks, 2, 0.25, "close")
+        cut_short += quit_during_probe(x, run.binary, checks, 2, 0.25, "close")
+        # A moment may fall between two starts on a busy machine, but not every one of them.
+        checks.expect(cut_short > 0, f"a quit came while a start was under way ({cut_short} times)")
         print("--- a gateway answering late", flush=True)
         found_late(x, run.binary, checks)
     return checks.result("app_quit_probe")

@@ -4,13 +4,13 @@ the port of its TCP server, and accepts the application's TCP links there. What 
 the caller's choice: answer nothing (a device that is not quite a gateway, or one that hangs), or
 answer each application-mode query after a delay (a gateway on a slow network or a busy machine).
 
-Runs on a thread of its own inside the check's process; `probes_heard` and `connections` tell what
-it saw. Run only inside scripts/netns-run: it binds 20789 and sends to the sender of each probe.
+Runs on a thread of its own inside the check's process; `connections`, `open_links` and
+`link_queries` tell what it saw. Run only inside scripts/netns-run: it binds 20789 and sends to the
+sender of each probe.
 """
 import socket
 import struct
 import threading
-import time
 
 DISCOVERY_PORT = 20789
 # CRC field that the application accepts without checking.
@@ -80,11 +80,9 @@ class FakeGateway:
 
     def __init__(self, serial, address="192.168.0.2", answer_after=None):
         self.serial, self.address, self.answer_after = serial, address, answer_after
-        # Discovery probes heard, links accepted and still open, packets and terminal lines read.
-        self.probes_heard = 0
+        # Links accepted and still open.
         self.connections = 0
         self.open_links = 0
-        self.queries = 0
         # The packets and terminal lines read on each link, in the order the links came.
         self.link_queries = []
         self._stop = threading.Event()
@@ -127,7 +125,6 @@ class FakeGateway:
                 continue
             if len(data) < 13 or not data.startswith(b"V3V3") or data[9:11] != b"CQ":
                 continue
-            self.probes_heard += 1
             transaction = struct.unpack(">H", data[6:8])[0]
             reply = _broadcast(0x4352, transaction, _config_reply(self.serial, self.address))
             try:
@@ -171,7 +168,6 @@ class FakeGateway:
             buffer += data
             found, buffer = _packets(buffer)
             for command, transaction in found:
-                self.queries += 1
                 self.link_queries[index] += 1
                 if self.answer_after is None or command is None:
                     continue
@@ -197,11 +193,3 @@ class FakeGateway:
             except OSError:
                 pass
 
-
-def wait_for(condition, seconds, interval=0.05):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() >= deadline:
-            return False
-        time.sleep(interval)
-    return True
