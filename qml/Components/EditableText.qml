@@ -135,7 +135,9 @@ Item {
     }
 
     // Text typed at the selected field opens the editor with it (taken: no other item sees it).
-    TypedText.enabled: editableText.activeFocus && editableText.state !== "editable"
+    // Bound to the focus, not the state: the field takes text from the moment the keys come back to
+    // it (Enter, Escape), within that focus change, so whoever asks then finds it taking text.
+    TypedText.enabled: editableText.activeFocus && (editableText.editor === null || !editableText.editor.activeFocus)
     TypedText.onTyped: (text) => editableText.editWith(text)
 
     // Other keys are looked at, never consumed: the editor and the parents still see them.

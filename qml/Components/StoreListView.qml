@@ -62,17 +62,7 @@ Item {
     // selected name). The rows keep their order meanwhile, as while scrolling: a re-sort that moves
     // many rows reaches the view as one layout change, which leaves each delegate in its place with
     // the row now there, and the typing would stay with the place instead of its row.
-    readonly property bool editingRow: {
-        const window = listView.Window.window
-        let item = window ? window.activeFocusItem : null
-        if (!FocusKeeper.takesText(item))
-            return false
-        for (; item !== null; item = item.parent) {
-            if (item === listView.contentItem)
-                return true
-        }
-        return false
-    }
+    readonly property bool editingRow: keysWatch.onTextInRow
     property alias filters: ownProxyModel.filters
     property K7vSortFilterProxyModel proxyModel: ownProxyModel
     property K7vSortOrderTracker sortOrderTracker: K7vSortOrderTracker {}
@@ -255,6 +245,35 @@ Item {
                 objectName: "horizontalScrollBar"
                 policy: listView.contentWidth > listView.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
+        }
+    }
+
+    // Whether a control takes text is known once its focus change is over (a name takes text from
+    // the moment the keys come back to it, and says so after the window has named it): the watch
+    // looks when the keys move, and again once that change has run its course.
+    QtObject {
+        id: keysWatch
+
+        property bool onTextInRow: false
+
+        function look() {
+            const window = listView.Window.window
+            let item = window ? window.activeFocusItem : null
+            let inRow = false
+            if (FocusKeeper.takesText(item)) {
+                for (; item !== null && !inRow; item = item.parent)
+                    inRow = item === listView.contentItem
+            }
+            onTextInRow = inRow
+        }
+    }
+
+    Connections {
+        target: listView.Window.window
+
+        function onActiveFocusItemChanged() {
+            keysWatch.look()
+            Qt.callLater(keysWatch.look) // qmllint disable type
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "TypedText.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -25,7 +27,11 @@ void TypedText::SetEnabled(bool enabled)
     m_bEnabled = enabled;
     // An input method sends its text only to an item that takes it.
     if (m_pItem)
+    {
         m_pItem->setFlag(QQuickItem::ItemAcceptsInputMethod, enabled);
+        if (m_pItem->hasActiveFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
     emit enabledChanged();
 }
 

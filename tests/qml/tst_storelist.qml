@@ -95,7 +95,16 @@ Item {
 
                 TextInput {
                     objectName: "editor"
-                    anchors.fill: parent
+                    width: parent.width / 2
+                    height: parent.height
+                }
+
+                EditableText {
+                    objectName: "name"
+                    x: parent.width / 2
+                    width: parent.width / 2
+                    height: parent.height
+                    displayText: "Row " + parent.rowId
                 }
             }
 
@@ -457,8 +466,16 @@ Item {
         }
 
         // While a person types in a row, the rows keep their order, whatever their values do: the
-        // typing stays with its row. Once the editor lets the keys go, the rows take their order.
-        function test_editingHoldsTheOrder() {
+        // typing stays with its row. So they do while a name that took its text by Enter keeps the
+        // keys (the next key types into it). Once the keys leave the row, the rows take their order.
+        function test_editingHoldsTheOrder_data() {
+            return [
+                { tag: "text field", editor: "editor", enter: false, typed: "a" },
+                { tag: "name after Enter", editor: "name", enter: true, typed: "a" }
+            ]
+        }
+
+        function test_editingHoldsTheOrder(data) {
             const list = createTemporaryObject(liveListComponent, scene)
             const view = findChild(list, "listView")
             const proxy = list.proxyModel
@@ -466,9 +483,15 @@ Item {
             const order = rowIds(proxy)
             waitForRendering(list)
             const row = findChild(view, "row3")
-            const editor = findChild(row, "editor")
-            editor.forceActiveFocus()
+            const editor = findChild(row, data.editor)
+            editor.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_A)
+            if (data.enter) {
+                tryVerify(() => editor.editor !== null && editor.editor.activeFocus)
+                keyClick(Qt.Key_Return)
+                tryVerify(() => editor.activeFocus && !editor.editor.activeFocus, undefined,
+                          "the name keeps the keys after Enter")
+            }
             tryCompare(list, "editingRow", true)
             turnOver(list.rows)
             for (let pass = 0; pass < 5; ++pass) {
@@ -476,7 +499,8 @@ Item {
                 compare(rowIds(proxy), order, "the rows keep their order while a row is edited")
             }
             compare(row.rowId, 3)
-            compare(editor.text, "a")
+            if (!data.enter)
+                compare(editor.text, data.typed)
             list.forceActiveFocus()
             compare(list.editingRow, false)
             tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the editing ends")
