@@ -30,12 +30,14 @@ struct JsonOut_t
     const std::function<bool(QByteArrayView)> *pSink = nullptr;
     bool bFailed = false;
 
-    // Hands the bytes written so far to the sink once there are enough of them.
+    // Hands the bytes written so far to the sink once there are enough of them. After the sink has
+    // refused a piece they are dropped: the text is lost already, and it must not pile up in memory.
     void Pass()
     {
-        if (pSink == nullptr || bytes.size() < s_nPieceBytes || bFailed)
+        if (pSink == nullptr || bytes.size() < s_nPieceBytes)
             return;
-        bFailed = !(*pSink)(bytes);
+        if (!bFailed)
+            bFailed = !(*pSink)(bytes);
         bytes.resize(0);
     }
 };
@@ -95,6 +97,9 @@ void WriteThroughQt(JsonOut_t &out, const QVariant &value)
 // One entry of an object; `bFirst` tells whether one came before it.
 void WriteEntry(JsonOut_t &out, bool &bFirst, const QString &key, const QVariant &value)
 {
+    // Once the sink has refused a piece, the rest is not written at all.
+    if (out.bFailed)
+        return;
     if (!bFirst)
         out.bytes += ',';
     bFirst = false;
