@@ -910,9 +910,11 @@ void QQmlSortFilterProxyModel::showRowsStepByStep(const QList<int> &after)
 
 void QQmlSortFilterProxyModel::showRowsInFewSteps(const QList<int> &after, const OrderChangeCount &count)
 {
-    // The rows that stay, in their new order, and the rows that go, in their old one.
+    // The rows that stay, in their new order, the rows that go, in their old one, and the rows that
+    // come, in their new one.
     QList<int> staying;
     QList<int> going;
+    QList<int> coming;
     {
         const QList<int> &shown = proxyRows();
         QList<bool> comes(m_sourceRowCount, false);
@@ -922,6 +924,8 @@ void QQmlSortFilterProxyModel::showRowsInFewSteps(const QList<int> &after, const
             comes[row] = true;
             if (shown.at(row) >= 0)
                 staying.append(row);
+            else
+                coming.append(row);
         }
         for (int row : std::as_const(m_rows))
         {
@@ -954,16 +958,6 @@ void QQmlSortFilterProxyModel::showRowsInFewSteps(const QList<int> &after, const
     // layout change.
     if (count.insertions > 1)
     {
-        QList<bool> stays(m_sourceRowCount, false);
-        for (int row : std::as_const(staying))
-            stays[row] = true;
-        QList<int> coming;
-        coming.reserve(after.size() - staying.size());
-        for (int row : after)
-        {
-            if (!stays.at(row))
-                coming.append(row);
-        }
         beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + coming.size()) - 1);
         m_rows.append(coming);
         m_proxyRowsStale = true;
