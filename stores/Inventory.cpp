@@ -254,11 +254,7 @@ QList<QVariantMap> Inventory::GetInventoryValues(bool bIncludeId)
 
 QVariant Inventory::Dehydrate() const
 {
-    const QStringList unsavedKeys = UnsavedKeys();
-    QVariantMap result;
-    for (auto it = m_inventory.cbegin(); it != m_inventory.cend(); ++it)
-        result.insert(result.cend(), it.key(), SavedRecord(*it.value(), unsavedKeys));
-    return result;
+    return Utils::Materialised(SavedForm());
 }
 
 QVariant Inventory::SavedForm() const

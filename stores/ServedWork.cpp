@@ -2,6 +2,7 @@
 
 #include "LoadProblems.h"
 #include "TerminationSignalWatcher.h"
+#include "UtilsWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -87,7 +88,7 @@ void ServedWork::EndRun()
 {
     // As closing the application ends the run: code 0, no session or setting written; nothing is
     // unwound.
-    TerminationSignalWatcher::EndRunNow("Ended as asked while a file was being read or restored");
+    Utils::EndRunNow("Ended as asked while a file was being read or restored");
 }
 
 bool ServedWork::CanServe()

@@ -86,12 +86,7 @@ void TerminationSignalWatcher::EndIfRequested()
     if (s_bRequested == 0)
         return;
     // As a termination in the event loop ends the run: code 0, no session or setting written.
-    EndRunNow("Ended by a termination signal while a file was being read");
-}
-
-void TerminationSignalWatcher::EndRunNow(const char *szReason)
-{
-    Utils::EndRunNow(szReason);
+    Utils::EndRunNow("Ended by a termination signal while a file was being read");
 }
 
 void TerminationSignalWatcher::OnPipeReadable()

@@ -27,10 +27,6 @@ public:
     /// has arrived: for work that keeps the event loop from running for long (a large session
     /// being restored), which checks it every few records. Returns otherwise.
     static void EndIfRequested();
-    /// Ends the process at once with exit code 0, nothing unwound and nothing saved, after telling
-    /// `szReason` (one line, without its line feed) to the application's log, flushed with the
-    /// lines queued before it, and to the standard error. GUI thread, never a signal handler.
-    [[noreturn]] static void EndRunNow(const char *szReason);
 
 signals:
     /// The number of the signal that arrived.
