@@ -19,20 +19,6 @@ Button {
     // opened a window does not stay over that window's place.
     property bool toolTipDismissed: false
     readonly property bool toolTipShown: hovered && toolTip !== "" && !toolTipDismissed
-    // True while `clicked()` is told for a key (Space, Return, Enter), false for a pointer: a menu
-    // the button opens highlights its first entry then.
-    property bool clickedByKey: false
-
-    // Tells `clicked()` for a key.
-    function clickByKey() {
-        control.clickedByKey = true
-        control.clicked()
-        control.clickedByKey = false
-    }
-
-    function endKeyClick() {
-        control.clickedByKey = false
-    }
 
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
@@ -51,20 +37,12 @@ Button {
     Keys.onReturnPressed: (event) => {
         event.accepted = true
         if (!event.isAutoRepeat)
-            control.clickByKey()
+            control.clicked()
     }
     Keys.onEnterPressed: (event) => {
         event.accepted = true
         if (!event.isAutoRepeat)
-            control.clickByKey()
-    }
-    // Space clicks as it goes up, in the base button right after this: the click it tells is by key.
-    Keys.onReleased: (event) => {
-        event.accepted = false
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat && control.pressed) {
-            control.clickedByKey = true
-            Qt.callLater(control.endKeyClick)
-        }
+            control.clicked()
     }
 
     onPressed: toolTipDismissed = true

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import K7vStyle
+import K7vViewHelpers
 
 // The library's popup menu: a rounded black panel with a highlight border that fades in and out.
-// Its entries are K7vMenuItem. By keys it works as a desktop menu: opened by a key (`openFrom`), it
-// highlights its first entry; Down and Up step through the entries that take the keyboard (never a
+// Its entries are K7vMenuItem. By keys it works as a desktop menu: opened by a key (`openAsAsked`),
+// it highlights its first entry; Down and Up step through the entries that take the keyboard (never a
 // separator or a disabled entry), round from the last to the first and back, Home and End go to the
 // first and the last, Enter and Space choose, Escape closes.
 Menu {
@@ -26,11 +27,12 @@ Menu {
         return -1
     }
 
-    // Opens the menu; `byKeys` (a key, not a pointer, pressed what opens it) highlights its first
-    // entry, so the keys go on from there.
-    function openFrom(byKeys) {
+    // Opens the menu; when a key, not a pointer, asked for it (the window's last input was a key), its
+    // first entry is highlighted, so the keys go on from there.
+    function openAsAsked() {
+        const window = control.parent ? control.parent.Window.window : null
         control.open()
-        if (byKeys)
+        if (window && FocusKeeper.lastInputByKeys(window))
             control.currentIndex = control.entryFrom(-1, 1)
     }
 

@@ -316,6 +316,11 @@ QQuickItem *FocusKeeper::LastStopIn(QQuickItem *area)
     return area == nullptr ? nullptr : stopIn(area, true);
 }
 
+bool FocusKeeper::lastInputByKeys(QQuickWindow *window) const
+{
+    return LastInputByKeys(window);
+}
+
 bool FocusKeeper::LastInputByKeys(const QQuickWindow *window) const
 {
     return m_keysLast.value(window, false);

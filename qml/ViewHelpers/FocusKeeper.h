@@ -56,6 +56,8 @@ public:
 
     /// Whether the last input `window` got was a key (not a press of the pointer).
     bool LastInputByKeys(const QQuickWindow *window) const;
+    /// The same for QML: a menu opened by a key highlights its first entry.
+    Q_INVOKABLE bool lastInputByKeys(QQuickWindow *window) const;
 
     /// Gives `area`'s first control in reading order the keys, as Tab does; false when it has none.
     Q_INVOKABLE bool focusFirstStop(QQuickItem *area);

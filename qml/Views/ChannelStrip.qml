@@ -233,7 +233,7 @@ Item {
     }
 
     // A new menu on every click, gone when it closes; opened by a key, on its first entry.
-    function openMenu(byKeys) {
+    function openMenu() {
         const component = Qt.createComponent("ChannelStripMenu.qml")
         if (component.status !== Component.Ready) {
             console.warn("Unable to open the channel menu: " + component.errorString())
@@ -246,7 +246,7 @@ Item {
             return
         }
         menu.closed.connect(() => menu.destroy())
-        menu.openFrom(byKeys === true)
+        menu.openAsAsked()
     }
 
     width: 94
@@ -389,7 +389,7 @@ Item {
                         font.bold: false
                         opacity: pulsing ? pulseOpacity(FadeClock.now) : 1
 
-                        onClicked: channelStrip.openMenu(menuButton.clickedByKey)
+                        onClicked: channelStrip.openMenu()
                         onPulsingChanged: {
                             if (pulsing) {
                                 pulseStarted = Date.now()

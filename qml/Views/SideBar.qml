@@ -79,7 +79,7 @@ RoundedRectangle {
             font.family: Style.iconFont
             font.pixelSize: 38
             text: Style.icons.navicon
-            onClicked: fileMenu.openFrom(menuButton.clickedByKey)
+            onClicked: fileMenu.openAsAsked()
         }
 
         Divider {

@@ -41,7 +41,7 @@ K7vTestCase {
         height: 30
         text: "="
 
-        onClicked: keyMenu.openFrom(opener.clickedByKey)
+        onClicked: keyMenu.openAsAsked()
     }
 
     K7vMenu {
@@ -196,7 +196,12 @@ K7vTestCase {
         openByKey(data.key)
         compare(highlighted(), "New")
         verify(keyMenu.itemAt(0).activeFocus, "the first entry has the keys")
-        compare(opener.clickedByKey, false, "a later click is no key's")
+        // A later click is no key's: the menu opens with nothing highlighted.
+        keyMenu.close()
+        tryCompare(keyMenu, "visible", false)
+        mouseClick(opener)
+        tryCompare(keyMenu, "opened", true)
+        compare(highlighted(), "", "a later click is no key's")
     }
 
     function test_pointerOpensWithNothingHighlighted() {
