@@ -182,35 +182,9 @@ QString SavedKind(const QVariant &value)
 }
 
 // The parts of a file that do not have the shape every saved form has: each hydrator's part is an
-// object, and so is every entry in it (its attributes, its inventories, or its leaves).
-QStringList ShapeProblems(const QJsonObject &content, const QStringList &ids)
-{
-    QStringList problems;
-    const auto add = [&problems](const QString &path, const QJsonValue &value) {
-        problems.append(s_szWrongShapeLine.arg(path, JsonKind(value)));
-    };
-    for (const QString &id : ids)
-    {
-        const auto found = content.constFind(id);
-        if (found == content.constEnd())
-            continue;
-        if (!found->isObject())
-        {
-            add(QLatin1Char('"') + id + QLatin1Char('"'), *found);
-            continue;
-        }
-        const QJsonObject part = found->toObject();
-        for (auto entry = part.constBegin(); entry != part.constEnd(); ++entry)
-        {
-            if (!entry->isObject())
-                add(QStringLiteral("\"%1\" in \"%2\"").arg(entry.key(), id), *entry);
-        }
-    }
-    return problems;
-}
-
-// The same for a saved form on a file's text (Utils::SavedFormOfText), read without parsing its
-// objects.
+// object, and so is every entry in it (its attributes, its inventories, or its leaves). On a saved
+// form on the file's text (Utils::SavedFormOfText, read without parsing its objects) or on its
+// parsed document alike.
 QStringList ShapeProblems(const QVariant &content, const QStringList &ids)
 {
     QStringList problems;
@@ -234,6 +208,19 @@ QStringList ShapeProblems(const QVariant &content, const QStringList &ids)
     }
     return problems;
 }
+
+// The records a file's content holds for the stores: the entries of the objects in their parts.
+qsizetype SavedRecordCount(const QVariant &content, const QStringList &ids)
+{
+    qsizetype nRecords = 0;
+    for (const QString &id : ids)
+    {
+        Utils::ForEachSavedPart(Utils::SavedPart(content, id), [&nRecords](const QString &, const QVariant &entry) {
+            nRecords += Utils::SavedEntryCount(entry);
+        });
+    }
+    return nRecords;
+}
 } // namespace
 
 namespace
@@ -253,8 +240,6 @@ struct ReadFile_t
     // The records it holds: the entries of the objects in its parts.
     qsizetype nRecords = 0;
 };
-
-qsizetype SavedRecordCount(const QJsonObject &content, const QStringList &ids);
 
 // A file whose parts do not have the shape of a saved session.
 ReadFile_t RefusedForShape(const QString &fileName, const QStringList &shape)
@@ -293,12 +278,7 @@ ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
         bytes.clear();
         if (const QStringList shape = ShapeProblems(text, ids); !shape.isEmpty())
             return RefusedForShape(fileName, shape);
-        for (const QString &id : ids)
-        {
-            Utils::ForEachSavedPart(Utils::SavedPart(text, id), [&result](const QString &, const QVariant &entry) {
-                result.nRecords += Utils::SavedEntryCount(entry);
-            });
-        }
+        result.nRecords = SavedRecordCount(text, ids);
         result.bRead = true;
         result.text = std::move(text);
         return result;
@@ -319,11 +299,11 @@ ReadFile_t ReadSavedFile(const QString &fileName, const QStringList &ids)
         result.reason = s_szNotAnObjectMsg;
         return result;
     }
-    if (const QStringList shape = ShapeProblems(document.object(), ids); !shape.isEmpty())
+    if (const QStringList shape = ShapeProblems(QVariant(document.object()), ids); !shape.isEmpty())
         return RefusedForShape(fileName, shape);
     result.bRead = true;
     result.content = document.object();
-    result.nRecords = SavedRecordCount(result.content, ids);
+    result.nRecords = SavedRecordCount(QVariant(result.content), ids);
     return result;
 }
 
@@ -333,18 +313,6 @@ constexpr qint64 s_nReadAwayBytes = 1024 * 1024;
 // The same for a workbook, which is compressed: a quarter of a megabyte holds some 5,000 rows.
 constexpr qint64 s_nReadAwayWorkbookBytes = 256 * 1024;
 
-// The records a file's content holds for the stores: the entries of the objects in their parts.
-qsizetype SavedRecordCount(const QJsonObject &content, const QStringList &ids)
-{
-    qsizetype nRecords = 0;
-    for (const QString &id : ids)
-    {
-        const QJsonObject part = content.value(id).toObject();
-        for (auto entry = part.constBegin(); entry != part.constEnd(); ++entry)
-            nRecords += entry->toObject().size();
-    }
-    return nRecords;
-}
 
 // Reads the file on a pool thread where it is large and events can be served (`bAway` then tells
 // so), else here. Meanwhile the window is drawn and answers; the actions a person raises wait, as

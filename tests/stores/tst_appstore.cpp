@@ -1168,6 +1168,12 @@ void TestAppStore::emptyOrMisshapenSessionIsRefused_data()
                                        << "\"receiverStore\" holds a list where an object belongs";
     QTest::newRow("a leaf is a number") << QByteArray(R"({"groupStore":{"level":5}})")
                                         << "\"level\" in \"groupStore\" holds a number where an object belongs";
+    // A tab in a text is read on the parsed document, not on the text: the same words.
+    QTest::newRow("parsed: a store is a text") << QByteArray("{\"channelStore\":\"oo\tps\",\"groupStore\":{}}")
+                                               << "\"channelStore\" holds a text where an object belongs";
+    QTest::newRow("parsed: a leaf is a list")
+        << QByteArray("{\"groupStore\":{\"note\":{\"value\":\"a\tb\"},\"level\":[5]}}")
+        << "\"level\" in \"groupStore\" holds a list where an object belongs";
 }
 
 // A file that holds no session, or not one in the shape this program writes, opens nothing: the
