@@ -70,6 +70,9 @@ OrderChangeCount CountOrderChange(const QList<int> &before, const QList<int> &af
         count.insertions += isNew && !previousNew;
         previousNew = isNew;
     }
+    // The rows that stay keep their order (rows coming in or going, the common change): no moves.
+    if (std::is_sorted(kept.cbegin(), kept.cend()))
+        return count;
     // The length of a longest rising run of `kept` (patience sorting).
     QList<int> tails;
     for (int place : std::as_const(kept))
