@@ -80,12 +80,21 @@ Item {
         editor.forceActiveFocus()
     }
 
-    // Enter on a text the validator does not take: told at the field, the editor kept.
-    function refuseOnEnter(event) {
+    // Enter in the editor is the editor's alone: a text the validator takes is handed out and the
+    // edit ends; one it does not take is told at the field, the editor kept. The key goes no further
+    // (the editor's own handling would pass it on to the host, which has the keys again by then and
+    // would take it as an Enter of its own).
+    function enterOnEditor(event) {
+        event.accepted = true
         const editor = editableText.editor
-        event.accepted = editor !== null && !editor.acceptableInput
-        if (!event.accepted)
+        if (editor === null)
             return
+        if (editor.acceptableInput) {
+            const acceptedText = editor.text
+            editableText.accepted(acceptedText)
+            editableText.endEdit()
+            return
+        }
         const rule = editableText.validator
         editableText.refusal = rule !== null && typeof rule.refusalOf === "function" ? rule.refusalOf(editor.text)
                                                                                     : qsTr("Not taken")
@@ -238,21 +247,13 @@ Item {
             onVisibleChanged: selectAll()
             onTextChanged: editableText.refusal = ""
 
-            // Enter and Return come here only while the validator accepts the text. The edit ends
-            // unless the host has ended it already.
-            onAccepted: {
-                const acceptedText = text
-                editableText.accepted(acceptedText)
-                editableText.endEdit()
-            }
-
             onActiveFocusChanged: {
                 if (!activeFocus && editableText.state === "editable")
                     editableText.dropEdit()
             }
 
-            Keys.onReturnPressed: (event) => editableText.refuseOnEnter(event)
-            Keys.onEnterPressed: (event) => editableText.refuseOnEnter(event)
+            Keys.onReturnPressed: (event) => editableText.enterOnEditor(event)
+            Keys.onEnterPressed: (event) => editableText.enterOnEditor(event)
 
             // Escape ends the edit only: the window it is in stays open.
             Keys.onEscapePressed: (event) => {

@@ -321,6 +321,28 @@ K7vTestCase {
         compare(cell().displayText, "Bass")
     }
 
+    // Show Configuration's name cell of a row with rows below it: a name typed and Enter keeps the
+    // keys on that cell (an Enter the editor took is not the cell's too, which would go to the next
+    // row), and the next key types into it.
+    function test_nameCellKeepsTheKeysAfterEnter() {
+        const window = openTool("channel")
+        const cellOf = slot => findAll(window.contentItem, "channelNameDelegate",
+                                       item => item.visible
+                                               && FocusWalk.findItem(item.parent, "slotDelegate").displayText === slot)[0]
+                               ?? null
+        tryVerify(() => cellOf("3") !== null && cellOf("2") !== null, undefined, "rows 3 and 2 are listed")
+        mouseClick(cellOf("3"))
+        textInput.type("Horn")
+        keyClick(Qt.Key_Return)
+        tryCompare(cellOf("3"), "displayText", "Horn")
+        verify(hasKeys(window, cellOf("3")),
+               `the cell keeps the keys, not ${FocusWalk.describe(window.activeFocusItem)}`)
+        textInput.type("Tuba")
+        keyClick(Qt.Key_Return)
+        tryCompare(cellOf("3"), "displayText", "Tuba")
+        compare(cellOf("2").displayText, "Ch 2", "the next row's name is untouched")
+    }
+
     // A strip's settings: the transmitter linked by keys ("Link"), which it then reports: the
     // button, now "Unlink", has the keys and its ring.
     function test_linkRequestEnds() {
