@@ -402,8 +402,11 @@ function(tess_add_tests)
             add_test(NAME ${name} COMMAND ${prefix} $<TARGET_FILE:${name}>)
             set(ctest_tests ${name})
         endif()
-        set_tests_properties(${ctest_tests} PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" LABELS "unit;${ARG_LABELS}"
-                             TIMEOUT ${timeout})
+        # Qt Test's own limit for one test function (5 minutes) is no tighter than the test's: a
+        # part's long function may take that on a crowded machine, and only a hang takes longer.
+        set_tests_properties(${ctest_tests} PROPERTIES
+                             ENVIRONMENT "${TESS_TEST_ENV};QTEST_FUNCTION_TIMEOUT=${timeout}000"
+                             LABELS "unit;${ARG_LABELS}" TIMEOUT ${timeout})
         if("release" IN_LIST ARG_LABELS)
             add_dependencies(tess_release_tests ${name})
         endif()
