@@ -421,18 +421,22 @@ K7vWindow {
     minimumHeight: 520
     // A new window opens as tall as before; only a small screen makes it shorter.
     defaultHeight: 640
-    visible: true
     title: getSessionName() + (AppStore.isSessionOutOfDate ? sessionOutOfDateIndicator : "")
 
     Component.onCompleted: {
-        for (const name of windowRowNames()) {
-            if (String(startupStates.value(name, false)) === "true")
-                showWindow(windows[name], false)
-        }
-        // Maximised on the very first run, and whenever the last run left it so.
+        // Shown once the window has its stored place and size (set as it completed): a window shown
+        // before would be mapped at its minimum size and then jump there. Maximised on the very
+        // first run, and whenever the last run left it so.
         if (startupStates.firstInstance || storedMaximised()) {
             rootWindow.visibility = Window.Maximized
             startupStates.firstInstance = false
+        } else {
+            rootWindow.show()
+        }
+        // The tool windows open over the main window.
+        for (const name of windowRowNames()) {
+            if (String(startupStates.value(name, false)) === "true")
+                showWindow(windows[name], false)
         }
         if (String(startupStates.value(windows.quickStartWindowKey, "")) !== AppStore.VersionFull)
             showWindow(windows.quickStart)

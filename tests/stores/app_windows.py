@@ -20,6 +20,8 @@ itself:
   window the side bar opens, lie wholly on the screen, title bars included, every tool window
   transient for the main window (so it stays in front of it) and closed on its own; Connected
   Gateways opens tall enough for four gateways;
+- the main window is mapped where it stays, at its stored (or fitted) place and size or maximised,
+  never mapped elsewhere first and moved there;
 - a run that ends with the main window maximised (maximised by keys, through the window manager's
   window menu) is followed by a start that is maximised again (_NET_WM_STATE), its frame on the
   screen; a restored geometry larger than the screen is fitted inside it.
@@ -42,7 +44,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, expect_no_qml_faults, wait_until)
+    SKIP, WAIT_S, App, Checks, Home, MapWatch, XDisplay, check_run, expect_no_qml_faults, wait_until)
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 
 SCREEN = (1920, 1080)
@@ -157,21 +159,46 @@ def title_bar(display, wid):
 
 
 def start(display, home, checks, binary):
-    app = App(display, home, [binary])
-    main_window = display.wait_window(re.compile(r"^Untitled"))
-    checks.expect(main_window is not None, "the main window opened")
-    if main_window is None:
-        print(app.log()[-4000:])
-        return app, None
-    checks.expect(shown(display, main_window), "the main window is drawn on the screen")
-    return app, main_window
+    watch = MapWatch(display)
+    try:
+        app = App(display, home, [binary])
+        main_window = display.wait_window(re.compile(r"^Untitled"))
+        checks.expect(main_window is not None, "the main window opened")
+        if main_window is None:
+            print(app.log()[-4000:])
+            return app, None
+        checks.expect(shown(display, main_window), "the main window is drawn on the screen")
+        # Placed and sized (or maximised) before it is shown: a window mapped elsewhere jumps there.
+        checks.expect(wait_until(lambda: watch.mapped_as(main_window) == frame_of(display, main_window)),
+                      f"the main window is mapped at its frame {frame_of(display, main_window)} "
+                      f"(mapped at {watch.mapped_as(main_window)})")
+        return app, main_window
+    finally:
+        watch.close()
+
+
+def steady(display, wid, seconds=WAIT_S):
+    """Waits until the window's place, size and picture stay the same between two readings: the
+    window manager has done with it and the app has drawn it at that size, so a click lands where
+    the picture shows its target."""
+    previous = [None]
+
+    def same():
+        geometry = display.geometry(wid)
+        image = display.grab(wid)
+        now = (geometry, image.crop(0, 0, image.width, image.height))
+        done = now == previous[0]
+        previous[0] = now
+        return done
+    return wait_until(same, seconds, 0.3)
 
 
 def accept_link_id(display, main_window):
     """A new session asks for its link ID first (a popup at the main window's top right): Random Link
     ID, then Accept."""
-    x, y, width, _ = display.geometry(main_window)
     display.activate_and_wait(main_window)
+    steady(display, main_window)
+    x, y, width, _ = display.geometry(main_window)
     display.click(x + width - 132, y + 99)
     display.click(x + width - 61, y + 87)
     # The link ID marks the session changed.
@@ -248,6 +275,9 @@ def start_fresh(display, home, checks, binary, maximised_main=False):
     if main_window is None:
         app.stop()
         return app, None
+    # The window manager maximises the window after it is mapped.
+    if maximised_main:
+        checks.expect(wait_until(lambda: maximised(display, main_window)), "the main window starts maximised")
     checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
     return app, main_window
 

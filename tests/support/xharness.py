@@ -534,6 +534,63 @@ def colour_runs(image, x, top, bottom, colour, min_length=20, last_min_length=No
     return runs
 
 
+class MapWatch:
+    """The frames the window manager maps on the screen, each with the place and size it had when it
+    was mapped, read from the server's events on a connection of its own (SubstructureNotify on the
+    root window: a frame's creation, every change of its place or size, its mapping) from the moment
+    the watch is made. `read()` takes the events that came since."""
+
+    CREATE_NOTIFY, MAP_NOTIFY, CONFIGURE_NOTIFY = 16, 19, 22
+    SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+
+    def __init__(self, display):
+        self.connection = _XConnection(display.display)
+        lib = self.connection.lib
+        lib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        lib.XPending.argtypes = [ctypes.c_void_p]
+        lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        lib.XSelectInput(self.connection.display, self.connection.root, self.SUBSTRUCTURE_NOTIFY_MASK)
+        lib.XSync(self.connection.display, 0)
+        self.now = {}
+        # Frame window to its (x, y, width, height) when it was first mapped.
+        self.mapped = {}
+
+    def read(self):
+        lib, display = self.connection.lib, self.connection.display
+        event = (ctypes.c_long * 24)()
+        lib.XSync(display, 0)
+        while lib.XPending(display):
+            lib.XNextEvent(display, event)
+            raw = bytes(event)
+            kind = int.from_bytes(raw[0:4], "little")
+            window = int.from_bytes(raw[40:48], "little")
+            if kind in (self.CREATE_NOTIFY, self.CONFIGURE_NOTIFY):
+                self.now[window] = tuple(int.from_bytes(raw[at:at + 4], "little", signed=True)
+                                         for at in (48, 52, 56, 60))
+            elif kind == self.MAP_NOTIFY and window not in self.mapped:
+                self.mapped[window] = self.now.get(window)
+
+    def mapped_as(self, wid):
+        """(x, y, width, height) of the frame that holds the client window `wid` when it was first
+        mapped, or None when the watch did not see it mapped."""
+        self.read()
+        window = int(wid, 16)
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        lib = self.connection.lib
+        while window and window != self.connection.root and window not in self.mapped:
+            if not lib.XQueryTree(self.connection.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                  ctypes.byref(children), ctypes.byref(count)):
+                return None
+            if children:
+                lib.XFree(children)
+            window = parent.value
+        return self.mapped.get(window)
+
+    def close(self):
+        self.connection.close()
+
+
 class XDisplay:
     """A virtual screen of width × height with openbox on it (`wm=False` leaves the window manager out).
 
