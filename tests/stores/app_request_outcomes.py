@@ -7,7 +7,7 @@ window's bottom edge, counted as they come up, and where a slider's handle stand
 The session of app_device_controls: "Stage" on channel 1 of the Axient fake at 12 dB, "Booth" on
 channel 1 of the EM373x fake (its channel named "VOX"), both on their Settings tab.
 
-- Two keys on the Axient gain within a second reach the fake once each (14 dB) and raise no notice
+- Two keys on the Axient gain 150 ms apart reach the fake once each (14 dB) and raise no notice
   within the request time-out and more.
 - "vox" typed as the EM373x channel's name while it holds "VOX" raises no notice and sends nothing.
 - A key on the Axient gain 1 s after the fake stopped answering (SIGSTOP, its link left open)
@@ -82,16 +82,15 @@ def press(run, *keys):
 
 
 def two_keys_within_a_second(run, fake, checks):
-    what = "two keys on the Axient gain within a second"
+    what = "two keys on the Axient gain 150 ms apart"
     run.expect_gain("Stage", AXIENT_GAIN_DB, what)
     # A click on the handle gives the slider the keyboard and sends nothing.
     if not run.click_handle("Stage", what):
         return
     since = len(fake.received())
     watch = NoticeWatch(run)
-    started = time.monotonic()
+    # xdotool puts 150 ms between the two keys, however long it takes to start.
     press(run, "Right", "Right")
-    checks.expect(time.monotonic() - started < 1, f"{what}: both keys pressed within a second")
     checks.expect(watch.watch(120, lambda: len(sets_of_gain(fake, since)) >= 2),
                   f"{what}: the fake gets two gain changes")
     watch.watch(QUIET_S)
