@@ -390,6 +390,7 @@ def windows_whole(home, checks, binary, session_file, scale, screen, shots):
             for keys, title in TOOL_WINDOWS + [(None, SCENE_WINDOW)]:
                 if not checks.expect(x.activate_and_wait(main), f"{what}: the main window is active"):
                     return
+                x.note_screen()
                 if keys:
                     x.key(keys)
                 else:

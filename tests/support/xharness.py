@@ -605,6 +605,7 @@ class XDisplay:
         self.processes = []
         self.env = None
         self._connection = None
+        self._screen_before = None
 
     def _x(self):
         if self._connection is None:
@@ -704,6 +705,7 @@ class XDisplay:
         """Activates the window owner, presses keys in it (a string) or clicks a spot of its client area
         (x, y), and waits for the window `title`: its id, or None. Keys wait until the owner is active."""
         self.activate_and_wait(owner)
+        self.note_screen()
         if isinstance(keys_or_spot, tuple):
             left, top, _, _ = self.geometry(owner)
             self.click(left + keys_or_spot[0], top + keys_or_spot[1])
@@ -845,12 +847,32 @@ class XDisplay:
         box = (left, top, min(self.width, fx + fw) - left, min(self.height, fy + fh) - top)
         self.grab().write_png(path, box)
 
+    def note_screen(self):
+        """Keeps the picture of the screen and the windows on it, before an action that opens windows
+        (a start of a program, a key or click that opens one): a window that is mapped but not drawn
+        yet shows the pixels of what lies under it, which `drawn` then tells from its own."""
+        self._screen_before = (self.grab(), {wid for wid, _ in self.windows()})
+
     def drawn(self, wid, seconds=WAIT_S):
-        """Waits until the window shows more than one colour (its scene is loaded and drawn)."""
+        """Waits until the window shows more than one colour (its scene is loaded and drawn). A window
+        that was not on the screen at the last `note_screen` must also show something else than what
+        lay there then, at a tenth of the points read at least."""
+        before = None
+        if self._screen_before is not None and wid not in self._screen_before[1]:
+            before = self._screen_before[0]
+
         def varied():
             image = self.grab(wid)
             first = image.pixel(2, 2)
-            return any(image.pixel(x, y) != first for x in range(5, image.width, 37) for y in range(5, image.height, 29))
+            points = [(x, y) for x in range(5, image.width, 37) for y in range(5, image.height, 29)]
+            if not any(image.pixel(x, y) != first for x, y in points):
+                return False
+            if before is None:
+                return True
+            left, top, _, _ = self.geometry(wid)
+            inside = [(x, y) for x, y in points if 0 <= left + x < before.width and 0 <= top + y < before.height]
+            changed = sum(image.pixel(x, y) != before.pixel(left + x, top + y) for x, y in inside)
+            return changed * 10 >= len(inside)
         return wait_until(varied, seconds, 0.3)
 
 
@@ -897,6 +919,8 @@ class App:
     """A program started on the display with the home folder's environment; its output goes to `log_path`."""
 
     def __init__(self, display, home, args, extra_env=None):
+        if isinstance(display, XDisplay):
+            display.note_screen()
         self.log_path = home.path / f"run-{Path(args[0]).name}-{time.monotonic_ns()}.log"
         self.home_data = home.data
         self._log = open(self.log_path, "w")
