@@ -427,6 +427,9 @@ def maximised_restart(display, home, checks, binary):
     checks.expect(not maximised(display, main_window), "a run after the first starts not maximised")
     checks.expect(display.window_menu(main_window, "x") and wait_until(lambda: maximised(display, main_window)),
                   "Alt+Space, x maximises the main window")
+    # Ended once the app has taken the new state and drawn itself at the new size, as a person sees it
+    # before they quit: the window manager says it is maximised before the app has heard of it.
+    steady(display, main_window)
     checks.expect(stop(app, checks, "maximised run") == 0, "the maximised run ended with exit code 0")
     settings = home.settings_text()
     checks.expect("maximized=true" in settings, "the settings say the main window was left maximised")
