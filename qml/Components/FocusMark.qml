@@ -1,5 +1,6 @@
 import QtQuick
 import K7vStyle
+import K7vViewHelpers
 
 // The mark of a control that has the keyboard from the keyboard (Tab, a window opening): a ring just
 // outside the control, drawn over whatever the control shows in any of its states (hovered, pressed,
@@ -12,8 +13,11 @@ Rectangle {
 
     // The control it marks: its parent.
     readonly property var control: parent
-    // Whether it shows: while the control has the keyboard from the keyboard.
+    // Whether the control has the keyboard from the keyboard.
     property bool shown: mark.control !== null && mark.control.visualFocus === true
+    // The ring shows only in the window the keys go to: a control can have the focus within a
+    // window under a dialog, which Qt still calls that window active.
+    readonly property bool inKeysWindow: mark.Window.window !== null && FocusKeeper.keysWindow === mark.Window.window
 
     objectName: "focusMark"
     anchors.fill: parent
@@ -23,7 +27,7 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Style.colors.highlightColor
-    visible: mark.shown
+    visible: mark.shown && mark.inKeysWindow
 
     Rectangle {
         objectName: "outerEdge"

@@ -56,6 +56,8 @@ ApplicationWindow {
     // The control that gets the keyboard when the window opens, where the first one in reading
     // order would be a poor start (a destructive button); null: the first one.
     property Item firstControl: null
+    // Whether the keys go to this window now (not to a dialog over it).
+    readonly property bool hasKeys: FocusKeeper.keysWindow === window
 
     // Shows `message` over the window for `period` ms (optional).
     function showToastMessage(message, period) {
@@ -229,15 +231,22 @@ ApplicationWindow {
         return { "width": Math.max(width, window.minimumWidth), "height": Math.max(height, window.minimumHeight) }
     }
 
+    // The caret of the field that has the focus shows only while the keys go to this window. Qt
+    // gives a field the focus within its window while the keys go elsewhere (the link ID's popup
+    // opens at the start under the message that the last session is gone) and shows its caret, and
+    // it calls a window under a dialog of its own active.
+    function showCaretWithKeys() {
+        const field = window.activeFocusItem as TextInput
+        if (field !== null && !field.readOnly && field.cursorVisible !== window.hasKeys)
+            field.cursorVisible = window.hasKeys
+    }
+
     title: qsTr("K7V Window")
     color: Style.colors.backgroudColor
 
+    onActiveFocusItemChanged: showCaretWithKeys()
+    onHasKeysChanged: showCaretWithKeys()
     onActiveChanged: {
-        // A field given the keys before the window was active (a popup opened at the start) shows its
-        // caret once the window is.
-        const focused = window.activeFocusItem
-        if (window.active && focused !== null && focused.cursorVisible === false && focused.readOnly === false)
-            focused.cursorVisible = true
         // Once the window has been laid out and drawn: the controls' places decide.
         if (window.active && window.toolWindow && !focusRequest.pending) {
             focusRequest.pending = true

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaEnum>
 #include <QQuickItem>
@@ -290,7 +291,14 @@ FocusKeeper *FocusKeeper::Instance()
         return keeper;
     keeper = new FocusKeeper(application);
     application->installEventFilter(keeper);
+    if (auto *gui = qobject_cast<QGuiApplication *>(application))
+        connect(gui, &QGuiApplication::focusWindowChanged, keeper, &FocusKeeper::keysWindowChanged);
     return keeper;
+}
+
+QWindow *FocusKeeper::KeysWindow()
+{
+    return QGuiApplication::focusWindow();
 }
 
 QQuickItem *FocusKeeper::HeldControl(QQuickItem *focused)

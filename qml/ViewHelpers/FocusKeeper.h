@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWindow>
 
 class QFocusEvent;
 class QKeyEvent;
@@ -38,6 +39,9 @@ namespace K7V
 class FocusKeeper : public QObject
 {
     Q_OBJECT
+    /// The window the keys go to (QGuiApplication::focusWindow): a dialog over a window, not the
+    /// window under it, which Qt still calls active. Null when the application has none.
+    Q_PROPERTY(QWindow *keysWindow READ KeysWindow NOTIFY keysWindowChanged)
 
 public:
     /// Installs the keeper on the application object; later calls do nothing.
@@ -53,6 +57,8 @@ public:
     static QQuickItem *FirstStopIn(QQuickItem *area);
     /// The last control Tab reaches inside `area` in reading order; null when there is none.
     static QQuickItem *LastStopIn(QQuickItem *area);
+
+    static QWindow *KeysWindow();
 
     /// Whether the last input `window` got was a key (not a press of the pointer).
     bool LastInputByKeys(const QQuickWindow *window) const;
@@ -71,6 +77,9 @@ public:
     /// Whether `item` takes typed text now (a text field, or a name that opens its editor to typing):
     /// it accepts input methods.
     Q_INVOKABLE static bool takesText(QQuickItem *item);
+
+signals:
+    void keysWindowChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -12,7 +12,9 @@ itself:
 - stored positions whose frames leave the screen (the old default 0, 0 with the title bar above the
   screen, a corner that pushes the window past the bottom right, a place on no screen) are brought
   back onto it, and the windows are drawn there;
-- a last session that is gone is told in a message window at start-up;
+- a last session that is gone is told in a message window at start-up; while the message has the
+  keys, the link ID field of the main window under it shows no focus ring, and shows it again once
+  the message is closed;
 - no binding loop, QML warning or unfinished creation is reported, at start, in use or at quit;
 - where the app chose the software renderer because OpenGL is only a software rasteriser (as under
   Xvfb), nothing of OpenGL starts in it: no rasteriser thread, no shader cache, no OpenGL scene graph;
@@ -44,7 +46,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, WAIT_S, App, Checks, Home, MapWatch, XDisplay, check_run, expect_no_qml_faults, wait_until)
+    SKIP, WAIT_S, App, Checks, Home, MapWatch, XDisplay, check_run, expect_no_qml_faults, near, wait_until)
+from app_keyboard import RING  # noqa: E402
 from session_files import data_file, naming, session_of_channels  # noqa: E402
 
 SCREEN = (1920, 1080)
@@ -63,6 +66,8 @@ TOOLS = [
 # Ten rows of the transmitter list: the page's title band (80) and button band (30 + 2 × 10), the
 # list's header (50), its bottom margin and inner margins (3 × 10), ten rows of 40 with 4 between.
 TEN_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 10 * 40 + 9 * 4
+# The middle row of the link ID field, in the main window's client area.
+LINK_ID_ROW = 89
 # Four rows of the gateway list, measured alike.
 FOUR_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 4 * 40 + 3 * 4
 
@@ -191,6 +196,15 @@ def steady(display, wid, seconds=WAIT_S):
         previous[0] = now
         return done
     return wait_until(same, seconds, 0.3)
+
+
+def link_id_loops(display, main_window):
+    """How many loops of the ring's colour cross the middle row of the link ID field (the popup at
+    the main window's top right): 1 for its border, 2 with the ring outside it."""
+    image = display.grab(main_window)
+    width = image.width
+    runs = image.runs(LINK_ID_ROW, width - 275, width - 155, near(RING))
+    return len(runs) // 2
 
 
 def accept_link_id(display, main_window):
@@ -346,11 +360,18 @@ def stored_positions(display, home, checks, binary, shots):
     if message is not None:
         # A click lands on OK only once the message is drawn (seen missed on a heavily loaded machine).
         checks.expect(display.drawn(message), "the message is drawn")
+        # The keys go to the message: the link ID field under it shows its border, not the ring (the
+        # two rings of the main window under the message read as two places with the keys).
+        checks.expect(steady(display, main_window) and link_id_loops(display, main_window) == 1,
+                      f"under the message the link ID field shows no ring ({link_id_loops(display, main_window)} "
+                      "loops of the ring's colour around it)")
         if shots:
             display.screenshot(shots / "startup-session-gone.png", main_window, frame=True)
         x, y, width, height = display.geometry(message)
         display.click(x + width - 81, y + height - 31)
         checks.expect(display.wait_gone("Tessaphon"), "OK closed the message")
+        checks.expect(wait_until(lambda: link_id_loops(display, main_window) == 2),
+                      "the message closed, the link ID field shows the ring")
     checks.expect(accept_link_id(display, main_window), "the new session took a link ID")
     for key, title in (("transmitters", "Connected Transmitters"), ("showConfig", "Show Configuration"),
                        ("receivers", "Connected Receivers")):
