@@ -119,6 +119,13 @@ if(TESS_SANITIZE)
         # debug information took about half of each compile. -DTESS_DEBUG_INFO=-g for a debugger.
         set(TESS_DEBUG_INFO "-g1" CACHE STRING "Debug information of the sanitizer test configuration")
         add_compile_options(${TESS_DEBUG_INFO})
+        # Optimised a little, as the sanitizers' makers advise: unoptimised, our own code ran two to
+        # three times slower under them (a Qt Quick test of the middleware took 23 s, 9 s at -O1), a
+        # cost a two-core CI run pays in every test, where -O1 costs half again the compile time
+        # once per change (the compiler cache keeps the rest). Sibling calls stay calls, so that a
+        # report names every frame. -DTESS_SANITIZE_OPT=-O0 for a debugger.
+        set(TESS_SANITIZE_OPT "-O1" CACHE STRING "Optimisation of the sanitizer test configuration")
+        add_compile_options(${TESS_SANITIZE_OPT} -fno-optimize-sibling-calls)
         # clang's sanitizer runtime as its shared library: each of the some 150 test executables
         # linked in two thirds of the time it took with the static runtime copied into it.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
