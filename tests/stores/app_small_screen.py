@@ -34,7 +34,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import (SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, expect_clean_end, near,  # noqa: E402
+from xharness import (SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, near,  # noqa: E402
                       take_part, wait_until)
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_keyboard import RING, box_of, ring_pixels  # noqa: E402
@@ -310,35 +310,20 @@ def overlap(a, b, tolerance=1):
     return (min(a[2], b[2]) - max(a[0], b[0]) > tolerance) and (min(a[3], b[3]) - max(a[1], b[1]) > tolerance)
 
 
-def settled_grab(x, wid, before=None):
-    """The window's picture once a step has been drawn whole: changed from `before` (the picture
-    before the key, when given), then the same in two readings in a row. The application may take
-    seconds to take a key on a busy machine, and until it does the old picture stands still too."""
-    previous = [None]
-
-    def still():
-        image = x.grab(wid)
-        done = previous[0] is not None and image.data == previous[0].data \
-            and (before is None or image.data != before.data)
-        previous[0] = image
-        return image if done else None
-    return wait_until(still, WAIT_S, 0.2) or previous[0]
-
-
 def walk_window(x, checks, wid, title, what, scale, shot=None):
     """Tab once round the window's controls: each ring whole and clear of the window's edges, no
     control over the one before it. With `shot` (path, tabs), the window's picture after that many
     Tabs."""
     band = max(3, round(4 * scale))
     ring_width = round(3 * scale)
-    image = settled_grab(x, wid)
+    image = x.settled(wid, interval=0.2) or x.grab(wid)
     rows = ring_rows(image)
     first = None
     faults = []
     stops = 0
     for tab in range(1, MOST_STOPS + 1):
         x.key("Tab")
-        after = settled_grab(x, wid, image)
+        after = x.settled(wid, image, interval=0.2) or x.grab(wid)
         after_rows = ring_rows(after)
         new_box, new_rows = ring_of(after_rows, [a & ~b for a, b in zip(after_rows, rows)], after.width)
         gone_box, _ = ring_of(rows, [b & ~a for a, b in zip(after_rows, rows)], after.width)

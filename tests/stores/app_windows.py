@@ -136,20 +136,6 @@ def shown(display, wid, before=None, seconds=WAIT_S):
     return wait_until(varied, seconds, 0.3)
 
 
-def settled(display, wid, before, seconds=WAIT_S):
-    """Waits until the window's picture has changed from `before` and then stays the same between two
-    readings (a popup has opened and its opening animation is over)."""
-    unchanged = before.crop(0, 0, before.width, before.height)
-    previous = [None]
-
-    def still():
-        rows = display.grab(wid).crop(0, 0, before.width, before.height)
-        done = rows == previous[0] and rows != unchanged
-        previous[0] = rows
-        return done
-    return wait_until(still, seconds, 0.3)
-
-
 def covers(outer, inner):
     ox, oy, ow, oh = outer
     ix, iy, iw, ih = inner
@@ -182,22 +168,6 @@ def start(display, home, checks, binary):
         watch.close()
 
 
-def steady(display, wid, seconds=WAIT_S):
-    """Waits until the window's place, size and picture stay the same between two readings: the
-    window manager has done with it and the app has drawn it at that size, so a click lands where
-    the picture shows its target."""
-    previous = [None]
-
-    def same():
-        geometry = display.geometry(wid)
-        image = display.grab(wid)
-        now = (geometry, image.crop(0, 0, image.width, image.height))
-        done = now == previous[0]
-        previous[0] = now
-        return done
-    return wait_until(same, seconds, 0.3)
-
-
 def link_id_loops(display, main_window):
     """How many loops of the ring's colour cross the middle row of the link ID field (the popup at
     the main window's top right): 1 for its border, 2 with the ring outside it."""
@@ -211,7 +181,7 @@ def accept_link_id(display, main_window):
     """A new session asks for its link ID first (a popup at the main window's top right): Random Link
     ID, then Accept."""
     display.activate_and_wait(main_window)
-    steady(display, main_window)
+    display.settled(main_window)
     x, y, width, _ = display.geometry(main_window)
     display.click(x + width - 132, y + 99)
     display.click(x + width - 61, y + 87)
@@ -362,7 +332,7 @@ def stored_positions(display, home, checks, binary, shots):
         checks.expect(display.drawn(message), "the message is drawn")
         # The keys go to the message: the link ID field under it shows its border, not the ring (the
         # two rings of the main window under the message read as two places with the keys).
-        checks.expect(steady(display, main_window) and link_id_loops(display, main_window) == 1,
+        checks.expect(display.settled(main_window) and link_id_loops(display, main_window) == 1,
                       f"under the message the link ID field shows no ring ({link_id_loops(display, main_window)} "
                       "loops of the ring's colour around it)")
         if shots:
@@ -450,7 +420,7 @@ def maximised_restart(display, home, checks, binary):
                   "Alt+Space, x maximises the main window")
     # Ended once the app has taken the new state and drawn itself at the new size, as a person sees it
     # before they quit: the window manager says it is maximised before the app has heard of it.
-    steady(display, main_window)
+    display.settled(main_window)
     checks.expect(stop(app, checks, "maximised run") == 0, "the maximised run ended with exit code 0")
     settings = home.settings_text()
     checks.expect("maximized=true" in settings, "the settings say the main window was left maximised")
@@ -492,7 +462,7 @@ def group_picker_shot(display, home, checks, binary, shots):
             # The entry row's group box, 90 px above the window's bottom edge.
             closed = display.grab(wid)
             display.click(x + 865, y + height - 90)
-            checks.expect(settled(display, wid, closed), "the group picker opened")
+            checks.expect(display.settled(wid, closed), "the group picker opened")
             display.screenshot(shots / "group-picker-bottom.png", wid, frame=True)
     stop(app, checks, "group picker")
 

@@ -836,6 +836,22 @@ class XDisplay:
         (a strip is read several times faster than the whole)."""
         return read_image(self._x(), wid, rows)
 
+    def settled(self, wid, before=None, seconds=WAIT_S, interval=0.3):
+        """The window's picture once its place, size and picture stay the same in two readings in a
+        row (the window manager has done with it and the app has drawn it there, so a click lands
+        where the picture shows its target) and the picture differs from `before` (one taken before a
+        step, when given: the app may take seconds to take a key on a busy machine, and until it does
+        the old picture stands still too). None when that does not come within `seconds`."""
+        last = [None]
+
+        def still():
+            geometry, image = self.geometry(wid), self.grab(wid)
+            done = last[0] is not None and (geometry, image.data) == last[0] \
+                and (before is None or image.data != before.data)
+            last[0] = (geometry, image.data)
+            return image if done else None
+        return wait_until(still, seconds, interval)
+
     def screenshot(self, path, wid=None, frame=False):
         """A PNG file of the screen, a window's client area, or with `frame` the window as a person sees it:
         the screen's pixels inside its frame."""
