@@ -714,12 +714,17 @@ class XDisplay:
         return self.wait_window(title, seconds)
 
     def app_messages(self):
-        """The application's message and question windows on screen (frameless, named after the application).
-        A window that goes away while it is looked at is not counted."""
+        """The application's message and question windows on screen: frameless dialogs named after the
+        application. A window of that name that is no dialog is not one: on a loaded machine a normal
+        window of 433 × 32 was mapped for a moment before a question, and was taken for it. A window
+        that goes away while it is looked at is not counted."""
+        x = self._x()
+        dialog = x.atom("_NET_WM_WINDOW_TYPE_DIALOG")
         found = []
         for wid, title in self.windows():
             try:
-                if title == "Tessaphon" and self.mapped(wid) and self.geometry(wid)[2] > 50:
+                if title == "Tessaphon" and self.mapped(wid) and self.geometry(wid)[2] > 50 \
+                        and dialog in x.numbers(int(wid, 16), "_NET_WM_WINDOW_TYPE"):
                     found.append(wid)
             except subprocess.CalledProcessError:
                 continue
