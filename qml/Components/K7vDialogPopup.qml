@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import K7vStyle
+import K7vViewHelpers
 
 // A frameless, application-modal dialog window with a rounded panel holding a title, a message and
 // a footer; derived dialogs declare their buttons as children, which land in the footer. Title and
@@ -18,6 +19,8 @@ Window {
     property alias columnSpacing: dialogColumn.spacing
     // The button Enter clicks unless another button has the keyboard; it has the keyboard first.
     property Item defaultButton: null
+    // Whether the keys go to the dialog now.
+    readonly property bool hasKeys: FocusKeeper.keysWindow === dialog
 
     signal messageLinkActivated(var link)
 
@@ -59,6 +62,15 @@ Window {
     // window it belongs to and the keyboard returns there when it closes.
     flags: Qt.Dialog | Qt.FramelessWindowHint
     color: "transparent"
+
+    // Each time the dialog gets the keys with no button holding them, the default button takes them:
+    // as the window it came from and the dialog are mapped, the window manager may hand the keys
+    // back and forth, and a dialog that had them taken away came back with no button holding them.
+    onHasKeysChanged: {
+        if (hasKeys && defaultButton && defaultButton.visible && defaultButton.enabled
+                && (activeFocusItem === null || activeFocusItem === contentItem))
+            defaultButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     onVisibleChanged: {
         if (!visible)
