@@ -63,13 +63,20 @@ Window {
     flags: Qt.Dialog | Qt.FramelessWindowHint
     color: "transparent"
 
+    // Gives the default button the keys where the dialog has them and no button holds them.
+    function keysToDefaultIfNone() {
+        if (dialog.hasKeys && dialog.defaultButton && dialog.defaultButton.visible && dialog.defaultButton.enabled
+                && (dialog.activeFocusItem === null || dialog.activeFocusItem === dialog.contentItem))
+            dialog.defaultButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     // Each time the dialog gets the keys with no button holding them, the default button takes them:
     // as the window it came from and the dialog are mapped, the window manager may hand the keys
     // back and forth, and a dialog that had them taken away came back with no button holding them.
+    // Looked at once the activation is done: the button that had the keys gets them back in it.
     onHasKeysChanged: {
-        if (hasKeys && defaultButton && defaultButton.visible && defaultButton.enabled
-                && (activeFocusItem === null || activeFocusItem === contentItem))
-            defaultButton.forceActiveFocus(Qt.TabFocusReason)
+        if (hasKeys)
+            Qt.callLater(dialog.keysToDefaultIfNone) // qmllint disable type
     }
 
     onVisibleChanged: {
