@@ -332,9 +332,9 @@ def stored_positions(display, home, checks, binary, shots):
         checks.expect(display.drawn(message), "the message is drawn")
         # The keys go to the message: the link ID field under it shows its border, not the ring (the
         # two rings of the main window under the message read as two places with the keys).
-        checks.expect(display.settled(main_window) and link_id_loops(display, main_window) == 1,
-                      f"under the message the link ID field shows no ring ({link_id_loops(display, main_window)} "
-                      "loops of the ring's colour around it)")
+        loops = link_id_loops(display, main_window) if display.settled(main_window) else None
+        checks.expect(loops == 1, f"under the message the link ID field shows no ring ({loops} loops of the "
+                                  "ring's colour around it)")
         if shots:
             display.screenshot(shots / "startup-session-gone.png", main_window, frame=True)
         x, y, width, height = display.geometry(message)
