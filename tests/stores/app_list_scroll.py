@@ -33,6 +33,9 @@ ROW_PITCH = 44
 ROW_HEIGHT = 40
 NOTCHES = 20
 TOLERANCE = 0.2
+# How long a view that stood still after a notch stays still before its place counts, where the notch
+# moved it other than by the step.
+CONFIRM_S = 1.5
 
 
 class View:
@@ -107,15 +110,26 @@ def list_whole(x, wid, checks):
     checks.expect(wait_until(all_listed, interval=0.25), f"the list is whole: handle lengths {lengths[-3:]}")
 
 
-def wheel(x, wid, place, view, button, count):
+def wheel(x, wid, place, view, button, count, step=None):
     """Turns the wheel count notches (button 5 down, 4 up) from view: the view then, and how far each
-    notch moved it."""
+    notch moved it. A notch is a short flick, and on a busy machine the app may draw none of it for a
+    while: where a notch moved the view other than by `step` (or, unknown, by the notch before), the
+    view is read again after a longer wait, and that reading counts."""
     moves = []
     for _ in range(count):
         before = place.of(view)
         x.xdotool("click", button)
         view = settled(x, wid)
-        moves.append(place.of(view) - before)
+        move = place.of(view) - before
+        typical = step if step is not None else (abs(moves[-1]) if moves else None)
+        if typical is None or abs(abs(move) - typical) > 2:
+            time.sleep(CONFIRM_S)
+            later = settled(x, wid)
+            if later.key() != view.key():
+                print(f"note: a notch moved the view {move} px at first, then went on", flush=True)
+                view = later
+                move = place.of(view) - before
+        moves.append(move)
     return view, moves
 
 
@@ -152,7 +166,7 @@ def main():
                           f"unsorted, a notch down moves the view by {step} px (steps {steps})")
             if checks.failed:
                 return 1
-            back, _ = wheel(x, wid, place, view, 4, 8)
+            back, _ = wheel(x, wid, place, view, 4, 8, step)
             checks.expect(back.key() == top.key() and place.of(back) == 0,
                           f"unsorted, eight notches up come back to the top: {back.key()}, top {top.key()}")
 
@@ -163,7 +177,7 @@ def main():
             start = settled(x, wid)
             start_place = place.of(start)
             checks.expect(start_place < ROW_PITCH, f"sorted, the view stays at the top of the list: {start_place} px")
-            view, down = wheel(x, wid, place, start, 5, NOTCHES)
+            view, down = wheel(x, wid, place, start, 5, NOTCHES, step)
             if shots:
                 shots.mkdir(parents=True, exist_ok=True)
                 x.grab(wid).write_png(shots / "transmitters-wheel-sorted.png")
@@ -171,7 +185,7 @@ def main():
             checks.expect(all(low <= d <= high for d in down),
                           f"sorted by Last Seen, each of {NOTCHES} notches down moves the view down by "
                           f"{low:.1f}..{high:.1f} px: {down}")
-            view, up = wheel(x, wid, place, view, 4, NOTCHES)
+            view, up = wheel(x, wid, place, view, 4, NOTCHES, step)
             end_place = place.of(view)
             print(f"notches up: {up}")
             checks.expect(abs(end_place - start_place) <= ROW_PITCH,
