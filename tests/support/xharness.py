@@ -961,6 +961,15 @@ class App:
     def running(self):
         return self.process.poll() is None
 
+    def asleep(self):
+        """True when the program's main thread sleeps at this moment (waits for an event or a timer),
+        as the kernel tells; False while it runs or waits for a processor, or once it has ended."""
+        try:
+            stat = Path(f"/proc/{self.process.pid}/stat").read_text()
+        except OSError:
+            return False
+        return stat[stat.rindex(")") + 2] == "S"
+
     def stop(self, seconds=WAIT_S):
         """Ends the program with SIGTERM, as the desktop does at log-out; returns its exit code."""
         if self.process.poll() is None:
