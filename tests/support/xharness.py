@@ -51,6 +51,18 @@ def app_version():
     return match.group(1) if match else ""
 
 
+def asleep(pid):
+    """True when the main thread of process `pid` sleeps at this moment (waits for an event or a
+    timer), as the kernel tells; False while it runs or waits for a processor, or once it has ended.
+    A picture that stands still while its program waits for a processor on a busy machine may be one
+    the program is in the middle of changing."""
+    try:
+        stat = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return False
+    return stat[stat.rindex(")") + 2] == "S"
+
+
 def wait_until(condition, seconds=WAIT_S, interval=0.1):
     """Calls `condition` until it returns something true, for at most `seconds`; returns its last value."""
     deadline = time.monotonic() + seconds
@@ -846,14 +858,16 @@ class XDisplay:
         row (the window manager has done with it and the app has drawn it there, so a click lands
         where the picture shows its target) and the picture differs from `before` (one taken before a
         step, when given: the app may take seconds to take a key on a busy machine, and until it does
-        the old picture stands still too). None when that does not come within `seconds`."""
+        the old picture stands still too), with the window's program asleep between the readings
+        (`asleep`). None when that does not come within `seconds`."""
         last = [None]
+        pid = self.pid(wid)
 
         def still():
             geometry, image = self.geometry(wid), self.grab(wid)
             done = last[0] is not None and (geometry, image.data) == last[0] \
                 and (before is None or image.data != before.data)
-            last[0] = (geometry, image.data)
+            last[0] = (geometry, image.data) if pid is None or asleep(pid) else None
             return image if done else None
         return wait_until(still, seconds, interval)
 
@@ -962,13 +976,7 @@ class App:
         return self.process.poll() is None
 
     def asleep(self):
-        """True when the program's main thread sleeps at this moment (waits for an event or a timer),
-        as the kernel tells; False while it runs or waits for a processor, or once it has ended."""
-        try:
-            stat = Path(f"/proc/{self.process.pid}/stat").read_text()
-        except OSError:
-            return False
-        return stat[stat.rindex(")") + 2] == "S"
+        return asleep(self.process.pid)
 
     def stop(self, seconds=WAIT_S):
         """Ends the program with SIGTERM, as the desktop does at log-out; returns its exit code."""
