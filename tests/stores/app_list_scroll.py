@@ -24,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, colour_runs, expect_no_qml_faults, wait_until)
+    SKIP, WAIT_S, App, Checks, Home, XDisplay, asleep, check_run, colour_runs, expect_no_qml_faults, wait_until)
 from transmitter_list import (  # noqa: E402
     HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 
@@ -80,7 +80,7 @@ class Place:
         return exact
 
 
-def settled(x, wid, app, seconds=WAIT_S):
+def settled(x, wid, seconds=WAIT_S):
     """The window's list once it stands still: two pictures 0.25 s apart that agree, with the app's
     main thread asleep between them. A notch starts a short flick; on a busy machine the app may wait
     longer than that for a processor in the middle of it, and its picture stands still then too. A
@@ -88,11 +88,12 @@ def settled(x, wid, app, seconds=WAIT_S):
     takes the wheel's speed from the time between notches while the view moves)."""
     time.sleep(0.3)
     last = [None]
+    pid = x.pid(wid)
 
     def still():
         view = View(x.grab(wid))
         same = view.row_top is not None and view.handle is not None and view.key() == last[0]
-        last[0] = view.key() if app.asleep() else None
+        last[0] = view.key() if pid is None or asleep(pid) else None
         return view if same else None
 
     return wait_until(still, seconds, 0.25)
@@ -111,14 +112,14 @@ def list_whole(x, wid, checks):
     checks.expect(wait_until(all_listed, interval=0.25), f"the list is whole: handle lengths {lengths[-3:]}")
 
 
-def wheel(x, wid, app, place, view, button, count):
+def wheel(x, wid, place, view, button, count):
     """Turns the wheel count notches (button 5 down, 4 up) from view: the view then, and how far each
     notch moved it."""
     moves = []
     for _ in range(count):
         before = place.of(view)
         x.xdotool("click", button)
-        view = settled(x, wid, app)
+        view = settled(x, wid)
         moves.append(place.of(view) - before)
     return view, moves
 
@@ -143,20 +144,20 @@ def main():
             wx, wy, _, _ = x.geometry(wid)
             list_whole(x, wid, checks)
             x.xdotool("mousemove", "--sync", wx + 600, wy + 400)
-            top = settled(x, wid, app)
+            top = settled(x, wid)
             if not checks.expect(top is not None and top.row_top is not None and top.handle is not None,
                                  "the list's rows and scroll handle are found"):
                 return 1
             place = Place(top, top.view_height)
 
             # Unsorted: the step of a notch.
-            view, steps = wheel(x, wid, app, place, top, 5, 8)
+            view, steps = wheel(x, wid, place, top, 5, 8)
             step = statistics.median(steps)
             checks.expect(step > 2 and max(steps) - min(steps) <= max(2, step * TOLERANCE / 2),
                           f"unsorted, a notch down moves the view by {step} px (steps {steps})")
             if checks.failed:
                 return 1
-            back, _ = wheel(x, wid, app, place, view, 4, 8)
+            back, _ = wheel(x, wid, place, view, 4, 8)
             checks.expect(back.key() == top.key() and place.of(back) == 0,
                           f"unsorted, eight notches up come back to the top: {back.key()}, top {top.key()}")
 
@@ -164,10 +165,10 @@ def main():
             x.click(wx + LAST_SEEN_X, wy + HEADER_Y)
             x.xdotool("mousemove", "--sync", wx + 600, wy + 400)
             time.sleep(2)
-            start = settled(x, wid, app)
+            start = settled(x, wid)
             start_place = place.of(start)
             checks.expect(start_place < ROW_PITCH, f"sorted, the view stays at the top of the list: {start_place} px")
-            view, down = wheel(x, wid, app, place, start, 5, NOTCHES)
+            view, down = wheel(x, wid, place, start, 5, NOTCHES)
             if shots:
                 shots.mkdir(parents=True, exist_ok=True)
                 x.grab(wid).write_png(shots / "transmitters-wheel-sorted.png")
@@ -175,7 +176,7 @@ def main():
             checks.expect(all(low <= d <= high for d in down),
                           f"sorted by Last Seen, each of {NOTCHES} notches down moves the view down by "
                           f"{low:.1f}..{high:.1f} px: {down}")
-            view, up = wheel(x, wid, app, place, view, 4, NOTCHES)
+            view, up = wheel(x, wid, place, view, 4, NOTCHES)
             end_place = place.of(view)
             print(f"notches up: {up}")
             checks.expect(abs(end_place - start_place) <= ROW_PITCH,

@@ -975,9 +975,6 @@ class App:
     def running(self):
         return self.process.poll() is None
 
-    def asleep(self):
-        return asleep(self.process.pid)
-
     def stop(self, seconds=WAIT_S):
         """Ends the program with SIGTERM, as the desktop does at log-out; returns its exit code."""
         if self.process.poll() is None:
