@@ -351,6 +351,7 @@ def _libx11():
                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                                    ctypes.POINTER(ctypes.c_uint)]
         lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
         lib.XInternAtom.restype = ctypes.c_ulong
         lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         lib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
@@ -650,6 +651,14 @@ class XDisplay:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env["QT_QPA_PLATFORM"] = "xcb"
+        # The server repeats a key held past its delay (660 ms). xdotool presses and releases each key
+        # at once, but when it or the server waits that long for a processor on a busy machine, the
+        # repeats type into whatever has the keys: an "s" repeated without Ctrl and Shift put "ss" in
+        # front of the name typed into the Save dialog that Ctrl+Shift+S had opened. No check holds a
+        # key on purpose.
+        x = self._x()
+        x.lib.XAutoRepeatOff(x.display)
+        x.lib.XSync(x.display, 0)
         if self.wm:
             config = Path(tempfile.mkdtemp(prefix="tess-openbox-"))
             self._openbox_config = config
