@@ -24,7 +24,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, WAIT_S, App, Checks, Home, XDisplay, asleep, check_run, colour_runs, expect_no_qml_faults, wait_until)
+    SKIP, WAIT_S, App, Checks, Home, XDisplay, check_run, colour_runs, expect_no_qml_faults, wait_until)
 from transmitter_list import (  # noqa: E402
     HEADER_Y, LAST_SEEN_X, LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, handle_rows, open_at_startup)
 
@@ -50,6 +50,10 @@ class View:
 
     def key(self):
         return (self.row_top, self.handle)
+
+    def whole_key(self):
+        """The key where both the rows and the scroll handle are found, else None."""
+        return self.key() if self.row_top is not None and self.handle is not None else None
 
 
 class Place:
@@ -81,22 +85,14 @@ class Place:
 
 
 def settled(x, wid, seconds=WAIT_S):
-    """The window's list once it stands still: two pictures 0.25 s apart that agree, with the app's
-    main thread asleep between them. A notch starts a short flick; on a busy machine the app may wait
-    longer than that for a processor in the middle of it, and its picture stands still then too. A
-    notch turned before the flick ends would also move the view less, and the next ones with it (Qt
-    takes the wheel's speed from the time between notches while the view moves)."""
+    """The window's list once it stands still (`XDisplay.settled` on the rows and the scroll handle,
+    as the rows' texts change by themselves). A notch starts a short flick; on a busy machine the app
+    may wait for a processor in the middle of it, and its picture stands still then too. A notch
+    turned before the flick ends would also move the view less, and the next ones with it (Qt takes
+    the wheel's speed from the time between notches while the view moves)."""
     time.sleep(0.3)
-    last = [None]
-    pid = x.pid(wid)
-
-    def still():
-        view = View(x.grab(wid))
-        same = view.row_top is not None and view.handle is not None and view.key() == last[0]
-        last[0] = view.key() if pid is None or asleep(pid) else None
-        return view if same else None
-
-    return wait_until(still, seconds, 0.25)
+    image = x.settled(wid, seconds=seconds, interval=0.25, key=lambda picture: View(picture).whole_key())
+    return View(image) if image is not None else None
 
 
 def list_whole(x, wid, checks):

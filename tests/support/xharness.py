@@ -862,21 +862,24 @@ class XDisplay:
         (a strip is read several times faster than the whole)."""
         return read_image(self._x(), wid, rows)
 
-    def settled(self, wid, before=None, seconds=WAIT_S, interval=0.3):
+    def settled(self, wid, before=None, seconds=WAIT_S, interval=0.3, key=None):
         """The window's picture once its place, size and picture stay the same in two readings in a
         row (the window manager has done with it and the app has drawn it there, so a click lands
         where the picture shows its target) and the picture differs from `before` (one taken before a
         step, when given: the app may take seconds to take a key on a busy machine, and until it does
         the old picture stands still too), with the window's program asleep between the readings
-        (`asleep`). None when that does not come within `seconds`."""
+        (`asleep`). With `key`, only what `key(picture)` gives must stay the same (a part of a window
+        whose other parts change by themselves; None: not readable yet). None when that does not come
+        within `seconds`."""
         last = [None]
         pid = self.pid(wid)
 
         def still():
             geometry, image = self.geometry(wid), self.grab(wid)
-            done = last[0] is not None and (geometry, image.data) == last[0] \
-                and (before is None or image.data != before.data)
-            last[0] = (geometry, image.data) if pid is None or asleep(pid) else None
+            seen = (geometry, image.data if key is None else key(image))
+            done = last[0] is not None and seen == last[0] and (before is None or image.data != before.data)
+            readable = seen[1] is not None and (pid is None or asleep(pid))
+            last[0] = seen if readable else None
             return image if done else None
         return wait_until(still, seconds, interval)
 
