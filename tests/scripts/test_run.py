@@ -5,8 +5,8 @@ with the simulator built beside the tests and a stand-in app that prints its arg
 the installation's size to the simulator and the remaining arguments to the app, and it leaves no
 simulator log behind in the temporary folder.
 
-On a fresh machine (an empty cache folder, no release build) it first sets up what the build
-needs: the script runs whole, from a copy of the scripts in a folder of its own whose scripts/build
+On a fresh machine (an empty cache folder, no release build, packages that dpkg has never heard
+of) it first sets up what the build needs: the script runs whole, from a copy of the scripts in a folder of its own whose scripts/build
 stands in for the build, against a stand-in npm registry on loopback that serves the Font Awesome
 tarball; with the registry down it names in one line what it cannot reach and how to get it.
 
@@ -183,8 +183,8 @@ class FreshMachineTest(unittest.TestCase):
         self.registry.stop()
         self.folder.cleanup()
 
-    def run_script(self, registry_url):
-        env = dict(os.environ, XDG_CACHE_HOME=self.cache, TESS_BUILD_DIR=self.build_dir,
+    def run_script(self, registry_url, **environment):
+        env = dict(os.environ, **environment, XDG_CACHE_HOME=self.cache, TESS_BUILD_DIR=self.build_dir,
                    npm_config_registry=registry_url, npm_config_cache=os.path.join(self.folder.name, "npm"),
                    npm_config_fetch_retries="0", npm_config_update_notifier="false", npm_config_audit="false")
         for name in ("TESS_RUN_INSIDE", "TESS_RUN_APP", "TESS_RUN_SIMULATOR"):
@@ -209,6 +209,33 @@ class FreshMachineTest(unittest.TestCase):
         self.assertEqual(result.returncode, 3, result.stderr)
         self.assertEqual(result.stdout.splitlines(), ["build: release tessaphon (font tarball in place)",
                                                       "app: --no-shadow"])
+
+    def test_installs_the_packages_a_fresh_machine_lacks(self):
+        # A machine that has never heard of most packages: dpkg-query knows only cmake and ends with
+        # code 1 for the rest, as Debian's does; apt-get and sudo stand in and note what they were asked.
+        shims = os.path.join(self.folder.name, "shims")
+        os.mkdir(shims)
+        asked = os.path.join(self.folder.name, "apt-get.log")
+        for name, text in (
+                ("dpkg-query", '#!/bin/sh\necho "cmake install ok installed"\n'
+                               'echo "dpkg-query: no packages found matching qt6-base-dev" >&2\nexit 1\n'),
+                ("apt-get", '#!/bin/sh\necho "$*" >> "%s"\n' % asked),
+                ("sudo", '#!/bin/sh\nexec "$@"\n')):
+            path = os.path.join(shims, name)
+            with open(path, "w") as f:
+                f.write(text)
+            os.chmod(path, 0o755)
+        result = self.run_script(self.registry.url, PATH=shims + os.pathsep + os.environ["PATH"])
+        self.assertEqual(result.returncode, 3, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertRegex(lines[0], r"^bootstrap: installing .*\bqt6-base-dev\b")
+        self.assertNotIn(" cmake ", lines[0] + " ")
+        self.assertEqual(lines[1:], ["bootstrap: fetching @fortawesome/fontawesome-free@5.15.4",
+                                     "build: release tessaphon (font tarball in place)", "app: --no-shadow"])
+        with open(asked) as f:
+            calls = f.read().splitlines()
+        self.assertEqual(calls[0], "update -qq")
+        self.assertRegex(calls[1], r"^install -y -qq --no-install-recommends .*\bqt6-base-dev\b")
 
     def test_unreachable_registry_is_named_in_one_line(self):
         result = self.run_script("http://127.0.0.1:9/")
