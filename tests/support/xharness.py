@@ -778,15 +778,21 @@ class XDisplay:
         """Opens the window manager's menu of window `wid` as a person does (Alt+Space) and, once the menu
         is on the screen, picks the item of `item_key` ("x": Maximize). A key pressed before the window
         manager has mapped its menu goes to the window instead. False when the window did not become
-        active or no menu came up."""
-        if not self.activate_and_wait(wid):
-            return False
-        before = self.mapped_top_levels()
-        self.key("alt+space")
-        if not wait_until(lambda: self.mapped_top_levels() - before):
-            return False
-        self.key(item_key)
-        return True
+        active or no menu came up.
+
+        On a busy machine openbox now and then takes no notice of an Alt+Space (seen at 2 to 7 in 100
+        starts with every core busy: no menu within 300 s, no client holding the keyboard, and the
+        next Alt+Space opened it), so a menu that has not come within 10 s is asked for again (on a
+        quiet machine it comes within a tenth of a second)."""
+        for _ in range(3):
+            if not self.activate_and_wait(wid):
+                return False
+            before = self.mapped_top_levels()
+            self.key("alt+space")
+            if wait_until(lambda: self.mapped_top_levels() - before, 10):
+                self.key(item_key)
+                return True
+        return False
 
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen; `WindowGone` when it is not there."""
