@@ -6,9 +6,10 @@ the installation's size to the simulator and the remaining arguments to the app,
 simulator log behind in the temporary folder.
 
 On a fresh machine (an empty cache folder, no release build, packages that dpkg has never heard
-of) it first sets up what the build needs: the script runs whole, from a copy of the scripts in a folder of its own whose scripts/build
-stands in for the build, against a stand-in npm registry on loopback that serves the Font Awesome
-tarball; with the registry down it names in one line what it cannot reach and how to get it.
+of) it first sets up what the build needs: the script runs whole, from a copy of the scripts in a
+folder of its own whose scripts/build stands in for the build, against a stand-in npm registry on
+loopback that serves the Font Awesome tarball; with the registry down it names in one line what it
+cannot reach and how to get it.
 
 usage: test_run.py SOURCE_ROOT SIMULATOR FONT_AWESOME_TARBALL
 """
@@ -50,6 +51,12 @@ exit 3
 """
 
 
+def write_script(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
 def interfaces():
     return sorted(name for _, name in socket.if_nameindex())
 
@@ -62,9 +69,7 @@ class RunTest(unittest.TestCase):
         self.tmp = os.path.join(self.folder.name, "tmp")
         os.mkdir(self.tmp)
         self.app = os.path.join(self.folder.name, "app")
-        with open(self.app, "w") as f:
-            f.write(FAKE_APP)
-        os.chmod(self.app, 0o755)
+        write_script(self.app, FAKE_APP)
 
     def tearDown(self):
         self.folder.cleanup()
@@ -167,10 +172,7 @@ class FreshMachineTest(unittest.TestCase):
         for name in ("run", "bootstrap", "netns-run"):
             shutil.copy2(os.path.join(ROOT, "scripts", name), scripts)
         for name, text in (("build", FAKE_BUILD), ("fake-app", FAKE_APP)):
-            path = os.path.join(scripts, name)
-            with open(path, "w") as f:
-                f.write(text)
-            os.chmod(path, 0o755)
+            write_script(os.path.join(scripts, name), text)
         with open(os.path.join(tree, "CMakeLists.txt"), "w") as f:
             f.write("add_executable(tessaphon app/main.cpp)\n")
         self.run_path = os.path.join(scripts, "run")
@@ -221,10 +223,7 @@ class FreshMachineTest(unittest.TestCase):
                                'echo "dpkg-query: no packages found matching qt6-base-dev" >&2\nexit 1\n'),
                 ("apt-get", '#!/bin/sh\necho "$*" >> "%s"\n' % asked),
                 ("sudo", '#!/bin/sh\nexec "$@"\n')):
-            path = os.path.join(shims, name)
-            with open(path, "w") as f:
-                f.write(text)
-            os.chmod(path, 0o755)
+            write_script(os.path.join(shims, name), text)
         result = self.run_script(self.registry.url, PATH=shims + os.pathsep + os.environ["PATH"])
         self.assertEqual(result.returncode, 3, result.stderr)
         lines = result.stdout.splitlines()
