@@ -30,8 +30,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -43,6 +45,24 @@ const char s_szQuickBackendVariable[] = "QT_QUICK_BACKEND";
 const char s_szRhiBackendVariable[] = "QSG_RHI_BACKEND";
 const QString s_szKeptOpenGLRendererFile = QStringLiteral("/OpenGLRenderer.conf");
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
+const char s_szEndedByToolkit[] = "The toolkit ended the run while the window was open (as it does when the connection "
+                                  "to the display breaks); Tessaphon ends at once, without tearing down";
+
+// Set once the event loop has returned to main.
+std::atomic<bool> s_fEventLoopReturned{false};
+
+// Qt ends the process with exit(1) where it cannot go on, as when the connection to the display
+// breaks. The exit handlers would then destroy the stores, which live in function-local statics,
+// while the QML engine and its views on main's stack still use them: the views reacted to the
+// stores going and the process crashed. Registered after the stores exist, this runs before their
+// destructors and ends the process there, with the same exit code.
+void endAtOnceWhenEndedByToolkit()
+{
+    if (s_fEventLoopReturned.load())
+        return;
+    qCritical("%s", s_szEndedByToolkit);
+    std::_Exit(1);
+}
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
 const QStringList s_importPaths{QStringLiteral(":/Utils"), QStringLiteral(":/Styles")};
@@ -287,5 +307,8 @@ int qMain(int argc, char **argv)
     engine.load(mainUrl);
 
     pAppStore->bind(AppActionCreator::GetInstance());
-    return QApplication::exec();
+    std::atexit(endAtOnceWhenEndedByToolkit);
+    const int exitCode = QApplication::exec();
+    s_fEventLoopReturned = true;
+    return exitCode;
 }
