@@ -9,14 +9,19 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <QThread>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -327,8 +332,10 @@ struct SavedText_t
     std::shared_ptr<const QHash<qsizetype, qsizetype>> pEnds;
 };
 
-// Objects and lists at least this long have their ends kept.
-constexpr qsizetype s_nKeptEndBytes = 4096;
+// Objects and lists at least this long have their ends kept: a record of a session (some hundreds of
+// bytes or more) is then stepped over, not read again, each time its inventory's entries are counted
+// or listed; the leaves within it are not kept.
+constexpr qsizetype s_nKeptEndBytes = 256;
 
 const SavedText_t *TextOf(const QVariant &form)
 {
@@ -805,6 +812,124 @@ void ForEachSavedPart(const QVariant &form, const std::function<void(const QStri
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         each(it.key(), it.value());
 }
+namespace
+{
+// Records parsed ahead are handed over in batches of this many.
+constexpr qsizetype s_nAheadBatch = 64;
+// Batches parsed and not yet restored, at most.
+constexpr qsizetype s_nAheadBatches = 32;
+// Below this many records the hand-over costs more than it saves.
+constexpr qsizetype s_nAheadRecords = 2 * s_nAheadBatch;
+
+// The records of a text form, parsed by helper threads in batches: the helpers take the batches in
+// order and stay at most s_nAheadBatches ahead of the one restored here, so that the parsed maps
+// waiting never grow with the file.
+class RecordsAhead
+{
+public:
+    RecordsAhead(const SavedText_t &form, const QList<std::pair<QString, Member_t>> &members, int nHelpers)
+        : m_form(form), m_members(members), m_maps(members.size()),
+          m_ready(std::size_t((members.size() + s_nAheadBatch - 1) / s_nAheadBatch))
+    {
+        for (int i = 0; i < nHelpers; ++i)
+            m_helpers.emplace_back([this] { Parse(); });
+    }
+    ~RecordsAhead()
+    {
+        // A helper waiting for the restore to catch up is let go, and each ends before its next batch.
+        m_bStop.store(true);
+        m_nRestored.store(std::numeric_limits<qsizetype>::max());
+        m_nRestored.notify_all();
+        for (auto &helper : m_helpers)
+            helper.join();
+    }
+    RecordsAhead(const RecordsAhead &) = delete;
+    RecordsAhead &operator=(const RecordsAhead &) = delete;
+
+    // The parsed map of record `n`, taken out: records are asked for in order, each once.
+    QVariantMap Take(qsizetype n)
+    {
+        const auto nBatch = std::size_t(n / s_nAheadBatch);
+        if (n % s_nAheadBatch == 0 && nBatch > 0)
+        {
+            m_nRestored.store(qsizetype(nBatch));
+            m_nRestored.notify_all();
+        }
+        m_ready[nBatch].wait(false);
+        return std::move(m_maps[std::size_t(n)]);
+    }
+
+private:
+    void Parse()
+    {
+        const auto nBatches = qsizetype(m_ready.size());
+        for (qsizetype nBatch = m_nNext.fetch_add(1); nBatch < nBatches; nBatch = m_nNext.fetch_add(1))
+        {
+            for (qsizetype nRestored = m_nRestored.load(); nBatch - nRestored >= s_nAheadBatches;
+                 nRestored = m_nRestored.load())
+            {
+                if (m_bStop.load())
+                    return;
+                m_nRestored.wait(nRestored);
+            }
+            if (m_bStop.load())
+                return;
+            const qsizetype nEnd = std::min((nBatch + 1) * s_nAheadBatch, m_members.size());
+            for (qsizetype n = nBatch * s_nAheadBatch; n < nEnd; ++n)
+            {
+                const Member_t &member = m_members.at(n).second;
+                if (m_form.text[member.valueBegin] == '{')
+                    m_maps[std::size_t(n)] = SavedMap(MemberValue(m_form, member));
+            }
+            m_ready[std::size_t(nBatch)].store(true);
+            m_ready[std::size_t(nBatch)].notify_all();
+        }
+    }
+
+    const SavedText_t &m_form;
+    const QList<std::pair<QString, Member_t>> &m_members;
+    std::vector<QVariantMap> m_maps;
+    std::vector<std::atomic<bool>> m_ready;
+    std::atomic<qsizetype> m_nNext{0};
+    std::atomic<qsizetype> m_nRestored{0};
+    std::atomic<bool> m_bStop{false};
+    std::vector<std::thread> m_helpers;
+};
+} // namespace
+
+void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
+{
+    const SavedText_t *pText = TextOf(form);
+    // One helper keeps ahead of the restore, which takes some three times as long per record as the
+    // parse; a second is for a busy machine.
+    const int nHelpers = std::min(QThread::idealThreadCount() - 1, 2);
+    if (pText == nullptr || nHelpers < 1)
+    {
+        ForEachSavedPart(form, [&each](const QString &key, const QVariant &part) {
+            each(key, part, IsSavedObject(part) ? SavedMap(part) : QVariantMap());
+        });
+        return;
+    }
+    const SavedText_t text = *pText;
+    const QList<std::pair<QString, Member_t>> members = SortedMembers(text);
+    if (members.size() < s_nAheadRecords)
+    {
+        for (const auto &[key, member] : members)
+        {
+            const QVariant part = MemberValue(text, member);
+            each(key, part, IsSavedObject(part) ? SavedMap(part) : QVariantMap());
+        }
+        return;
+    }
+    RecordsAhead ahead(text, members, nHelpers);
+    for (qsizetype n = 0; n < members.size(); ++n)
+    {
+        const auto &[key, member] = members.at(n);
+        const QVariantMap map = ahead.Take(n);
+        each(key, MemberValue(text, member), map);
+    }
+}
+
 bool IsSavedObject(const QVariant &form)
 {
     const int nType = form.typeId();

@@ -42,6 +42,14 @@ QVariantMap SavedMap(const QVariant &form);
 /// gives it, so a JSON object's entries are converted one at a time.
 void ForEachSavedPart(const QVariant &form, const std::function<void(const QString &, const QVariant &)> &each);
 
+/// Called once per entry of a saved form a restore reads record by record: `part` as SavedPart gives
+/// it, `map` SavedMap(part) for an object and empty for anything else.
+using SavedRecordFunction_t = std::function<void(const QString &key, const QVariant &part, const QVariantMap &map)>;
+/// ForEachSavedPart for a restore that reads each part as a map. Many records on a file's text are
+/// parsed a little ahead on other threads while `each` restores the ones before them here, in key
+/// order; a few thousand parsed records at most wait at any time.
+void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each);
+
 /// Compact JSON bytes of the map, byte for byte what QJsonDocument writes for it (keys in order, no
 /// blanks, numbers in their shortest form, non-finite numbers as null), written straight from the
 /// variants without building a QJsonObject first. Values that are not maps, lists, strings, numbers,

@@ -284,12 +284,12 @@ bool Inventory::Rehydrate(const QVariant &data)
     Clean();
     const bool bChecking = LoadProblems::IsCollecting();
     // Record by record: a saved form still in a parsed document's form is converted one record at
-    // a time.
-    Utils::ForEachSavedPart(data, [this, bChecking](const QString &szId, const QVariant &part) {
+    // a time, and one on a file's text is parsed a little ahead on other threads.
+    Utils::ForEachSavedRecord(data, [this, bChecking](const QString &szId, const QVariant &part,
+                                                      const QVariantMap &saved) {
         // A large restore lets the event loop run now and then, and honours a termination here.
         ServedWork::Step();
         const bool bObject = Utils::IsSavedObject(part);
-        const QVariantMap saved = bObject ? Utils::SavedMap(part) : QVariantMap();
         auto pItem = CreateItemAttributes(szId);
         if (bChecking)
         {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using namespace K7V;
 
@@ -338,6 +339,82 @@ private Q_SLOTS:
         int nAgain = 0;
         Utils::ForEachSavedPart(entries, [&nAgain](const QString &, const QVariant &) { ++nAgain; });
         QCOMPARE(nAgain, kind.startsWith("once") ? 0 : int(expected.size()));
+    }
+
+    // A restore read record by record gets what ForEachSavedPart and SavedMap give, in key order,
+    // whether the records are few or enough to be parsed ahead on other threads and to make those
+    // wait for the restore; a restore that stops midway lets them go.
+    void recordsReadAsTheirParts_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("none") << 0 << -1;
+        QTest::newRow("a few") << 5 << -1;
+        QTest::newRow("just too few to parse ahead") << 127 << -1;
+        QTest::newRow("just enough") << 128 << -1;
+        QTest::newRow("more than wait at once") << 5000 << -1;
+        QTest::newRow("stopped in the first batch") << 5000 << 3;
+        QTest::newRow("stopped while the helpers wait") << 5000 << 2500;
+    }
+
+    void recordsReadAsTheirParts()
+    {
+        QFETCH(int, records);
+        QFETCH(int, stopAt);
+        // Keys written out of order, one repeated (the last counts), one record that is no object.
+        QByteArray text = "{";
+        for (int n = records - 1; n >= 0; --n)
+        {
+            const QByteArray key = QByteArray::number(n).rightJustified(6, '0');
+            if (n == 1)
+                text += "\"" + key + "\":{\"stale\":true},";
+            if (n == 2)
+                text += "\"" + key + "\":42,";
+            else
+                text += "\"" + key + "\":{\"name\":{\"value\":\"Ch " + QByteArray::number(n) +
+                        "\",\"valueType\":4},\"scenes\":[{\"id\":\"s\"}],\"slot\":" + QByteArray::number(n) +
+                        "},";
+        }
+        if (records > 0)
+            text.chop(1);
+        text += "}";
+        const QVariant form = Utils::SavedFormOfText(text);
+        QVERIFY(form.isValid());
+
+        struct Record_t
+        {
+            QString key;
+            QVariant part;
+            QVariantMap map;
+        };
+        QList<Record_t> expected;
+        Utils::ForEachSavedPart(form, [&](const QString &key, const QVariant &part) {
+            expected.append({key, part, Utils::IsSavedObject(part) ? Utils::SavedMap(part) : QVariantMap()});
+        });
+        QCOMPARE(expected.size(), records);
+
+        qsizetype nSeen = 0;
+        bool bStopped = false;
+        try
+        {
+            Utils::ForEachSavedRecord(form, [&](const QString &key, const QVariant &part, const QVariantMap &map) {
+                if (nSeen == stopAt)
+                    throw std::runtime_error("stop");
+                QVERIFY(nSeen < expected.size());
+                const Record_t &record = expected.at(nSeen++);
+                QCOMPARE(key, record.key);
+                QCOMPARE(Utils::IsSavedObject(part), Utils::IsSavedObject(record.part));
+                if (!Utils::IsSavedObject(part))
+                    QCOMPARE(part, record.part);
+                QCOMPARE(map, record.map);
+            });
+        }
+        catch (const std::runtime_error &)
+        {
+            bStopped = true;
+        }
+        QCOMPARE(bStopped, stopAt >= 0);
+        QCOMPARE(nSeen, stopAt >= 0 ? stopAt : records);
     }
 };
 
