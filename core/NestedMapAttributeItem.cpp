@@ -169,7 +169,9 @@ void NestedMapAttributeItem::BuildDefaultItems(const QString &sId)
 
 bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sItem, QSharedPointer<MapAttributeItem> pItem)
 {
-    if (m_items.contains(sItem))
+    // One search finds both whether the name is taken and where it goes.
+    const auto at = m_items.lowerBound(sItem);
+    if (at != m_items.end() && at.key() == sItem)
     {
         Utils::LogDebug({s_sMapAttributeItemAlreadyExists, sItem});
         return false;
@@ -178,7 +180,7 @@ bool NestedMapAttributeItem::AddMapAttributeItem(const QString &sItem, QSharedPo
         return false;
     pItem->setParent(this);
     pItem->m_pRelay = this;
-    m_items.insert(sItem, pItem);
+    m_items.insert(at, sItem, pItem);
     if (sItem == MapAttributeItem::Item::sId)
         m_pIdLeaf = pItem.data();
     return true;

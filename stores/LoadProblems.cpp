@@ -177,12 +177,14 @@ void LoadProblems::CheckSavedForm(const Attributes &schema, const QVariantMap &f
         return;
     for (auto it = form.cbegin(); it != form.cend(); ++it)
     {
-        if (!schema.Contains(it.key()))
+        // One lookup per entry: a record has every leaf checked.
+        const QSharedPointer<AttributeItem> pItem = schema.GetAttributeItem(it.key());
+        if (!pItem)
             continue;
         const QVariant &entry = it.value();
         if (entry.isNull())
             continue;
-        if (schema.GetMapList(it.key()))
+        if (pItem->GetShape() == AttributeItem::Shape_e::MapList)
         {
             if (entry.typeId() != QMetaType::QVariantList)
                 Report(it.key(), entry);
@@ -195,7 +197,10 @@ void LoadProblems::CheckSavedForm(const Attributes &schema, const QVariantMap &f
         }
         const QVariant value = static_cast<const QVariantMap *>(entry.constData())->value(
             MapAttributeItem::Item::SubItem::sValue);
-        if (IsWrongValue(value, schema.GetValueType(it.key())))
+        const auto valueType = pItem->GetShape() == AttributeItem::Shape_e::Leaf
+                                   ? static_cast<const MapAttributeItem *>(pItem.data())->GetValueType()
+                                   : AttributeItem::Variant;
+        if (IsWrongValue(value, valueType))
             Report(it.key(), value);
     }
 }
