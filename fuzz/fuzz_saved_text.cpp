@@ -1,6 +1,7 @@
 // The saved form on a file's text (Utils::SavedFormOfText) against the toolkit's JSON parser: a text
 // the form takes must be one the parser takes as an object, and everything read through the form
-// (its map, its parts, its entries in order, at every depth) must be what the parsed object holds.
+// (its map, its parts, its entries in order, its records as a restore reads them, at every depth) must
+// be what the parsed object holds.
 //
 // The first byte chooses how the rest is used. Even: the rest is the text, as it comes. Odd: the
 // rest edits a saved session's text, each pair of bytes putting one character that matters to JSON
@@ -55,6 +56,19 @@ void Compare(const QVariant &form, const QJsonObject &parsed, int nDepth)
     });
     if (it != parsed.constEnd())
         qFatal("the form has fewer entries than the parsed object");
+    // Read record by record, as a restore reads an inventory (many records are parsed ahead).
+    auto record = parsed.constBegin();
+    K7V::Utils::ForEachSavedRecord(form, [&](const QString &key, const QVariant &part, const QVariantMap &map) {
+        if (record == parsed.constEnd() || record.key() != key)
+            qFatal("the form's records are not the parsed object's keys in order");
+        const QJsonValue value = record.value();
+        ++record;
+        if (value.isObject() != K7V::Utils::IsSavedObject(part) ||
+            map != (value.isObject() ? value.toObject().toVariantMap() : QVariantMap()))
+            qFatal("a record of the form differs from the parsed one");
+    });
+    if (record != parsed.constEnd())
+        qFatal("the form has fewer records than the parsed object");
 }
 } // namespace
 
