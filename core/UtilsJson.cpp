@@ -2,6 +2,7 @@
 
 #include "UtilsFile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -814,6 +816,12 @@ void ForEachSavedPart(const QVariant &form, const std::function<void(const QStri
 }
 namespace
 {
+// What a restore is handed for a record: an object as a map, anything else as an empty one.
+QVariantMap RecordMap(const QVariant &part)
+{
+    return IsSavedObject(part) ? SavedMap(part) : QVariantMap();
+}
+
 // Records parsed ahead are handed over in batches of this many.
 constexpr qsizetype s_nAheadBatch = 64;
 // Batches parsed and not yet restored, at most.
@@ -832,8 +840,20 @@ public:
           m_ready(std::size_t((members.size() + s_nAheadBatch - 1) / s_nAheadBatch))
     {
         for (int i = 0; i < nHelpers; ++i)
-            m_helpers.emplace_back([this] { Parse(); });
+        {
+            try
+            {
+                m_helpers.emplace_back([this] { Parse(); });
+            }
+            catch (const std::system_error &error)
+            {
+                // The helpers that started do the work; with none, the caller parses the records.
+                qWarning().noquote() << "A helper thread to read the records could not start:" << error.what();
+                break;
+            }
+        }
     }
+    bool HasHelpers() const { return !m_helpers.empty(); }
     ~RecordsAhead()
     {
         // A helper waiting for the restore to catch up is let go, and each ends before its next batch.
@@ -906,7 +926,7 @@ void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
     if (pText == nullptr || nHelpers < 1)
     {
         ForEachSavedPart(form, [&each](const QString &key, const QVariant &part) {
-            each(key, part, IsSavedObject(part) ? SavedMap(part) : QVariantMap());
+            each(key, part, RecordMap(part));
         });
         return;
     }
@@ -917,7 +937,7 @@ void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
         for (const auto &[key, member] : members)
         {
             const QVariant part = MemberValue(text, member);
-            each(key, part, IsSavedObject(part) ? SavedMap(part) : QVariantMap());
+            each(key, part, RecordMap(part));
         }
         return;
     }
@@ -925,8 +945,14 @@ void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
     for (qsizetype n = 0; n < members.size(); ++n)
     {
         const auto &[key, member] = members.at(n);
+        const QVariant part = MemberValue(text, member);
+        if (!ahead.HasHelpers())
+        {
+            each(key, part, RecordMap(part));
+            continue;
+        }
         const QVariantMap map = ahead.Take(n);
-        each(key, MemberValue(text, member), map);
+        each(key, part, map);
     }
 }
 
