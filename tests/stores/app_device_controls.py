@@ -268,6 +268,12 @@ class Run:
                                 f"{what}: the session show.tps opens")
         if ok:
             self.origin = self.x.geometry(self.main)[:2]
+        else:
+            # What there is to know when it did not: the process, the windows, the last of its logs.
+            state = "runs" if self.app.running() else f"ended with exit code {self.app.process.returncode}"
+            print(f"{what}: the application {state}; windows: {[title for _, title in self.x.windows()]}",
+                  flush=True)
+            print((self.app.log_files() + self.app.log())[-6000:], flush=True)
         return ok
 
     def stop_app(self):
