@@ -932,27 +932,13 @@ void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
     }
     const SavedText_t text = *pText;
     const QList<std::pair<QString, Member_t>> members = SortedMembers(text);
-    if (members.size() < s_nAheadRecords)
-    {
-        for (const auto &[key, member] : members)
-        {
-            const QVariant part = MemberValue(text, member);
-            each(key, part, RecordMap(part));
-        }
-        return;
-    }
-    RecordsAhead ahead(text, members, nHelpers);
+    // Too few records to be worth the hand-over: none are parsed ahead.
+    RecordsAhead ahead(text, members, members.size() < s_nAheadRecords ? 0 : nHelpers);
     for (qsizetype n = 0; n < members.size(); ++n)
     {
         const auto &[key, member] = members.at(n);
         const QVariant part = MemberValue(text, member);
-        if (!ahead.HasHelpers())
-        {
-            each(key, part, RecordMap(part));
-            continue;
-        }
-        const QVariantMap map = ahead.Take(n);
-        each(key, part, map);
+        each(key, part, ahead.HasHelpers() ? ahead.Take(n) : RecordMap(part));
     }
 }
 

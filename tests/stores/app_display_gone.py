@@ -24,13 +24,11 @@ def main():
     checks = Checks()
     with Home() as home:
         home.write_settings(home.after_first_run())
-        display = XDisplay(1280, 720).__enter__()
-        try:
+        # The display ends with the block, under the running app.
+        with XDisplay(1280, 720) as display:
             app = App(display, home, [str(run.binary)])
             main_window = display.wait_window(re.compile(r"^Untitled"))
             checks.expect(main_window is not None and display.drawn(main_window), "the main window is drawn")
-        finally:
-            display.__exit__(None, None, None)
         try:
             code = app.process.wait(WAIT_S)
         except subprocess.TimeoutExpired:
