@@ -816,12 +816,6 @@ void ForEachSavedPart(const QVariant &form, const std::function<void(const QStri
 }
 namespace
 {
-// What a restore is handed for a record: an object as a map, anything else as an empty one.
-QVariantMap RecordMap(const QVariant &part)
-{
-    return IsSavedObject(part) ? SavedMap(part) : QVariantMap();
-}
-
 // Records parsed ahead are handed over in batches of this many.
 constexpr qsizetype s_nAheadBatch = 64;
 // Batches parsed and not yet restored, at most.
@@ -829,14 +823,21 @@ constexpr qsizetype s_nAheadBatches = 32;
 // Below this many records the hand-over costs more than it saves.
 constexpr qsizetype s_nAheadRecords = 2 * s_nAheadBatch;
 
-// The records of a text form, parsed by helper threads in batches: the helpers take the batches in
-// order and stay at most s_nAheadBatches ahead of the one restored here, so that the parsed maps
-// waiting never grow with the file.
+// The records of a text form, parsed (and each object's map prepared) by helper threads in
+// batches: the helpers take the batches in order and stay at most s_nAheadBatches ahead of the one
+// restored here, so that the parsed maps waiting never grow with the file.
 class RecordsAhead
 {
 public:
-    RecordsAhead(const SavedText_t &form, const QList<std::pair<QString, Member_t>> &members, int nHelpers)
-        : m_form(form), m_members(members), m_maps(members.size()),
+    struct Record_t
+    {
+        QVariantMap map;
+        std::any prepared;
+    };
+
+    RecordsAhead(const SavedText_t &form, const QList<std::pair<QString, Member_t>> &members,
+                 const SavedRecordPrepareFunction_t &prepare, int nHelpers)
+        : m_form(form), m_members(members), m_prepare(prepare), m_records(members.size()),
           m_ready(std::size_t((members.size() + s_nAheadBatch - 1) / s_nAheadBatch))
     {
         for (int i = 0; i < nHelpers; ++i)
@@ -866,8 +867,8 @@ public:
     RecordsAhead(const RecordsAhead &) = delete;
     RecordsAhead &operator=(const RecordsAhead &) = delete;
 
-    // The parsed map of record `n`, taken out: records are asked for in order, each once.
-    QVariantMap Take(qsizetype n)
+    // Record `n` as parsed and prepared, taken out: records are asked for in order, each once.
+    Record_t Take(qsizetype n)
     {
         const auto nBatch = std::size_t(n / s_nAheadBatch);
         if (n % s_nAheadBatch == 0 && nBatch > 0)
@@ -876,7 +877,7 @@ public:
             m_nRestored.notify_all();
         }
         m_ready[nBatch].wait(false);
-        return std::move(m_maps[std::size_t(n)]);
+        return std::move(m_records[std::size_t(n)]);
     }
 
 private:
@@ -897,9 +898,13 @@ private:
             const qsizetype nEnd = std::min((nBatch + 1) * s_nAheadBatch, m_members.size());
             for (qsizetype n = nBatch * s_nAheadBatch; n < nEnd; ++n)
             {
-                const Member_t &member = m_members.at(n).second;
-                if (m_form.text[member.valueBegin] == '{')
-                    m_maps[std::size_t(n)] = SavedMap(MemberValue(m_form, member));
+                const auto &[key, member] = m_members.at(n);
+                if (m_form.text[member.valueBegin] != '{')
+                    continue;
+                Record_t &record = m_records[std::size_t(n)];
+                record.map = SavedMap(MemberValue(m_form, member));
+                if (m_prepare)
+                    record.prepared = m_prepare(key, record.map);
             }
             m_ready[std::size_t(nBatch)].store(true);
             m_ready[std::size_t(nBatch)].notify_all();
@@ -908,37 +913,63 @@ private:
 
     const SavedText_t &m_form;
     const QList<std::pair<QString, Member_t>> &m_members;
-    std::vector<QVariantMap> m_maps;
+    const SavedRecordPrepareFunction_t &m_prepare;
+    std::vector<Record_t> m_records;
     std::vector<std::atomic<bool>> m_ready;
     std::atomic<qsizetype> m_nNext{0};
     std::atomic<qsizetype> m_nRestored{0};
     std::atomic<bool> m_bStop{false};
     std::vector<std::thread> m_helpers;
 };
+
+// Helper threads that read a restore's records ahead, for a machine of this many cores: one core
+// is the restore's own, and a few helpers keep ahead of it (beyond them, they wait on each other).
+int AheadHelpers()
+{
+    constexpr int s_nMostHelpers = 4;
+    return std::min(QThread::idealThreadCount() - 1, s_nMostHelpers);
+}
 } // namespace
 
 void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
 {
+    ForEachSavedRecord(form, {}, [&each](const QString &key, const QVariant &part, const QVariantMap &map, std::any &) {
+        each(key, part, map);
+    });
+}
+
+void ForEachSavedRecord(const QVariant &form, const SavedRecordPrepareFunction_t &prepare,
+                        const PreparedRecordFunction_t &each)
+{
+    // A record that no helper read is parsed and prepared here, right before it is handed on.
+    const auto readHere = [&prepare, &each](const QString &key, const QVariant &part) {
+        const bool bObject = IsSavedObject(part);
+        const QVariantMap map = bObject ? SavedMap(part) : QVariantMap();
+        std::any prepared = bObject && prepare ? prepare(key, map) : std::any();
+        each(key, part, map, prepared);
+    };
     const SavedText_t *pText = TextOf(form);
-    // One helper keeps ahead of the restore, which takes some three times as long per record as the
-    // parse; a second is for a busy machine.
-    const int nHelpers = std::min(QThread::idealThreadCount() - 1, 2);
+    const int nHelpers = AheadHelpers();
     if (pText == nullptr || nHelpers < 1)
     {
-        ForEachSavedPart(form, [&each](const QString &key, const QVariant &part) {
-            each(key, part, RecordMap(part));
-        });
+        ForEachSavedPart(form, readHere);
         return;
     }
     const SavedText_t text = *pText;
     const QList<std::pair<QString, Member_t>> members = SortedMembers(text);
     // Too few records to be worth the hand-over: none are parsed ahead.
-    RecordsAhead ahead(text, members, members.size() < s_nAheadRecords ? 0 : nHelpers);
+    RecordsAhead ahead(text, members, prepare, members.size() < s_nAheadRecords ? 0 : nHelpers);
     for (qsizetype n = 0; n < members.size(); ++n)
     {
         const auto &[key, member] = members.at(n);
         const QVariant part = MemberValue(text, member);
-        each(key, part, ahead.HasHelpers() ? ahead.Take(n) : RecordMap(part));
+        if (!ahead.HasHelpers())
+        {
+            readHere(key, part);
+            continue;
+        }
+        RecordsAhead::Record_t record = ahead.Take(n);
+        each(key, part, record.map, record.prepared);
     }
 }
 

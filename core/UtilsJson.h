@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <any>
 #include <functional>
 
 namespace K7V::Utils
@@ -49,6 +50,19 @@ using SavedRecordFunction_t = std::function<void(const QString &key, const QVari
 /// parsed a little ahead on other threads while `each` restores the ones before them here, in key
 /// order; a few thousand parsed records at most wait at any time.
 void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each);
+
+/// What a restore makes of the map of a record that is an object, on the thread that parsed it:
+/// another thread for a record parsed ahead, the caller's otherwise. It must read nothing that the
+/// caller's thread changes meanwhile, and must not throw.
+using SavedRecordPrepareFunction_t = std::function<std::any(const QString &key, const QVariantMap &map)>;
+/// `each` of ForEachSavedRecord, with what `prepare` made of the record (empty for a record that is
+/// no object).
+using PreparedRecordFunction_t =
+    std::function<void(const QString &key, const QVariant &part, const QVariantMap &map, std::any &prepared)>;
+/// ForEachSavedRecord with each object's map prepared where it is parsed, so that the work `prepare`
+/// does for the records parsed ahead is done on the other threads too.
+void ForEachSavedRecord(const QVariant &form, const SavedRecordPrepareFunction_t &prepare,
+                        const PreparedRecordFunction_t &each);
 
 /// Compact JSON bytes of the map, byte for byte what QJsonDocument writes for it (keys in order, no
 /// blanks, numbers in their shortest form, non-finite numbers as null), written straight from the

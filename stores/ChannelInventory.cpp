@@ -44,14 +44,14 @@ void ChannelInventory::TakeSlotOf(const QString &szId)
         m_highestSlot = std::max(*m_highestSlot, slot);
 }
 
-void ChannelInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void ChannelInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szNameKey, AttributeItem::String, QString(""));
     pItem->AddConfig(Item::s_szRxUnitDeviceIdKey, AttributeItem::String, QString(""));
     pItem->AddConfig(Item::s_szRxChannelNumber, AttributeItem::String, QString(""));
     pItem->AddConfig(Item::s_szTxIdKey, AttributeItem::String, QString(""));
     pItem->AddConfig(Item::s_szGroupKey, AttributeItem::UnsignedInteger, 0);
-    pItem->AddConfig(Item::s_szSlotIndexKey, AttributeItem::UnsignedInteger, GetNextSlotIndex());
+    pItem->AddConfig(Item::s_szSlotIndexKey, AttributeItem::UnsignedInteger, 0);
     pItem->AddConfig(Item::s_szFrequencyKey, AttributeItem::Real, 0.0);
     pItem->AddConfig(Item::s_szSettingsLockKey, AttributeItem::Boolean, true);
     pItem->AddConfig(Item::s_szUiTabIndexKey, AttributeItem::UnsignedInteger, 0);
@@ -59,6 +59,11 @@ void ChannelInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
     pItem->AddStatus(Item::s_szRxFamily, AttributeItem::String);
     pItem->AddStatus(Item::s_szRxUnitDeviceUuidKey, AttributeItem::String);
     pItem->AddMapList(Item::s_szScenesKey);
+}
+
+Inventory::ItemViewList_t ChannelInventory::DefaultsInOrder()
+{
+    return {AttributeItem::ItemView_t(Item::s_szSlotIndexKey, GetNextSlotIndex())};
 }
 
 quint32 ChannelInventory::GetNextSlotIndex()

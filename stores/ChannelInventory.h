@@ -42,7 +42,9 @@ public:
     quint32 GetNextSlotIndex();
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
+    /// "slotIndex": GetNextSlotIndex.
+    ItemViewList_t DefaultsInOrder() override;
     /// A channel's "scenes" is not saved: the scenes list their channels.
     QStringList UnsavedKeys() const override;
 

@@ -6,7 +6,7 @@ const QString FrequencyInventory::Item::s_szfrequencydKey = QStringLiteral("freq
 
 FrequencyInventory::FrequencyInventory(QObject *parent) : Inventory(parent) {}
 
-void FrequencyInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void FrequencyInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szfrequencydKey, AttributeItem::Real);
 }

@@ -18,6 +18,6 @@ public:
     explicit FrequencyInventory(QObject *parent = nullptr);
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
 };
 } // namespace K7V

@@ -8,7 +8,7 @@ const QString GroupInventory::Item::s_szNumber = QStringLiteral("number");
 
 GroupInventory::GroupInventory(QObject *parent) : Inventory(parent) {}
 
-void GroupInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void GroupInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szNameKey, AttributeItem::String);
     pItem->AddConfig(Item::s_szColor, AttributeItem::String);

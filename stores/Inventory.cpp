@@ -6,6 +6,10 @@
 #include "UtilsJson.h"
 
 #include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <any>
 
 namespace K7V
 {
@@ -24,6 +28,24 @@ bool IsStatusEntry(const QVariant &entry)
     const auto &subItems = *static_cast<const QVariantMap *>(entry.constData());
     return subItems.value(MapAttributeItem::Item::SubItem::sAttributeType).toString() ==
            MapAttributeItem::Item::AttributeType::sStatus;
+}
+
+// A saved record as built, checked and written where it was parsed, with what its check found.
+struct PreparedRecord_t
+{
+    QSharedPointer<Attributes> pItem;
+    LoadProblems problems;
+};
+
+// Whether a saved record gives each of these top-level leaves a value: the value it then holds does
+// not depend on the default it had.
+bool GivesValues(const QVariantMap &saved, const QStringList &keys)
+{
+    return std::all_of(keys.cbegin(), keys.cend(), [&saved](const QString &sKey) {
+        const QVariant entry = saved.value(sKey);
+        return entry.typeId() == QMetaType::QVariantMap &&
+               static_cast<const QVariantMap *>(entry.constData())->contains(MapAttributeItem::Item::SubItem::sValue);
+    });
 }
 } // namespace
 
@@ -45,6 +67,17 @@ Inventory::~Inventory()
 }
 
 QSharedPointer<Attributes> Inventory::CreateItemAttributes(const QString &szId)
+{
+    auto pItem = BuildRecord(szId);
+    for (const auto &view : DefaultsInOrder())
+    {
+        bool bChanged = false;
+        pItem->SetValue(view.nestedItems, view.sItem, view.value, bChanged, false);
+    }
+    return pItem;
+}
+
+QSharedPointer<Attributes> Inventory::BuildRecord(const QString &szId) const
 {
     auto pItem = QSharedPointer<Attributes>::create();
     pItem->SetId(szId);
@@ -283,29 +316,67 @@ bool Inventory::Rehydrate(const QVariant &data)
 {
     Clean();
     const bool bChecking = LoadProblems::IsCollecting();
-    // Record by record: a saved form still in a parsed document's form is converted one record at
-    // a time, and one on a file's text is parsed a little ahead on other threads.
-    Utils::ForEachSavedRecord(data, [this, bChecking](const QString &szId, const QVariant &part,
-                                                      const QVariantMap &saved) {
-        // A large restore lets the event loop run now and then, and honours a termination here.
-        ServedWork::Step();
-        const bool bObject = Utils::IsSavedObject(part);
-        auto pItem = CreateItemAttributes(szId);
-        if (bChecking)
-        {
-            const LoadProblems::Place place(RecordPlace(szId, saved));
-            // A record that is no object loads as a record of defaults.
-            if (!bObject)
-                LoadProblems::Report(QString(), part);
+    // A record built where it was parsed has placeholders for the defaults that depend on the
+    // records before it: it serves when its saved form gives each of those leaves a value.
+    QStringList orderedKeys;
+    for (const auto &view : DefaultsInOrder())
+        orderedKeys.append(view.sItem);
+    QThread *pHome = thread();
+    // Record by record, in key order: a saved form still in a parsed document's form is converted
+    // one record at a time, and the records of one on a file's text are parsed, built, checked and
+    // written a little ahead on other threads, then handed to this one.
+    Utils::ForEachSavedRecord(
+        data,
+        [this, bChecking, pHome](const QString &szId, const QVariantMap &saved) -> std::any {
+            PreparedRecord_t record;
+            LoadProblems::Apart apart(bChecking);
+            record.pItem = BuildRecord(szId);
+            RestoreRecord(*record.pItem, szId, saved, bChecking);
+            record.problems = apart.Take();
+            record.pItem->moveToThread(pHome);
+            return record;
+        },
+        [this, bChecking, &orderedKeys](const QString &szId, const QVariant &part, const QVariantMap &saved,
+                                        std::any &prepared) {
+            // A large restore lets the event loop run now and then, and honours a termination here.
+            ServedWork::Step();
+            const auto *pRecord = std::any_cast<PreparedRecord_t>(&prepared);
+            if (pRecord != nullptr && GivesValues(saved, orderedKeys))
+            {
+                LoadProblems::Add(pRecord->problems);
+                AddNewItem(szId, pRecord->pItem);
+                return;
+            }
+            auto pItem = CreateItemAttributes(szId);
+            if (Utils::IsSavedObject(part))
+            {
+                RestoreRecord(*pItem, szId, saved, bChecking);
+            }
             else
-                LoadProblems::CheckSavedForm(*pItem, saved);
-        }
-        pItem->Update(saved, false);
-        // The record answers to its key, whatever inner "id" the saved form carried.
-        pItem->SetId(szId);
-        AddNewItem(szId, pItem);
-    });
+            {
+                // A record that is no object loads as a record of defaults.
+                if (bChecking)
+                {
+                    const LoadProblems::Place place(RecordPlace(szId, saved));
+                    LoadProblems::Report(QString(), part);
+                }
+                pItem->SetId(szId);
+            }
+            AddNewItem(szId, pItem);
+        });
     return true;
+}
+
+void Inventory::RestoreRecord(Attributes &item, const QString &szId, const QVariantMap &saved, bool bChecking) const
+{
+    if (bChecking)
+    {
+        const LoadProblems::Place place(RecordPlace(szId, saved));
+        LoadProblems::CheckSavedForm(item, saved);
+    }
+    item.Update(saved, false);
+    // The record answers to its key, whatever inner "id" the saved form carried.
+    item.SetId(szId);
 }
 
 void Inventory::SetRecordNoun(const QString &sNoun)

@@ -44,7 +44,8 @@ public:
     /// Removes every record, in ascending id order, each with its removal signals.
     void Clean() override;
 
-    /// A new record with the schema's defaults; not inserted.
+    /// A new record with the schema's defaults, those that depend on the records before it too; not
+    /// inserted.
     QSharedPointer<Attributes> CreateItemAttributes(const QString &szId);
     /// Creates a record with the defaults, applies the map's values and inserts it; false for an
     /// id that exists. Keys outside the schema are skipped with a warning.
@@ -95,8 +96,12 @@ signals:
     void hydratableDataChanged();
 
 protected:
-    /// Adds the schema's leaves and map lists to a new record whose "id" is already set.
-    virtual void CreateCustomAttributes(QSharedPointer<Attributes> pItem) = 0;
+    /// Adds the schema's leaves and map lists to a new record whose "id" is already set. Reads
+    /// nothing but the record: a restore builds records on other threads while this one runs.
+    virtual void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const = 0;
+    /// The values of a new record's leaves that depend on the records before it (a channel's next
+    /// slot), written over the defaults CreateCustomAttributes gave.
+    virtual ItemViewList_t DefaultsInOrder() { return {}; }
     /// The top-level items of a record that are not saved (besides its status leaves).
     virtual QStringList UnsavedKeys() const { return {}; }
 
@@ -110,6 +115,11 @@ private:
     bool Matches(const QSharedPointer<Attributes> &pItem, const QString &key, const QVariant &value) const;
     /// Where a saved record is, for a message: the noun and the record's name, else its id.
     QString RecordPlace(const QString &szId, const QVariantMap &saved) const;
+    /// A new record with CreateCustomAttributes' defaults alone; on any thread.
+    QSharedPointer<Attributes> BuildRecord(const QString &szId) const;
+    /// Writes a saved record over a new record's defaults, each value checked first when `bChecking`;
+    /// on any thread.
+    void RestoreRecord(Attributes &item, const QString &szId, const QVariantMap &saved, bool bChecking) const;
 
     QString m_sRecordNoun = QStringLiteral("record");
 };

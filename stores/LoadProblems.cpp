@@ -81,6 +81,29 @@ LoadProblems::Paused::~Paused()
     State().nCollecting = m_nCollecting;
 }
 
+LoadProblems::Apart::Apart(bool bCollecting)
+{
+    ThreadState_t &state = State();
+    m_nCollecting = std::exchange(state.nCollecting, bCollecting ? 1 : 0);
+    m_sPlace = std::exchange(state.sPlace, QString());
+    m_listed = std::exchange(state.listed, {});
+    m_nCount = std::exchange(state.nCount, 0);
+}
+
+LoadProblems::Apart::~Apart()
+{
+    ThreadState_t &state = State();
+    state.nCollecting = m_nCollecting;
+    state.sPlace = std::move(m_sPlace);
+    state.listed = std::move(m_listed);
+    state.nCount = m_nCount;
+}
+
+LoadProblems LoadProblems::Apart::Take()
+{
+    return LoadProblems::Take();
+}
+
 LoadProblems::Place::Place(const QString &sWhere) : m_sPrevious(State().sPlace)
 {
     State().sPlace = sWhere;
@@ -214,6 +237,20 @@ void LoadProblems::CheckPlainValues(const Attributes &schema, const QVariantMap 
         if (schema.Contains(it.key()) && !schema.GetMapList(it.key()) &&
             IsWrongValue(it.value(), schema.GetValueType(it.key())))
             Report(it.key(), it.value());
+    }
+}
+
+void LoadProblems::Add(const LoadProblems &problems)
+{
+    ThreadState_t &state = State();
+    if (state.nCollecting <= 0 || problems.IsEmpty())
+        return;
+    state.nCount += problems.m_nCount;
+    for (const QString &line : problems.m_listed)
+    {
+        if (state.listed.size() >= s_nListed)
+            break;
+        state.listed.append(line);
     }
 }
 

@@ -62,6 +62,26 @@ public:
         QString m_sPrevious;
     };
 
+    /// The checks run on this thread while it lives, collecting when `bCollecting`, are kept apart
+    /// from the thread's list and place (a record checked on another thread than its load's); Take
+    /// hands them out, for Add on the load's thread. The thread's list and place come back after it.
+    class Apart
+    {
+    public:
+        explicit Apart(bool bCollecting);
+        ~Apart();
+        Apart(const Apart &) = delete;
+        Apart &operator=(const Apart &) = delete;
+
+        LoadProblems Take();
+
+    private:
+        int m_nCollecting;
+        QString m_sPlace;
+        QStringList m_listed;
+        int m_nCount;
+    };
+
     /// Whether a Collecting object lives on this thread.
     static bool IsCollecting();
     /// Records a value found at the current place under `sKey` (a leaf's key or a column); nothing
@@ -81,6 +101,9 @@ public:
     /// or null value is never wrong: the leaf keeps its default.
     static bool IsWrongValue(const QVariant &value, AttributeItem::ValueType_e valueType);
 
+    /// Records what was found apart as if each had been reported here, in its order (nothing unless
+    /// collecting).
+    static void Add(const LoadProblems &problems);
     /// Hands out this thread's list and empties it.
     static LoadProblems Take();
 

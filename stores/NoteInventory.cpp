@@ -8,7 +8,7 @@ const QString NoteInventory::Item::s_szLastUpdate = QStringLiteral("lastUpdate")
 
 NoteInventory::NoteInventory(QObject *parent) : Inventory(parent) {}
 
-void NoteInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void NoteInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szText, AttributeItem::String, QString(""));
     pItem->AddConfig(Item::s_szPinned, AttributeItem::Boolean, false);

@@ -20,6 +20,6 @@ public:
     explicit NoteInventory(QObject *parent = nullptr);
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
 };
 } // namespace K7V

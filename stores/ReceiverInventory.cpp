@@ -11,7 +11,7 @@ const QString ReceiverInventory::Item::s_szChannelCount = QStringLiteral("channe
 
 ReceiverInventory::ReceiverInventory(QObject *parent) : Inventory(parent) {}
 
-void ReceiverInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void ReceiverInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szInentoryId, AttributeItem::String);
     pItem->AddProperty(Item::s_szDeviceUuid, AttributeItem::String);

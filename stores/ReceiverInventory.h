@@ -23,6 +23,6 @@ public:
     explicit ReceiverInventory(QObject *parent = nullptr);
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
 };
 } // namespace K7V

@@ -15,14 +15,19 @@ SceneInventory::SceneInventory(QObject *parent) : Inventory(parent)
     connect(this, &SceneInventory::sceneChannelRemoved, this, &Inventory::hydratableDataChanged);
 }
 
-void SceneInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void SceneInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szNameKey, AttributeItem::String);
     pItem->AddConfig(Item::s_szColor, AttributeItem::String);
+    pItem->AddProperty(Item::s_szIndex, AttributeItem::UnsignedInteger, 0);
+    pItem->AddMapList(Item::s_szChannels);
+}
+
+Inventory::ItemViewList_t SceneInventory::DefaultsInOrder()
+{
     // The count of scenes so far, not one past the highest index: the channel store keeps the
     // indexes in order when scenes are removed or moved.
-    pItem->AddProperty(Item::s_szIndex, AttributeItem::UnsignedInteger, quint32(m_inventory.size()));
-    pItem->AddMapList(Item::s_szChannels);
+    return {AttributeItem::ItemView_t(Item::s_szIndex, quint32(m_inventory.size()))};
 }
 
 bool SceneInventory::AddChannel(const QString &szSceneUuid, const QString &szChannelUuid)

@@ -39,6 +39,8 @@ signals:
     void sceneChannelRemoved(const QString &szSceneUuid, const QString &szChanelUuid);
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
+    /// "index": the count of scenes so far.
+    ItemViewList_t DefaultsInOrder() override;
 };
 } // namespace K7V

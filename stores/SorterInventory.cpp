@@ -9,7 +9,7 @@ const QString SorterInventory::Item::s_szPriority = QStringLiteral("priority");
 
 SorterInventory::SorterInventory(QObject *parent) : Inventory(parent) {}
 
-void SorterInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void SorterInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     pItem->AddConfig(Item::s_szRoleName, AttributeItem::String, QStringLiteral("-"));
     pItem->AddConfig(Item::s_szSortOrder, AttributeItem::UnsignedInteger, 0);

@@ -21,6 +21,6 @@ public:
     explicit SorterInventory(QObject *parent = nullptr);
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
 };
 } // namespace K7V

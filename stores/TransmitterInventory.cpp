@@ -4,7 +4,7 @@ namespace K7V
 {
 TransmitterInventory::TransmitterInventory(QObject *parent) : Inventory(parent) {}
 
-void TransmitterInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem)
+void TransmitterInventory::CreateCustomAttributes(QSharedPointer<Attributes> pItem) const
 {
     Q_UNUSED(pItem);
 }

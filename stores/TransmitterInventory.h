@@ -13,6 +13,6 @@ public:
     explicit TransmitterInventory(QObject *parent = nullptr);
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) override;
+    void CreateCustomAttributes(QSharedPointer<Attributes> pItem) const override;
 };
 } // namespace K7V

@@ -25,7 +25,7 @@ public:
     explicit TestInventory(bool bOlderSchema = false) : m_bOlderSchema(bOlderSchema) {}
 
 protected:
-    void CreateCustomAttributes(QSharedPointer<K7V::Attributes> pItem) override
+    void CreateCustomAttributes(QSharedPointer<K7V::Attributes> pItem) const override
     {
         pItem->AddConfig(s_szGain, AttributeItem::SignedInteger, 0);
         pItem->SetSubItemValue(s_szGain, "valueMin", 0);

@@ -1,11 +1,13 @@
 #include "ChannelInventory.h"
 #include "FrequencyInventory.h"
 #include "GroupInventory.h"
+#include "LoadProblems.h"
 #include "NoteInventory.h"
 #include "ReceiverInventory.h"
 #include "SceneInventory.h"
 #include "SorterInventory.h"
 #include "TransmitterInventory.h"
+#include "UtilsJson.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -33,6 +35,20 @@ Factory_t FactoryOf(const QString &schema)
     };
     return factories.value(schema);
 }
+
+/// The records of an inventory, for a test to look at.
+class RecordsView
+{
+public:
+    virtual ~RecordsView() = default;
+    virtual const QMap<QString, QSharedPointer<K7V::Attributes>> &Records() const = 0;
+};
+
+template <typename Inventory_t> class Opened : public Inventory_t, public RecordsView
+{
+public:
+    const QMap<QString, QSharedPointer<K7V::Attributes>> &Records() const override { return this->m_inventory; }
+};
 
 /// The scene ids in a channel's "scenes", in list order.
 QStringList ScenesOf(K7V::ChannelInventory &channels, const QString &id)
@@ -63,6 +79,8 @@ private slots:
     void channelSideMembershipReportsItsScenes();
     void sceneSideMembershipEmitsOnChange();
     void restoringScenesRebuildsTheChannelsScenes();
+    void largeRestoreFromTextMatchesRecordByRecord_data();
+    void largeRestoreFromTextMatchesRecordByRecord();
 };
 
 void TestRecordSchemas::schemaDefaults_data()
@@ -366,6 +384,100 @@ void TestRecordSchemas::restoringScenesRebuildsTheChannelsScenes()
     QCOMPARE(restoredChannels.GetItemValue("c3", "name").toString(), "Ch c3");
     // "scenes" is not saved, so the saved forms agree whatever its order.
     QCOMPARE(QJsonDocument::fromVariant(restoredChannels.Dehydrate()).toJson(), channelJson);
+}
+
+void TestRecordSchemas::largeRestoreFromTextMatchesRecordByRecord_data()
+{
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("orderedKey");
+    QTest::newRow("channels") << "channel" << K7V::ChannelInventory::Item::s_szSlotIndexKey;
+    QTest::newRow("scenes") << "scene" << K7V::SceneInventory::Item::s_szIndex;
+}
+
+void TestRecordSchemas::largeRestoreFromTextMatchesRecordByRecord()
+{
+    QFETCH(QString, schema);
+    QFETCH(QString, orderedKey);
+
+    // Enough records to be read ahead on other threads when the form is on a file's text, among
+    // them records whose default depends on the records before them, values of the wrong type and
+    // a record that is no object.
+    std::unique_ptr<K7V::Inventory> source(FactoryOf(schema)());
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(source->AddNewItem(QStringLiteral("r%1").arg(i, 3, 10, QChar('0')), QVariantMap{{"name", i}}));
+    QVariantMap saved = source->Dehydrate().toMap();
+    const auto edit = [&saved](const QString &id, const QString &key, const QVariant &entry) {
+        QVariantMap record = saved[id].toMap();
+        record[key] = entry;
+        saved[id] = record;
+    };
+    const auto without = [&saved](const QString &id, const QString &key, const QString &sSubItem) {
+        QVariantMap record = saved[id].toMap();
+        QVariantMap leaf = record[key].toMap();
+        leaf.remove(sSubItem);
+        record[key] = leaf;
+        saved[id] = record;
+    };
+    without("r005", orderedKey, "value");
+    edit("r130", orderedKey, QVariantMap{{"value", QVariant::fromValue(nullptr)}});
+    edit("r131", orderedKey, "no leaf");
+    without("r400", orderedKey, "value");
+    edit("r200", "name", QVariantMap{{"value", QVariantList{1, 2}}});
+    edit("r201", orderedKey, QVariantMap{{"value", "seven"}});
+    for (int i = 300; i < 310; ++i)
+        edit(QStringLiteral("r%1").arg(i), "name", 1.5);
+    saved["r250"] = 4;
+    const QByteArray text = K7V::Utils::CompactJsonBytes(saved);
+    const QVariant onText = K7V::Utils::SavedFormOfText(text);
+    QVERIFY(onText.isValid());
+
+    const auto restore = [&schema](const QVariant &form, K7V::LoadProblems &problems) {
+        std::unique_ptr<K7V::Inventory> inventory;
+        if (schema == "channel")
+            inventory = std::make_unique<Opened<K7V::ChannelInventory>>();
+        else
+            inventory = std::make_unique<Opened<K7V::SceneInventory>>();
+        QStringList added;
+        connect(inventory.get(), &K7V::Inventory::inventoryItemAdded, [&added](const QString &id) { added << id; });
+        {
+            const K7V::LoadProblems::Collecting collecting;
+            [&] { QVERIFY(inventory->Rehydrate(form)); }();
+        }
+        problems = K7V::LoadProblems::Take();
+        [&] { QCOMPARE(added, inventory->GetItemIds()); }();
+        return inventory;
+    };
+    K7V::LoadProblems byRecord;
+    K7V::LoadProblems ahead;
+    const auto one = restore(saved, byRecord);
+    const auto other = restore(onText, ahead);
+    QCOMPARE(QJsonDocument::fromVariant(other->Dehydrate()).toJson(),
+             QJsonDocument::fromVariant(one->Dehydrate()).toJson());
+    // r131, r200, r201, r250 and r300 to r309, in key order.
+    QCOMPARE(byRecord.Count(), 14);
+    QCOMPARE(byRecord.Summary(), QStringLiteral("record \"131\", %1: \"no leaf\"\nrecord r200, name: [1,2]\n"
+                                                "record \"201\", %1: \"seven\"\nrecord r250: 4\n"
+                                                "record r300, name: 1.5\nand 9 more")
+                                     .arg(orderedKey));
+    QCOMPARE(ahead.Count(), byRecord.Count());
+    QCOMPARE(ahead.Summary(), byRecord.Summary());
+    // A default that depends on the records before: the next slot, the count of scenes.
+    QCOMPARE(other->GetItemValue("r005", orderedKey), one->GetItemValue("r005", orderedKey));
+    QCOMPARE(other->GetItemValue("r400", orderedKey).toUInt(), schema == "channel" ? 401u : 400u);
+    QCOMPARE(other->GetItemValue("r130", orderedKey), QVariant());
+    QCOMPARE(other->GetItemValue("r250", "name"), one->GetItemValue("r250", "name"));
+
+    // Every record, built where it was parsed, lives on the inventory's thread, leaves and lists too.
+    const auto *pView = dynamic_cast<const RecordsView *>(other.get());
+    QVERIFY(pView != nullptr);
+    const auto &records = pView->Records();
+    QCOMPARE(records.size(), 600);
+    for (const auto &pItem : records)
+    {
+        QCOMPARE(pItem->thread(), other->thread());
+        for (const QObject *pNode : pItem->findChildren<QObject *>())
+            QCOMPARE(pNode->thread(), other->thread());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordSchemas)

@@ -32,7 +32,7 @@ const AttributeItem::NestedItems_t s_zoneOne{{"zones", "z1"}};
 class NameInventory : public K7V::Inventory
 {
 protected:
-    void CreateCustomAttributes(QSharedPointer<K7V::Attributes> pItem) override
+    void CreateCustomAttributes(QSharedPointer<K7V::Attributes> pItem) const override
     {
         pItem->AddConfig(QStringLiteral("name"), AttributeItem::String, QString());
     }
