@@ -944,7 +944,7 @@ void ForEachSavedRecord(const QVariant &form, const SavedRecordPrepareFunction_t
     // A record that no helper read is parsed and prepared here, right before it is handed on.
     const auto readHere = [&prepare, &each](const QString &key, const QVariant &part) {
         const bool bObject = IsSavedObject(part);
-        const QVariantMap map = bObject ? SavedMap(part) : QVariantMap();
+        QVariantMap map = bObject ? SavedMap(part) : QVariantMap();
         std::any prepared = bObject && prepare ? prepare(key, map) : std::any();
         each(key, part, map, prepared);
     };

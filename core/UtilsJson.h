@@ -53,8 +53,9 @@ void ForEachSavedRecord(const QVariant &form, const SavedRecordFunction_t &each)
 
 /// What a restore makes of the map of a record that is an object, on the thread that parsed it:
 /// another thread for a record parsed ahead, the caller's otherwise. It must read nothing that the
-/// caller's thread changes meanwhile, and must not throw.
-using SavedRecordPrepareFunction_t = std::function<std::any(const QString &key, const QVariantMap &map)>;
+/// caller's thread changes meanwhile, and must not throw. It may take the map (`each` is handed what
+/// it leaves), so that a map it has no more use for is let go of on that thread too.
+using SavedRecordPrepareFunction_t = std::function<std::any(const QString &key, QVariantMap &map)>;
 /// `each` of ForEachSavedRecord, with what `prepare` made of the record (empty for a record that is
 /// no object).
 using PreparedRecordFunction_t =

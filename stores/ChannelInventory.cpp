@@ -85,6 +85,7 @@ quint32 ChannelInventory::GetNextSlotIndex()
 
 bool ChannelInventory::ChangeScenes(const QString &szSceneUuid, const QString &szChannelUuid, bool bAdd)
 {
+    ForgetAddedMap();
     const auto pItem = m_inventory.value(szChannelUuid);
     if (!pItem)
         return false;

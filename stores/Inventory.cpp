@@ -30,11 +30,13 @@ bool IsStatusEntry(const QVariant &entry)
            MapAttributeItem::Item::AttributeType::sStatus;
 }
 
-// A saved record as built, checked and written where it was parsed, with what its check found.
+// A saved record as built, checked and written where it was parsed, with what its check found
+// and its map.
 struct PreparedRecord_t
 {
     QSharedPointer<Attributes> pItem;
     LoadProblems problems;
+    QVariantMap map;
 };
 
 // Whether a saved record gives each of these top-level leaves a value: the value it then holds does
@@ -104,7 +106,10 @@ bool Inventory::AddNewItem(const QString &szId, const QVariantMap &map)
 
 bool Inventory::AddNewItem(const QString &szId, QSharedPointer<Attributes> pItem)
 {
-    if (m_inventory.contains(szId))
+    // Records added in key order (a restore) go at the end without a search.
+    const auto at = m_inventory.isEmpty() || m_inventory.lastKey() < szId ? m_inventory.cend()
+                                                                          : std::as_const(m_inventory).lowerBound(szId);
+    if (at != m_inventory.cend() && at.key() == szId)
     {
         qWarning() << "Attempting to create a duplicate inventory item"
                    << ": " << szId;
@@ -112,7 +117,7 @@ bool Inventory::AddNewItem(const QString &szId, QSharedPointer<Attributes> pItem
     }
     if (!pItem)
         return false;
-    m_inventory.insert(szId, pItem);
+    m_inventory.insert(at, szId, pItem);
     connect(pItem.data(), &Attributes::AttributesUpdated, this, &Inventory::inventoryItemAttributeUpdated);
     emit inventoryItemAdded(szId);
     return true;
@@ -120,6 +125,7 @@ bool Inventory::AddNewItem(const QString &szId, QSharedPointer<Attributes> pItem
 
 void Inventory::RemoveItem(const QString &szId)
 {
+    ForgetAddedMap();
     if (!m_inventory.contains(szId))
     {
         qWarning() << s_szIdNotFound << ": " << szId;
@@ -146,6 +152,7 @@ void Inventory::Clean()
 bool Inventory::SetValue(const QString &szId, const NestedItems_t &nestedItems, const QString &item,
                          const QVariant &value, bool &bChanged, bool bEmit)
 {
+    ForgetAddedMap();
     const auto pItem = m_inventory.value(szId);
     if (!pItem)
     {
@@ -168,6 +175,7 @@ bool Inventory::SetValue(const QString &szId, const NestedItems_t &nestedItems, 
 
 bool Inventory::SetValues(const QString &szId, const ItemViewList_t &list)
 {
+    ForgetAddedMap();
     bool bResult = true;
     ItemViewList_t changes;
     for (const auto &entry : list)
@@ -184,6 +192,7 @@ bool Inventory::SetValues(const QString &szId, const ItemViewList_t &list)
 
 bool Inventory::SetValueAll(const NestedItems_t &nestedItems, const QString &item, const QVariant &value)
 {
+    ForgetAddedMap();
     bool bResult = true;
     QStringList ids;
     for (const QString &szId : m_inventory.keys())
@@ -200,6 +209,11 @@ bool Inventory::SetValueAll(const NestedItems_t &nestedItems, const QString &ite
 
 QVariantMap Inventory::GetItemMap(const QString &szId)
 {
+    if (!m_sAddedId.isNull() && szId == m_sAddedId)
+    {
+        m_sAddedId = QString();
+        return std::exchange(m_addedMap, {});
+    }
     const auto pItem = m_inventory.value(szId);
     if (!pItem)
     {
@@ -317,7 +331,8 @@ bool Inventory::Rehydrate(const QVariant &data)
     Clean();
     const bool bChecking = LoadProblems::IsCollecting();
     // A record built where it was parsed has placeholders for the defaults that depend on the
-    // records before it: it serves when its saved form gives each of those leaves a value.
+    // records before it: it is built there only when its saved form gives each of those leaves a
+    // value, and here otherwise.
     QStringList orderedKeys;
     for (const auto &view : DefaultsInOrder())
         orderedKeys.append(view.sItem);
@@ -327,24 +342,31 @@ bool Inventory::Rehydrate(const QVariant &data)
     // written a little ahead on other threads, then handed to this one.
     Utils::ForEachSavedRecord(
         data,
-        [this, bChecking, pHome](const QString &szId, const QVariantMap &saved) -> std::any {
+        [this, bChecking, pHome, orderedKeys](const QString &szId, QVariantMap &saved) -> std::any {
+            if (!GivesValues(saved, orderedKeys))
+                return {};
             PreparedRecord_t record;
             LoadProblems::Apart apart(bChecking);
             record.pItem = BuildRecord(szId);
             RestoreRecord(*record.pItem, szId, saved, bChecking);
             record.problems = apart.Take();
+            // Made here, where the new tree is at hand, for the rows that show the record.
+            record.map = record.pItem->GetMap();
             record.pItem->moveToThread(pHome);
+            // Let go of here, where it was made, not on the thread that adds the record.
+            saved = QVariantMap();
             return record;
         },
-        [this, bChecking, &orderedKeys](const QString &szId, const QVariant &part, const QVariantMap &saved,
-                                        std::any &prepared) {
+        [this, bChecking](const QString &szId, const QVariant &part, const QVariantMap &saved, std::any &prepared) {
             // A large restore lets the event loop run now and then, and honours a termination here.
             ServedWork::Step();
-            const auto *pRecord = std::any_cast<PreparedRecord_t>(&prepared);
-            if (pRecord != nullptr && GivesValues(saved, orderedKeys))
+            if (auto *pRecord = std::any_cast<PreparedRecord_t>(&prepared))
             {
                 LoadProblems::Add(pRecord->problems);
+                m_sAddedId = szId;
+                m_addedMap = std::move(pRecord->map);
                 AddNewItem(szId, pRecord->pItem);
+                ForgetAddedMap();
                 return;
             }
             auto pItem = CreateItemAttributes(szId);
@@ -365,6 +387,14 @@ bool Inventory::Rehydrate(const QVariant &data)
             AddNewItem(szId, pItem);
         });
     return true;
+}
+
+void Inventory::ForgetAddedMap()
+{
+    if (m_sAddedId.isNull())
+        return;
+    m_sAddedId = QString();
+    m_addedMap = QVariantMap();
 }
 
 void Inventory::RestoreRecord(Attributes &item, const QString &szId, const QVariantMap &saved, bool bChecking) const
@@ -395,6 +425,7 @@ QString Inventory::RecordPlace(const QString &szId, const QVariantMap &saved) co
 
 void Inventory::CheckRecordStatus(const QString &szId, const ItemViewList_t &subItemMapViewList)
 {
+    ForgetAddedMap();
     // A leaf the record lacks counts as persistent, as IsStatus says for it.
     const auto pItem = m_inventory.value(szId);
     for (const auto &change : subItemMapViewList)
@@ -409,6 +440,7 @@ void Inventory::CheckRecordStatus(const QString &szId, const ItemViewList_t &sub
 
 void Inventory::CheckBatchStatus(const QStringList &ids, const NestedItems_t &nestedItems, const QString &sItem)
 {
+    ForgetAddedMap();
     if (ids.isEmpty())
         return;
     const auto pItem = m_inventory.value(ids.first());

@@ -105,6 +105,10 @@ protected:
     /// The top-level items of a record that are not saved (besides its status leaves).
     virtual QStringList UnsavedKeys() const { return {}; }
 
+    /// Before a subclass writes a record itself (not through SetValue and the like): the map of a
+    /// record being added is no longer the record's.
+    void ForgetAddedMap();
+
     QMap<QString, QSharedPointer<Attributes>> m_inventory;
 
 private:
@@ -122,5 +126,12 @@ private:
     void RestoreRecord(Attributes &item, const QString &szId, const QVariantMap &saved, bool bChecking) const;
 
     QString m_sRecordNoun = QStringLiteral("record");
+    // While a restored record's addition is told: its id and its map as made where it was
+    // restored, handed to the first GetItemMap of it (the rows that show it) unless anything was
+    // written or removed first. A write reaches a record only through this inventory: its own
+    // writes and those of its subclasses forget the map, as do its own slots of the signals that
+    // tell a change (they run first).
+    QString m_sAddedId;
+    QVariantMap m_addedMap;
 };
 } // namespace K7V

@@ -32,6 +32,7 @@ Inventory::ItemViewList_t SceneInventory::DefaultsInOrder()
 
 bool SceneInventory::AddChannel(const QString &szSceneUuid, const QString &szChannelUuid)
 {
+    ForgetAddedMap();
     const auto pItem = m_inventory.value(szSceneUuid);
     const auto pChannels = pItem ? pItem->GetMapList(Item::s_szChannels) : nullptr;
     if (!pChannels)
@@ -45,6 +46,7 @@ bool SceneInventory::AddChannel(const QString &szSceneUuid, const QString &szCha
 
 bool SceneInventory::RemoveChannel(const QString &szSceneUuid, const QString &szChannelUuid)
 {
+    ForgetAddedMap();
     const auto pItem = m_inventory.value(szSceneUuid);
     const auto pChannels = pItem ? pItem->GetMapList(Item::s_szChannels) : nullptr;
     if (!pChannels)
@@ -58,6 +60,7 @@ bool SceneInventory::RemoveChannel(const QString &szSceneUuid, const QString &sz
 
 bool SceneInventory::RemoveAllChannels(const QString &szSceneUuid)
 {
+    ForgetAddedMap();
     const auto pItem = m_inventory.value(szSceneUuid);
     const auto pChannels = pItem ? pItem->GetMapList(Item::s_szChannels) : nullptr;
     if (!pChannels || !pChannels->RemoveAllNestedMaps())

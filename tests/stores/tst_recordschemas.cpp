@@ -438,13 +438,26 @@ void TestRecordSchemas::largeRestoreFromTextMatchesRecordByRecord()
         else
             inventory = std::make_unique<Opened<K7V::SceneInventory>>();
         QStringList added;
-        connect(inventory.get(), &K7V::Inventory::inventoryItemAdded, [&added](const QString &id) { added << id; });
+        // The rows that show a record read its map as its addition is told; one record is written
+        // first.
+        QMap<QString, QVariantMap> told;
+        K7V::Inventory *pInventory = inventory.get();
+        connect(pInventory, &K7V::Inventory::inventoryItemAdded, [&added, &told, pInventory](const QString &id) {
+            added << id;
+            bool bChanged = false;
+            if (id == "r300") // without a signal
+                pInventory->SetValue(id, {}, "name", "written as added", bChanged, false);
+            told[id] = pInventory->GetItemMap(id);
+        });
         {
             const K7V::LoadProblems::Collecting collecting;
             [&] { QVERIFY(inventory->Rehydrate(form)); }();
         }
         problems = K7V::LoadProblems::Take();
         [&] { QCOMPARE(added, inventory->GetItemIds()); }();
+        for (const QString &id : added)
+            [&] { QCOMPARE(told.value(id), inventory->GetItemMap(id)); }();
+        [&] { QCOMPARE(inventory->GetItemValue("r300", "name").toString(), "written as added"); }();
         return inventory;
     };
     K7V::LoadProblems byRecord;
