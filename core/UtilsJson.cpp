@@ -424,8 +424,9 @@ private:
                 if (m_text[at] != '"')
                     return -1;
                 const qsizetype keyBegin = at;
-                at = StringEnd(at);
-                if (at < 0 || !KeyTaken(m_text.sliced(keyBegin, at - keyBegin)))
+                bool bPlain = false;
+                at = StringEnd(at, &bPlain);
+                if (at < 0 || (!bPlain && !KeyTaken(m_text.sliced(keyBegin, at - keyBegin))))
                     return -1;
                 at = SkipSpace(at);
                 if (at >= m_text.size() || m_text[at] != ':')
@@ -447,12 +448,14 @@ private:
         return -1;
     }
 
-    qsizetype StringEnd(qsizetype at) const
+    // `pPlain`, when given, tells whether the text holds only ASCII and no escape.
+    qsizetype StringEnd(qsizetype at, bool *pPlain = nullptr) const
     {
         if (at < 0 || at >= m_text.size() || m_text[at] != '"')
             return -1;
         const qsizetype start = at;
         bool bWide = false;
+        bool bEscaped = false;
         for (++at; at < m_text.size(); ++at)
         {
             const auto c = static_cast<uchar>(m_text[at]);
@@ -461,6 +464,8 @@ private:
                 // A text beyond ASCII is taken where the usual parser takes it alone.
                 if (bWide && !TakenAsText(m_text.sliced(start, at + 1 - start)))
                     return -1;
+                if (pPlain != nullptr)
+                    *pPlain = !bWide && !bEscaped;
                 return at + 1;
             }
             if (c < 0x20)
@@ -469,6 +474,7 @@ private:
                 bWide = true;
             if (c != '\\')
                 continue;
+            bEscaped = true;
             if (++at >= m_text.size())
                 return -1;
             const char escaped = m_text[at];

@@ -184,6 +184,7 @@ private Q_SLOTS:
         QTest::newRow("escapes and text beyond ASCII")
             << QByteArray("{\"k\\\"ey\":\"\\\\\\/\\b\\f\\n\\r\\t\\u20ac\",\"\xc3\xa9\":\"\xf0\x9f\x8e\xa4\"}") << true;
         QTest::newRow("a key that is a byte order mark") << QByteArray("{\"\":2,\"\xef\xbb\xbf\":false}") << false;
+        QTest::newRow("a key with an escaped byte order mark") << QByteArray(R"({"x":1,"a\uFEFF":2})") << false;
         QTest::newRow("numbers") << QByteArray(R"({"a":[0,-0,12,-3.25,1e3,2E-2,1.5e+300,123456789012345678901]})")
                                  << true;
         QTest::newRow("empty") << QByteArray("{}") << true;
