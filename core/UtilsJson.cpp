@@ -928,11 +928,12 @@ private:
     std::vector<std::thread> m_helpers;
 };
 
-// Helper threads that read a restore's records ahead, for a machine of this many cores: one core
-// is the restore's own, and a few helpers keep ahead of it (beyond them, they wait on each other).
+// Helper threads that read a restore's records ahead: one per core but the restore's own, as a
+// record takes them several times as long as its addition takes the restore; beyond eight they
+// mostly wait on each other (for memory).
 int AheadHelpers()
 {
-    constexpr int s_nMostHelpers = 4;
+    constexpr int s_nMostHelpers = 8;
     return std::min(QThread::idealThreadCount() - 1, s_nMostHelpers);
 }
 } // namespace
