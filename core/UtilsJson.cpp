@@ -876,13 +876,23 @@ public:
     // Record `n` as parsed and prepared, taken out: records are asked for in order, each once.
     Record_t Take(qsizetype n)
     {
-        const auto nBatch = std::size_t(n / s_nAheadBatch);
+        const qsizetype nBatch = n / s_nAheadBatch;
         if (n % s_nAheadBatch == 0 && nBatch > 0)
         {
-            m_nRestored.store(qsizetype(nBatch));
+            m_nRestored.store(nBatch);
             m_nRestored.notify_all();
         }
-        m_ready[nBatch].wait(false);
+        // Rather than wait for the helpers, the restore reads the batches that none has taken yet
+        // (where there are fewer helpers than the work needs, as on two cores), its own first.
+        while (!m_ready[std::size_t(nBatch)].load())
+        {
+            qsizetype nNext = m_nNext.load();
+            if (nNext >= qsizetype(m_ready.size()) || nNext - nBatch >= s_nAheadBatches)
+                break;
+            if (m_nNext.compare_exchange_weak(nNext, nNext + 1))
+                ReadBatch(nNext);
+        }
+        m_ready[std::size_t(nBatch)].wait(false);
         return std::move(m_records[std::size_t(n)]);
     }
 
@@ -901,20 +911,26 @@ private:
             }
             if (m_bStop.load())
                 return;
-            const qsizetype nEnd = std::min((nBatch + 1) * s_nAheadBatch, m_members.size());
-            for (qsizetype n = nBatch * s_nAheadBatch; n < nEnd; ++n)
-            {
-                const auto &[key, member] = m_members.at(n);
-                if (m_form.text[member.valueBegin] != '{')
-                    continue;
-                Record_t &record = m_records[std::size_t(n)];
-                record.map = SavedMap(MemberValue(m_form, member));
-                if (m_prepare)
-                    record.prepared = m_prepare(key, record.map);
-            }
-            m_ready[std::size_t(nBatch)].store(true);
-            m_ready[std::size_t(nBatch)].notify_all();
+            ReadBatch(nBatch);
         }
+    }
+
+    // Parses and prepares the records of one batch, taken by this thread alone.
+    void ReadBatch(qsizetype nBatch)
+    {
+        const qsizetype nEnd = std::min((nBatch + 1) * s_nAheadBatch, m_members.size());
+        for (qsizetype n = nBatch * s_nAheadBatch; n < nEnd; ++n)
+        {
+            const auto &[key, member] = m_members.at(n);
+            if (m_form.text[member.valueBegin] != '{')
+                continue;
+            Record_t &record = m_records[std::size_t(n)];
+            record.map = SavedMap(MemberValue(m_form, member));
+            if (m_prepare)
+                record.prepared = m_prepare(key, record.map);
+        }
+        m_ready[std::size_t(nBatch)].store(true);
+        m_ready[std::size_t(nBatch)].notify_all();
     }
 
     const SavedText_t &m_form;
