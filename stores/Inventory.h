@@ -20,7 +20,8 @@ namespace K7V
 ///
 /// Signal orders the stores rely on: the inventory's own reactions (`hydratableDataChanged` after
 /// an add, a removal or a persistent change) are connected in the constructor, so they run before
-/// any slot a store connects later. Lives on the GUI thread; no locks.
+/// any slot a store connects later. Lives on the GUI thread; no locks. A large restore builds its
+/// records on other threads, from the schema and the saved form alone, and adds them here.
 class Inventory : public QObject, public Hydrator
 {
     Q_OBJECT
