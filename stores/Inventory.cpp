@@ -374,15 +374,11 @@ bool Inventory::Rehydrate(const QVariant &data)
             {
                 RestoreRecord(*pItem, szId, saved, bChecking);
             }
-            else
+            else if (bChecking)
             {
                 // A record that is no object loads as a record of defaults.
-                if (bChecking)
-                {
-                    const LoadProblems::Place place(RecordPlace(szId, saved));
-                    LoadProblems::Report(QString(), part);
-                }
-                pItem->SetId(szId);
+                const LoadProblems::Place place(RecordPlace(szId, saved));
+                LoadProblems::Report(QString(), part);
             }
             AddNewItem(szId, pItem);
         });
