@@ -643,13 +643,19 @@ QJsonValue ParsedValue(QByteArrayView text)
     return QJsonDocument::fromJson(array).array().at(0);
 }
 
+// Whether the inside of a checked text is plain ASCII without an escape, which reads as it is;
+// anything else is read as the usual parser reads it (QString::fromUtf8 would drop a leading byte
+// order mark, which the parser keeps).
+bool IsPlainText(QByteArrayView inner)
+{
+    return std::all_of(inner.begin(), inner.end(), [](char c) { return c != '\\' && static_cast<uchar>(c) < 0x80; });
+}
+
 QString MemberKey(const SavedText_t &form, const Member_t &member)
 {
     const QByteArrayView quoted = QByteArrayView(form.text).sliced(member.keyBegin, member.keyEnd - member.keyBegin);
     const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
-    // Plain ASCII as it is; anything else as the usual parser reads it (QString::fromUtf8 would drop
-    // a leading byte order mark, which the parser keeps).
-    if (std::all_of(inner.begin(), inner.end(), [](char c) { return c != '\\' && static_cast<uchar>(c) < 0x80; }))
+    if (IsPlainText(inner))
         return QString::fromLatin1(inner);
     return ParsedValue(quoted).toString();
 }
@@ -681,10 +687,117 @@ QList<std::pair<QString, Member_t>> SortedMembers(const SavedText_t &form)
     return unique;
 }
 
-QJsonObject ParsedObject(const SavedText_t &form)
+// Reads an object of checked text into the map that the usual parser's object gives (toVariantMap),
+// without the parsed document between. Texts of plain ASCII and numbers are read here as the usual
+// parser reads them; a text with an escape or beyond ASCII is left to the usual parser alone. A key
+// read again shares the text read before: a record's leaves all have the same few keys.
+class CheckedReader
 {
-    return QJsonDocument::fromJson(QByteArray::fromRawData(form.text.constData() + form.begin, form.end - form.begin))
-        .object();
+public:
+    explicit CheckedReader(QByteArrayView text) : m_text(text), m_spaces(text) {}
+
+    // The object at `at` (its '{'); `at` is left after its '}'.
+    QVariantMap Map(qsizetype &at)
+    {
+        QVariantMap map;
+        at = m_spaces.SkipSpace(at + 1);
+        while (m_text[at] != '}')
+        {
+            const QString key = Key(at);
+            at = m_spaces.SkipSpace(m_spaces.SkipSpace(at) + 1);
+            // A saved object's keys come sorted, so each goes at the end; the last of a key repeated
+            // holds, as in the parsed object.
+            map.insert(map.cend(), key, Value(at));
+            at = m_spaces.SkipSpace(at);
+            if (m_text[at] == ',')
+                at = m_spaces.SkipSpace(at + 1);
+        }
+        ++at;
+        return map;
+    }
+
+private:
+    QVariantList List(qsizetype &at)
+    {
+        QVariantList list;
+        at = m_spaces.SkipSpace(at + 1);
+        while (m_text[at] != ']')
+        {
+            list.append(Value(at));
+            at = m_spaces.SkipSpace(at);
+            if (m_text[at] == ',')
+                at = m_spaces.SkipSpace(at + 1);
+        }
+        ++at;
+        return list;
+    }
+
+    QVariant Value(qsizetype &at)
+    {
+        const char first = m_text[at];
+        if (first == '{')
+            return Map(at);
+        if (first == '[')
+            return List(at);
+        const qsizetype begin = at;
+        at = CheckedValueEnd(m_text, begin);
+        const QByteArrayView value = m_text.sliced(begin, at - begin);
+        switch (first)
+        {
+        case '"': {
+            const QByteArrayView inner = value.sliced(1, value.size() - 2);
+            return IsPlainText(inner) ? QVariant(QString::fromLatin1(inner)) : ParsedValue(value).toVariant();
+        }
+        case 't':
+            return true;
+        case 'f':
+            return false;
+        case 'n':
+            return QVariant::fromValue(nullptr);
+        default: {
+            bool bOk = false;
+            const qlonglong integer = value.toLongLong(&bOk);
+            if (bOk)
+                return integer;
+            // As the usual parser: a whole number that fits 64 bits, written with a point or an
+            // exponent or beyond them, is taken as the integer of its double.
+            const double number = value.toDouble();
+            if (number >= -0x1p63 && number < 0x1p63 && std::trunc(number) == number)
+                return qlonglong(number);
+            return number;
+        }
+        }
+    }
+
+    QString Key(qsizetype &at)
+    {
+        const qsizetype begin = at;
+        at = CheckedValueEnd(m_text, begin);
+        const QByteArrayView quoted = m_text.sliced(begin, at - begin);
+        const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
+        if (!IsPlainText(inner))
+            return ParsedValue(quoted).toString();
+        for (const auto &[bytes, key] : m_keys)
+        {
+            if (bytes == inner)
+                return key;
+        }
+        QString key = QString::fromLatin1(inner);
+        if (m_keys.size() < s_nKeptKeys)
+            m_keys.emplace_back(inner, key);
+        return key;
+    }
+
+    static constexpr std::size_t s_nKeptKeys = 32;
+    QByteArrayView m_text;
+    TextCheck m_spaces;
+    std::vector<std::pair<QByteArrayView, QString>> m_keys;
+};
+
+QVariantMap ParsedMap(const SavedText_t &form)
+{
+    qsizetype at = form.begin;
+    return CheckedReader(form.text).Map(at);
 }
 } // namespace
 
@@ -773,7 +886,7 @@ QVariant SavedPart(const QVariant &form, const QString &key)
 QVariantMap SavedMap(const QVariant &form)
 {
     if (const SavedText_t *pText = TextOf(form))
-        return ParsedObject(*pText).toVariantMap();
+        return ParsedMap(*pText);
     if (const Once_t *pOnce = OnceOf(form))
     {
         QVariantMap map = pOnce->object.toVariantMap();

@@ -10,6 +10,7 @@
 // right, which random texts almost never are.
 #include "FuzzSupport.h"
 #include "UtilsJson.h"
+#include "VariantDifference.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +24,8 @@ namespace
 // What a saved session's text looks like: nested objects of leaves, lists, texts and numbers.
 QByteArray SeedText()
 {
-    const QVariantMap leaf{{"attributeType", "config"}, {"value", 607.25}, {"valueType", 3}, {"requestedValue", QVariant()}};
+    const QVariantMap leaf{
+        {"attributeType", "config"}, {"value", 607.25}, {"valueType", 3}, {"requestedValue", QVariant()}};
     const QVariantMap record{{"id", QVariantMap{{"value", "00000000-0000-4000-8000-000000000001"}}},
                              {"name", QVariantMap{{"value", QString::fromUtf8("Lead \"Vox\" \xc3\xa9\n")}}},
                              {"frequency", leaf},
@@ -39,8 +41,9 @@ QByteArray SeedText()
 // in another form than the one a lookup takes.
 void Compare(const QVariant &form, const QJsonObject &parsed, int nDepth)
 {
-    if (K7V::Utils::SavedMap(form) != parsed.toVariantMap())
-        qFatal("the form's map differs from the parsed object's");
+    const QString sDifference = TestSupport::VariantDifference(K7V::Utils::SavedMap(form), parsed.toVariantMap());
+    if (!sDifference.isEmpty())
+        qFatal("the form's map differs from the parsed object's at %s", qPrintable(sDifference));
     auto it = parsed.constBegin();
     K7V::Utils::ForEachSavedPart(form, [&](const QString &key, const QVariant &part) {
         if (it == parsed.constEnd() || it.key() != key)
@@ -49,7 +52,7 @@ void Compare(const QVariant &form, const QJsonObject &parsed, int nDepth)
         ++it;
         if (value.isObject() != K7V::Utils::IsSavedObject(part))
             qFatal("an entry of the form is%s an object", value.isObject() ? " not" : "");
-        if (!value.isObject() && part != value.toVariant())
+        if (!value.isObject() && !TestSupport::VariantDifference(part, value.toVariant()).isEmpty())
             qFatal("an entry of the form differs from the parsed one");
         if (value.isObject() && nDepth < 4)
             Compare(part, value.toObject(), nDepth + 1);
@@ -64,7 +67,8 @@ void Compare(const QVariant &form, const QJsonObject &parsed, int nDepth)
         const QJsonValue value = record.value();
         ++record;
         if (value.isObject() != K7V::Utils::IsSavedObject(part) ||
-            map != (value.isObject() ? value.toObject().toVariantMap() : QVariantMap()))
+            !TestSupport::VariantDifference(map, value.isObject() ? value.toObject().toVariantMap() : QVariantMap())
+                 .isEmpty())
             qFatal("a record of the form differs from the parsed one");
     });
     if (record != parsed.constEnd())

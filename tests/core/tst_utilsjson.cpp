@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "Utils.h"
+#include "VariantDifference.h"
 
 #include <QtTest>
 
@@ -62,33 +63,35 @@ private Q_SLOTS:
         for (char16_t code = 0; code < 0x80; ++code)
             controls.append(QChar(code));
         QTest::newRow("every ASCII character") << QVariant(controls);
-        QTest::newRow("non-ASCII text") << QVariant(QString::fromUtf8("\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x8e\xa4 \xe6\x97\xa5"));
+        QTest::newRow("non-ASCII text") << QVariant(
+            QString::fromUtf8("\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x8e\xa4 \xe6\x97\xa5"));
         QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xd800)) + QStringLiteral("x"));
         QTest::newRow("empty text") << QVariant(QString());
-        QTest::newRow("integers") << QVariant(QVariantList{0, -1, 65535, qint64(1) << 53, std::numeric_limits<qint64>::min(),
-                                                           std::numeric_limits<qint64>::max(), 4294967295u,
-                                                           QVariant::fromValue<quint64>(18446744073709551615ull),
-                                                           QVariant::fromValue<short>(-7), QVariant::fromValue<uchar>(200), QVariant::fromValue<char>(65)});
-        QTest::newRow("doubles") << QVariant(QVariantList{0.0, -0.0, 518.125, 470.15, 0.1, 1e21, 1e-7, 123456789012345678.0,
-                                                          9007199254740993.0, 2.5e-308, 1.7976931348623157e308,
-                                                          std::nan(""), std::numeric_limits<double>::infinity(),
-                                                          -std::numeric_limits<double>::infinity(), 3.0, -12.0});
+        QTest::newRow("integers") << QVariant(QVariantList{
+            0, -1, 65535, qint64(1) << 53, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+            4294967295u, QVariant::fromValue<quint64>(18446744073709551615ull), QVariant::fromValue<short>(-7),
+            QVariant::fromValue<uchar>(200), QVariant::fromValue<char>(65)});
+        QTest::newRow("doubles") << QVariant(
+            QVariantList{0.0, -0.0, 518.125, 470.15, 0.1, 1e21, 1e-7, 123456789012345678.0, 9007199254740993.0,
+                         2.5e-308, 1.7976931348623157e308, std::nan(""), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), 3.0, -12.0});
         QTest::newRow("float") << QVariant(QVariantList{QVariant::fromValue(0.1f), QVariant::fromValue(470.15f)});
-        QTest::newRow("booleans and nulls") << QVariant(QVariantList{true, false, QVariant(), QVariant::fromValue(nullptr)});
+        QTest::newRow("booleans and nulls")
+            << QVariant(QVariantList{true, false, QVariant(), QVariant::fromValue(nullptr)});
         QTest::newRow("nested") << QVariant(SampleMap());
         QTest::newRow("hash") << QVariant(QVariantHash{{"z", 1}, {"a", 2}, {"m", QVariantHash{{"y", 1}, {"b", 2}}}});
         QTest::newRow("string list") << QVariant(QStringList{"a", "", "\"q\""});
-        QTest::newRow("other kinds") << QVariant(QVariantList{QByteArray("bytes"), QUrl("file:///tmp/a b"),
-                                                              QUuid("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"),
-                                                              QDateTime(QDate(2026, 12, 13), QTime(6, 38), Qt::UTC),
-                                                              QVariant::fromValue(QJsonObject{{"k", 1}})});
+        QTest::newRow("other kinds") << QVariant(QVariantList{
+            QByteArray("bytes"), QUrl("file:///tmp/a b"), QUuid("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"),
+            QDateTime(QDate(2026, 12, 13), QTime(6, 38), Qt::UTC), QVariant::fromValue(QJsonObject{{"k", 1}})});
     }
 
     void compactBytesAreQtsBytes()
     {
         QFETCH(QVariant, value);
         const QVariantMap map{{"value", value}, {"", 1}, {QString::fromUtf8("\xc3\xa9"), 2}, {"B", 3}, {"a", 4}};
-        QCOMPARE(Utils::CompactJsonBytes(map), QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+        QCOMPARE(Utils::CompactJsonBytes(map),
+                 QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
     }
 
     void emptyMapGivesBraces() { QCOMPARE(Utils::JsonFromMap({}), QStringLiteral("{}")); }
@@ -177,8 +180,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("taken");
         QTest::newRow("sample") << Utils::CompactJsonBytes(SampleMap()) << true;
-        QTest::newRow("blanks, a byte order mark") << QByteArray("\xef\xbb\xbf \n{ \"b\" : [ 1 , { } ] ,\t\"a\":{}}\r\n")
-                                                  << true;
+        QTest::newRow("blanks, a byte order mark")
+            << QByteArray("\xef\xbb\xbf \n{ \"b\" : [ 1 , { } ] ,\t\"a\":{}}\r\n") << true;
         QTest::newRow("a repeated key: the last, in key order")
             << QByteArray(R"({"b":{"x":1},"a":2,"b":{"y":[3,4]},"\u00e9":"\u00e9\n","\ud83c\udfa4":null})") << true;
         QTest::newRow("escapes and text beyond ASCII")
@@ -187,6 +190,11 @@ private Q_SLOTS:
         QTest::newRow("a key with an escaped byte order mark") << QByteArray(R"({"x":1,"a\uFEFF":2})") << false;
         QTest::newRow("numbers") << QByteArray(R"({"a":[0,-0,12,-3.25,1e3,2E-2,1.5e+300,123456789012345678901]})")
                                  << true;
+        QTest::newRow("integers and doubles")
+            << QByteArray(R"({"a":{"i":[-0,7,-9223372036854775808,9223372036854775807],"d":[-0.0,1.0,1.00,)"
+                          R"(9223372036854775808,-9223372036854775809,1e2,100e-2,0.1,-5e-324]},"b":[[],{},[null,)"
+                          R"(true,false,{"z":[{"y":"x"}]}]],"c":"","d":{"value":1,"valueType":3},"e":{"value":1.5}})")
+            << true;
         QTest::newRow("empty") << QByteArray("{}") << true;
         QTest::newRow("a list at the top") << QByteArray("[{}]") << false;
         QTest::newRow("a missing brace") << QByteArray(R"({"a":{"b":1})") << false;
@@ -216,7 +224,7 @@ private Q_SLOTS:
         const QJsonObject parsed = QJsonDocument::fromJson(text, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(Utils::IsSavedObject(form));
-        QCOMPARE(Utils::SavedMap(form), parsed.toVariantMap());
+        QCOMPARE(TestSupport::VariantDifference(Utils::SavedMap(form), parsed.toVariantMap()), QString());
         // In the parsed object's order: a key that is a lone byte order mark is given as "", which
         // a lookup in the parsed object does not find.
         QStringList keys;
@@ -225,9 +233,10 @@ private Q_SLOTS:
             keys.append(key);
             const QJsonValue value = it == parsed.constEnd() ? QJsonValue(QJsonValue::Undefined) : *it++;
             if (value.isObject())
-                QCOMPARE(Utils::SavedMap(part), value.toObject().toVariantMap());
+                QCOMPARE(TestSupport::VariantDifference(Utils::SavedMap(part), value.toObject().toVariantMap()),
+                         QString());
             else
-                QCOMPARE(part, value.toVariant());
+                QCOMPARE(TestSupport::VariantDifference(part, value.toVariant()), QString());
             QCOMPARE(Utils::SavedMap(Utils::SavedPart(form, key)), Utils::SavedMap(part));
         });
         QCOMPARE(keys, parsed.keys());
@@ -259,12 +268,10 @@ private Q_SLOTS:
             });
         };
         // Entries at the top, in a map and in entries.
-        const QVariantMap form{{"inventory", entries()},
-                               {"store", QVariantMap{{"nested", entries()}, {"id", "store"}}},
-                               {"a", 1}};
-        const QVariantMap whole{{"inventory", inventory},
-                                {"store", QVariantMap{{"nested", inventory}, {"id", "store"}}},
-                                {"a", 1}};
+        const QVariantMap form{
+            {"inventory", entries()}, {"store", QVariantMap{{"nested", entries()}, {"id", "store"}}}, {"a", 1}};
+        const QVariantMap whole{
+            {"inventory", inventory}, {"store", QVariantMap{{"nested", inventory}, {"id", "store"}}}, {"a", 1}};
         QCOMPARE(Utils::Materialised(form).toMap(), whole);
         const QByteArray expected = Utils::CompactJsonBytes(whole);
         QCOMPARE(Utils::CompactJsonBytes(form), expected);
@@ -373,8 +380,7 @@ private Q_SLOTS:
                 text += "\"" + key + "\":42,";
             else
                 text += "\"" + key + "\":{\"name\":{\"value\":\"Ch " + QByteArray::number(n) +
-                        "\",\"valueType\":4},\"scenes\":[{\"id\":\"s\"}],\"slot\":" + QByteArray::number(n) +
-                        "},";
+                        "\",\"valueType\":4},\"scenes\":[{\"id\":\"s\"}],\"slot\":" + QByteArray::number(n) + "},";
         }
         if (records > 0)
             text.chop(1);
