@@ -192,6 +192,24 @@ def app_written(x, binary, text):
             app.stop()
 
 
+def main_window_when_managed(x):
+    """The main window, as soon as the window manager manages it. The list of the windows it manages
+    is read every few milliseconds (one request), the whole window tree only when that list changes:
+    a walk of the tree each few milliseconds took 40 % of a core from the app on two cores."""
+    root = x._x()
+    deadline = time.monotonic() + WAIT_S
+    managed = None
+    while time.monotonic() < deadline:
+        clients = root.numbers(root.root, "_NET_CLIENT_LIST")
+        if clients != managed:
+            managed = clients
+            main = x.window("Untitled") or x.window("x.tps")
+            if main:
+                return main
+        time.sleep(0.005)
+    return None
+
+
 def measure(x, binary, count, way, save, session_bytes, wrap):
     """One run: a dict of the figures (seconds, KB), or None when it did not finish."""
     with Home() as home:
@@ -215,7 +233,7 @@ def measure(x, binary, count, way, save, session_bytes, wrap):
         try:
             if way == "start":
                 # The main window appears before the session is read; its title names it afterwards.
-                main = wait_until(lambda: x.window("Untitled") or x.window("x.tps"), interval=0.01)
+                main = main_window_when_managed(x)
             else:
                 main = x.wait_window(first.name)
                 if main is not None and idle_from(app_pid(app.process.pid)) is None:
@@ -237,8 +255,13 @@ def measure(x, binary, count, way, save, session_bytes, wrap):
                 x.key("Return")
             deadline = time.monotonic() + WAIT_S
             title = None
+            # The titles are looked at when the window's title changed, and twice a second besides.
+            looked, seen = 0.0, 0
             while title is None and time.monotonic() < deadline:
-                events.read(0.005)
+                events.read(0.05)
+                if len(events.title_changes) == seen and time.monotonic() - looked < 0.5:
+                    continue
+                looked, seen = time.monotonic(), len(events.title_changes)
                 if x.window("x.tps"):
                     # The title changed with the last property change read: a frame read in the same
                     # pass as the title comes after it.
