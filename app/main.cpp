@@ -6,8 +6,7 @@
 // first touched cost a page fault: opening 100,000 channels spent a quarter of its time in the
 // kernel. jemalloc asks for huge pages for its memory where the system lets a program ask
 // (transparent huge pages set to "madvise" or "always"); elsewhere nothing changes.
-extern "C"
-{
+extern "C" {
 extern const char *malloc_conf;
 const char *malloc_conf = "thp:always,metadata_thp:auto";
 }
