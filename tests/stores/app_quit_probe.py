@@ -75,11 +75,12 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
             code = app.stop()
         print(f"{name}: ended {time.monotonic() - asked:.2f} s after it was asked", flush=True)
         log = app.log() + app.log_files()
-        expect_clean_end(checks, code, log)
         if under_way:
             checks.expect(ABORTED in log, f"{name}: the start under way was cut short at the quit")
         else:
             print(f"note: {name}: no start was under way at the end")
+        # After the checks of the run: a run that failed any of them has its log printed.
+        expect_clean_end(checks, code, log)
         return under_way
 
 
