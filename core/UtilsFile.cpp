@@ -8,9 +8,7 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -168,28 +166,6 @@ std::optional<QString> ReadRefusal(const QString &sPath)
     return std::nullopt;
 }
 
-namespace
-{
-// A large buffer asks for huge pages before it is first written: read into small pages, a session
-// of 200 MB takes a page fault per 4 KB, which costs more than the copy itself. A system that
-// refuses changes nothing.
-void PreferHugePages(QByteArray &bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t s_nHugePage = std::uintptr_t(2) << 20;
-    if (bytes.size() < qsizetype(2 * s_nHugePage))
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t begin = (start + s_nHugePage - 1) & ~(s_nHugePage - 1);
-    const std::uintptr_t end = (start + std::uintptr_t(bytes.size())) & ~(s_nHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(bytes);
-#endif
-}
-} // namespace
-
 bool ReadRegularFile(const QString &sPath, QByteArray &bytes, QString &sReason)
 {
     bytes.clear();
@@ -214,7 +190,6 @@ bool ReadRegularFile(const QString &sPath, QByteArray &bytes, QString &sReason)
     // The size is a first guess: the file may grow while it is read.
     qsizetype nUsed = 0;
     bytes.resize(qsizetype(qMax<off_t>(info.st_size, 0)) + 1);
-    PreferHugePages(bytes);
     for (;;)
     {
         if (nUsed == bytes.size())
