@@ -32,7 +32,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until)
 from session_files import channel_workbook, data_file, naming, session_of_channels  # noqa: E402
-from app_layout import IMPORT_BUTTON, IMPORT_TITLE, config_open_settings  # noqa: E402
+from app_layout import IMPORT_BUTTON, IMPORT_TITLE, config_open_settings, config_rows_shown  # noqa: E402
 
 # In Show Configuration's client area: the first row's slot cell and frequency box, the rows' pitch,
 # and the new-channel row's slot and name fields, measured from the window's bottom left. The rows
@@ -224,8 +224,8 @@ def main():
             try:
                 main_window = x.wait_window("show.tps")
                 config = x.wait_window("Show Configuration")
-                if checks.expect(main_window and config and x.drawn(main_window) and x.drawn(config),
-                                 "the main window and Show Configuration open"):
+                if checks.expect(main_window and config and x.drawn(main_window) and config_rows_shown(x, config, 4),
+                                 "the main window and Show Configuration open, its rows drawn"):
                     op = Operator(x, app, checks, main_window, config)
                     frequency_and_slot(op, show, run.shots)
                     close_during_import(op, show, book)

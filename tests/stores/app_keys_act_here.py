@@ -31,7 +31,8 @@ from xharness import (  # noqa: E402
     SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, take_part, wait_until,
     window_setting)
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
-from app_layout import MAIN_WINDOW, config_open_settings  # noqa: E402
+from app_layout import (  # noqa: E402
+    CONFIG_ROW_PITCH, MAIN_WINDOW, NAME_CELL, config_open_settings, config_rows_shown)
 from transmitter_list import LIST_BOTTOM_MARGIN, LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE, open_at_startup  # noqa: E402
 from app_list_scroll import ROW_PITCH, Place, list_whole, settled  # noqa: E402
 from app_german_operator import german_locale, saved, value  # noqa: E402
@@ -49,9 +50,6 @@ TRANSMITTER_TOOK = re.compile(r"Simulated transmitter took a command - (\d+) - (
 ADD_SCENE = (852, 78)
 SCENE_TITLE = "Scene Configuration"
 SESSION_LINK_ID = 4321
-# In Show Configuration (CONFIG_WINDOW): the name cell of the first row, and the rows' pitch.
-NAME_CELL = (260, 160)
-CONFIG_ROW_PITCH = 44
 
 
 def groups_taken(simulator):
@@ -186,8 +184,8 @@ def typed_part(x, home, run, checks):
     try:
         main = x.wait_window("show.tps")
         config = x.wait_window("Show Configuration")
-        if not checks.expect(main and config and x.drawn(main) and x.drawn(config),
-                             "the main window and Show Configuration open"):
+        if not checks.expect(main and config and x.drawn(main) and config_rows_shown(x, config, 2),
+                             "the main window and Show Configuration open, its rows drawn"):
             return
         # The rows are listed by slot, highest first: "Ch 3", then "Ch 2".
         left, top, _, _ = x.geometry(config)
@@ -197,6 +195,8 @@ def typed_part(x, home, run, checks):
             time.sleep(0.5)
             x.type(name)
             x.key("Return")
+            # A name taken marks the session changed (the second finds it marked already).
+            checks.expect(x.wait_window("show.tps*") is not None, f"\"{name}\" and Enter change the session")
             time.sleep(0.5)
         x.activate_and_wait(main)
         x.key("ctrl+s")

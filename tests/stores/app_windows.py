@@ -168,13 +168,17 @@ def start(display, home, checks, binary):
         watch.close()
 
 
-def link_id_loops(display, main_window):
+def loops_in(image):
     """How many loops of the ring's colour cross the middle row of the link ID field (the popup at
-    the main window's top right): 1 for its border, 2 with the ring outside it."""
-    image = display.grab(main_window)
+    the main window's top right) in a picture of the main window: 1 for its border, 2 with the ring
+    outside it, 0 while the window is not drawn yet."""
     width = image.width
     runs = image.runs(LINK_ID_ROW, width - 275, width - 155, near(RING))
     return len(runs) // 2
+
+
+def link_id_loops(display, main_window):
+    return loops_in(display.grab(main_window))
 
 
 def accept_link_id(display, main_window):
@@ -332,7 +336,10 @@ def stored_positions(display, home, checks, binary, shots):
         checks.expect(display.drawn(message), "the message is drawn")
         # The keys go to the message: the link ID field under it shows its border, not the ring (the
         # two rings of the main window under the message read as two places with the keys).
-        loops = link_id_loops(display, main_window) if display.settled(main_window) else None
+        # Judged once the field is drawn and stays as it is: on a busy machine the message may be
+        # drawn while the main window under it is not yet.
+        settled = display.settled(main_window, key=lambda image: loops_in(image) or None)
+        loops = loops_in(settled) if settled is not None else None
         checks.expect(loops == 1, f"under the message the link ID field shows no ring ({loops} loops of the "
                                   "ring's colour around it)")
         if shots:
