@@ -7,9 +7,10 @@ that wrote no results (no file, an unreadable one, or one without a single test)
 that tested nothing must not read as a run where nothing failed. Exit status 1 when anything failed,
 0 otherwise.
 
-Usage: stress_report.py FOLDER [ROUNDS CONFIGURATION...]
+Usage: stress_report.py [--name NAME] FOLDER [ROUNDS CONFIGURATION...]
 ROUNDS and the configurations name the runs expected (rounds 1 to ROUNDS of each configuration);
-without them, those whose files are in FOLDER.
+without them, those whose files are in FOLDER. NAME begins each line of the summary ("stress"
+unless given; `scripts/test` gives "test" for the failures of a single run).
 """
 import re
 import sys
@@ -52,10 +53,14 @@ def expected_runs(folder, arguments):
 
 
 def main():
-    folder = Path(sys.argv[1])
-    runs = sorted(expected_runs(folder, sys.argv[2:]), key=lambda run: (int(run[1]), run[0]))
+    arguments = sys.argv[1:]
+    label = 'stress'
+    if arguments[:1] == ['--name'] and len(arguments) > 1:
+        label, arguments = arguments[1], arguments[2:]
+    folder = Path(arguments[0])
+    runs = sorted(expected_runs(folder, arguments[1:]), key=lambda run: (int(run[1]), run[0]))
     if not runs:
-        print('stress: no results in %s' % folder)
+        print('%s: no results in %s' % (label, folder))
         return 1
     failed = {}
     counted = {}
@@ -73,7 +78,7 @@ def main():
         if root is not None and next(root.iter('testcase'), None) is None:
             no_results = 'holds no test'
         if no_results:
-            print('stress: %s %s; see %s' % (path.name, no_results, path.with_suffix('.log')))
+            print('%s: %s %s; see %s' % (label, path.name, no_results, path.with_suffix('.log')))
             failed.setdefault(('(run)', config), []).append((round_number, ['ctest wrote no results']))
             continue
         for case in root.iter('testcase'):
@@ -88,9 +93,9 @@ def main():
     rounds = len({round_number for _, round_number in runs})
     tests = ', '.join('%d %s' % (len(names), config) for config, names in sorted(counted.items()))
     if not failed:
-        print('stress: no test failed in %d rounds (%s tests a round)' % (rounds, tests))
+        print('%s: no test failed in %d rounds (%s tests a round)' % (label, rounds, tests))
         return 0
-    print('stress: %d failing test(s) in %d rounds (%s tests a round):' % (len(failed), rounds, tests))
+    print('%s: %d failing test(s) in %d rounds (%s tests a round):' % (label, len(failed), rounds, tests))
     for (name, config), occurrences in sorted(failed.items()):
         print('  %s [%s] failed in round(s) %s' % (name, config, ','.join(r for r, _ in occurrences)))
         seen = set()

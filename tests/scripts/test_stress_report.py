@@ -32,12 +32,13 @@ EMPTY = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 class StressReportTest(unittest.TestCase):
-    def report(self, files, *arguments):
+    def report(self, files, *arguments, options=()):
         with tempfile.TemporaryDirectory() as folder:
             for name, text in files.items():
                 with open(os.path.join(folder, name), "w") as f:
                     f.write(text)
-            run = subprocess.run([sys.executable, REPORT, folder, *arguments], capture_output=True, text=True)
+            run = subprocess.run([sys.executable, REPORT, *options, folder, *arguments], capture_output=True,
+                                 text=True)
             return run.returncode, run.stdout
 
     def test_every_run_passed(self):
@@ -50,6 +51,14 @@ class StressReportTest(unittest.TestCase):
         code, output = self.report({"test-1.xml": FAILED, "release-1.xml": PASSED}, "1", "test", "release")
         self.assertEqual(code, 1, output)
         self.assertIn("tst_a [test] failed in round(s) 1", output)
+        self.assertIn("round 1: FAIL!  : Test::check() 'false' returned FALSE.", output)
+
+    def test_a_single_run_is_named_as_asked(self):
+        # scripts/test prints the failures of a single run of both configurations with its own name.
+        code, output = self.report({"test-1.xml": FAILED, "release-1.xml": PASSED}, "1", "test", "release",
+                                   options=("--name", "test"))
+        self.assertEqual(code, 1, output)
+        self.assertTrue(output.startswith("test: 1 failing test(s) in 1 rounds"), output)
 
     def test_a_run_without_results_fails(self):
         cases = {
