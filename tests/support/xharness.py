@@ -876,7 +876,10 @@ class XDisplay:
         the old picture stands still too), with the window's program asleep between the readings
         (`asleep`). With `key`, only what `key(picture)` gives must stay the same (a part of a window
         whose other parts change by themselves; None: not readable yet). None when that does not come
-        within `seconds`."""
+        within `seconds`. A window that is not drawn yet (`drawn`) is not settled: mapped on a busy
+        machine, it may show what lay under it, unchanged, for longer than two readings."""
+        if not self.drawn(wid, seconds):
+            return None
         last = [None]
         pid = self.pid(wid)
 
