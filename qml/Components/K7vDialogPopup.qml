@@ -56,7 +56,12 @@ Window {
     }
 
     width: 300
-    height: dialogColumn.implicitHeight + dialogColumn.anchors.topMargin + dialogColumn.anchors.bottomMargin
+    // The column's own height, summed here: a layout works its height out only when it is next
+    // polished, after the window is shown, and the dialog would be mapped one line high and then grow
+    // and move. The texts wrap at the column's width from the start (below).
+    height: dialogColumn.anchors.topMargin + dialogColumn.anchors.bottomMargin
+            + (titleText.visible ? titleText.implicitHeight + dialogColumn.spacing : 0)
+            + messageText.implicitHeight + dialogColumn.spacing + footerArea.Layout.preferredHeight
     modality: Qt.ApplicationModal
     // A dialog the window manager knows (not a pop-up it never sees), so it stays in front of the
     // window it belongs to and the keyboard returns there when it closes.
@@ -137,6 +142,7 @@ Window {
             id: titleText
 
             objectName: "titleText"
+            width: dialogColumn.width
             Layout.fillWidth: true
             visible: text !== ""
             text: ""
@@ -160,6 +166,7 @@ Window {
             id: messageText
 
             objectName: "messageText"
+            width: dialogColumn.width
             Layout.fillWidth: true
             text: qsTr("Message")
             font.family: Style.paragraphFont
