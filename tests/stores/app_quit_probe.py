@@ -68,8 +68,18 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
             time.sleep(delay)
             under_way = gateway.open_links > 0
             asked = time.monotonic()
-            if how == "close" and main is not None and x.activate_and_wait(main):
-                x.key("alt+F4")
+            if how == "close" and main is not None:
+                # On a busy machine openbox now and then takes no notice of a key it binds (as of
+                # Alt+Space, see XDisplay.window_menu): a run still going 15 s after the key had it
+                # lost, and gets it again, judged by the moment of that press.
+                for _ in range(3):
+                    if not x.activate_and_wait(main):
+                        break
+                    under_way = gateway.open_links > 0
+                    asked = time.monotonic()
+                    x.key("alt+F4")
+                    if wait_until(lambda: not app.running(), 15):
+                        break
                 checks.expect(wait_until(lambda: not app.running()), f"{name}: the run ends by itself")
         finally:
             code = app.stop()
