@@ -189,8 +189,8 @@ def accept_link_id(display, main_window):
     x, y, width, _ = display.geometry(main_window)
     display.click(x + width - 132, y + 99)
     display.click(x + width - 61, y + 87)
-    # The link ID marks the session changed.
-    return display.wait_window(re.compile(r"^Untitled\*"))
+    # The link ID marks the session changed, an untitled one or one opened from a file alike.
+    return display.wait_window(re.compile(r"\*$"))
 
 
 def open_tool(display, main_window, key, title):
