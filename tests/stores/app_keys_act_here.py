@@ -195,8 +195,9 @@ def typed_part(x, home, run, checks):
             time.sleep(0.5)
             x.type(name)
             x.key("Return")
-            # A name taken marks the session changed (the second finds it marked already).
-            checks.expect(x.wait_window("show.tps*") is not None, f"\"{name}\" and Enter change the session")
+            # The first name taken marks the session changed, before the next row is clicked.
+            if row == 0:
+                checks.expect(x.wait_window("show.tps*") is not None, f"\"{name}\" and Enter change the session")
             time.sleep(0.5)
         x.activate_and_wait(main)
         x.key("ctrl+s")

@@ -6,13 +6,13 @@ MAIN_WINDOW = (0, 0, 1300, 850)
 CONFIG_WINDOW = (400, 300, 1250, 600)
 # The Import and Export buttons of the Show Configuration window, from the top left of its client area.
 IMPORT_BUTTON = (79, 40)
+EXPORT_BUTTON = (189, 40)
 # In Show Configuration, from the top left of its client area: the name cell of the first row, the
 # rows' pitch, and across a row a point of the row between its slot and its name and one of the list's
 # background left of the rows.
 NAME_CELL = (260, 160)
 CONFIG_ROW_PITCH = 44
 ROW_LEFT_X, LIST_EDGE_X = 120, 14
-EXPORT_BUTTON = (189, 40)
 # The file menu's button at the top of the main window's side bar, in points from the top left of its
 # client area; Quit is the menu's last entry.
 MENU_BUTTON = (36, 87)
@@ -37,8 +37,7 @@ def config_open_settings(home, folders):
 
 def config_rows_shown(x, config, rows):
     """Waits until Show Configuration (window `config` on the xharness.XDisplay `x`) shows its first
-    `rows` rows drawn and at rest; whether it does. A window mapped on a busy machine may show
-    nothing of its own for a while, only what lay under it, which passes for drawn."""
+    `rows` rows drawn and at rest, so that a click lands on a row; whether it does."""
     tops = [NAME_CELL[1] + row * CONFIG_ROW_PITCH for row in range(rows)]
 
     def drawn(image):
