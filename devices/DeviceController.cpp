@@ -483,8 +483,13 @@ void DeviceController::TakeReport(const QString &sFamily, const QString &sDevice
             m_bMergedDeliveryPosted = true;
             QMetaObject::invokeMethod(this, &DeviceController::DeliverMergedReports, Qt::QueuedConnection);
         }
-        m_mergedReports.insert(sDeviceId, {sFamily, subItemMapViewList});
+        m_mergedReports.insert(sDeviceId, {sFamily, {}, subItemMapViewList});
         m_mergedReportIds.append(sDeviceId);
+        return;
+    }
+    if (m_everyOneKept.contains(sDeviceId))
+    {
+        it->earlier.append(std::exchange(it->items, subItemMapViewList));
         return;
     }
     // Each view carries an item's whole state (a leaf's sub-item map, a list as it stands), so the
@@ -511,14 +516,24 @@ void DeviceController::DeliverMergedReports()
     const QStringList deviceIds = std::exchange(m_mergedReportIds, {});
     QHash<QString, MergedReport_t> reports = std::exchange(m_mergedReports, {});
     // A direct listener may remove devices or end the controller; the reports are ours by now.
-    const QPointer<DeviceController> pAlive(this);
     for (const QString &sDeviceId : deviceIds)
     {
-        const MergedReport_t report = reports.take(sDeviceId);
-        emit AttributesUpdated(report.sFamily, sDeviceId, report.items);
-        if (!pAlive)
+        if (!EmitMergedReport(sDeviceId, reports.take(sDeviceId)))
             return;
     }
+}
+
+bool DeviceController::EmitMergedReport(const QString &sDeviceId, const MergedReport_t &report)
+{
+    const QPointer<DeviceController> pAlive(this);
+    for (const AttributeItem::ItemViewList_t &items : report.earlier)
+    {
+        emit AttributesUpdated(report.sFamily, sDeviceId, items);
+        if (!pAlive)
+            return false;
+    }
+    emit AttributesUpdated(report.sFamily, sDeviceId, report.items);
+    return !pAlive.isNull();
 }
 
 void DeviceController::DeliverMergedReport(const QString &sDeviceId)
@@ -529,7 +544,15 @@ void DeviceController::DeliverMergedReport(const QString &sDeviceId)
     const MergedReport_t report = *it;
     m_mergedReports.erase(it);
     m_mergedReportIds.removeOne(sDeviceId);
-    emit AttributesUpdated(report.sFamily, sDeviceId, report.items);
+    EmitMergedReport(sDeviceId, report);
+}
+
+void DeviceController::SetEveryOneKept(const QString &sDeviceId, bool bKept)
+{
+    if (bKept)
+        m_everyOneKept.insert(sDeviceId);
+    else
+        m_everyOneKept.remove(sDeviceId);
 }
 
 void DeviceController::SetPayloadsMerged(PayloadMergeKey_t mergeKey)
@@ -547,7 +570,12 @@ void DeviceController::TakePayload(DevicePayload::Ptr_t pPayload)
     }
     if (m_waitingPayloads.isEmpty())
         QMetaObject::invokeMethod(this, &DeviceController::DeliverWaitingPayloads, Qt::QueuedConnection);
-    const QString sKey = pPayload && m_payloadMergeKey ? m_payloadMergeKey(*pPayload) : QString();
+    // A payload for a device whose every one is kept keeps its own place.
+    const auto kept = [this](const DevicePayload &payload) {
+        return std::any_of(payload.targetDeviceIds.cbegin(), payload.targetDeviceIds.cend(),
+                           [this](const QString &sId) { return m_everyOneKept.contains(sId); });
+    };
+    const QString sKey = pPayload && m_payloadMergeKey && !kept(*pPayload) ? m_payloadMergeKey(*pPayload) : QString();
     if (!sKey.isEmpty())
     {
         const auto it = m_waitingPayloadIndex.constFind(sKey);

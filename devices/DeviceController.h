@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -131,6 +132,11 @@ public:
     int FailedTries(const QString &sConnectorId) const;
     /// Locks the device map's mutex for as long as a copy of the holder lives.
     DeviceMapLock_t GetDeviceMapLock();
+    /// While set, the reports of that device and the payloads addressed to it (its id among their
+    /// targets) are handed on one by one, in order, however long the thread is held up: none is
+    /// merged with another. For a listener that needs each of them, as a heartbeat log writes a line
+    /// per heartbeat. Controller's thread.
+    void SetEveryOneKept(const QString &sDeviceId, bool bKept);
 
 Q_SIGNALS:
     /// A device was initialised and entered; the family is the device's own.
@@ -195,8 +201,15 @@ private:
     struct MergedReport_t
     {
         QString sFamily;
+        /// Reports of a device whose every one is kept (SetEveryOneKept), before `items`.
+        QList<AttributeItem::ItemViewList_t> earlier;
         AttributeItem::ItemViewList_t items;
     };
+    /// Emits one device's waiting reports, the kept ones first; false when a listener ended the
+    /// controller.
+    bool EmitMergedReport(const QString &sDeviceId, const MergedReport_t &report);
+    /// Devices whose every report and payload is handed on (SetEveryOneKept).
+    QSet<QString> m_everyOneKept;
     /// Reports waiting for DeliverMergedReports, by device id, and the ids in arrival order.
     QHash<QString, MergedReport_t> m_mergedReports;
     QStringList m_mergedReportIds;

@@ -767,8 +767,29 @@ void TransmitterStore::OnMivoTransmitterAttributeUpdated(const QString &szFamily
     UpdateRow(m_pConnectedTransmitters, m_pendingTransmitterRows, sDeviceId, rowItems);
     if (bHeartbeat && m_pReadingMonitor)
         m_pReadingMonitor->NoteHeard(sDeviceId);
+    if (!m_heartbeatLogs.isEmpty())
+        NoteHeartbeatLogValues(sDeviceId, subItemMapViewList);
     if (bHeartbeat)
         OnMivoTransmitterHeartBeat(sDeviceId);
+}
+
+void TransmitterStore::NoteHeartbeatLogValues(const QString &sDeviceId, const AttributeItem::ItemViewList_t &report)
+{
+    const auto it = m_heartbeatLogs.find(sDeviceId);
+    if (it == m_heartbeatLogs.end())
+        return;
+    QList<std::optional<QVariant>> &told = it->toldValues;
+    told.resize(s_xHeartbeatLogInfoList.size());
+    for (const AttributeItem::ItemView_t &view : report)
+    {
+        if (!view.nestedItems.isEmpty())
+            continue;
+        for (qsizetype column = 0; column < s_xHeartbeatLogInfoList.size(); ++column)
+        {
+            if (s_xHeartbeatLogInfoList.at(column).szAttribute == view.sItem)
+                told[column] = view.value.toMap().value(MapAttributeItem::Item::SubItem::sValue);
+        }
+    }
 }
 
 void TransmitterStore::SetRowUpdateStep(int nMilliseconds)
@@ -878,17 +899,30 @@ void TransmitterStore::OnMivoTransmitterStartHeartBeatLogRequest(const QString &
         return;
     }
 
-    m_heartbeatLogs.insert(sDeviceId, {pFile, {}});
+    m_heartbeatLogs.insert(sDeviceId, {pFile, {}, {}});
+    // A line per heartbeat: the transmitter's reports, and the gateways' relays to it, are no
+    // longer merged while they wait for a busy thread.
+    SetEveryHeartbeatKept(sDeviceId, true);
     pTree->SetValue(TxItem::sHeartbeatLogEnabled, true);
 }
 
 void TransmitterStore::OnMivoTransmitterStopHeartBeatLogRequest(const QString &sDeviceId)
 {
-    m_heartbeatLogs.remove(sDeviceId);
+    if (m_heartbeatLogs.remove(sDeviceId))
+        SetEveryHeartbeatKept(sDeviceId, false);
     if (!m_pTransmitterController)
         return;
     if (const QSharedPointer<DeviceAttributes> pTree = m_pTransmitterController->GetAttributes(sDeviceId))
         pTree->SetValue(TxItem::sHeartbeatLogEnabled, false);
+}
+
+void TransmitterStore::SetEveryHeartbeatKept(const QString &sDeviceId, bool bKept)
+{
+    for (const QSharedPointer<DeviceController> &pController : {m_pGatewayController, m_pTransmitterController})
+    {
+        if (pController)
+            pController->SetEveryOneKept(sDeviceId, bKept);
+    }
 }
 
 void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
@@ -905,17 +939,27 @@ void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
     // A line reads thirteen leaves of a tree of some eighty; found once, they are held weakly.
     QList<QWeakPointer<MapAttributeItem>> &leaves = it->columnLeaves;
     leaves.resize(s_xHeartbeatLogInfoList.size());
+    it->toldValues.resize(s_xHeartbeatLogInfoList.size());
     QByteArray line;
     line.reserve(160);
     for (qsizetype column = 0; column < s_xHeartbeatLogInfoList.size(); ++column)
     {
-        QSharedPointer<MapAttributeItem> pLeaf = leaves.at(column).toStrongRef();
-        if (!pLeaf)
+        QVariant value;
+        if (const std::optional<QVariant> &told = it->toldValues.at(column))
         {
-            pLeaf = pTree->GetMapAttributeItem({}, s_xHeartbeatLogInfoList.at(column).szAttribute);
-            leaves[column] = pLeaf;
+            value = *told;
         }
-        const QVariant value = pLeaf ? pLeaf->GetValue() : QVariant();
+        else
+        {
+            QSharedPointer<MapAttributeItem> pLeaf = leaves.at(column).toStrongRef();
+            if (!pLeaf)
+            {
+                pLeaf = pTree->GetMapAttributeItem({}, s_xHeartbeatLogInfoList.at(column).szAttribute);
+                leaves[column] = pLeaf;
+            }
+            if (pLeaf)
+                value = pLeaf->GetValue();
+        }
         if (!value.isNull())
         {
             switch (value.metaType().id())

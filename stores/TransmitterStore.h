@@ -22,6 +22,8 @@
 #include <QVariant>
 #include <QWeakPointer>
 
+#include <optional>
+
 namespace K7V
 {
 /// The store between the user interface and the Mivo gateways and transmitters. It owns both family
@@ -178,7 +180,7 @@ private slots:
     void OnMivoTransmitterStartHeartBeatLogRequest(const QString &sDeviceId, const QString &sFileName);
     /// Closes the transmitter's log, if any, and clears its "heartbeatLogEnabled".
     void OnMivoTransmitterStopHeartBeatLogRequest(const QString &sDeviceId);
-    /// One line of the transmitter's current values, when it is being logged.
+    /// One line of the transmitter's values at its latest heartbeat, when it is being logged.
     void OnMivoTransmitterHeartBeat(const QString &sDeviceId);
 
 private:
@@ -203,13 +205,23 @@ private:
     QVariantMap ReportedLeaf(QSListModel *pModel, const QString &szDeviceId, const QString &szItem) const;
     QSharedPointer<DeviceController> m_pGatewayController;
     QSharedPointer<DeviceController> m_pTransmitterController;
-    /// One open heartbeat log: the file, and the transmitter's leaves of the columns as last found
-    /// (a leaf its tree has let go of is looked up again).
+    /// One open heartbeat log: the file, the transmitter's leaves of the columns as last found (a
+    /// leaf its tree has let go of is looked up again), and each column's value as the reports
+    /// taken since the start have told it. Every report of a logged transmitter reaches the store
+    /// on its own, but some time after the tree took it: a line shows the values of its own
+    /// heartbeat, not those of one the tree took since; a column no report has told yet is read
+    /// from the tree.
     struct HeartbeatLog_t
     {
         QSharedPointer<QFile> pFile;
         QList<QWeakPointer<MapAttributeItem>> columnLeaves;
+        QList<std::optional<QVariant>> toldValues;
     };
+    /// Every report of the transmitter, and every relay of a gateway to it, handed on by the
+    /// controllers one by one while set (a running heartbeat log).
+    void SetEveryHeartbeatKept(const QString &sDeviceId, bool bKept);
+    /// Notes the columns' values a report of a logged transmitter tells.
+    void NoteHeartbeatLogValues(const QString &sDeviceId, const AttributeItem::ItemViewList_t &report);
     /// Open heartbeat logs by transmitter id; dropping an entry closes its file.
     QHash<QString, HeartbeatLog_t> m_heartbeatLogs;
     /// Reports of devices not yet written to their rows, per model: the ids queued for the step in the

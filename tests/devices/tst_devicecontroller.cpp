@@ -363,6 +363,31 @@ private slots:
             QCOMPARE(m_pController->GetDeviceIds(), QStringList{QStringLiteral("B")});
     }
 
+    void payloadsForAKeptDeviceKeepTheirPlaces()
+    {
+        // Merged by their sender while they wait, but those addressed to a kept device each keep
+        // their place, in order.
+        m_pController->SetPayloadsMerged([](const DevicePayload &payload) { return payload.sSourceId; });
+        AddDevices({QStringLiteral("A")});
+        m_pController->SetEveryOneKept(QStringLiteral("T1"), true);
+        QStringList got;
+        connect(m_pController.get(), &DeviceController::DevicePayloadAvailable, this,
+                [&got](const DevicePayload::Ptr_t &pPayload) {
+                    got.append(pPayload->targetDeviceIds.join(u',') + u':' + QString::number(pPayload->nKind));
+                });
+        quint32 nKind = 0;
+        for (const char *szTarget : {"T1", "T2", "T1", "T2", "T1"})
+        {
+            auto pPayload = DevicePayload::Ptr_t::create();
+            pPayload->sSourceId = QStringLiteral("A");
+            pPayload->targetDeviceIds = {QString::fromLatin1(szTarget)};
+            pPayload->nKind = ++nKind;
+            emit m_pController->Fake(QStringLiteral("A"))->DevicePayloadAvailable(pPayload);
+        }
+        QVERIFY(TestSupport::RunPostedCalls());
+        QCOMPARE(got, (QStringList{"T1:1", "T2:4", "T1:3", "T1:5"}));
+    }
+
     void payloadReaderThatEndsTheControllerEndsTheHandOut()
     {
         AddDevices({QStringLiteral("A"), QStringLiteral("B")});

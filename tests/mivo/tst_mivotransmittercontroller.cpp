@@ -429,6 +429,40 @@ private Q_SLOTS:
         QCOMPARE(events, (QStringList{"added 258", "report 258 6", "removed 258"}));
     }
 
+    void everyReportOfAKeptTransmitterReachesTheListenerInOrder()
+    {
+        // A heartbeat log needs each heartbeat's report: those of a kept transmitter wait one by
+        // one, the others' are still merged.
+        TransmitterController controller;
+        MakeKnown(controller, 258);
+        MakeKnown(controller, 259);
+        QVERIFY(TestSupport::RunPostedCalls());
+        QStringList events;
+        connect(&controller, &K7V::DeviceController::AttributesUpdated, &controller,
+                [&events](const QString &, const QString &sId, const ItemViewList_t &report) {
+                    const QVariant counter = ReportedValue(report, "heartbeatCounter");
+                    if (!counter.isNull())
+                        events << QStringLiteral("report %1 %2").arg(sId, counter.toString());
+                });
+        const auto heartbeats = [&controller](int nFirst, int nLast, const QList<quint16> &sources) {
+            for (int counter = nFirst; counter <= nLast; ++counter)
+                for (quint16 source : sources)
+                    controller.RequestSendDevicePayload(
+                        Relay("1001", QString::number(source), HeartbeatFrame(source, SampleHeartbeat(counter))));
+        };
+
+        controller.SetEveryOneKept("258", true);
+        heartbeats(5, 7, {258, 259});
+        QVERIFY(TestSupport::RunPostedCalls());
+        QCOMPARE(events, (QStringList{"report 258 5", "report 258 6", "report 258 7", "report 259 7"}));
+
+        events.clear();
+        controller.SetEveryOneKept("258", false);
+        heartbeats(8, 9, {258});
+        QVERIFY(TestSupport::RunPostedCalls());
+        QCOMPARE(events, QStringList{"report 258 9"});
+    }
+
     void singleRequestReachesTheDeviceAsItsFrame_data() { AddPlainAndSecuredRows(); }
 
     void singleRequestReachesTheDeviceAsItsFrame()

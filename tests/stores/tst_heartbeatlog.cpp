@@ -181,6 +181,32 @@ private slots:
             QVERIFY(!time.toArray().at(1).toBool());
     }
 
+    void eachLineShowsItsOwnHeartbeat()
+    {
+        // Heartbeats the tree took before the store's turn: each line shows the values of its
+        // own, a column none of them told shows the tree's.
+        auto pTree = m_fakes.pTransmitters->Add(QStringLiteral("258"));
+        pTree->SetValue(TxItem::sMcuTemperature, 21);
+        Drain();
+        const QString path = PathOf("hb-258.csv");
+        Start("258", path);
+        pTree->SetValues({{TxItem::sHeartbeatCounter, 5}, {TxItem::sBatteryVoltage, 3680}, {TxItem::sPowerMode, 1}});
+        pTree->SetValues({{TxItem::sHeartbeatCounter, 6}, {TxItem::sBatteryVoltage, 3670}});
+        pTree->SetValues({{TxItem::sHeartbeatCounter, 7}, {TxItem::sPowerMode, 2}});
+        Drain();
+        Stop("258");
+
+        const QJsonArray rows = ReadWithPython(path).value("rows").toArray();
+        QCOMPARE(rows.size(), 4);
+        const auto columns = [&rows](int row) {
+            const QStringList fields = Fields(rows.at(row));
+            return QStringList{fields.at(1), fields.at(2), fields.at(11)};
+        };
+        QCOMPARE(columns(1), (QStringList{"3680", "1", "21"}));
+        QCOMPARE(columns(2), (QStringList{"3670", "1", "21"}));
+        QCOMPARE(columns(3), (QStringList{"3670", "2", "21"}));
+    }
+
     void aSecondStartWritesOnlyIntoTheFirstFile()
     {
         auto pTree = m_fakes.pTransmitters->Add(QStringLiteral("258"));

@@ -82,17 +82,20 @@ private slots:
         emit store.dispatched(AppActionTypes::StartTransmitterHeartbeatLogRequest,
                               engine.toScriptValue(QVariantMap{
                                   {"szDeviceId", sId}, {"szfileUrlString", QUrl::fromLocalFile(path).toString()}}));
-        const int first = heartbeatOf();
-        QTRY_VERIFY_WITH_TIMEOUT(heartbeatOf() >= first + 3, s_nTimeoutMs);
+        // Each line is flushed as it is written: the header and three heartbeats.
+        const auto lines = [&path] {
+            QFile log(path);
+            return log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() > 4, s_nTimeoutMs);
         relay.stop();
         emit store.dispatched(AppActionTypes::StopTransmitterHeartbeatLogRequest,
                               engine.toScriptValue(QVariantMap{{"szDeviceId", sId}}));
-        QFile log(path);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = log.readAll().split('\n');
-        QVERIFY2(lines.size() >= 4, qPrintable(QString::number(lines.size())));
-        QVERIFY(lines.first().startsWith("Time,Voltage (mV),"));
-        QCOMPARE(lines.at(1).count(','), 13);
+        const QList<QByteArray> written = lines();
+        QVERIFY(written.first().startsWith("Time,Voltage (mV),"));
+        for (qsizetype line = 1; line < written.size() - 1; ++line)
+            QCOMPARE(written.at(line).count(','), 13);
+        QCOMPARE(written.last(), QByteArray());
     }
 };
 
