@@ -779,7 +779,6 @@ void TransmitterStore::NoteHeartbeatLogValues(const QString &sDeviceId, const At
     if (it == m_heartbeatLogs.end())
         return;
     QList<std::optional<QVariant>> &told = it->toldValues;
-    told.resize(s_xHeartbeatLogInfoList.size());
     for (const AttributeItem::ItemView_t &view : report)
     {
         if (!view.nestedItems.isEmpty())
@@ -899,7 +898,9 @@ void TransmitterStore::OnMivoTransmitterStartHeartBeatLogRequest(const QString &
         return;
     }
 
-    m_heartbeatLogs.insert(sDeviceId, {pFile, {}, {}});
+    const qsizetype nColumns = s_xHeartbeatLogInfoList.size();
+    m_heartbeatLogs.insert(
+        sDeviceId, {pFile, QList<QWeakPointer<MapAttributeItem>>(nColumns), QList<std::optional<QVariant>>(nColumns)});
     // A line per heartbeat: the transmitter's reports, and the gateways' relays to it, are no
     // longer merged while they wait for a busy thread.
     SetEveryHeartbeatKept(sDeviceId, true);
@@ -938,8 +939,6 @@ void TransmitterStore::OnMivoTransmitterHeartBeat(const QString &sDeviceId)
 
     // A line reads thirteen leaves of a tree of some eighty; found once, they are held weakly.
     QList<QWeakPointer<MapAttributeItem>> &leaves = it->columnLeaves;
-    leaves.resize(s_xHeartbeatLogInfoList.size());
-    it->toldValues.resize(s_xHeartbeatLogInfoList.size());
     QByteArray line;
     line.reserve(160);
     for (qsizetype column = 0; column < s_xHeartbeatLogInfoList.size(); ++column)

@@ -205,12 +205,12 @@ private:
     QVariantMap ReportedLeaf(QSListModel *pModel, const QString &szDeviceId, const QString &szItem) const;
     QSharedPointer<DeviceController> m_pGatewayController;
     QSharedPointer<DeviceController> m_pTransmitterController;
-    /// One open heartbeat log: the file, the transmitter's leaves of the columns as last found (a
-    /// leaf its tree has let go of is looked up again), and each column's value as the reports
-    /// taken since the start have told it. Every report of a logged transmitter reaches the store
-    /// on its own, but some time after the tree took it: a line shows the values of its own
-    /// heartbeat, not those of one the tree took since; a column no report has told yet is read
-    /// from the tree.
+    /// One open heartbeat log: the file, and per column (both lists are as long as the column
+    /// table from the start) the transmitter's leaf as last found (a leaf its tree has let go of is
+    /// looked up again) and the value as the reports taken since the start have told it. Every
+    /// report of a logged transmitter reaches the store on its own, but some time after the tree
+    /// took it: a line shows the values of its own heartbeat, not those of one the tree took since;
+    /// a column no report has told yet is read from the tree.
     struct HeartbeatLog_t
     {
         QSharedPointer<QFile> pFile;
