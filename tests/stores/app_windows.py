@@ -68,6 +68,8 @@ TOOLS = [
 TEN_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 10 * 40 + 9 * 4
 # The middle row of the link ID field, in the main window's client area.
 LINK_ID_ROW = 89
+# The border of a field without the focus (the style's brand colour).
+PLAIN_BORDER = (0x00, 0x69, 0xB1)
 # Four rows of the gateway list, measured alike.
 FOUR_ROWS_HEIGHT = 80 + 50 + 50 + 30 + 4 * 40 + 3 * 4
 
@@ -170,11 +172,25 @@ def start(display, home, checks, binary):
 
 def loops_in(image):
     """How many loops of the ring's colour cross the middle row of the link ID field (the popup at
-    the main window's top right) in a picture of the main window: 1 for its border, 2 with the ring
-    outside it, 0 while the window is not drawn yet."""
+    the main window's top right) in a picture of the main window: 1 for its border while the field
+    has the focus in its window, 2 with the ring outside it; 0 for a field without the focus, or
+    while the window is not drawn yet."""
     width = image.width
     runs = image.runs(LINK_ID_ROW, width - 275, width - 155, near(RING))
     return len(runs) // 2
+
+
+def ring_under_message(image):
+    """Whether the link ID field shows the ring in a picture of the main window; None while the
+    field is not drawn. Its border has the ring's colour where the field has the focus in its
+    window and the plain colour where it has not: under the message either may be drawn (the field
+    has the focus in the main window only where the window manager gave that window the keys before
+    the message took them), and neither is a ring."""
+    width = image.width
+    # Without the focus: the field's two sides and the left side of the button beside it.
+    plain = image.runs(LINK_ID_ROW, width - 275, width - 155, near(PLAIN_BORDER))
+    loops = loops_in(image)
+    return None if loops == 0 and len(plain) < 3 else loops >= 2
 
 
 def link_id_loops(display, main_window):
@@ -338,10 +354,11 @@ def stored_positions(display, home, checks, binary, shots):
         # two rings of the main window under the message read as two places with the keys).
         # Judged once the field is drawn and stays as it is: on a busy machine the message may be
         # drawn while the main window under it is not yet.
-        settled = display.settled(main_window, key=lambda image: loops_in(image) or None)
+        settled = display.settled(main_window, key=ring_under_message)
         loops = loops_in(settled) if settled is not None else None
-        checks.expect(loops == 1, f"under the message the link ID field shows no ring ({loops} loops of the "
-                                  "ring's colour around it)")
+        checks.expect(settled is not None and not ring_under_message(settled),
+                      f"under the message the link ID field shows no ring ({loops} loops of the ring's colour "
+                      f"around it{'' if settled is not None else '; the field was not drawn'})")
         if shots:
             display.screenshot(shots / "startup-session-gone.png", main_window, frame=True)
         x, y, width, height = display.geometry(message)
