@@ -7,9 +7,10 @@ A fake Mivo gateway (tests/support/fake_gateway.py) answers the application's di
 its link, but answers nothing on it: the application probes it (three application probes, then three
 terminal ones, each waiting for its answer) and tries again at a later discovery. SIGTERM at several
 moments of that cycle, a moment after a probe went out and near the end of its wait, and Alt+F4 in the
-main window once, end the run with exit code 0; where a start was under way then (its link still
-open), the log says that it was cut short at the quit ("Aborting the initialization of new device"):
-its waits ended at the quit, not at their own ends. The time each end took is printed. A hang is
+main window once, end the run with exit code 0; where a start was under way when the application
+took the quit (a link of the gateway's whose start the log does not tell failed on its own), the log
+says that it was cut short at the quit ("Aborting the initialization of new device"): its waits ended
+at the quit, not at their own ends. The time each end took is printed. A hang is
 caught by the harness's limit, which prints the program's stacks.
 
 A second fake gateway answers every query on its link two seconds late, four times the first start's
@@ -32,6 +33,7 @@ from fake_gateway import FakeGateway  # noqa: E402
 SILENT_SERIAL = 4711
 LATE_SERIAL = 4712
 ABORTED = f"Aborting the initialization of new device - {SILENT_SERIAL}"
+FAILED_TRY = f"Failed to initialize device - mivoGateway - {SILENT_SERIAL} - try"
 # (probe, seconds): the end comes that long after the fake gateway read the probe'th probe of the
 # first start (1 to 3 application probes, 4 to 6 terminal ones; each waits half a second).
 MOMENTS = [(1, 0.05), (1, 0.35), (2, 0.2), (3, 0.45), (4, 0.05), (5, 0.3), (6, 0.45)]
@@ -52,13 +54,15 @@ def main_window(x, checks, name):
 def quit_during_probe(x, binary, checks, probe, delay, how):
     """Ends the run (`how` "term" or "close") `delay` seconds after the silent gateway read the
     `probe`'th probe of a start: the first start for SIGTERM, the first one after the main window
-    opened for Alt+F4. True when a start was under way at that moment."""
+    opened for Alt+F4. True when a start was under way when the application took the quit: the
+    gateway saw a link whose start the log does not tell failed on its own. Read from the log, not
+    from the links open as the check asks for the end: on a busy machine the check may be held up
+    between the two long enough for that start to fail by itself first."""
     name = f"{'SIGTERM' if how == 'term' else 'Alt+F4'} {delay} s after probe {probe}"
     with Home() as home, FakeGateway(SILENT_SERIAL) as gateway:
         app = start(x, home, binary)
         main = main_window(x, checks, name) if how == "close" else None
         link = gateway.connections if how == "close" else 0
-        under_way = False
         asked = time.monotonic()
         try:
             if not checks.expect(wait_until(lambda: len(gateway.link_queries) > link
@@ -66,7 +70,6 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
                                  f"{name}: the application probes the gateway"):
                 return False
             time.sleep(delay)
-            under_way = gateway.open_links > 0
             asked = time.monotonic()
             if how == "close" and main is not None:
                 # On a busy machine openbox now and then takes no notice of a key it binds (as of
@@ -75,7 +78,6 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
                 for _ in range(3):
                     if not x.activate_and_wait(main):
                         break
-                    under_way = gateway.open_links > 0
                     asked = time.monotonic()
                     x.key("alt+F4")
                     if wait_until(lambda: not app.running(), 15):
@@ -85,6 +87,7 @@ def quit_during_probe(x, binary, checks, probe, delay, how):
             code = app.stop()
         print(f"{name}: ended {time.monotonic() - asked:.2f} s after it was asked", flush=True)
         log = app.log() + app.log_files()
+        under_way = log.count(FAILED_TRY) < gateway.connections
         if under_way:
             checks.expect(ABORTED in log, f"{name}: the start under way was cut short at the quit")
         else:
