@@ -14,32 +14,46 @@ QList<LogData> LogRepeats::Admit(const LogData &record, qint64 nowMs)
 {
     if (record.GetType() == QtCriticalMsg || record.GetType() == QtFatalMsg)
         return {record};
-    const Kind_t kind{record.GetType(),     record.GetThread(), record.GetCategory(), record.GetFile(),
-                      record.GetFunction(), record.GetLine(),   record.GetMessage()};
+    Kind_t kind{record.GetType(),     record.GetThread(), record.GetCategory(), record.GetFile(),
+                record.GetFunction(), record.GetLine(),   record.GetMessage()};
     const QMutexLocker lock(&m_mutex);
-    const auto found = m_runs.find(kind);
-    if (found != m_runs.end() && nowMs - found->lastMs < s_nQuietMs)
+    QList<LogData> written;
+    if (const auto found = m_runOfKind.constFind(kind); found != m_runOfKind.cend())
     {
-        found->lastMs = nowMs;
-        ++found->nRepeats;
-        ++m_nPending;
-        return {};
-    }
-    if (found != m_runs.end())
-    {
+        const Runs_t::iterator run = *found;
+        m_runs.splice(m_runs.end(), m_runs, run);
+        if (nowMs - run->lastMs < s_nQuietMs)
+        {
+            run->lastMs = nowMs;
+            ++run->nRepeats;
+            ++m_nPending;
+            return {};
+        }
         // The earlier run has ended: its count, still held, goes before the record that starts
         // the next one.
-        QList<LogData> written;
-        if (found->nRepeats > 0)
-            written.append(LogData(found->first, CountMessage(found->first.GetMessage(), found->nRepeats)));
-        m_nPending -= found->nRepeats;
-        *found = Run_t{record, nowMs, nowMs, 0};
-        written.append(record);
-        return written;
+        TakeCount(*run, written);
+        run->first = record;
+        run->startMs = nowMs;
+        run->lastMs = nowMs;
     }
-    if (m_runs.size() < s_nMaxKinds)
-        m_runs.insert(kind, Run_t{record, nowMs, nowMs, 0});
-    return {record};
+    else if (m_runs.size() >= size_t(s_nMaxKinds))
+    {
+        // The kind that came last the longest time ago gives way, its count told first: a flood
+        // came more lately than that.
+        const Runs_t::iterator run = m_runs.begin();
+        TakeCount(*run, written);
+        m_runOfKind.remove(run->kind);
+        *run = Run_t{kind, record, nowMs, nowMs, 0};
+        m_runs.splice(m_runs.end(), m_runs, run);
+        m_runOfKind.insert(std::move(kind), run);
+    }
+    else
+    {
+        m_runs.push_back(Run_t{kind, record, nowMs, nowMs, 0});
+        m_runOfKind.insert(std::move(kind), std::prev(m_runs.end()));
+    }
+    written.append(record);
+    return written;
 }
 
 QList<LogData> LogRepeats::TakeEnded(qint64 nowMs, bool bAll)
@@ -51,17 +65,29 @@ QList<LogData> LogRepeats::TakeEnded(qint64 nowMs, bool bAll)
         const bool bQuiet = nowMs - it->lastMs >= s_nQuietMs;
         if (it->nRepeats > 0 && (bAll || bQuiet || nowMs - it->startMs >= s_nLongestRunMs))
         {
-            counts.append(LogData(it->first, CountMessage(it->first.GetMessage(), it->nRepeats)));
-            m_nPending -= it->nRepeats;
-            it->nRepeats = 0;
+            TakeCount(*it, counts);
             it->startMs = nowMs;
         }
         if (bAll || bQuiet)
+        {
+            m_runOfKind.remove(it->kind);
             it = m_runs.erase(it);
+        }
         else
+        {
             ++it;
+        }
     }
     return counts;
+}
+
+void LogRepeats::TakeCount(Run_t &run, QList<LogData> &written)
+{
+    if (run.nRepeats == 0)
+        return;
+    written.append(LogData(run.first, CountMessage(run.first.GetMessage(), run.nRepeats)));
+    m_nPending -= run.nRepeats;
+    run.nRepeats = 0;
 }
 
 bool LogRepeats::HasPending() const

@@ -114,18 +114,61 @@ private Q_SLOTS:
         QVERIFY(count.GetTimestamp() >= first.GetTimestamp());
     }
 
-    void kindsBeyondTheLimitPassUncounted()
+    // However many kinds have passed before, a flood is written once and then counted; so it is
+    // when one-off kinds keep coming in the middle of it.
+    void aFloodIsCountedAfterAnyNumberOfKinds_data()
+    {
+        QTest::addColumn<int>("kindsBefore");
+        QTest::addColumn<bool>("kindsAmidTheFlood");
+        QTest::newRow("300 kinds, then a flood") << 300 << false;
+        QTest::newRow("ten times as many kinds as are kept, then a flood") << 10 * LogRepeats::s_nMaxKinds << false;
+        QTest::newRow("300 kinds, then a new kind before each record of the flood") << 300 << true;
+    }
+
+    void aFloodIsCountedAfterAnyNumberOfKinds()
+    {
+        QFETCH(int, kindsBefore);
+        QFETCH(bool, kindsAmidTheFlood);
+        LogRepeats repeats;
+        qint64 nowMs = 0;
+        for (int i = 0; i < kindsBefore; ++i)
+            QCOMPARE(MessagesOf(repeats.Admit(Record(QString("Device request ended - %1").arg(i)), nowMs++)),
+                     QStringList{QString("Device request ended - %1").arg(i)});
+        QStringList written;
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (kindsAmidTheFlood)
+                QCOMPARE(repeats.Admit(Record(QString("one-off %1").arg(i)), nowMs).size(), 1);
+            written += MessagesOf(repeats.Admit(Record("flood"), nowMs++));
+        }
+        QCOMPARE(written, QStringList{"flood"});
+        QCOMPARE(MessagesOf(repeats.TakeEnded(nowMs + LogRepeats::s_nQuietMs)),
+                 QStringList{"flood (repeated 999 more times)"});
+        QVERIFY(!repeats.HasPending());
+    }
+
+    // A new kind beyond those kept takes the place of the kind that came last the longest time ago
+    // (not the one filed first), whose held count is written first.
+    void aNewKindBeyondTheLimitTakesTheQuietestPlace()
     {
         LogRepeats repeats;
-        for (int i = 0; i < LogRepeats::s_nMaxKinds; ++i)
-            QCOMPARE(repeats.Admit(Record(QString::number(i)), 0).size(), 1);
-        QCOMPARE(repeats.Admit(Record("late"), 1).size(), 1);
-        QCOMPARE(repeats.Admit(Record("late"), 2).size(), 1);
-        QVERIFY(repeats.Admit(Record("0"), 3).isEmpty());
-        // Once the quiet kinds are gone, a new kind is counted again.
-        QCOMPARE(repeats.TakeEnded(1003).size(), 1);
-        QCOMPARE(repeats.Admit(Record("late"), 1004).size(), 1);
-        QVERIFY(repeats.Admit(Record("late"), 1005).isEmpty());
+        QCOMPARE(repeats.Admit(Record("0"), 0).size(), 1);
+        QVERIFY(repeats.Admit(Record("0"), 1).isEmpty());
+        for (int i = 1; i < LogRepeats::s_nMaxKinds; ++i)
+            QCOMPARE(repeats.Admit(Record(QString::number(i)), 1 + i).size(), 1);
+        QCOMPARE(MessagesOf(repeats.Admit(Record("late"), 300)), QStringList({"0 (repeated 1 more time)", "late"}));
+        QVERIFY(repeats.Admit(Record("late"), 301).isEmpty());
+        // "1" came again: "2" is now the quietest.
+        QVERIFY(repeats.Admit(Record("1"), 302).isEmpty());
+        QCOMPARE(MessagesOf(repeats.Admit(Record("0"), 303)), QStringList{"0"});
+        QVERIFY(repeats.Admit(Record("0"), 304).isEmpty());
+        QVERIFY(repeats.Admit(Record("1"), 305).isEmpty());
+        QCOMPARE(MessagesOf(repeats.Admit(Record("2"), 306)), QStringList{"2"});
+        QStringList counts = MessagesOf(repeats.TakeEnded(307, true));
+        counts.sort();
+        QCOMPARE(counts,
+                 QStringList({"0 (repeated 1 more time)", "1 (repeated 2 more times)", "late (repeated 1 more time)"}));
+        QVERIFY(!repeats.HasPending());
     }
 };
 
