@@ -494,12 +494,26 @@ private:
     }
 
     // A key with a byte order mark in it is left to the usual parser: a parsed object keeps the mark
-    // where it sorts and tells keys apart, and drops it from the keys it gives.
+    // where it sorts and tells keys apart, and drops it from the keys it gives. So is a key written
+    // with an escape that holds a character beyond U+FFFF (or a surrogate): the parser orders keys
+    // with escapes among themselves by their UTF-16 units and all others by code points, which
+    // differ there, and such keys can come in an order no single comparison gives.
     static bool KeyTaken(QByteArrayView quoted)
     {
         if (quoted.contains("\xef\xbb\xbf"))
             return false;
-        return !quoted.contains('\\') || !QByteArray(quoted.data(), quoted.size()).toLower().contains("\\ufeff");
+        if (!quoted.contains('\\'))
+            return true;
+        const QByteArray lower = QByteArray(quoted.data(), quoted.size()).toLower();
+        const auto beyondTheBmp = [](char c) { return static_cast<uchar>(c) >= 0xf0; };
+        if (std::any_of(lower.cbegin(), lower.cend(), beyondTheBmp))
+            return false;
+        for (const char *surrogate : {"\\ud8", "\\ud9", "\\uda", "\\udb", "\\udc", "\\udd", "\\ude", "\\udf"})
+        {
+            if (lower.contains(surrogate))
+                return false;
+        }
+        return !lower.contains("\\ufeff");
     }
 
     static bool TakenAsText(QByteArrayView quoted)
@@ -669,13 +683,40 @@ QVariant MemberValue(const SavedText_t &form, const Member_t &member)
         .toVariant();
 }
 
+// The code point that starts at `at`: a surrogate without its pair stands for itself.
+char32_t CodePointAt(QStringView text, qsizetype at)
+{
+    const char16_t unit = text[at].unicode();
+    if (QChar::isHighSurrogate(unit) && at + 1 < text.size() && QChar::isLowSurrogate(text[at + 1].unicode()))
+        return QChar::surrogateToUcs4(unit, text[at + 1].unicode());
+    return unit;
+}
+
+// Whether `left` comes before `right` by code points, a surrogate without its pair counting as
+// itself: the order of a parsed object's keys (of their UTF-8 bytes), not that of their UTF-16
+// units, in which QString compares them and which puts the characters beyond U+FFFF (surrogate
+// pairs) before those of U+E000 to U+FFFF.
+bool CodePointsBefore(QStringView left, QStringView right)
+{
+    const auto [leftAt, rightAt] = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    if (rightAt == right.end())
+        return false;
+    if (leftAt == left.end())
+        return true;
+    qsizetype at = leftAt - left.begin();
+    // A low surrogate that differs belongs to the character that the high one before it starts.
+    if (at > 0 && left[at - 1].isHighSurrogate() && (left[at].isLowSurrogate() || right[at].isLowSurrogate()))
+        --at;
+    return CodePointAt(left, at) < CodePointAt(right, at);
+}
+
 // The members in key order, one per key (the last of the same key), as a parsed object has them.
 QList<std::pair<QString, Member_t>> SortedMembers(const SavedText_t &form)
 {
     QList<std::pair<QString, Member_t>> members;
     ForEachMember(form, [&](const Member_t &member) { members.append({MemberKey(form, member), member}); });
     std::stable_sort(members.begin(), members.end(),
-                     [](const auto &left, const auto &right) { return left.first < right.first; });
+                     [](const auto &left, const auto &right) { return CodePointsBefore(left.first, right.first); });
     QList<std::pair<QString, Member_t>> unique;
     unique.reserve(members.size());
     for (qsizetype i = 0; i < members.size(); ++i)

@@ -5,9 +5,11 @@
 //
 // The first byte chooses how the rest is used. Even: the rest is the text, as it comes. Odd: the
 // rest edits a saved session's text, each pair of bytes putting one character that matters to JSON
-// (a quote, a backslash, a brace, a bracket, a comma, a colon, a digit, a sign, a letter of a word,
-// a byte beyond ASCII) at a place of the text, so that random bytes reach texts that are nearly
-// right, which random texts almost never are.
+// (a quote, a backslash, a brace, a bracket, a comma, a colon, a digit, a sign, a letter of a word
+// or of an escape, a character of two, three or four bytes, a byte of one alone, a byte that is no
+// UTF-8) at a place of the text, so that random bytes reach texts that are nearly right, which
+// random texts almost never are. Characters of U+E000 to U+FFFF and beyond U+FFFF are among them
+// (and in the session's keys): a parsed object orders them by code points, QString by UTF-16 units.
 #include "FuzzSupport.h"
 #include "UtilsJson.h"
 #include "VariantDifference.h"
@@ -16,8 +18,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace
 {
@@ -31,8 +35,10 @@ QByteArray SeedText()
                              {"frequency", leaf},
                              {"channels", QVariantList{QVariantMap{{"id", "a"}}, 1, true}}};
     return K7V::Utils::CompactJsonBytes(
-        {{"channelStore", QVariantMap{{"channelInventory", QVariantMap{{"b", record}, {"a", record}}},
-                                      {"channelStore", QVariantMap{{"storeVersion", -1}}}}},
+        {{"channelStore",
+          QVariantMap{{"channelInventory",
+                       QVariantMap{{"b", record}, {"a", record}, {QString::fromUtf8("\xef\xbc\xa1"), record}}},
+                      {"channelStore", QVariantMap{{"storeVersion", -1}}}}},
          {"NoteStore", QVariantMap{}}});
 }
 
@@ -79,7 +85,11 @@ void Compare(const QVariant &form, const QJsonObject &parsed, int nDepth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QByteArray seed = SeedText();
-    static const char s_edits[] = "\"\\{}[],:0-.eE+tfnu a\xc3\xa9\xff";
+    // Single bytes ("d" and "8" make escapes of surrogates; the lead bytes of two and four and a
+    // byte that is no UTF-8 alone), then whole characters: U+00E9, U+FF21, U+E000, U+1F600, U+10000.
+    static constexpr std::string_view s_bytes = "\"\\{}[],:0-.eE+tfnu ad8\xc3\xa9\xf0\xff";
+    static constexpr std::array<std::string_view, 5> s_characters{"\xc3\xa9", "\xef\xbc\xa1", "\xee\x80\x80",
+                                                                  "\xf0\x9f\x98\x80", "\xf0\x90\x80\x80"};
     QByteArray text;
     if (size > 0 && data[0] % 2 == 1)
     {
@@ -87,11 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (size_t i = 1; i + 1 < size; i += 2)
         {
             const qsizetype at = qsizetype(data[i]) * text.size() / 256;
-            const char put = s_edits[data[i + 1] % (sizeof(s_edits) - 1)];
+            const size_t nEdit = data[i + 1] % (s_bytes.size() + s_characters.size());
+            const std::string_view put =
+                nEdit < s_bytes.size() ? s_bytes.substr(nEdit, 1) : s_characters[nEdit - s_bytes.size()];
             if (data[i + 1] & 0x80)
-                text.insert(at, put);
+                text.insert(at, put.data(), qsizetype(put.size()));
             else if (at < text.size())
-                text[at] = put;
+                text.replace(at, 1, put.data(), qsizetype(put.size()));
         }
     }
     else if (size > 0)

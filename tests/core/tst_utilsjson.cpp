@@ -28,6 +28,17 @@ QVariantMap SampleMap()
                        {"nested", QVariantMap{{"b", 2}, {"a", QVariantMap{}}}}};
 }
 
+// An object of 300 records whose keys begin with U+1F600 or U+FF21, in the order a saved map
+// writes them (by UTF-16 units).
+QByteArray ManyRecordsBeyondTheBmp()
+{
+    QVariantMap records;
+    for (int n = 0; n < 300; ++n)
+        records.insert(QString::fromUtf8(n % 2 == 0 ? "\xf0\x9f\x98\x80" : "\xef\xbc\xa1") + QString::number(n),
+                       QVariantMap{{"slot", n}});
+    return Utils::CompactJsonBytes(records);
+}
+
 // Python's json parses the text and compares it with the expected value written as Python.
 void VerifyWithPython(const QByteArray &json, const QString &expectedPython)
 {
@@ -183,9 +194,27 @@ private Q_SLOTS:
         QTest::newRow("blanks, a byte order mark")
             << QByteArray("\xef\xbb\xbf \n{ \"b\" : [ 1 , { } ] ,\t\"a\":{}}\r\n") << true;
         QTest::newRow("a repeated key: the last, in key order")
-            << QByteArray(R"({"b":{"x":1},"a":2,"b":{"y":[3,4]},"\u00e9":"\u00e9\n","\ud83c\udfa4":null})") << true;
+            << QByteArray(R"({"b":{"x":1},"a":2,"b":{"y":[3,4]},"\u00e9":"\u00e9\n",)"
+                          "\"\xf0\x9f\x8e\xa4\":\"\\ud83c\\udfa4\"}")
+            << true;
         QTest::newRow("escapes and text beyond ASCII")
             << QByteArray("{\"k\\\"ey\":\"\\\\\\/\\b\\f\\n\\r\\t\\u20ac\",\"\xc3\xa9\":\"\xf0\x9f\x8e\xa4\"}") << true;
+        // U+1F600 comes after U+FF21 and U+E000 in a parsed object, though its UTF-16 units come
+        // before theirs.
+        QTest::newRow("a key beyond U+FFFF beside keys of U+E000 to U+FFFF")
+            << QByteArray("{\"\xf0\x9f\x98\x80\":1,\"\xef\xbc\xa1\":2,\"a\":3,\"\xee\x80\x80\":{\"\xf0\x9f\x98\x80"
+                          "x\":4,\"\xef\xbf\xbf\":5},\"\xf0\x90\x80\x80\":6,\"\xef\xbc\xa1\xf0\x9f\x98\x80\":7}")
+            << true;
+        QTest::newRow("keys of U+E000 to U+FFFF with escapes beside keys beyond U+FFFF")
+            << QByteArray("{\"\xf0\x9f\x98\x80x\":1,\"\\uff21\":2,\"\\ue000\xef\xbc\xa1\":3,\"\xf0\x9f\x98\x80\":4,"
+                          "\"\xef\xbc\xa1\":5,\"\\n\xef\xbc\xa1\":6}")
+            << true;
+        // The parser orders keys with escapes among themselves by their UTF-16 units: a key with an
+        // escape and a character beyond U+FFFF is left to it.
+        QTest::newRow("a key beyond U+FFFF with an escape") << QByteArray("{\"\\/\xf0\x9f\x98\x80\":1}") << false;
+        QTest::newRow("an escaped surrogate pair") << QByteArray(R"({"a":1,"\uD83D\ude00":2})") << false;
+        QTest::newRow("an escaped lone surrogate") << QByteArray(R"({"\udc00":1})") << false;
+        QTest::newRow("300 records, keys beyond U+FFFF and of U+E000 to U+FFFF") << ManyRecordsBeyondTheBmp() << true;
         QTest::newRow("a key that is a byte order mark") << QByteArray("{\"\":2,\"\xef\xbb\xbf\":false}") << false;
         QTest::newRow("a key with an escaped byte order mark") << QByteArray(R"({"x":1,"a\uFEFF":2})") << false;
         QTest::newRow("numbers") << QByteArray(R"({"a":[0,-0,12,-3.25,1e3,2E-2,1.5e+300,123456789012345678901]})")
@@ -241,6 +270,12 @@ private Q_SLOTS:
         });
         QCOMPARE(keys, parsed.keys());
         QCOMPARE(Utils::SavedEntryCount(form) >= parsed.size(), true);
+        // Restored record by record (many parsed ahead), in the same order.
+        QStringList restored;
+        Utils::ForEachSavedRecord(
+            Utils::SavedFormOfText(text),
+            [&restored](const QString &key, const QVariant &, const QVariantMap &) { restored.append(key); });
+        QCOMPARE(restored, parsed.keys());
     }
 
     // A form written in pieces, its SavedEntries made as they are written, gives the bytes of the

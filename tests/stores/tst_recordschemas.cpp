@@ -79,6 +79,8 @@ private slots:
     void channelSideMembershipReportsItsScenes();
     void sceneSideMembershipEmitsOnChange();
     void restoringScenesRebuildsTheChannelsScenes();
+    void restoreFromTextTakesRecordsInTheParsedOrder_data();
+    void restoreFromTextTakesRecordsInTheParsedOrder();
     void largeRestoreFromTextMatchesRecordByRecord_data();
     void largeRestoreFromTextMatchesRecordByRecord();
 };
@@ -384,6 +386,44 @@ void TestRecordSchemas::restoringScenesRebuildsTheChannelsScenes()
     QCOMPARE(restoredChannels.GetItemValue("c3", "name").toString(), "Ch c3");
     // "scenes" is not saved, so the saved forms agree whatever its order.
     QCOMPARE(QJsonDocument::fromVariant(restoredChannels.Dehydrate()).toJson(), channelJson);
+}
+
+void TestRecordSchemas::restoreFromTextTakesRecordsInTheParsedOrder_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::newRow("a few") << 4;
+    QTest::newRow("enough to be parsed ahead") << 600;
+}
+
+// A file read on its text restores its records in the order the usual parser gives them: by code
+// points, where U+1F600 comes after U+FF21 (its UTF-16 units come before). A channel saved without
+// a slot takes the next one, so the order shows in the slots.
+void TestRecordSchemas::restoreFromTextTakesRecordsInTheParsedOrder()
+{
+    QFETCH(int, records);
+    QVariantMap saved;
+    for (int n = 0; n < records; ++n)
+        saved.insert(QString::fromUtf8(n % 2 == 0 ? "\xf0\x9f\x98\x80 %1" : "\xef\xbc\xa1 %1").arg(n), QVariantMap());
+    const QByteArray text = K7V::Utils::CompactJsonBytes(saved);
+    const QVariant onText = K7V::Utils::SavedFormOfText(text);
+    QVERIFY(onText.isValid());
+    const QVariant parsed = K7V::Utils::SavedFormOnce(QJsonDocument::fromJson(text).object());
+
+    const auto restore = [](const QVariant &form, QStringList &added) {
+        auto channels = std::make_unique<K7V::ChannelInventory>();
+        connect(channels.get(), &K7V::Inventory::inventoryItemAdded, [&added](const QString &id) { added << id; });
+        [&] { QVERIFY(channels->Rehydrate(form)); }();
+        return channels;
+    };
+    QStringList addedFromText;
+    QStringList addedParsed;
+    const auto fromText = restore(onText, addedFromText);
+    const auto fromParsed = restore(parsed, addedParsed);
+    QCOMPARE(addedParsed.first(), QString::fromUtf8("\xef\xbc\xa1 1"));
+    QCOMPARE(addedFromText, addedParsed);
+    for (const QString &id : addedParsed)
+        QCOMPARE(fromText->GetItemValue(id, K7V::ChannelInventory::Item::s_szSlotIndexKey),
+                 fromParsed->GetItemValue(id, K7V::ChannelInventory::Item::s_szSlotIndexKey));
 }
 
 void TestRecordSchemas::largeRestoreFromTextMatchesRecordByRecord_data()
