@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -20,6 +21,9 @@ namespace
 {
 // Written once, read by every thread without a lock.
 std::atomic<bool> s_fAboutToQuit{false};
+
+// Called by EndRunNow first, on the application object's thread.
+std::atomic<void (*)()> s_pRunEndKeeper{nullptr};
 
 // The event dispatchers of the threads that sleep in QSleep now (a thread once per sleep it has
 // begun), so that raising the flag wakes them. A dispatcher lives as long as its thread, and a sleep
@@ -127,8 +131,17 @@ bool WaitForCondition(unsigned int period, unsigned int timeout, const std::func
     return bSlept && condition();
 }
 
+void SetRunEndKeeper(void (*pKeeper)())
+{
+    s_pRunEndKeeper.store(pKeeper);
+}
+
 void EndRunNow(const char *szReason)
 {
+    const QCoreApplication *pApplication = QCoreApplication::instance();
+    if (void (*pKeeper)() = s_pRunEndKeeper.load();
+        pKeeper && pApplication && QThread::currentThread() == pApplication->thread())
+        pKeeper();
     // A critical record reaches the log file, after every record queued before it, before this
     // returns: the log keeps why the run ended and what led to it.
     qCritical("%s", szReason);

@@ -29,8 +29,15 @@ void Sleep(unsigned int ms);
 /// without calling it.
 bool WaitForCondition(unsigned int period, unsigned int timeout, const std::function<bool()> &condition);
 
-/// Ends the process at once with exit code 0, nothing unwound and nothing saved, after telling
-/// `szReason` (one line, without its line feed) to the application's log, flushed with the lines
-/// queued before it, and to the standard error. For a run that must end and cannot wait any more.
+/// Sets what EndRunNow calls first when it is called on the application object's thread: the
+/// application writes there what a close of it writes (window places, the held log counts), so a run
+/// that must end at once loses none of it. Null (the default) calls nothing. Set once, before the
+/// event loop runs.
+void SetRunEndKeeper(void (*pKeeper)());
+
+/// Ends the process at once with exit code 0, nothing unwound and no session saved, after the run
+/// end keeper (on the application object's thread) and after telling `szReason` (one line, without
+/// its line feed) to the application's log, flushed with the lines queued before it, and to the
+/// standard error. For a run that must end and cannot wait any more.
 [[noreturn]] void EndRunNow(const char *szReason);
 } // namespace K7V::Utils

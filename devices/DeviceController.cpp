@@ -27,7 +27,8 @@ const QString s_sInvalidConnectorFound = QStringLiteral("Ignoring a found connec
 const QString s_sInvalidPayload = QStringLiteral("Ignoring a device payload that is null");
 const QString s_sTry = QStringLiteral("try %1");
 const QString s_sCreationOutlivesQuit = QStringLiteral("A device's creation did not end at quit");
-const char s_szCreationOutlivedQuit[] = "Device creation still under way when the application quit: the run ends here";
+const char s_szCreationOutlivedQuit[] =
+    "The run ended before a device's start finished: it was still under way when the quit stopped waiting";
 const QString s_sTimersOnPoolThread =
     QStringLiteral("A device is handed to its controller's thread with timers running on the thread that loaded it");
 

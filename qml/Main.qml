@@ -403,6 +403,28 @@ K7vWindow {
         return popup
     }
 
+    // Writes which tool windows to reopen and the version that ran, as the window's end does.
+    function keepStartupStates() {
+        for (const name of windowRowNames()) {
+            const row = windows[name]
+            startupStates.setValue(name, row.saveOnClose && Utils.isValueValid(row.window))
+        }
+        // The version shares its key with the quick start row and is written last, so it wins.
+        startupStates.setValue(windows.quickStartWindowKey, AppStore.VersionFull)
+    }
+
+    // What the close of the application writes, written as the run ends and before anything waits:
+    // a run that must then end at once (a device's start that does not end) loses none of it.
+    function keepWhatACloseWrites() {
+        for (const name of windowRowNames()) {
+            const window = windows[name].window
+            if (Utils.isValueValid(window))
+                window.keepPlace()
+        }
+        rootWindow.keepPlace()
+        keepStartupStates()
+    }
+
     // The session file's name without its folder, or "Untitled" when there is no session file.
     function getSessionName() {
         const fileName = Attributes.getValue(Stores.application.attributes[Stores.application.sessionFileKey])
@@ -443,13 +465,14 @@ K7vWindow {
         noticesEnabled = true
     }
 
-    Component.onDestruction: {
-        for (const name of windowRowNames()) {
-            const row = windows[name]
-            startupStates.setValue(name, row.saveOnClose && Utils.isValueValid(row.window))
+    Component.onDestruction: keepStartupStates()
+
+    Connections {
+        target: AppStore
+
+        function onRunEnding() {
+            rootWindow.keepWhatACloseWrites()
         }
-        // The version shares its key with the quick start row and is written last, so it wins.
-        startupStates.setValue(windows.quickStartWindowKey, AppStore.VersionFull)
     }
 
     // Whether the application ran before, which tool windows to reopen and which version ran last.

@@ -14,6 +14,7 @@
 #include "TerminationSignalWatcher.h"
 #include "TessaphonOptions.h"
 #include "UtilsLogging.h"
+#include "UtilsWait.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QQmlDebuggingEnabler>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -63,6 +65,22 @@ void endAtOnceWhenEndedByToolkit()
     qCritical("%s", s_szEndedByToolkit);
     std::_Exit(1);
 }
+// What a close of the application writes, written once as the quit begins, before anything waits
+// (the device controllers wait for the starts under way, and a start that does not end ends the run
+// at once), and from a run that must end at once: the windows' places and sizes, the tool windows
+// to reopen and the version that ran (the windows write them into their settings, which are then
+// written to the file), and the counts of the log lines held back as repeats. No session is saved.
+void keepWhatACloseWrites()
+{
+    static bool s_bKept = false;
+    if (s_bKept)
+        return;
+    s_bKept = true;
+    emit K7V::AppStore::GetInstance()->runEnding();
+    QSettings().sync();
+    K7V::LoggerStore::GetInstance()->PassHeldRepeats();
+}
+
 const QString s_szStyle = QStringLiteral("K7vStyle");
 const QString s_szFallbackStyle = QStringLiteral("Universal");
 const QStringList s_importPaths{QStringLiteral(":/Utils"), QStringLiteral(":/Styles")};
@@ -261,6 +279,9 @@ int qMain(int argc, char **argv)
     // numbers in files keep the one C form ("607.25") in every locale, so the C library formats and
     // reads them so. The views format numbers for the person through the toolkit's own locale.
     std::setlocale(LC_NUMERIC, "C");
+    // Connected first, before any device controller connects its own wait for the starts under way.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &keepWhatACloseWrites);
+    Utils::SetRunEndKeeper(&keepWhatACloseWrites);
     startAccessibilityBridge();
     // A termination request ends the run as closing the application does: exit code 0, nothing saved.
     // Watched from here on; one that arrives before the event loop runs takes effect when it starts.

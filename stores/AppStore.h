@@ -160,7 +160,8 @@ public:
     /// drawn and answers, `readingFile` names the file, actions wait as during any dispatch), and
     /// its content is then restored in steps between which the event loop runs, `readingPercent`
     /// telling how far (ServedWork). An end of the application asked for meanwhile (a termination,
-    /// the window closed, File › Quit) ends the process there, with nothing written.
+    /// the window closed, File › Quit) ends the process there, with no session written (what a
+    /// close writes is written first, by Utils::EndRunNow).
     bool LoadToHydrators(const QString &fileName, const QMap<QString, Hydrator *> &hydrators,
                          QStringList *pRefused = nullptr, QString *psReason = nullptr,
                          EmptyFile_e emptyFile = EmptyFile_e::Refused);
@@ -232,6 +233,10 @@ signals:
     void readingFileChanged();
     void readingPercentChanged();
     void closing(int returnCode = 0);
+    /// The run is about to end (the application quits, or must end at once): the windows write
+    /// now what their close writes (their places and sizes, the tool windows to reopen, the version
+    /// that ran), before anything waits. Emitted on the GUI thread, once, by the application.
+    void runEnding();
 
 public slots:
     void OnSessionDataChanged();

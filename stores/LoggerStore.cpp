@@ -93,6 +93,12 @@ void LoggerStore::PassEndedRepeats()
         m_repeatsTimer.stop();
 }
 
+void LoggerStore::PassHeldRepeats()
+{
+    for (const LogData &count : m_repeats.TakeEnded(m_monotonic.elapsed(), true))
+        Pass(count);
+}
+
 void LoggerStore::LogToUi(const LogData &data)
 {
     m_pLogModel->append(QVariantMap{{s_szTypeRole, static_cast<int>(data.GetType())},

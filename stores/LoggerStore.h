@@ -58,6 +58,10 @@ public:
     /// The file this run writes to.
     QString GetLogFilename() const;
 
+    /// Writes the count records of every run of repeats held now, ended or not, as the store's
+    /// end does: at the quit, before anything waits. The store's thread.
+    void PassHeldRepeats();
+
     Q_INVOKABLE void LogToUi(const K7V::LogData &data);
     Q_INVOKABLE void EnforceUiMessageLimit();
 

@@ -86,8 +86,8 @@ ServedWork::~ServedWork()
 
 void ServedWork::EndRun()
 {
-    // As closing the application ends the run: code 0, no session or setting written; nothing is
-    // unwound.
+    // As closing the application ends the run: code 0, no session written, what a close writes
+    // written first (Utils::EndRunNow); nothing is unwound.
     Utils::EndRunNow("Ended as asked while a file was being read or restored");
 }
 

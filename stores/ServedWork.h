@@ -13,8 +13,9 @@ namespace K7V
 /// steps done and, every few tens of milliseconds, serves the events that wait, after telling the
 /// progress. Actions raised meanwhile wait, as during any dispatch. When the application is asked to
 /// end meanwhile (its main window closed, File › Quit, a termination signal), the process ends there
-/// at once, with exit code 0 and nothing written. Outside one, Step() only honours a termination
-/// signal every few steps. GUI thread; one at a time (a second one made while one lives serves nothing).
+/// at once, with exit code 0 and no session written (what a close writes is written first, by
+/// Utils::EndRunNow). Outside one, Step() only honours a termination signal every few steps. GUI
+/// thread; one at a time (a second one made while one lives serves nothing).
 class ServedWork
 {
 public:
@@ -40,7 +41,7 @@ public:
     /// asked to end meanwhile, the process ends (as in a step). Runs it here, at once, where events
     /// cannot be served.
     static void Away(const std::function<void()> &work);
-    /// Ends the process at once, with exit code 0 and nothing written: what is half read or
+    /// Ends the process at once, with exit code 0 and no session written: what is half read or
     /// restored is of no use to anyone.
     [[noreturn]] static void EndRun();
 

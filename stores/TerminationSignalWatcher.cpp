@@ -85,7 +85,8 @@ void TerminationSignalWatcher::EndIfRequested()
 {
     if (s_bRequested == 0)
         return;
-    // As a termination in the event loop ends the run: code 0, no session or setting written.
+    // As a termination in the event loop ends the run: code 0, no session written, what a close
+    // writes written first (Utils::EndRunNow).
     Utils::EndRunNow("Ended by a termination signal while a file was being read");
 }
 

@@ -23,7 +23,7 @@ public:
 
     /// Whether a termination signal arrived while the watcher that lives now was watching.
     static bool Requested();
-    /// Ends the process at once, with exit code 0 and nothing written, when a termination signal
+    /// Ends the process at once, with exit code 0 and no session written, when a termination signal
     /// has arrived: for work that keeps the event loop from running for long (a large session
     /// being restored), which checks it every few records. Returns otherwise.
     static void EndIfRequested();

@@ -5,7 +5,8 @@ import K7vStyle
 import K7vViewHelpers
 
 // The base of the main window and of every tool window. It reopens with the size and position it
-// had when it was last destroyed, kept in its own settings group (`settingsCategory`), and tells
+// had when it was last destroyed or the application last quit (`keepPlace`), kept in its own
+// settings group (`settingsCategory`), and tells
 // whether it was left maximised (`storedMaximised`; a maximised window keeps the size and position
 // it had before, to come back to). A window without a stored position on a present screen opens
 // with its whole frame on the screen: centred over `placementAnchor` (the main window for tool
@@ -96,6 +97,22 @@ ApplicationWindow {
     // control has it yet.
     function focusFirstControl() {
         FocusKeeper.focusFirstControl(window, window.firstControl)
+    }
+
+    // Writes the window's place and size (and whether it is maximised) into its settings group, as
+    // its end does; also at the quit, before anything waits (the run may then end at once).
+    function keepPlace() {
+        if (windowSettings.category === settingsDefaults.defaultCategory)
+            return
+        // A maximised window keeps the geometry it had before, to come back to when restored.
+        const maximised = window.shownVisibility === Window.Maximized
+        windowSettings.setValue("maximized", maximised)
+        if (maximised)
+            return
+        windowSettings.setValue("width", window.width)
+        windowSettings.setValue("height", window.height)
+        windowSettings.setValue("x", window.x)
+        windowSettings.setValue("y", window.y)
     }
 
     // Whether the window was maximised when it was last destroyed.
@@ -291,19 +308,7 @@ ApplicationWindow {
         window.y = position.y
     }
 
-    Component.onDestruction: {
-        if (windowSettings.category === settingsDefaults.defaultCategory)
-            return
-        // A maximised window keeps the geometry it had before, to come back to when restored.
-        const maximised = window.shownVisibility === Window.Maximized
-        windowSettings.setValue("maximized", maximised)
-        if (maximised)
-            return
-        windowSettings.setValue("width", window.width)
-        windowSettings.setValue("height", window.height)
-        windowSettings.setValue("x", window.x)
-        windowSettings.setValue("y", window.y)
-    }
+    Component.onDestruction: keepPlace()
 
     ScreenArea {
         id: screenArea

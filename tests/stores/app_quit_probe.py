@@ -17,21 +17,32 @@ A second fake gateway answers every query on its link two seconds late, four tim
 wait: it is found on a later try ("New device added"), each failed try is told once with its number,
 and SIGTERM ends that run too.
 
-Usage: app_quit_probe.py TESSAPHON
+A third one's start is held up in the system: the connection to it never returns (HOLD, a stand-in
+for the C library's connect() loaded with LD_PRELOAD), so the start outlives the quit's wait for it
+and the run ends at once. SIGTERM then still ends the run with exit code 0 and what a close writes
+written to the settings file (the main window's place and size, the tool windows to reopen, the
+version that ran), and the log says that the run ended before a device's start finished.
+
+Usage: app_quit_probe.py TESSAPHON --hold-connect HOLD
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
 xdotool or outside the sandbox.
 """
+import configparser
 import re
 import sys
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, wait_until  # noqa: E402
+from xharness import (SKIP, App, Checks, Home, XDisplay, app_version, check_run, expect_clean_end,  # noqa: E402
+                      take_path_option, wait_until)
 from fake_gateway import FakeGateway  # noqa: E402
 
 SILENT_SERIAL = 4711
 LATE_SERIAL = 4712
+HELD_SERIAL = 4713
+HELD = "held a connection to"
+ENDED_BEFORE_START = "The run ended before a device's start finished"
 ABORTED = f"Aborting the initialization of new device - {SILENT_SERIAL}"
 FAILED_TRY = f"Failed to initialize device - mivoGateway - {SILENT_SERIAL} - try"
 # (probe, seconds): the end comes that long after the fake gateway read the probe'th probe of the
@@ -116,8 +127,45 @@ def found_late(x, binary, checks):
                       f"{name}: each failed try is told once, with its number ({tries})")
 
 
+def quit_while_start_held(x, binary, hold, checks):
+    """SIGTERM while a gateway's start is held up in the system past the quit's wait for it."""
+    name = "a start held past the quit"
+    with Home() as home, FakeGateway(HELD_SERIAL) as gateway:
+        # An earlier version ran last: the quick start window opens, and a close writes this version.
+        home.write_settings({"windowStartupStates": {"firstInstance": "false", "quickStart": "0.0.0.1"}})
+        hold_env = {"LD_PRELOAD": str(hold), "TESS_HOLD_CONNECT": f"{gateway.address}:{gateway.port}"}
+        app = App(x, home, [binary], hold_env)
+        size = None
+        asked = time.monotonic()
+        try:
+            main = main_window(x, checks, name)
+            checks.expect(wait_until(lambda: HELD in app.log(), interval=0.2),
+                          f"{name}: the gateway's start is held in its connection")
+            size = x.geometry(main)[2:] if main else None
+            asked = time.monotonic()
+        finally:
+            code = app.stop()
+        print(f"{name}: ended {time.monotonic() - asked:.2f} s after it was asked", flush=True)
+        log = app.log() + app.log_files()
+        checks.expect(ENDED_BEFORE_START in log, f"{name}: the log says the run ended before a device's start finished")
+        settings = configparser.ConfigParser(interpolation=None)
+        settings.optionxform = str
+        settings.read_string(home.settings_text())
+        place = dict(settings["MainWindow"]) if settings.has_section("MainWindow") else {}
+        print(f"{name}: the main window's settings: {place}, its size on the screen {size}", flush=True)
+        checks.expect({"x", "y", "width", "height"} <= place.keys() and size is not None
+                      and (int(place["width"]), int(place["height"])) == size,
+                      f"{name}: the main window's place and size are written")
+        states = dict(settings["windowStartupStates"]) if settings.has_section("windowStartupStates") else {}
+        checks.expect(states.get("quickStart") == app_version() and "connectedTransmitters" in states,
+                      f"{name}: the tool windows to reopen and the version that ran are written ({states})")
+        expect_clean_end(checks, code, log)
+
+
 def main():
-    run = check_run(sys.argv[1:])
+    args = sys.argv[1:]
+    hold = take_path_option(args, "--hold-connect")
+    run = check_run(args)
     if run is None:
         return SKIP
     checks = Checks()
@@ -132,6 +180,9 @@ def main():
         checks.expect(cut_short > 0, f"a quit came while a start was under way ({cut_short} times)")
         print("--- a gateway answering late", flush=True)
         found_late(x, run.binary, checks)
+        print("--- a start held up past the quit", flush=True)
+        if checks.expect(hold is not None, "the stand-in for connect() is given (--hold-connect)"):
+            quit_while_start_held(x, run.binary, hold, checks)
     return checks.result("app_quit_probe")
 
 
