@@ -80,9 +80,9 @@ QtObject {
         Component.onCompleted: setDefaultSorters([channelGridDefaultSorter])
     }
 
-    // One sort level per sorter record, in record order, all ahead of the default sorter. Each level
-    // is a pair: a text sorter in numeric mode for the text roles and a value sorter for the numeric
-    // ones; only the one that fits the record's role takes part.
+    // One sort level per sorter record, in record order, all ahead of the default sorter: numeric
+    // roles by value, text roles by their text with runs of digits as numbers. The channel store's
+    // export compares its rows by the same levels, through the same comparison.
     readonly property Item channelGridSorters: Item {
         Repeater {
             model: ChannelStore.SorterInventory
@@ -94,27 +94,17 @@ QtObject {
                 readonly property var sorterRoleName: Attributes.getValue(model[channels.sortRoleKey])
                 readonly property var sorterSortOrder: Attributes.getValue(model[channels.sortOrderKey])
                 readonly property bool sorterEnabled: Attributes.getValue(model[channels.sortEnabledKey]) === true
-                readonly property bool numericRole: channels.numericSortRoles.indexOf(sorterRoleName) >= 0
-                readonly property var sorters: [textSorter, valueSorter]
+                readonly property var sorters: [levelSorter]
 
-                StringSorter {
-                    id: textSorter
+                LevelSorter {
+                    id: levelSorter
 
                     roleName: Utils.isValueValid(sortLevel.sorterRoleName) ? sortLevel.sorterRoleName : ""
                     sortOrder: Utils.isValueValid(sortLevel.sorterSortOrder) ? sortLevel.sorterSortOrder
                                                                               : Qt.AscendingOrder
-                    enabled: sortLevel.sorterEnabled && !sortLevel.numericRole
+                    enabled: sortLevel.sorterEnabled
                     subKey: Attributes.valueSubKey
-                    numericMode: true
-                }
-
-                RoleSorter {
-                    id: valueSorter
-
-                    roleName: textSorter.roleName
-                    sortOrder: textSorter.sortOrder
-                    enabled: sortLevel.sorterEnabled && sortLevel.numericRole
-                    subKey: Attributes.valueSubKey
+                    numeric: channels.numericSortRoles.indexOf(sortLevel.sorterRoleName) >= 0
                 }
 
                 Component.onCompleted: channels.channelGridProxyModel.addSorters(sorters)

@@ -1,8 +1,8 @@
 #include "UtilsModel.h"
 
 #include "Inventory.h"
+#include "LevelSorter.h"
 #include "QSListModel.h"
-#include "Sorter.h"
 
 #include <QCollator>
 #include <QDebug>
@@ -153,9 +153,8 @@ void MirrorInventory(Inventory *pInventory, QSListModel *pModel, QObject *pConte
 
 void SortRows(QList<QVariantMap> &rows, const QList<RowSortKey_t> &keys)
 {
-    // As the views' text sorter compares (StringSorter in numeric mode).
-    QCollator collator;
-    collator.setNumericMode(true);
+    // Each key compares as the views' sort levels compare: one definition for both.
+    const QCollator collator = qqsfpm::LevelSorter::textCollator();
     QList<QByteArray> contents;
     contents.reserve(rows.size());
     for (const QVariantMap &row : std::as_const(rows))
@@ -167,8 +166,7 @@ void SortRows(QList<QVariantMap> &rows, const QList<RowSortKey_t> &keys)
         {
             const QVariant left = rows.at(a).value(key.role);
             const QVariant right = rows.at(b).value(key.role);
-            int nOrder = key.bNumeric ? qqsfpm::compareVariants(left, right)
-                                      : collator.compare(left.toString(), right.toString());
+            int nOrder = qqsfpm::LevelSorter::compareValues(left, right, key.bNumeric, collator);
             if (key.bDescending)
                 nOrder = -nOrder;
             if (nOrder != 0)

@@ -46,9 +46,9 @@ void FlushHeldRows(QSListModel *pModel);
 /// change, where a removal per row costs each of them a pass over the rows left.
 void ClearModel(QSListModel *pModel);
 
-/// One key of the order a list shows its rows in: a role's values compared as numbers (values not
-/// set first), or as texts in the views' collation with runs of digits taken as numbers; ascending
-/// unless descending.
+/// One key of the order a list shows its rows in, compared as the views' sort levels compare
+/// (qqsfpm::LevelSorter): a role's values as numbers (values not set first), or as texts in the
+/// views' collation with runs of digits taken as numbers; ascending unless descending.
 struct RowSortKey_t
 {
     QString role;

@@ -4,6 +4,7 @@
 #include "AuthorisedValueSorter.h"
 #include "ExpressionSorter.h"
 #include "FilterSorter.h"
+#include "LevelSorter.h"
 #include "LookupSorter.h"
 #include "QmlModuleRegistration.h"
 #include "RoleSorter.h"
@@ -21,6 +22,7 @@ TESS_QML_MODULE_REGISTRATION(registerSorterTypes)
     qmlRegisterUncreatableType<Sorter>(uri, 0, 2, "Sorter", QStringLiteral("Sorter is an abstract class"));
     qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");
     qmlRegisterType<StringSorter>(uri, 0, 2, "StringSorter");
+    qmlRegisterType<LevelSorter>(uri, 0, 2, "LevelSorter");
     qmlRegisterType<AgeSorter>(uri, 0, 2, "AgeSorter");
     qmlRegisterType<AuthorisedValueSorter>(uri, 0, 2, "AuthorisedValueSorter");
     qmlRegisterType<LookupSorter>(uri, 0, 2, "LookupSorter");

@@ -2,18 +2,20 @@
 
 namespace qqsfpm
 {
-namespace
-{
-QLocale DefaultCollationLocale()
+QLocale StringSorter::defaultCollationLocale()
 {
     const QLocale collation = QLocale().collation();
     if (collation.language() == QLocale::C)
         return QLocale(QLocale::English, QLocale::UnitedStates);
     return collation;
 }
-} // namespace
 
-StringSorter::StringSorter(QObject *parent) : RoleSorter(parent), m_collator(DefaultCollationLocale()) {}
+int StringSorter::compareTexts(const QCollator &collator, const QVariant &left, const QVariant &right)
+{
+    return collator.compare(left.toString(), right.toString());
+}
+
+StringSorter::StringSorter(QObject *parent) : RoleSorter(parent), m_collator(defaultCollationLocale()) {}
 
 void StringSorter::setCaseSensitivity(Qt::CaseSensitivity caseSensitivity)
 {
@@ -55,6 +57,6 @@ int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sour
                           const QQmlSortFilterProxyModel &proxyModel) const
 {
     const auto values = sourceData(sourceLeft, sourceRight, proxyModel);
-    return m_collator.compare(values.first.toString(), values.second.toString());
+    return compareTexts(m_collator, values.first, values.second);
 }
 } // namespace qqsfpm

@@ -21,6 +21,12 @@ class StringSorter : public RoleSorter
 public:
     explicit StringSorter(QObject *parent = nullptr);
 
+    /// The locale a new sorter collates in: the default locale's collation, or English (United
+    /// States) where that is C.
+    static QLocale defaultCollationLocale();
+    /// The texts of two values compared through `collator`: negative when `left` goes first.
+    static int compareTexts(const QCollator &collator, const QVariant &left, const QVariant &right);
+
     Qt::CaseSensitivity caseSensitivity() const { return m_collator.caseSensitivity(); }
     void setCaseSensitivity(Qt::CaseSensitivity caseSensitivity);
     bool ignorePunctation() const { return m_collator.ignorePunctuation(); }

@@ -268,21 +268,21 @@ K7vTestCase {
         AppActions.AddSorterToInventory({ roleName: Channels.nameKey, sortOrder: Qt.DescendingOrder, enabled: true })
         compare(ChannelStore.SorterInventory.count, 4)
         const list = grid.internal.sorters
-        compare(list.length, 9)
-        compare(list[8], grid.channelGridDefaultSorter)
+        compare(list.length, 5)
+        compare(list[4], grid.channelGridDefaultSorter)
         // The new level comes after the three others: with those off it alone decides.
         tryVerify(() => gridValues(Channels.nameKey)[0] === "Vox 10")
         AppActions.RemoveSorterFromInventory(sorterId(3))
         compare(ChannelStore.SorterInventory.count, 3)
-        compare(grid.internal.sorters.length, 7)
+        compare(grid.internal.sorters.length, 4)
         tryVerify(() => gridValues(Channels.slotIndexKey).join() === "6,5,4,3,2,1")
     }
 
     function test_gridSortersStandBeforeTheDefault() {
         const list = grid.internal.sorters
-        // Three records, two sorters each, then the default sorter.
-        compare(list.length, 7)
-        compare(list[6], grid.channelGridDefaultSorter)
+        // Three records, one sorter each, then the default sorter.
+        compare(list.length, 4)
+        compare(list[3], grid.channelGridDefaultSorter)
         compare(grid.channelGridDefaultSorter.sortOrder, Qt.DescendingOrder)
         compare(grid.channelGridDefaultSorter.roleName, "slotIndex")
     }
