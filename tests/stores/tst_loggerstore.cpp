@@ -53,6 +53,7 @@ private slots:
     void loweringTheLimitTrimsOnTheNextTurn();
     void recordsFromFourThreadsReachTheFile();
     void repeatsAreWrittenOnceWithTheirCount();
+    void heldRepeatsAreWrittenWhenAsked();
     void oldLogFilesAreDeletedAtCreation();
 
 private:
@@ -208,6 +209,21 @@ void TestLoggerStore::repeatsAreWrittenOnceWithTheirCount()
     QCOMPARE(messages.last(), sPerRow + " (repeated 1 more time)");
     // Stores made in the same second write to the same file: this test's lines are its last ten.
     QCOMPARE(messages.size() - messages.indexOf(sPerRow), 10);
+}
+
+void TestLoggerStore::heldRepeatsAreWrittenWhenAsked()
+{
+    // As the quit begins: the count of a run still going is written then, ahead of what follows.
+    const QString sWarning = QStringLiteral("\"[WRN] a warning held at the quit\"");
+    auto store = std::make_unique<LoggerStore>();
+    K7V::LoggerHub::Initialize(store.get());
+    for (int i = 0; i < 3; ++i)
+        K7V::Utils::LogWarning({QStringLiteral("a warning held at the quit")});
+    store->PassHeldRepeats();
+    qInfo("after the quit began");
+    QTRY_COMPARE(Messages(*store).size(), 3);
+    QCOMPARE(Messages(*store),
+             QStringList({sWarning, sWarning + " (repeated 2 more times)", "after the quit began"}));
 }
 
 void TestLoggerStore::oldLogFilesAreDeletedAtCreation()
