@@ -70,6 +70,8 @@ void endAtOnceWhenEndedByToolkit()
 // at once), and from a run that must end at once: the windows' places and sizes, the tool windows
 // to reopen and the version that ran (the windows write them into their settings, which are then
 // written to the file), and the counts of the log lines held back as repeats. No session is saved.
+const QString s_szKeptForTheEnd = QStringLiteral("The run ends: window places and start-up states written");
+
 void keepWhatACloseWrites()
 {
     static bool s_bKept = false;
@@ -77,8 +79,10 @@ void keepWhatACloseWrites()
         return;
     s_bKept = true;
     emit K7V::AppStore::GetInstance()->runEnding();
-    QSettings().sync();
+    QSettings settings;
+    settings.sync();
     K7V::LoggerStore::GetInstance()->PassHeldRepeats();
+    K7V::Utils::LogInfo({s_szKeptForTheEnd, settings.fileName()});
 }
 
 const QString s_szStyle = QStringLiteral("K7vStyle");

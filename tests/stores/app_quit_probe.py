@@ -20,8 +20,9 @@ and SIGTERM ends that run too.
 A third one's start is held up in the system: the connection to it never returns (HOLD, a stand-in
 for the C library's connect() loaded with LD_PRELOAD), so the start outlives the quit's wait for it
 and the run ends at once. SIGTERM then still ends the run with exit code 0 and what a close writes
-written to the settings file (the main window's place and size, the tool windows to reopen, the
-version that ran), and the log says that the run ended before a device's start finished.
+written to the settings file before the quit waits for the start (the main window's place and size,
+the tool windows to reopen, the version that ran), and the log says that the run ended before a
+device's start finished.
 
 Usage: app_quit_probe.py TESSAPHON --hold-connect HOLD
 Exit code 0 when every check passed, 1 when any failed, 77 (skipped) without Xvfb, openbox or
@@ -43,6 +44,8 @@ LATE_SERIAL = 4712
 HELD_SERIAL = 4713
 HELD = "held a connection to"
 ENDED_BEFORE_START = "The run ended before a device's start finished"
+KEPT = "The run ends: window places and start-up states written"
+WAITED_IN_VAIN = "A device's creation did not end at quit"
 ABORTED = f"Aborting the initialization of new device - {SILENT_SERIAL}"
 FAILED_TRY = f"Failed to initialize device - mivoGateway - {SILENT_SERIAL} - try"
 # (probe, seconds): the end comes that long after the fake gateway read the probe'th probe of the
@@ -148,6 +151,9 @@ def quit_while_start_held(x, binary, hold, checks):
         print(f"{name}: ended {time.monotonic() - asked:.2f} s after it was asked", flush=True)
         log = app.log() + app.log_files()
         checks.expect(ENDED_BEFORE_START in log, f"{name}: the log says the run ended before a device's start finished")
+        files = app.log_files()
+        checks.expect(KEPT in files and WAITED_IN_VAIN in files and files.index(KEPT) < files.index(WAITED_IN_VAIN),
+                      f"{name}: what a close writes is written before the quit waits for the start")
         settings = configparser.ConfigParser(interpolation=None)
         settings.optionxform = str
         settings.read_string(home.settings_text())
