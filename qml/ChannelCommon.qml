@@ -58,11 +58,14 @@ QtObject {
     readonly property K7vSortFilterProxyModel channelGridProxyModel: K7vSortFilterProxyModel {
         id: gridProxyModel
 
-        property RoleSorter channelGridDefaultSorter: RoleSorter {
-            roleName: channels.slotIndexKey
+        // After the person's levels, the channel added last first: the same last level as the
+        // channel store's export.
+        property RoleSorter channelGridDefaultSorter: LevelSorter {
+            roleName: ChannelStore.gridTieBreakRole
             subKey: Attributes.valueSubKey
             enabled: true
-            sortOrder: Qt.DescendingOrder
+            sortOrder: ChannelStore.gridTieBreakOrder
+            numeric: channels.numericSortRoles.indexOf(ChannelStore.gridTieBreakRole) >= 0
         }
 
         sourceModel: ChannelStore.channelInventory

@@ -846,6 +846,16 @@ QStringList ChannelStore::GetNumericSortRoles()
     return {ChannelItem::s_szFrequencyKey, ChannelItem::s_szSlotIndexKey, ChannelItem::s_szGroupKey};
 }
 
+QString ChannelStore::GetGridTieBreakRole()
+{
+    return ChannelItem::s_szSlotIndexKey;
+}
+
+int ChannelStore::GetGridTieBreakOrder()
+{
+    return Qt::DescendingOrder;
+}
+
 QList<QVariantMap> ChannelStore::GetExportRows() const
 {
     QList<QVariantMap> rows = m_pChannelInventory->GetInventoryValues(false);
@@ -865,7 +875,8 @@ QList<QVariantMap> ChannelStore::GetExportRows() const
             Qt::DescendingOrder;
         keys.append({szRole, numericRoles.contains(szRole), bDescending});
     }
-    keys.append({ChannelItem::s_szSlotIndexKey, true, true});
+    keys.append({GetGridTieBreakRole(), numericRoles.contains(GetGridTieBreakRole()),
+                 GetGridTieBreakOrder() == Qt::DescendingOrder});
     Utils::SortRows(rows, keys);
     return rows;
 }

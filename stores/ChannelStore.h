@@ -42,6 +42,10 @@ class ChannelStore : public Store
     Q_PROPERTY(K7V::UiModelObjectVault *sceneLiveDataVault READ GetSceneLiveDataVault NOTIFY sceneLiveDataVaultChanged)
     Q_PROPERTY(QSListModel *SorterInventory READ GetSorterInventoryModel NOTIFY SorterInventoryChanged)
     Q_PROPERTY(QStringList numericSortRoles READ GetNumericSortRoles CONSTANT)
+    /// The grid's last level, after the person's: the role and the order (Qt::SortOrder) that break
+    /// their ties, for the grid and its export alike.
+    Q_PROPERTY(QString gridTieBreakRole READ GetGridTieBreakRole CONSTANT)
+    Q_PROPERTY(int gridTieBreakOrder READ GetGridTieBreakOrder CONSTANT)
 
 public:
     static const QString s_szChannelInventory;
@@ -159,6 +163,10 @@ public:
     /// The roles whose values are numbers: a sort level by one of them compares values, one by
     /// another role compares texts (so "470.25" does not sort after "470.5" by its runs of digits).
     static QStringList GetNumericSortRoles();
+    /// The role and the order of the grid's last level: the channel added last first (highest
+    /// "slotIndex"). A numeric role.
+    static QString GetGridTieBreakRole();
+    static int GetGridTieBreakOrder();
     /// The channels' rows of an export, without their ids, in the order the grid shows them: by the
     /// enabled sort levels in the order of their rows, then the channel added last first (highest
     /// "slotIndex"), then by their values; the channels of every scene.
