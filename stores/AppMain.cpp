@@ -65,13 +65,14 @@ void endAtOnceWhenEndedByToolkit()
     qCritical("%s", s_szEndedByToolkit);
     std::_Exit(1);
 }
+
+const QString s_szKeptForTheEnd = QStringLiteral("The run ends: window places and start-up states written");
+
 // What a close of the application writes, written once as the quit begins, before anything waits
 // (the device controllers wait for the starts under way, and a start that does not end ends the run
 // at once), and from a run that must end at once: the windows' places and sizes, the tool windows
 // to reopen and the version that ran (the windows write them into their settings, which are then
 // written to the file), and the counts of the log lines held back as repeats. No session is saved.
-const QString s_szKeptForTheEnd = QStringLiteral("The run ends: window places and start-up states written");
-
 void keepWhatACloseWrites()
 {
     static bool s_bKept = false;

@@ -222,8 +222,7 @@ void TestLoggerStore::heldRepeatsAreWrittenWhenAsked()
     store->PassHeldRepeats();
     qInfo("after the quit began");
     QTRY_COMPARE(Messages(*store).size(), 3);
-    QCOMPARE(Messages(*store),
-             QStringList({sWarning, sWarning + " (repeated 2 more times)", "after the quit began"}));
+    QCOMPARE(Messages(*store), QStringList({sWarning, sWarning + " (repeated 2 more times)", "after the quit began"}));
 }
 
 void TestLoggerStore::oldLogFilesAreDeletedAtCreation()
