@@ -19,4 +19,18 @@ SimulatedDevice::Ptr_t SimulatedTransmitterController::CreateDevice(const QVaria
         return {};
     return SimulatedTransmitterDevice::Ptr_t::create(sDeviceId, settings);
 }
+
+int SimulatedTransmitterController::SetSilent(const QStringList &deviceIds, bool bSilent)
+{
+    int found = 0;
+    for (const QString &sDeviceId : deviceIds)
+    {
+        if (const auto pDevice = GetDevice(sDeviceId).dynamicCast<SimulatedTransmitterDevice>())
+        {
+            pDevice->SetSilent(bSilent);
+            ++found;
+        }
+    }
+    return found;
+}
 } // namespace K7V::Mivo

@@ -18,5 +18,8 @@ public:
     QString GetFamily() const override;
     /// Null when "deviceId" is absent, null or empty text; a number becomes its decimal text.
     SimulatedDevice::Ptr_t CreateDevice(const QVariantMap &settings) override;
+    /// Silences the transmitters of those ids, or lets them speak again (`SetSilent` of each);
+    /// returns how many it found. Controller's thread.
+    int SetSilent(const QStringList &deviceIds, bool bSilent);
 };
 } // namespace K7V::Mivo

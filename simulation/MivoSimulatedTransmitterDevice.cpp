@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace K7V::Mivo
 {
@@ -126,6 +127,7 @@ qint64 ReadNumber(const char *bytes, int width, bool bSigned)
 const QString SimulatedTransmitterDevice::Attributes::Item::Family::sMivoSimulatedTransmitter =
     QStringLiteral("mivoSimulatedTransmitter");
 const QString SimulatedTransmitterDevice::Attributes::Settings::sDeviceId = QStringLiteral("deviceId");
+const QString SimulatedTransmitterDevice::Attributes::Settings::sProductId = QStringLiteral("productId");
 
 std::atomic<quint16> SimulatedTransmitterDevice::s_wTransactionId{0};
 
@@ -134,6 +136,8 @@ SimulatedTransmitterDevice::SimulatedTransmitterDevice(const QString &sDeviceId,
       m_pConnector(QSharedPointer<DummyConnector>::create(sDeviceId)), m_pHeartbeatTimer(new QTimer(this))
 {
     GetAttributes()->SetValues(DefaultValues());
+    if (const QVariant product = settings.value(Attributes::Settings::sProductId); product.isValid())
+        GetAttributes()->SetValue(Item::sProductId, product);
     connect(m_pHeartbeatTimer, &QTimer::timeout, this, &SimulatedTransmitterDevice::SendHeartbeat);
 }
 
@@ -255,11 +259,23 @@ quint16 SimulatedTransmitterDevice::AddressFromDeviceId(const QString &sDeviceId
     return bOk ? static_cast<quint16>(number & 0xFFFF) : 0;
 }
 
+void SimulatedTransmitterDevice::SetSilent(bool bSilent)
+{
+    const bool bWasSilent = std::exchange(m_bSilent, bSilent);
+    if (bWasSilent && !bSilent && m_pHeartbeatTimer->isActive())
+    {
+        SendHeartbeat();
+        m_pHeartbeatTimer->start();
+    }
+}
+
 void SimulatedTransmitterDevice::SendHeartbeat()
 {
     UpdateMcuTemperature();
     UpdateBatteryStateOfCharge();
     m_pHeartbeatTimer->setInterval(GenerateHeartbeatPeriod());
+    if (m_bSilent)
+        return;
     const QByteArray frame = BuildHeartbeatFramePacket();
     if (frame.isEmpty())
     {
@@ -368,7 +384,9 @@ void SimulatedTransmitterDevice::ApplyConfigSet(const QByteArray &payload) const
             return;
         }
         const char *name = payload.constData() + 1;
-        pAttributes->SetValue(Item::sName, QString::fromLatin1(name, qstrnlen(name, Payload::nNameSize)));
+        const QString sName = QString::fromLatin1(name, qstrnlen(name, Payload::nNameSize));
+        Utils::LogInfo({s_sCommandTaken, GetId(), QStringLiteral("%1 %2").arg(Item::sName, sName)});
+        pAttributes->SetValue(Item::sName, sName);
         return;
     }
     const TransmitterDevicePayload::ConfigSetProperty_t *pProperty =

@@ -42,10 +42,13 @@ public:
         {
             /// The creation setting that names the device (its address in decimal).
             static const QString sDeviceId;
+            /// The creation setting of the product its heartbeats name (98, a simulated product
+            /// without names, when absent).
+            static const QString sProductId;
         };
     };
 
-    /// Every device starts from the same defaults; the settings are not read.
+    /// Every device starts from the same defaults; of the settings only the product is read.
     SimulatedTransmitterDevice(const QString &sDeviceId, const QVariantMap &settings);
     ~SimulatedTransmitterDevice() override;
 
@@ -68,6 +71,10 @@ public:
     /// Emits the frame as the device payload a transmitter sends (kind 3, no target).
     void SendToGateway(const QByteArray &frame);
 
+    /// Silent, the transmitter keeps its beat but sends nothing (a transmitter out of the gateways'
+    /// reach); speaking again, it sends a heartbeat at once and keeps its beat from there.
+    void SetSilent(bool bSilent);
+
     /// The 16-bit address of a device id: the decimal number cut to 16 bits; 0 (and `bValid`
     /// false) for an id that is not a decimal number of at most 32 bits.
     static quint16 AddressFromDeviceId(const QString &sDeviceId, bool *bValid = nullptr);
@@ -89,6 +96,7 @@ private:
 
     QSharedPointer<DummyConnector> m_pConnector;
     QTimer *m_pHeartbeatTimer = nullptr; // child of the device
+    bool m_bSilent = false;
 
     /// Transaction ids of the heartbeats of every simulated transmitter of the process.
     static std::atomic<quint16> s_wTransactionId;

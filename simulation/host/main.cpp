@@ -1,7 +1,11 @@
-// tessaphon-sim [--gateways N] [--transmitters M]
+// tessaphon-sim [--gateways N] [--transmitters M] [--product P] [--commands]
 // Runs simulated Mivo gateways ("1001"... on TCP ports 3022...) and simulated transmitters
 // ("4660"...) joined both ways, until SIGINT or SIGTERM. Prints "ready: N gateways, M transmitters"
-// once every device is added. Discovery answers are broadcasts, so it refuses to run anywhere but
+// once every device is added. The transmitters report product P: 98 (a simulated product
+// without names) by default, 1, 3 or 4 (products that report a name). With --commands it reads lines from standard input: "silence ID..."
+// stops those transmitters' heartbeats (out of the gateways' reach), "speak ID..." has each send one
+// at once and beat again; each line is answered with "silenced: K" or "speaking: K", K the
+// transmitters found. Discovery answers are broadcasts, so it refuses to run anywhere but
 // inside scripts/netns-run.
 
 #include "MivoSimulatedGatewayController.h"
@@ -11,11 +15,14 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace
 {
@@ -70,14 +77,27 @@ int main(int argc, char **argv)
     const QCommandLineOption transmittersOption(QStringLiteral("transmitters"),
                                                 QStringLiteral("Number of transmitters."), QStringLiteral("M"),
                                                 QStringLiteral("8"));
+    const QCommandLineOption productOption(QStringLiteral("product"),
+                                           QStringLiteral("Product the transmitters report (1, 3, 4 or 98)."),
+                                           QStringLiteral("P"), QStringLiteral("98"));
+    const QCommandLineOption commandsOption(
+        QStringLiteral("commands"), QStringLiteral("Read \"silence ID...\" and \"speak ID...\" lines from standard input."));
     parser.addOption(gatewaysOption);
     parser.addOption(transmittersOption);
+    parser.addOption(productOption);
+    parser.addOption(commandsOption);
     parser.process(application);
 
     bool bGatewaysOk = false;
     bool bTransmittersOk = false;
     const int nGateways = parser.value(gatewaysOption).toInt(&bGatewaysOk);
     const int nTransmitters = parser.value(transmittersOption).toInt(&bTransmittersOk);
+    const int nProduct = parser.value(productOption).toInt();
+    if (nProduct != 1 && nProduct != 3 && nProduct != 4 && nProduct != 98)
+    {
+        std::fprintf(stderr, "tessaphon-sim: --product 1, 3, 4 or 98\n");
+        return 2;
+    }
     if (!bGatewaysOk || !bTransmittersOk || nGateways < 0 || nTransmitters < 0 ||
         nFirstGatewayPort + nGateways - 1 > 0xFFFF || nFirstTransmitterId + nTransmitters - 1 > nLastTransmitterId)
     {
@@ -125,12 +145,43 @@ int main(int argc, char **argv)
                                      {QStringLiteral("port"), nFirstGatewayPort + i},
                                      {QStringLiteral("macAddress"), GatewayMacAddress(nFirstGatewayId + i)}});
     for (int i = 0; i < nTransmitters; ++i)
-        pTransmitters->RequestAddDevice({{QStringLiteral("deviceId"), QString::number(nFirstTransmitterId + i)}});
+        pTransmitters->RequestAddDevice({{QStringLiteral("deviceId"), QString::number(nFirstTransmitterId + i)},
+                                         {QStringLiteral("productId"), nProduct}});
     if (nPending == 0)
     {
         std::printf("ready: 0 gateways, 0 transmitters\n");
         std::fflush(stdout);
     }
+
+    // Commands from standard input, read as they come on this thread, where the transmitters live.
+    QByteArray commandText;
+    QSocketNotifier commandNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    commandNotifier.setEnabled(parser.isSet(commandsOption));
+    QObject::connect(&commandNotifier, &QSocketNotifier::activated, &application, [&]() {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0)
+        {
+            commandNotifier.setEnabled(false);
+            return;
+        }
+        commandText.append(buffer, count);
+        for (qsizetype end = commandText.indexOf('\n'); end >= 0; end = commandText.indexOf('\n'))
+        {
+            QStringList words = QString::fromUtf8(commandText.left(end)).split(' ', Qt::SkipEmptyParts);
+            commandText.remove(0, end + 1);
+            const QString sCommand = words.isEmpty() ? QString() : words.takeFirst();
+            if (sCommand != QLatin1String("silence") && sCommand != QLatin1String("speak"))
+            {
+                std::fprintf(stderr, "tessaphon-sim: unknown command %s\n", qPrintable(sCommand));
+                continue;
+            }
+            const bool bSilence = sCommand == QLatin1String("silence");
+            const int found = pTransmitters->SetSilent(words, bSilence);
+            std::printf("%s: %d\n", bSilence ? "silenced" : "speaking", found);
+            std::fflush(stdout);
+        }
+    });
 
     // Signal handlers only raise the flag; the event loop looks at it.
     QTimer stopPoll;
