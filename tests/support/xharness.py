@@ -972,9 +972,11 @@ class Home:
 
 
 class App:
-    """A program started on the display with the home folder's environment; its output goes to `log_path`."""
+    """A program started on the display with the home folder's environment; its output goes to `log_path`.
+    With `commands` its standard input is a pipe that `tell` writes lines to (the simulator's
+    --commands)."""
 
-    def __init__(self, display, home, args, extra_env=None):
+    def __init__(self, display, home, args, extra_env=None, commands=False):
         if isinstance(display, XDisplay):
             display.note_screen()
         self.log_path = home.path / f"run-{Path(args[0]).name}-{time.monotonic_ns()}.log"
@@ -982,7 +984,13 @@ class App:
         self._log = open(self.log_path, "w")
         env = dict(display.env, **home.env, **(extra_env or {}))
         self.process = subprocess.Popen([str(a) for a in args], env=env, stdout=self._log,
-                                        stderr=subprocess.STDOUT, start_new_session=True)
+                                        stderr=subprocess.STDOUT, start_new_session=True,
+                                        stdin=subprocess.PIPE if commands else None, text=commands or None)
+
+    def tell(self, line):
+        """Writes one line to the program's standard input (started with `commands`)."""
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
 
     def log(self):
         return self.log_path.read_text(errors="replace")
@@ -1007,6 +1015,8 @@ class App:
                 print_backtraces(self.process.pid)
                 self.process.kill()
                 self.process.wait()
+        if self.process.stdin:
+            self.process.stdin.close()
         self._log.close()
         return self.process.returncode
 
