@@ -11,9 +11,12 @@ transmitter took a command - ID - KEY VALUE") and by the application's log ("Dev
 - "group": the 50 transmitters of even id are silent for a minute and listed last; a click opens the
   Group box of the fourth row; the 50 speak again at once (a re-sort of 50 rows in one pass); "4" and
   Enter: group 4 reaches the transmitter of the row clicked, and no other transmitter gets a group.
-- "name": the 50 transmitters of even id fall silent; before they age into "1 min", a click on the
-  second row's name, "Z" typed; they age (50 rows re-sort while the editor is open); "ed" and Enter:
-  the name "Zed" reaches the transmitter of the row clicked, and no other transmitter gets a name.
+- "name": the 50 transmitters of even id fall silent, heard last at one moment; before they age
+  into "1 min", a click on the second row's name ("4661"), "Z" typed; they age (50 rows would
+  re-sort in one pass while the editor is open); "ed" and Enter: the name "Zed" reaches the
+  transmitter of the row clicked, and no other transmitter gets a name.
+- In each, the list holds its order while the box is open or the name typed: the row used still
+  shows its transmitter before the choice or Enter.
 - "groupsteps" and "namesteps": the same with 8 transmitters silent (4660 to 4674 of even id), whose
   rows move one at a time.
 
@@ -171,7 +174,9 @@ def group_part(x, home, run, checks, silent, shots):
         # Their heartbeats reach the list, which may sort again: the window at rest, its program asleep.
         time.sleep(2)
         settled(x, wid)
-        print(f"row {row + 1} shows {rows.shown(x.grab(wid), row + 1)[row]} before the choice")
+        now = rows.shown(x.grab(wid), row + 1)[row]
+        checks.expect(now == target, f"the list holds its order while the Group box is open: row {row + 1} shows "
+                                     f"{now} before the choice")
         if shots:
             shots.mkdir(parents=True, exist_ok=True)
             x.grab(wid).write_png(shots / f"row-controls-group-{len(silent)}.png")
@@ -223,7 +228,9 @@ def name_part(x, home, run, checks, silent, shots):
         seen = wait_until(lambda: aged() or time.monotonic() > fallen + 90, interval=0.5) and aged()
         print(f"the rows {'changed' if seen else 'did not change'} on the screen as the silent transmitters aged")
         time.sleep(2)
-        print(f"row {row + 1} shows {rows.shown(x.grab(wid), row + 1)[row]} before Enter")
+        now = rows.shown(x.grab(wid), row + 1)[row]
+        checks.expect(now == target, f"the list holds its order while the name is typed: row {row + 1} shows "
+                                     f"{now} before Enter")
         if shots:
             shots.mkdir(parents=True, exist_ok=True)
             x.grab(wid).write_png(shots / f"row-controls-name-{len(silent)}.png")
