@@ -1,12 +1,12 @@
 // tessaphon-sim [--gateways N] [--transmitters M] [--product P] [--commands]
 // Runs simulated Mivo gateways ("1001"... on TCP ports 3022...) and simulated transmitters
 // ("4660"...) joined both ways, until SIGINT or SIGTERM. Prints "ready: N gateways, M transmitters"
-// once every device is added. The transmitters report product P: 98 (a simulated product
-// without names) by default, 1, 3 or 4 (products that report a name). With --commands it reads lines from standard input: "silence ID..."
-// stops those transmitters' heartbeats (out of the gateways' reach), "speak ID..." has each send one
-// at once and beat again; each line is answered with "silenced: K" or "speaking: K", K the
-// transmitters found. Discovery answers are broadcasts, so it refuses to run anywhere but
-// inside scripts/netns-run.
+// once every device is added. The transmitters report product P: 98 (a simulated product without
+// names) by default, or 1, 3 or 4 (products that report a name). With --commands it reads lines
+// from standard input: "silence ID..." stops those transmitters' heartbeats (out of the gateways'
+// reach), "speak ID..." has each send one at once and beat again; each line is answered with
+// "silenced: K" or "speaking: K", K the transmitters found. Discovery answers are broadcasts, so
+// it refuses to run anywhere but inside scripts/netns-run.
 
 #include "MivoSimulatedGatewayController.h"
 #include "MivoSimulatedTransmitterController.h"
@@ -81,7 +81,8 @@ int main(int argc, char **argv)
                                            QStringLiteral("Product the transmitters report (1, 3, 4 or 98)."),
                                            QStringLiteral("P"), QStringLiteral("98"));
     const QCommandLineOption commandsOption(
-        QStringLiteral("commands"), QStringLiteral("Read \"silence ID...\" and \"speak ID...\" lines from standard input."));
+        QStringLiteral("commands"),
+        QStringLiteral("Read \"silence ID...\" and \"speak ID...\" lines from standard input."));
     parser.addOption(gatewaysOption);
     parser.addOption(transmittersOption);
     parser.addOption(productOption);

@@ -352,6 +352,47 @@ private slots:
         QVERIFY(fixture.payloads.isEmpty());
     }
 
+    void productSettingNamesTheHeartbeatsProduct_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<int>("product");
+        QTest::newRow("none") << QVariantMap{} << 98;
+        QTest::newRow("named product") << QVariantMap{{"productId", 3}} << 3;
+        QTest::newRow("one without names") << QVariantMap{{"productId", 98}} << 98;
+    }
+
+    void productSettingNamesTheHeartbeatsProduct()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(int, product);
+        Fixture_t fixture(QStringLiteral("4660"), settings);
+        Heartbeat_t heartbeat;
+        QVERIFY(Decode(fixture.Beat(), heartbeat));
+        QCOMPARE(int(heartbeat.productId), product);
+        QCOMPARE(heartbeat.name, QStringLiteral("SIMK7V"));
+    }
+
+    void silentItKeepsItsBeatAndSpeaksAgainAtOnce()
+    {
+        Fixture_t fixture(QStringLiteral("4660"));
+        fixture.Set("sleepWakeInterval", 600000); // no beat of the timer within the test
+        QVERIFY(fixture.pDevice->Init());
+        fixture.pDevice->SetSilent(false); // speaking already: nothing at once
+        QVERIFY(fixture.payloads.isEmpty());
+        fixture.pDevice->SetSilent(true);
+        QVERIFY(fixture.Beat().isEmpty());
+        QVERIFY(fixture.payloads.isEmpty());
+        QVERIFY(fixture.pDevice->IsConnected());
+        const uint counter = fixture.Value("heartbeatCounter").toUInt();
+        fixture.pDevice->SetSilent(false);
+        QCOMPARE(fixture.payloads.size(), 1); // one heartbeat at once
+        Heartbeat_t heartbeat;
+        QVERIFY(Decode(fixture.payloads.last()->data, heartbeat));
+        QCOMPARE(uint(heartbeat.heartbeatCounter), counter + 1);
+        QVERIFY(!fixture.Beat().isEmpty());
+        fixture.pDevice->Close();
+    }
+
     void timerBeatsOnceInitialised()
     {
         Fixture_t fixture(QStringLiteral("1"));

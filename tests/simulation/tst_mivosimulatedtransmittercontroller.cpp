@@ -65,6 +65,26 @@ private slots:
         QTest::qWait(2500);
         QCOMPARE(payloads.count(), count);
     }
+
+    void silenceReachesTheTransmittersNamed()
+    {
+        Mivo::SimulatedTransmitterController controller;
+        QSignalSpy completed(&controller, &SimulatedDeviceController::OperationCompleted);
+        QSignalSpy payloads(&controller, &SimulatedDeviceController::DevicePayloadAvailable);
+        for (const char *id : {"4660", "4661", "4662"})
+            controller.RequestAddDevice({{"deviceId", id}});
+        QTRY_COMPARE(completed.count(), 3);
+        const QStringList silent{QStringLiteral("4660"), QStringLiteral("4662"), QStringLiteral("9999")};
+        QCOMPARE(controller.SetSilent(silent, true), 2);
+        payloads.clear();
+        QCOMPARE(controller.SetSilent(silent, false), 2);
+        // Each found sends one heartbeat at once.
+        QStringList sources;
+        for (const QList<QVariant> &arguments : payloads)
+            sources.append(arguments.at(0).value<DevicePayload::Ptr_t>()->sSourceId);
+        QCOMPARE(sources, (QStringList{QStringLiteral("4660"), QStringLiteral("4662")}));
+        controller.PrepareToQuit();
+    }
 };
 
 QTEST_GUILESS_MAIN(MivoSimulatedTransmitterControllerTest)

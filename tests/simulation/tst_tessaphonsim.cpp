@@ -92,6 +92,36 @@ private slots:
         QCOMPARE(simulator.exitCode(), 0);
     }
 
+    // --commands: each line is answered with how many of the transmitters it names were found; an
+    // unknown command is told on the error output. A product the app cannot read is refused.
+    void commandsSilenceAndWakeTransmitters()
+    {
+        TESS_REQUIRE_SANDBOX();
+        QProcess simulator;
+        QCOMPARE(StartSimulator(simulator, {"--gateways", "0", "--transmitters", "3", "--product", "3", "--commands"}),
+                 QByteArray("ready: 0 gateways, 3 transmitters\n"));
+        simulator.write("silence 4660 4662 4999\nwhistle 4660\nspeak 4662\n");
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        while (out.count('\n') < 2 && timer.elapsed() < 60000)
+        {
+            simulator.waitForReadyRead(100);
+            out += simulator.readAllStandardOutput();
+        }
+        QCOMPARE(out, QByteArray("silenced: 2\nspeaking: 1\n"));
+        ::kill(pid_t(simulator.processId()), SIGTERM);
+        QVERIFY(simulator.waitForFinished(30000));
+        QCOMPARE(simulator.exitCode(), 0);
+        QVERIFY(simulator.readAllStandardError().contains("tessaphon-sim: unknown command whistle"));
+
+        QProcess refused;
+        refused.start(SimulatorPath(), {"--product", "7"});
+        QVERIFY(refused.waitForFinished(60000));
+        QCOMPARE(refused.exitCode(), 2);
+        QVERIFY(refused.readAllStandardError().contains("--product 1, 3, 4 or 98"));
+    }
+
     // A stopped process keeps its TCP links open and answers nothing: the gateway controller loses
     // its gateways after their unanswered keep-alives, and finds them again by discovery once the
     // process goes on.
