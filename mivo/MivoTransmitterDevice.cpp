@@ -78,7 +78,8 @@ const QString TransmitterDevice::Attributes::Item::sUiFeatureBitmask = QStringLi
 
 TransmitterDevice::TransmitterDevice(QSharedPointer<DummyConnector> pConnector, TransmitterClock::Ptr_t pClock)
     : K7V::TransmitterDevice(Attributes::Item::Family::sMivoTransmitter, pConnector ? pConnector->GetId() : QString()),
-      m_pAttributes(GetAttributes()), m_pConnector(new DummyConnector(pConnector ? pConnector->GetId() : QString())),
+      m_pAttributes(GetAttributes()), m_sId(GetId()), m_sFamily(GetFamily()),
+      m_pConnector(new DummyConnector(pConnector ? pConnector->GetId() : QString())),
       m_pClock(pClock ? pClock : TransmitterClock::System())
 {
     m_pRssiList = m_pAttributes ? m_pAttributes->GetMapList(Item::sRssiList) : nullptr;
@@ -117,11 +118,13 @@ Connector::Ptr_t TransmitterDevice::GetConnector() const
 
 void TransmitterDevice::OnInRangeTimeout()
 {
+    m_bInRangeTimerRunning = false;
     const qint64 remainingMs = m_nLastHeardMs + s_nInRangeTimeoutMs - m_pClock->MonotonicMs();
     if (remainingMs > 0)
     {
         m_pInRangeTimer->SetInterval(int(remainingMs));
         m_pInRangeTimer->Start();
+        m_bInRangeTimerRunning = true;
         return;
     }
     m_pInRangeTimer->SetInterval(s_nInRangeTimeoutMs);
@@ -227,8 +230,35 @@ void TransmitterDevice::UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 
     m_nSummaryRssi = bestRssi;
     m_nSummaryRfChannel = bestChannel;
     m_sSummaryGatewayId = bestId;
-    m_pAttributes->SetValues({ItemView_t(Item::sMaxRssi, int(bestRssi)), ItemView_t(Item::sMaxRssiGatewayId, bestId),
-                              ItemView_t(Item::sMaxRssiGatewayRfChannel, uint(bestChannel))});
+    ItemViewList_t changes;
+    WriteRootValues({ItemView_t(Item::sMaxRssi, int(bestRssi)), ItemView_t(Item::sMaxRssiGatewayId, bestId),
+                     ItemView_t(Item::sMaxRssiGatewayRfChannel, uint(bestChannel))},
+                    changes);
+    // Reported as the tree reports a batch of values.
+    if (!changes.isEmpty())
+        emit m_pAttributes->AttributesUpdated(m_sId, changes);
+}
+
+MapAttributeItem *TransmitterDevice::RootLeaf(const QString &sItem)
+{
+    auto it = m_rootLeaves.find(sItem);
+    if (it == m_rootLeaves.end())
+        it = m_rootLeaves.insert(sItem, m_pAttributes->GetMapItem(sItem));
+    return it->data();
+}
+
+void TransmitterDevice::WriteRootValues(const ItemViewList_t &items, ItemViewList_t &changes)
+{
+    for (const ItemView_t &view : items)
+    {
+        MapAttributeItem *pLeaf = RootLeaf(view.sItem);
+        if (!pLeaf)
+            continue;
+        bool bChanged = false;
+        pLeaf->SetValue(view.value, false, bChanged);
+        if (bChanged)
+            changes.append(ItemView_t(view.sItem, pLeaf->Convert()));
+    }
 }
 
 qsizetype TransmitterDevice::AddRssiEntry(const QString &gatewayId, qint64 nowMs)
@@ -306,19 +336,31 @@ void TransmitterDevice::FindBestRssi()
 
 void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16 linkId, bool isSecured)
 {
+    // Every decodable heartbeat keeps the transmitter in range, repeats included. The timer runs
+    // once per window: when it ends it waits on for what is left of the window after the last
+    // heartbeat, so a heartbeat only notes its time.
+    const auto noteHeard = [this] {
+        m_nLastHeardMs = m_pClock->MonotonicMs();
+        if (!m_bInRangeTimerRunning)
+        {
+            m_pInRangeTimer->Start();
+            m_bInRangeTimerRunning = true;
+        }
+    };
+    // The bytes of the heartbeat applied last, relayed again by another gateway: they decode to
+    // its counter, a repeat.
+    if (!m_lastAppliedPayload.isEmpty() && payload == m_lastAppliedPayload)
+    {
+        noteHeard();
+        return;
+    }
     // A heartbeat shorter than its model's record is refused by the parser
     // (logged there): made-up zeros must never reach the attributes or confirm a
     // request.
     Heartbeat_t heartbeat;
-    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, GetId()))
+    if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, m_sId))
         return;
-
-    // Every decodable heartbeat keeps the transmitter in range, repeats included. The timer runs
-    // once per window: when it ends it waits on for what is left of the window after the last
-    // heartbeat, so a heartbeat only notes its time.
-    m_nLastHeardMs = m_pClock->MonotonicMs();
-    if (!m_pInRangeTimer->IsActive())
-        m_pInRangeTimer->Start();
+    noteHeard();
 
     const quint16 counter = heartbeat.heartbeatCounter;
     if (counter == m_wLastHeartbeatCounter)
@@ -329,6 +371,7 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
     if (counter < m_wLastHeartbeatCounter && m_wLastHeartbeatCounter - counter <= nRepeatWindow)
         return;
     m_wLastHeartbeatCounter = counter;
+    m_lastAppliedPayload = payload;
 
     ItemViewList_t changes;
     m_pPrevious = m_bHasApplied ? &m_applied : nullptr;
@@ -343,7 +386,7 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
     m_bHasApplied = true;
     if (IsRssiListReported())
         changes.append(ItemView_t(Item::sRssiList, m_pRssiList ? m_pRssiList->Convert() : QVariant(QVariantList())));
-    emit AttributesUpdated(GetFamily(), GetId(), changes);
+    emit AttributesUpdated(m_sFamily, m_sId, changes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,7 +490,7 @@ bool TransmitterDevice::LimitSourcesChanged(const Heartbeat_t &heartbeat) const
 void TransmitterDevice::UpdateConfigConstraints(const ProductId_e &productId, ItemViewList_t &changes)
 {
     // The fixed limits are written once, with the first heartbeat.
-    if (m_pAttributes->GetSubItemValue(Item::sMuteMode, SubItem::sValueMin).isNull())
+    if (!m_bFixedLimitsWritten && m_pAttributes->GetSubItemValue(Item::sMuteMode, SubItem::sValueMin).isNull())
     {
         changes += m_pAttributes->SetSubItemValues(
             {
@@ -467,6 +510,8 @@ void TransmitterDevice::UpdateConfigConstraints(const ProductId_e &productId, It
             },
             false);
     }
+    // Nothing takes a limit away again: the tree is not asked at every heartbeat.
+    m_bFixedLimitsWritten = true;
 
     // These follow the heartbeat just written (a transmitter may report another
     // range or count); their sources are the product and the four properties read
@@ -580,7 +625,7 @@ void TransmitterDevice::UpdateStatus(const Heartbeat_t &heartbeat, ItemViewList_
     // timer may have ended.
     add(true, Item::sLastHeartbeat, m_pClock->Now());
     add(true, Item::sInMivoRange, true);
-    changes += m_pAttributes->SetValues(items, false);
+    WriteRootValues(items, changes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -154,11 +154,26 @@ private:
     void RemoveStaleRssiEntries(qint64 nowMs);
     /// Finds the entry with the highest reading (the first of equals).
     void FindBestRssi();
+    /// As the tree's SetValues without emission, for items at the root: each leaf is found once
+    /// and kept (the tree's leaves stay for the device's life), so a heartbeat or relay does not
+    /// search the tree's map by name again. Appends the changed leaves to `changes`.
+    void WriteRootValues(const ItemViewList_t &items, ItemViewList_t &changes);
+    /// The root leaf of that item, found once; null when the tree has none.
+    MapAttributeItem *RootLeaf(const QString &sItem);
 
     QSharedPointer<K7V::DeviceAttributes> m_pAttributes;
+    /// The tree's id and family as made: a transmitter's never change, and the hot path names
+    /// them in every report.
+    const QString m_sId;
+    const QString m_sFamily;
+    /// Root leaves found by RootLeaf.
+    QHash<QString, QSharedPointer<MapAttributeItem>> m_rootLeaves;
     QSharedPointer<DummyConnector> m_pConnector;
     TransmitterClock::Ptr_t m_pClock;
     TransmitterClockTimer *m_pInRangeTimer = nullptr;
+    /// Whether the in-range timer runs (it runs only from Start to its timeout): a heartbeat asks
+    /// this flag, not the timer.
+    bool m_bInRangeTimerRunning = false;
     /// Monotonic milliseconds of the last decodable heartbeat: the in-range window ends 10 s later.
     qint64 m_nLastHeardMs = 0;
 
@@ -178,6 +193,11 @@ private:
     quint8 m_nSummaryRfChannel = 0;
     QString m_sSummaryGatewayId;
     quint16 m_wLastHeartbeatCounter = 0;
+    /// The payload of the heartbeat last applied: the other gateways relay the same bytes, which
+    /// are a repeat without being decoded again.
+    QByteArray m_lastAppliedPayload;
+    /// Set once the fixed limits of the configuration items are known to be written.
+    bool m_bFixedLimitsWritten = false;
 
     // The heartbeat applied before the one being applied now, and the frame facts
     // that came with it. Set only while ParseHeartbeatPayload applies a
