@@ -1,6 +1,7 @@
 #include "MivoGatewayDevice.h"
 
 #include "GatewayPacketBuilder.h"
+#include "MapAttributeItem.h"
 #include "MivoDevicePayload.h"
 #include "Utils.h"
 
@@ -559,16 +560,21 @@ void GatewayDevice::SendToTransmitter(const QByteArray &relay)
     }
 
     const quint16 address = qFromBigEndian<quint16>(relay.constData() + s_nRelaySourceOffset);
-    const QString sAddress = QString::number(address);
+    auto text = m_addressTexts.find(address);
+    if (text == m_addressTexts.end())
+        text = m_addressTexts.insert(address, {QString::number(address)});
+    const QStringList &targets = *text;
 
     auto pPayload = QSharedPointer<DevicePayload>::create();
     pPayload->nKind = DevicePayload::TransmitterReply;
     pPayload->sSourceId = sId;
-    pPayload->sPeerId = sAddress;
-    pPayload->targetDeviceIds = {sAddress};
+    pPayload->sPeerId = targets.first();
+    pPayload->targetDeviceIds = targets;
     pPayload->data = relay;
     // Every relay carries the same settings until the gateway's channel changes: one shared map.
-    const QVariant rfChannel = GetAttributes()->GetValue(Item::sRfChannel);
+    if (!m_pRfChannelLeaf)
+        m_pRfChannelLeaf = GetAttributes()->GetMapItem(Item::sRfChannel);
+    const QVariant rfChannel = m_pRfChannelLeaf ? m_pRfChannelLeaf->GetValue() : QVariant();
     const auto stored = m_relaySettings.constFind(DevicePayload::Settings::sRfChannel);
     if (stored == m_relaySettings.cend() || *stored != rfChannel)
         m_relaySettings = {{DevicePayload::Settings::sRfChannel, rfChannel}};

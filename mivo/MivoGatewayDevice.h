@@ -6,10 +6,12 @@
 #include "GatewayPacketStream.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -194,6 +196,11 @@ protected:
     QRecursiveMutex m_incomingBufferMutex;
     /// The settings every relay of a transmitter carries, shared by them (under the buffer lock).
     QVariantMap m_relaySettings;
+    /// The tree's "rfChannel" leaf, found at the first relay (the tree keeps its leaves), and each
+    /// transmitter address as a relay's target list (its text alone), made once: a relay neither
+    /// searches the tree by name nor formats a number (under the buffer lock).
+    QSharedPointer<MapAttributeItem> m_pRfChannelLeaf;
+    QHash<quint16, QStringList> m_addressTexts;
 
 private:
     /// Waits for an answer of the gateway: `condition` every `nPeriodMs` until it holds or the
