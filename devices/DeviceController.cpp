@@ -387,9 +387,11 @@ void DeviceController::RemoveKnownDevice(const QString &sDeviceId)
 
 bool DeviceController::IsConnectorKnown(Connector::Ptr_t pConnector) const
 {
-    if (!pConnector)
-        return false;
-    const QString sConnectorId = pConnector->GetId();
+    return pConnector && IsConnectorKnown(pConnector->GetId());
+}
+
+bool DeviceController::IsConnectorKnown(const QString &sConnectorId) const
+{
     if (m_pPendingConnectorIds->contains(sConnectorId))
         return true;
     for (const Device::Ptr_t &pDevice : std::as_const(*m_pDeviceMap))
@@ -570,7 +572,13 @@ void DeviceController::TakePayload(DevicePayload::Ptr_t pPayload)
         return;
     }
     if (m_waitingPayloads.isEmpty())
+    {
         QMetaObject::invokeMethod(this, &DeviceController::DeliverWaitingPayloads, Qt::QueuedConnection);
+        // Room for as many as the last hand-out took, so that a burst is not copied as it grows.
+        m_waitingPayloads.reserve(m_nLastWaitingPayloads);
+        if (m_payloadMergeKey)
+            m_waitingPayloadIndex.reserve(m_nLastWaitingPayloads);
+    }
     // A payload for a device whose every one is kept keeps its own place.
     const auto kept = [this](const DevicePayload &payload) {
         return std::any_of(payload.targetDeviceIds.cbegin(), payload.targetDeviceIds.cend(),
@@ -594,6 +602,7 @@ void DeviceController::DeliverWaitingPayloads()
 {
     // Taken out first: a payload handed on may lead to the next one.
     const QList<DevicePayload::Ptr_t> payloads = std::exchange(m_waitingPayloads, {});
+    m_nLastWaitingPayloads = payloads.size();
     m_waitingPayloadIndex.clear();
     // Listeners on this thread take each payload straight on to other devices, and what that leads
     // to may remove the device that sent it (the payloads hold nothing of it) or end the controller,

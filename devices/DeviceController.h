@@ -116,6 +116,9 @@ public:
     void RemoveKnownDevice(const QString &sDeviceId);
     /// True when a device in the map uses a connector with that id or one is being created for it.
     bool IsConnectorKnown(Connector::Ptr_t pConnector) const;
+    /// The same for a connector id: a family that can name the connector of a scanner's find
+    /// before making it asks this first.
+    bool IsConnectorKnown(const QString &sConnectorId) const;
     /// Starts the creation of a device for the connector on the pool, unless the application is
     /// about to quit.
     void AddNewDevice(Connector::Ptr_t pConnector);
@@ -218,6 +221,8 @@ private:
     /// Payloads waiting for DeliverWaitingPayloads, and where each merge key's payload stands.
     QList<DevicePayload::Ptr_t> m_waitingPayloads;
     QHash<QString, qsizetype> m_waitingPayloadIndex;
+    /// How many payloads the last hand-out took.
+    qsizetype m_nLastWaitingPayloads = 0;
 
     static bool s_fMetaTypesInitialized;
 };
