@@ -88,6 +88,11 @@ void GatewayController::OnConnectorFound(Connector::Ptr_t pConnector, ExternalDe
     Connector::Ptr_t pToUse = pConnector;
     if (sProtocol == K7V::UdpConnector::Attributes::Item::Protocol::sUdp)
     {
+        // A known gateway answers every scan: its answer is read for the id alone, and no connector
+        // is made to be thrown away.
+        const QString sId = TcpGatewayDevice::ScannerConnectorId(pPayload);
+        if (sId.isEmpty() || IsConnectorKnown(sId))
+            return;
         pToUse = TcpGatewayDevice::BuildTcpConnectorFromScanner(pConnector, pPayload);
         if (!pToUse)
             return;

@@ -65,6 +65,9 @@ public:
     static QString GetUdpProbeIp();
     /// A "CQ" datagram with the next transaction id of the family counter.
     static QByteArray GetUdpProbePacket();
+    /// The id BuildTcpConnectorFromScanner gives the connector of a discovery answer (the serial
+    /// number in decimal); empty unless the bytes are a valid "CR".
+    static QString ScannerConnectorId(ExternalDevicePayload::Ptr_t pPayload);
     /// The family TCP connector for one discovery answer: id the serial number in decimal, the
     /// address and network facts the gateway states, TCP port the answer's source port (20789
     /// meaning 2021). Null unless the connector is a UDP connector and the bytes a valid "CR".

@@ -45,6 +45,18 @@ QByteArray TcpGatewayDevice::GetUdpProbePacket()
     return GatewayPacketBuilder::BuildBroadcastConfigQueryPacket(NextTransactionId());
 }
 
+QString TcpGatewayDevice::ScannerConnectorId(ExternalDevicePayload::Ptr_t pPayload)
+{
+    Broadcast::CommandId_e command{};
+    unsigned short transactionId = 0;
+    QByteArray payload;
+    if (!pPayload ||
+        !GatewayPacketParser::ParseBroadcastPacket(pPayload->GetPayload(), command, transactionId, payload) ||
+        command != Broadcast::ConfigReply)
+        return {};
+    return QString::number(Packet::Payload::BroadcastConfigReply_t(payload).serialNumber);
+}
+
 Connector::Ptr_t TcpGatewayDevice::BuildTcpConnectorFromScanner(Connector::Ptr_t pConnector,
                                                                 ExternalDevicePayload::Ptr_t pPayload)
 {
