@@ -154,6 +154,13 @@ void TransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
     }
     const auto rfChannel = quint8(pPayload->settings.value(MivoPayload::Settings::sRfChannel).toUInt());
     UpdateRssi(gatewayId, rssi, rfChannel);
+    // The frame of the heartbeat applied last, relayed by another gateway: a repeat, which only
+    // keeps the transmitter in range; it is neither checked nor decoded again.
+    if (!m_lastAppliedFrame.isEmpty() && frame == m_lastAppliedFrame)
+    {
+        NoteHeard();
+        return;
+    }
 
     CommandId_e command = CommandId_e::None;
     quint16 transactionId = 0;
@@ -166,7 +173,22 @@ void TransmitterDevice::ReadDevicePayload(K7V::DevicePayload::Ptr_t pPayload)
         return;
     }
     if (command == CommandId_e::Heartbeat)
+    {
+        const quint64 nApplied = m_nHeartbeatsApplied;
         ParseHeartbeatPayload(payload, linkId, secured);
+        if (m_nHeartbeatsApplied != nApplied)
+            m_lastAppliedFrame = frame;
+    }
+}
+
+void TransmitterDevice::NoteHeard()
+{
+    m_nLastHeardMs = m_pClock->MonotonicMs();
+    if (!m_bInRangeTimerRunning)
+    {
+        m_pInRangeTimer->Start();
+        m_bInRangeTimerRunning = true;
+    }
 }
 
 void TransmitterDevice::UpdateRssi(const QString &gatewayId, qint8 rssi, quint8 rfChannel)
@@ -336,22 +358,12 @@ void TransmitterDevice::FindBestRssi()
 
 void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16 linkId, bool isSecured)
 {
-    // Every decodable heartbeat keeps the transmitter in range, repeats included. The timer runs
-    // once per window: when it ends it waits on for what is left of the window after the last
-    // heartbeat, so a heartbeat only notes its time.
-    const auto noteHeard = [this] {
-        m_nLastHeardMs = m_pClock->MonotonicMs();
-        if (!m_bInRangeTimerRunning)
-        {
-            m_pInRangeTimer->Start();
-            m_bInRangeTimerRunning = true;
-        }
-    };
+    // Every decodable heartbeat keeps the transmitter in range, repeats included (NoteHeard).
     // The bytes of the heartbeat applied last, relayed again by another gateway: they decode to
     // its counter, a repeat.
     if (!m_lastAppliedPayload.isEmpty() && payload == m_lastAppliedPayload)
     {
-        noteHeard();
+        NoteHeard();
         return;
     }
     // A heartbeat shorter than its model's record is refused by the parser
@@ -360,7 +372,7 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
     Heartbeat_t heartbeat;
     if (!TransmitterPacketParser::ParseHeartbeatPayload(payload, heartbeat, m_sId))
         return;
-    noteHeard();
+    NoteHeard();
 
     const quint16 counter = heartbeat.heartbeatCounter;
     if (counter == m_wLastHeartbeatCounter)
@@ -372,6 +384,9 @@ void TransmitterDevice::ParseHeartbeatPayload(const QByteArray &payload, quint16
         return;
     m_wLastHeartbeatCounter = counter;
     m_lastAppliedPayload = payload;
+    // Its frame, when it came in one, is kept by ReadDevicePayload once this returns.
+    m_lastAppliedFrame.clear();
+    ++m_nHeartbeatsApplied;
 
     ItemViewList_t changes;
     m_pPrevious = m_bHasApplied ? &m_applied : nullptr;

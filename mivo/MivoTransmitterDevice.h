@@ -131,6 +131,10 @@ private:
     /// bits).
     quint16 GetAddress() const;
     void OnInRangeTimeout();
+    /// A decodable heartbeat came now: the transmitter stays in range. The in-range timer runs once
+    /// per window: when it ends it waits on for what is left of the window after the last
+    /// heartbeat, so a heartbeat only notes its time.
+    void NoteHeard();
     bool LimitSourcesChanged(const Heartbeat_t &heartbeat) const;
 
     /// One gateway's entry of "rssiList": its leaves and the values they hold, as numbers.
@@ -196,6 +200,11 @@ private:
     /// The payload of the heartbeat last applied: the other gateways relay the same bytes, which
     /// are a repeat without being decoded again.
     QByteArray m_lastAppliedPayload;
+    /// The frame that brought it (empty when it came otherwise): another gateway's relay of the
+    /// same frame is a repeat without its checksum being checked again.
+    QByteArray m_lastAppliedFrame;
+    /// Heartbeats applied so far.
+    quint64 m_nHeartbeatsApplied = 0;
     /// Set once the fixed limits of the configuration items are known to be written.
     bool m_bFixedLimitsWritten = false;
 
