@@ -169,8 +169,11 @@ TransmitterStore::TransmitterStore(QObject *parent, Clock::Ptr_t pClock)
                 Qt::QueuedConnection);
         connect(pTransmitters, &DeviceController::DeviceRemoved, this,
                 &TransmitterStore::OnMivoTransmitterDeviceRemoved, Qt::QueuedConnection);
+        // Reports come a few thousand a second, and the controller hands them over from an event of
+        // its own, merged per transmitter and after its DeviceAdded: on one thread each goes straight
+        // into the store, without another posted event per report.
         connect(pTransmitters, &DeviceController::AttributesUpdated, this,
-                &TransmitterStore::OnMivoTransmitterAttributeUpdated, Qt::QueuedConnection);
+                &TransmitterStore::OnMivoTransmitterAttributeUpdated, Qt::AutoConnection);
         connect(pTransmitters, &DeviceController::DevicePayloadAvailable, this,
                 &TransmitterStore::OnMivoDataPacketFromTransmitterAvailable, Qt::QueuedConnection);
     }

@@ -34,8 +34,10 @@ namespace K7V
 /// counts down group broadcasts, and writes one heartbeat log file per logged transmitter.
 ///
 /// Lives on the GUI thread. The controllers' signals arrive queued, so a handler sees the
-/// controller's state after the signal; the countdown timer and the store's own broadcast signals
-/// are connected directly. No locks. The countdown goes by the clock it is given (the system clock
+/// controller's state after the signal, except the gateways' relays and the transmitters' reports:
+/// the controllers hand those over from events of their own, in batches, and on one thread they
+/// come in directly. The countdown timer and the store's own broadcast signals are connected
+/// directly. No locks. The countdown goes by the clock it is given (the system clock
 /// unless a test gives it one it drives).
 class TransmitterStore : public Store
 {
