@@ -175,6 +175,25 @@ void QQmlSortFilterProxyModel::setFilterRole(int role)
     emit filterRoleChanged(role);
 }
 
+void QQmlSortFilterProxyModel::setOrderHeld(bool held)
+{
+    if (m_orderHeld == held)
+        return;
+    m_orderHeld = held;
+    // Let go, the rows take the order asked for meanwhile, in the next pass: the input that ended the
+    // hold (a click's release) is handled first, on the rows it was aimed at.
+    if (!held && m_resortHeld)
+    {
+        m_resortHeld = false;
+        if (!m_invalidationQueued)
+        {
+            m_invalidationQueued = true;
+            QMetaObject::invokeMethod(this, "runQueuedInvalidate", Qt::QueuedConnection);
+        }
+    }
+    emit orderHeldChanged();
+}
+
 void QQmlSortFilterProxyModel::sort(int column, Qt::SortOrder order)
 {
     if (m_sortColumn == column && m_sortOrder == order)
@@ -678,8 +697,17 @@ void QQmlSortFilterProxyModel::runQueuedInvalidate()
 void QQmlSortFilterProxyModel::invalidate()
 {
     m_invalidationQueued = false;
-    if (m_completed && !m_resetting && sourceModel())
-        showWholeOrder();
+    if (!m_completed || m_resetting || !sourceModel())
+        return;
+    if (m_orderHeld)
+    {
+        // The filters still decide which rows show; the order waits for the hold to end.
+        m_rowsOutOfOrder = true;
+        m_resortHeld = true;
+        showRows(orderFilteredAgain());
+        return;
+    }
+    showWholeOrder();
 }
 
 void QQmlSortFilterProxyModel::showWholeOrder()
@@ -781,6 +809,29 @@ QList<int> QQmlSortFilterProxyModel::orderWithChangedRows(const QList<int> &chan
     return order;
 }
 
+QList<int> QQmlSortFilterProxyModel::orderWithChangedRowsHeld(const QList<int> &changed) const
+{
+    QList<bool> isChanged(m_sourceRowCount, false);
+    for (int row : changed)
+        isChanged[row] = true;
+    const QList<int> &shown = proxyRows();
+    QList<int> order;
+    order.reserve(m_rows.size());
+    for (int row : std::as_const(m_rows))
+    {
+        if (!isChanged.at(row) || filterAcceptsRow(row, QModelIndex()))
+            order.append(row);
+    }
+    QList<int> entering;
+    for (int row : changed)
+    {
+        if (shown.at(row) < 0 && filterAcceptsRow(row, QModelIndex()))
+            entering.append(row);
+    }
+    placeRows(order, entering);
+    return order;
+}
+
 void QQmlSortFilterProxyModel::placeRows(QList<int> &order, const QList<int> &rows) const
 {
     if (rows.isEmpty())
@@ -872,7 +923,9 @@ void QQmlSortFilterProxyModel::showRows(const QList<int> &after)
     if (SameOrder(after, m_rows))
         return;
     const OrderChangeCount count = CountOrderChange(m_rows, after);
-    if (stepsCostMore(count, std::max(m_rows.size(), after.size())))
+    // A layout change leaves each delegate in its place with the row now there: while a row is in
+    // use its delegate must keep it.
+    if (!m_orderHeld && stepsCostMore(count, std::max(m_rows.size(), after.size())))
         showRowsInFewSteps(after, count);
     else
         showRowsStepByStep(after);
@@ -1003,6 +1056,15 @@ void QQmlSortFilterProxyModel::sourceRowsChanged(const QList<int> &changed)
     {
         // The rows stay where they are until something sorts them again.
         m_rowsOutOfOrder = true;
+        return;
+    }
+    // While the order is held the filters still decide which rows show (a delayed proxy in its
+    // queued pass).
+    if (m_completed && m_orderHeld && !m_delayed)
+    {
+        m_rowsOutOfOrder = true;
+        m_resortHeld = true;
+        showRows(orderWithChangedRowsHeld(changed));
         return;
     }
     if (m_delayed && m_completed)

@@ -58,6 +58,13 @@ class QQmlSortFilterProxyModel : public QAbstractProxyModel,
     Q_PROPERTY(bool isSortLocaleAware READ isSortLocaleAware WRITE setSortLocaleAware NOTIFY sortLocaleAwareChanged)
     Q_PROPERTY(int sortRole READ sortRole WRITE setSortRole NOTIFY sortRoleChanged)
     Q_PROPERTY(int filterRole READ filterRole WRITE setFilterRole NOTIFY filterRoleChanged)
+    /// While true (a control of a row is in use) the rows shown keep their order: no re-sort moves
+    /// one, whatever asks for it (a change of the data, of the sorters, of the time an age sorter
+    /// reads). Rows still come and go (the source's, and those the filters show or hide), each run
+    /// told as an insertion or a removal of its own, never as a layout change, so that every delegate
+    /// keeps its row. The re-sort asked for meanwhile runs once the hold ends, in the next pass of
+    /// the event loop.
+    Q_PROPERTY(bool orderHeld READ orderHeld WRITE setOrderHeld NOTIFY orderHeldChanged)
 
 public:
     explicit QQmlSortFilterProxyModel(QObject *parent = nullptr);
@@ -93,6 +100,8 @@ public:
     void setSortRole(int role);
     int filterRole() const { return m_filterRole; }
     void setFilterRole(int role);
+    bool orderHeld() const { return m_orderHeld; }
+    void setOrderHeld(bool held);
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     /// Sorts by the sorters; a negative column keeps the source order, descending reverses.
@@ -151,6 +160,7 @@ Q_SIGNALS:
     void sortLocaleAwareChanged(bool sortLocaleAware);
     void sortRoleChanged(int sortRole);
     void filterRoleChanged(int filterRole);
+    void orderHeldChanged();
 
 public Q_SLOTS:
     /// The pattern, with the case sensitivity kept, as QSortFilterProxyModel takes it.
@@ -222,6 +232,9 @@ private:
     /// The rows to show after the rows `changed` (source rows) changed: the others keep their order
     /// and place, the changed ones that pass the filter go where the order puts them.
     QList<int> orderWithChangedRows(const QList<int> &changed) const;
+    /// The same while the order is held: the rows shown that still pass keep their places, the
+    /// changed rows that pass now come in where the order puts them.
+    QList<int> orderWithChangedRowsHeld(const QList<int> &changed) const;
     /// The rows shown after filtering again: the rows that still pass keep their order, the rows
     /// that pass now go where the order puts them.
     QList<int> orderFilteredAgain() const;
@@ -232,8 +245,8 @@ private:
     bool inOrder(const QList<int> &order) const;
 
     /// Brings the rows shown to `after` and tells the views each change as it is taken: removals,
-    /// moves and insertions while they are few (each row that moves keeps its delegate), else
-    /// `showRowsInFewSteps`.
+    /// moves and insertions while they are few (each row that moves keeps its delegate) or while the
+    /// order is held, else `showRowsInFewSteps`.
     void showRows(const QList<int> &after);
     /// Whether telling the change step by step costs the views or the model more than a walk over
     /// the rows: some steps on `rows` rows.
@@ -277,6 +290,9 @@ private:
     /// The rows shown may be out of the order the sorters give: their data changed while
     /// dynamicSortFilter was off, or the roles changed. A full re-sort puts them in order.
     bool m_rowsOutOfOrder = false;
+    /// The rows keep their order (orderHeld), and a re-sort waits for the hold to end.
+    bool m_orderHeld = false;
+    bool m_resortHeld = false;
     bool m_resetting = false;
     bool m_rolesPending = false;
     int m_sortColumn = -1;

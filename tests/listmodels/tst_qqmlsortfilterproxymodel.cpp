@@ -215,6 +215,8 @@ private Q_SLOTS:
     void costlyReorderIsOneLayoutChangeThatKeepsEveryIndex();
     void changeAllOverIsFewNotifications_data();
     void changeAllOverIsFewNotifications();
+    void heldOrderLetsRowsOnlyComeAndGo_data();
+    void heldOrderLetsRowsOnlyComeAndGo();
     void sourceLayoutChangeIsPassedOnWithItsHint_data();
     void sourceLayoutChangeIsPassedOnWithItsHint();
     void singleRoleFilteringAndSortingSetNotifyAndAct_data();
@@ -927,6 +929,112 @@ void TestQQmlSortFilterProxyModel::changeAllOverIsFewNotifications()
         else
             QVERIFY2(!index.isValid(), qPrintable(uuid));
     }
+}
+
+void TestQQmlSortFilterProxyModel::heldOrderLetsRowsOnlyComeAndGo_data()
+{
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("afterwards");
+    for (const bool delayed : {false, true})
+    {
+        const char *mode = delayed ? "delayed" : "direct";
+        QTest::addRow("%s, the sorter reversed", mode) << delayed << "reverse" << "layout";
+        QTest::addRow("%s, two rows sort elsewhere", mode) << delayed << "two rows" << "mov";
+        QTest::addRow("%s, every other row leaves by its data", mode) << delayed << "rows leave" << "";
+        QTest::addRow("%s, the filter lets the inactive rows in", mode) << delayed << "rows come" << "";
+        QTest::addRow("%s, the source removes rows", mode) << delayed << "source removes" << "";
+    }
+}
+
+/// While the order is held (a control of a row in use) nothing moves a row shown, whatever asks for a
+/// re-sort: rows only come and go, each run told as an insertion or a removal, so every delegate keeps
+/// its row. The re-sort asked for meanwhile comes once the hold ends, in the next pass.
+void TestQQmlSortFilterProxyModel::heldOrderLetsRowsOnlyComeAndGo()
+{
+    QFETCH(bool, delayed);
+    QFETCH(QString, change);
+    QFETCH(QString, afterwards);
+    // 40 active rows with frequencies 0, 2, 4 ...; the inactive ones have the odd frequencies.
+    const int rows = 40;
+    QSListModel source;
+    QVariantList initial;
+    for (int row = 0; row < 2 * rows; ++row)
+        initial.append(Row(QString::number(row), QString::number(row), row % 2 == 0, row));
+    source.insert(0, initial);
+    QQmlSortFilterProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ActiveByFrequency shown(proxy, source, delayed);
+    const QStringList before = Uuids(proxy);
+    QSignalSpy heldChanges(&proxy, &QQmlSortFilterProxyModel::orderHeldChanged);
+    proxy.setOrderHeld(true);
+    QCOMPARE(heldChanges.size(), 1);
+    ViewLog viewLog(proxy);
+
+    if (change == "reverse")
+    {
+        shown.byFrequency.setSortOrder(Qt::DescendingOrder);
+    }
+    else if (change == "two rows")
+    {
+        source.setProperty(0, "frequency", Attribute(5 * rows));
+        source.setProperty(2 * rows - 2, "frequency", Attribute(-1));
+    }
+    else if (change == "rows leave")
+    {
+        for (int row = 0; row < 2 * rows; row += 4)
+            source.setProperty(row, "active", Attribute(false));
+    }
+    else if (change == "rows come")
+    {
+        shown.active.setEnabled(false);
+    }
+    else
+    {
+        for (int row = 2 * rows - 8; row >= 0; row -= 8)
+            source.remove(row, 1);
+    }
+    Settle();
+
+    QCOMPARE(viewLog.count("layout"), 0);
+    QCOMPARE(viewLog.count("mov"), 0);
+    QCOMPARE(viewLog.count("reset"), 0);
+    QCOMPARE(viewLog.shown, Uuids(proxy));
+    // The rows that stayed keep their order.
+    QStringList stayed;
+    for (const QString &uuid : before)
+    {
+        if (Uuids(proxy).contains(uuid))
+            stayed.append(uuid);
+    }
+    QStringList stayedNow;
+    for (const QString &uuid : Uuids(proxy))
+    {
+        if (before.contains(uuid))
+            stayedNow.append(uuid);
+    }
+    QCOMPARE(stayedNow, stayed);
+    if (change == "reverse" || change == "two rows")
+        QCOMPARE(Uuids(proxy), before);
+
+    // Let go, the rows take the order the sorters and the data give, in the next pass.
+    viewLog.lines.clear();
+    proxy.setOrderHeld(false);
+    QCOMPARE(viewLog.lines, QStringList());
+    Settle();
+    QStringList sorted = Uuids(proxy);
+    std::stable_sort(sorted.begin(), sorted.end(), [&proxy, &source, &change](const QString &a, const QString &b) {
+        Q_UNUSED(proxy);
+        const auto frequency = [&source](const QString &uuid) {
+            return source.get(source.indexOf("modelUuid", uuid)).value("frequency").toMap().value("value").toInt();
+        };
+        return change == "reverse" ? frequency(a) > frequency(b) : frequency(a) < frequency(b);
+    });
+    QCOMPARE(Uuids(proxy), sorted);
+    if (afterwards.isEmpty())
+        QCOMPARE(viewLog.lines, QStringList());
+    else
+        QVERIFY2(viewLog.count(afterwards) > 0, qPrintable(viewLog.lines.join(", ")));
 }
 
 void TestQQmlSortFilterProxyModel::sourceLayoutChangeIsPassedOnWithItsHint_data()
