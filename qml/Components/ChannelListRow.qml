@@ -20,6 +20,12 @@ FocusScope {
     // The page holding the column widths.
     property var page: null
     property int nameMaximumLength: 32767
+    // The table's row whose control is in use (StoreListView.rowInUse).
+    property Item rowInUse: null
+    // Whether a control of this row is in use: the table keeps this row in this delegate meanwhile.
+    readonly property bool inUse: rowInUse === channelRow
+    // The channel the row's controls act on, taken as one of them came into use.
+    property string usedChannelId: ""
     readonly property string channelId: Utils.isValueValid(model[Channels.idKey]) ? String(model[Channels.idKey]) : ""
     readonly property var txId: Attributes.getValue(model[Channels.txIdKey])
     readonly property var rxUuid: Attributes.getValue(model[Channels.rxUuidKey])
@@ -50,6 +56,12 @@ FocusScope {
     // Column of the cell row that holds the remove button.
     readonly property int notificationColumn: 7
 
+    // The channel the row's controls act on: the one the row showed as one of them came into use,
+    // else the one it shows.
+    function targetChannelId() {
+        return inUse && usedChannelId !== "" ? usedChannelId : channelId
+    }
+
     function isPending(attribute) {
         return Attributes.isRequestPending(attribute)
     }
@@ -66,13 +78,13 @@ FocusScope {
             console.warn("Invalid slot index requested: " + text)
             return
         }
-        AppActions.ChannelConfigSetRequest(channelId, Channels.slotIndexKey, slot)
+        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.slotIndexKey, slot)
     }
 
     function requestName(name) {
         if (txInRange)
             txLiveData.setConfigRequest(Devices.tx.nameKey, name)
-        AppActions.ChannelConfigSetRequest(channelId, Channels.nameKey, name)
+        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.nameKey, name)
     }
 
     // Frequencies compare in whole kHz; the devices get kHz, the channel MHz.
@@ -84,13 +96,13 @@ FocusScope {
             txLiveData.setConfigRequest(Devices.tx.freqKey, frequencyKHz)
         if (rxChannelLiveData.isActive)
             rxChannelLiveData.setConfigRequest(Devices.rx.channel.frequencyKey, frequencyKHz)
-        AppActions.ChannelConfigSetRequest(channelId, Channels.freqKey, requested)
+        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.freqKey, requested)
     }
 
     function requestGroup(requested) {
         if (txInRange)
             txLiveData.setConfigRequest(Devices.tx.groupKey, Devices.tx.createMivoGroup(requested))
-        AppActions.ChannelConfigSetRequest(channelId, Channels.groupKey, requested)
+        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.groupKey, requested)
     }
 
     function navigateUp(column) {
@@ -106,6 +118,7 @@ FocusScope {
     objectName: "delegate"
     width: page ? page.rowWidth : 0
     height: 40
+    onInUseChanged: usedChannelId = inUse ? channelId : ""
 
     // The row is a focus scope of its own: the list gives its current row the focus, and the cell
     // that held the focus inside the row keeps it.
@@ -186,8 +199,8 @@ FocusScope {
                 elide: Text.ElideMiddle
 
                 onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
-                onAccepted: validateItem(channelRow.channelId, inputText.text)
-                onItemSelected: (selectedDisplayText) => validateItem(channelRow.channelId, selectedDisplayText)
+                onAccepted: validateItem(channelRow.targetChannelId(), inputText.text)
+                onItemSelected: (selectedDisplayText) => validateItem(channelRow.targetChannelId(), selectedDisplayText)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
             }
@@ -215,8 +228,8 @@ FocusScope {
                 font.pixelSize: 12
 
                 onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
-                onAccepted: validateItem(channelRow.channelId, inputText.text)
-                onItemSelected: (selectedDisplayText) => validateItem(channelRow.channelId, selectedDisplayText)
+                onAccepted: validateItem(channelRow.targetChannelId(), inputText.text)
+                onItemSelected: (selectedDisplayText) => validateItem(channelRow.targetChannelId(), selectedDisplayText)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
             }
@@ -316,7 +329,7 @@ FocusScope {
                 readonly property int componentIndex: 6
 
                 function remove() {
-                    AppActions.RemoveChannelFromInventory(channelRow.channelId)
+                    AppActions.RemoveChannelFromInventory(channelRow.targetChannelId())
                 }
 
                 objectName: "delegateDeleteButton"

@@ -59,10 +59,19 @@ Item {
     // the order of their values again once the person lets go.
     readonly property bool scrolling: listView.moving || scrollBar.pressed
     // True while the keys are on a control of one of the rows that takes typed text (a field, a
-    // selected name). The rows keep their order meanwhile, as while scrolling: a re-sort that moves
-    // many rows reaches the view as one layout change, which leaves each delegate in its place with
-    // the row now there, and the typing would stay with the place instead of its row.
+    // selected name); its row is in use (`rowInUse`).
     readonly property bool editingRow: keysWatch.onTextInRow
+    // The row whose control is in use (the keys on it, its pop-up open, a pointer pressed on the row);
+    // null while none is. The rows keep their order meanwhile and every re-sort waits (one by the
+    // clock too): a re-sort that moves many rows reaches the view as one layout change, which leaves
+    // each delegate in its place with the row now there. So the control acts on the row the person
+    // started to use it on; a row that goes ends the use. A row's request names the device its row
+    // showed as it came into use.
+    readonly property Item rowInUse: rowUse.row
+    // The control that takes the keys, with the ring, when the row whose control had them goes
+    // (removed, or filtered out); by default the first control of the entry row below the rows, or
+    // where there is none, of the header.
+    property Item rowSuccessor: null
     property alias filters: ownProxyModel.filters
     property K7vSortFilterProxyModel proxyModel: ownProxyModel
     property K7vSortOrderTracker sortOrderTracker: K7vSortOrderTracker {}
@@ -80,6 +89,9 @@ Item {
             return
         keptPlace.pending = true
         keptPlace.place = listView.contentY - listView.originY
+        // A row in use stays where it is on screen, whatever comes and goes above it.
+        keptPlace.row = storeListView.rowInUse
+        keptPlace.rowOffset = keptPlace.row !== null ? keptPlace.row.y - listView.contentY : 0
         Qt.callLater(restorePlace) // qmllint disable
     }
 
@@ -89,7 +101,11 @@ Item {
         keptPlace.pending = false
         listView.forceLayout()
         const end = Math.max(0, listView.contentHeight - listView.height)
-        const contentY = listView.originY + Math.min(keptPlace.place, end)
+        const row = keptPlace.row
+        keptPlace.row = null
+        const place = row !== null && row === storeListView.rowInUse && row.visible
+                ? Math.max(0, row.y - keptPlace.rowOffset - listView.originY) : keptPlace.place
+        const contentY = listView.originY + Math.min(place, end)
         if (listView.contentY === contentY)
             return
         // Placing the view stops its glide; a glide the person started goes on from the place.
@@ -119,7 +135,8 @@ Item {
         property ListModel emptyModel: ListModel {}
 
         sourceModel: storeListView.filterable ? storeListView.model : emptyModel
-        dynamicSortFilter: storeListView.dynamicSortFilter && !storeListView.scrolling && !storeListView.editingRow
+        dynamicSortFilter: storeListView.dynamicSortFilter && !storeListView.scrolling
+        orderHeld: storeListView.rowInUse !== null
         delayed: storeListView.delayed
     }
 
@@ -133,6 +150,15 @@ Item {
 
         property bool pending: false
         property real place: 0
+        // The row in use as the pass began, and its distance from the view's top.
+        property Item row: null
+        property real rowOffset: 0
+    }
+
+    RowUse {
+        id: rowUse
+
+        content: listView.contentItem
     }
 
     Connections {
@@ -203,6 +229,11 @@ Item {
 
         ListView {
             id: listView
+
+            // Read by the focus keeper when the row whose control had the keys goes.
+            readonly property Item rowSuccessor: storeListView.rowSuccessor !== null
+                                                 ? storeListView.rowSuccessor
+                                                 : listView.footerItem !== null ? listView.footerItem : headerArea
 
             objectName: "listView"
             anchors.fill: parent

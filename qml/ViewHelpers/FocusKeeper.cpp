@@ -2,6 +2,7 @@
 
 #include "ReadingOrder.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -608,10 +609,16 @@ void FocusKeeper::FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusR
         ring = m_reasons.value(stop, Qt::OtherFocusReason);
     else if (reason != Qt::MouseFocusReason && !isKeyboardReason(reason) && LastInputByKeys(window))
         ring = Qt::TabFocusReason;
-    m_lastPlace.insert(window, {row->parentItem()->parentItem(), index.toInt(), stop->objectName(), ring});
-    // A stop that goes with its row (hidden as the list lets the row go, then destroyed) while it has
-    // the keys, or while its window is behind a question, leaves them on nothing: the same control
-    // of the row in its place takes them.
+    // The row is followed by the list's model: a re-sort or a removal above it moves it, and it
+    // goes with the row. A list of JavaScript values has no rows to follow.
+    QQuickItem *list = row->parentItem()->parentItem();
+    const auto *model = qobject_cast<const QAbstractItemModel *>(list->property("model").value<QObject *>());
+    const QPersistentModelIndex rowIndex = model != nullptr ? QPersistentModelIndex(model->index(index.toInt(), 0))
+                                                            : QPersistentModelIndex();
+    m_lastPlace.insert(window, {list, rowIndex, stop->objectName(), ring});
+    // A stop that goes (hidden as the list lets the row go, then destroyed) while it has the keys, or
+    // while its window is behind a question, leaves them on nothing: the same control of its row
+    // takes them, or where the row went the list's successor.
     const QPointer<QQuickWindow> guarded(window);
     const auto takeOver = [this, guarded] {
         QMetaObject::invokeMethod(this, [this, guarded] { TakeOverPlace(guarded); }, Qt::QueuedConnection);
@@ -633,32 +640,73 @@ void FocusKeeper::TakeOverPlace(QQuickWindow *window)
 void FocusKeeper::GiveBack(QQuickWindow *window)
 {
     QQuickItem *last = m_lastStop.value(window);
-    QQuickItem *stop = isStop(last) && last->window() == window ? last : StopInPlace(window);
-    if (!isStop(stop) || stop->window() != window || stop->hasActiveFocus())
+    // A stop still shown keeps its claim (one disabled under the keys takes them back once enabled).
+    if (last != nullptr && last->window() == window && last->isVisible())
+    {
+        if (!isStop(last) || last->hasActiveFocus())
+            return;
+        const Qt::FocusReason reason = m_reasons.value(last, m_lastPlace.value(window).reason);
+        Remember(last, reason);
+        last->forceActiveFocus(isKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
         return;
-    const Qt::FocusReason reason = m_reasons.value(stop, m_lastPlace.value(window).reason);
-    Remember(stop, reason);
-    stop->forceActiveFocus(isKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
+    }
+    if (!m_lastPlace.value(window).list)
+        return;
+    if (QQuickItem *stop = StopOfRow(window))
+    {
+        if (stop->hasActiveFocus())
+            return;
+        const Qt::FocusReason reason = m_reasons.value(stop, m_lastPlace.value(window).reason);
+        Remember(stop, reason);
+        stop->forceActiveFocus(isKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
+        return;
+    }
+    // The row went: the use of its control ended without the person, who is shown where the keys are.
+    QQuickItem *successor = RowSuccessor(window);
+    if (successor == nullptr || successor->hasActiveFocus())
+        return;
+    Remember(successor, Qt::TabFocusReason);
+    successor->forceActiveFocus(Qt::TabFocusReason);
 }
 
-QQuickItem *FocusKeeper::StopInPlace(const QQuickWindow *window) const
+QQuickItem *FocusKeeper::StopOfRow(const QQuickWindow *window) const
+{
+    const Place place = m_lastPlace.value(window);
+    if (!place.list || !place.row.isValid())
+        return nullptr;
+    const int wanted = place.row.row();
+    const auto rowShown = [&place, wanted]() -> QQuickItem * {
+        const QQuickItem *content = itemProperty(place.list, "contentItem");
+        for (QQuickItem *row : content != nullptr ? content->childItems() : QList<QQuickItem *>())
+        {
+            const QVariant index = row->property("index");
+            if (index.isValid() && index.toInt() == wanted && row->isVisible())
+                return row;
+        }
+        return nullptr;
+    };
+    QQuickItem *row = rowShown();
+    // A row the list let go as it moved out of sight is shown again, unless a person moves the list.
+    if (row == nullptr && !place.list->property("moving").toBool())
+    {
+        const int contain = enumValue(place.list, "PositionMode", "Contain");
+        if (contain >= 0)
+            QMetaObject::invokeMethod(place.list, "positionViewAtIndex", Q_ARG(int, wanted), Q_ARG(int, contain));
+        QMetaObject::invokeMethod(place.list, "forceLayout");
+        row = rowShown();
+    }
+    return row != nullptr ? stopNamed(row, place.name) : nullptr;
+}
+
+QQuickItem *FocusKeeper::RowSuccessor(const QQuickWindow *window) const
 {
     const Place place = m_lastPlace.value(window);
     if (!place.list)
         return nullptr;
-    // The row at that index, else the one just above it (the list is shorter now).
-    QQuickItem *best = nullptr;
-    int bestIndex = -1;
-    const QQuickItem *content = itemProperty(place.list, "contentItem");
-    for (QQuickItem *row : content != nullptr ? content->childItems() : QList<QQuickItem *>())
-    {
-        const QVariant index = row->property("index");
-        if (!index.isValid() || !row->isVisible() || index.toInt() > place.row || index.toInt() <= bestIndex)
-            continue;
-        best = row;
-        bestIndex = index.toInt();
-    }
-    return best != nullptr ? stopNamed(best, place.name) : nullptr;
+    QQuickItem *named = itemProperty(place.list, "rowSuccessor");
+    if (named == nullptr || named->window() != window)
+        return nullptr;
+    return isStop(named) ? named : FirstStopIn(named);
 }
 
 void FocusKeeper::Remember(QQuickItem *item, Qt::FocusReason reason)

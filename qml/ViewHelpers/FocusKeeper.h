@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,8 +32,11 @@ namespace K7V
 ///   own (an editable box's text).
 /// - Nothing that is no stop of the Tab chain keeps the keys: a list that makes a row current gives
 ///   that row the keys within the list, and a window made active gives them back to such a row;
-///   the stop that had them takes them back. Where its row went (removed, or made anew), the same
-///   control of the row now in its place takes them.
+///   the stop that had them takes them back. A stop whose row is made anew (its delegate released)
+///   is followed to its row: the same control of that row, wherever the list shows it, takes them.
+///   Where the row went (removed, or filtered out), the list's named successor (its `rowSuccessor`,
+///   a control or an area whose first control it is) takes them with the ring: never a control of
+///   whatever row took its place.
 /// - The ring marks the keys that came by the keyboard. A control that gets the keys back (its window
 ///   active again, a popup closed, enabled again) shows the ring as it did when it last had them; a
 ///   successor given the keys after a step (`handTo`) shows it when the step came by a key.
@@ -91,22 +95,27 @@ private:
     bool TabKey(QQuickWindow *window, QKeyEvent *event);
     bool FocusIn(QQuickItem *item, QFocusEvent *event);
     void Remember(QQuickItem *item, Qt::FocusReason reason);
-    /// The control in the place of the stop that last had the keys in `window`'s list: the same name
-    /// in the row now at that row's index; null when there is none.
-    QQuickItem *StopInPlace(const QQuickWindow *window) const;
+    /// The control of the row of the stop that last had the keys in `window`'s list, named as that
+    /// stop, wherever the list shows the row now (the list is moved to show it, unless a person moves
+    /// it); null when the row went or has no such control.
+    QQuickItem *StopOfRow(const QQuickWindow *window) const;
+    /// The successor the list of the stop that last had the keys names for a row that went; null when
+    /// it names none that can take the keys.
+    QQuickItem *RowSuccessor(const QQuickWindow *window) const;
     /// Follows where `stop`, given the keys for `reason`, lies in a list.
     void FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason);
     /// While no stop holds the keys in `window`: gives them back (GiveBack).
     void TakeOverPlace(QQuickWindow *window);
-    /// Gives the keys back to the stop that had them last in `window`, else to the control in its
-    /// place, with the ring it had.
+    /// Gives the keys back to the stop that had them last in `window`, else to the same control of
+    /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
     void GiveBack(QQuickWindow *window);
 
-    // Where in a list a stop lies: the list, its row's index, its name.
+    // Where in a list a stop lies: the list, its row (followed through every change of the list's
+    // model; invalid once the row went), its name.
     struct Place
     {
         QPointer<QQuickItem> list;
-        int row = -1;
+        QPersistentModelIndex row;
         QString name;
         Qt::FocusReason reason = Qt::OtherFocusReason;
     };

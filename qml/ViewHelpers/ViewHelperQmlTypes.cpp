@@ -7,6 +7,7 @@
 #include "PendingRequest.h"
 #include "QmlModuleRegistration.h"
 #include "ReadingOrder.h"
+#include "RowUse.h"
 #include "ScreenArea.h"
 #include "TypedText.h"
 
@@ -29,6 +30,7 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     qmlRegisterType<NumberEntry>(uri, 1, 0, "NumberEntry");
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
     qmlRegisterType<ReadingOrder>(uri, 1, 0, "ReadingOrder");
+    qmlRegisterType<RowUse>(uri, 1, 0, "RowUse");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");
     qmlRegisterUncreatableType<TypedText>(uri, 1, 0, "TypedText", QStringLiteral("TypedText is an attached property"));
 }

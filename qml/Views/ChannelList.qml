@@ -308,6 +308,7 @@ K7vWindow {
 
             delegate: ChannelListRow {
                 listView: storeListView.view
+                rowInUse: storeListView.rowInUse
                 page: searchablePage
                 nameMaximumLength: channelListWindow.nameMaximumLength
             }

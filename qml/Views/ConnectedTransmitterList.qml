@@ -228,6 +228,16 @@ K7vWindow {
                 }
                 readonly property var txLastSeen: Attributes.getValue(model[Devices.tx.lastHeartbeatKey])
                 readonly property bool rowSelected: model[Devices.tx.rowSelectedKey] === true
+                // Whether a control of this row is in use: the list keeps this row in this delegate meanwhile.
+                readonly property bool inUse: listView.rowInUse === listDelegate
+                // The device the row's controls act on, taken as one of them came into use.
+                property var usedDevice: null
+
+                // The transmitter the row's controls act on: the one the row showed as one of them came
+                // into use, else the one it shows.
+                function target() {
+                    return inUse && usedDevice !== null ? usedDevice : { "family": family, "id": deviceId }
+                }
 
                 function getAttribute(key) {
                     return model[key]
@@ -238,18 +248,20 @@ K7vWindow {
                 }
 
                 function setConfigRequest(key, value) {
-                    if (!Utils.isValueValid(family) || family === "" || !Utils.isValueValid(key)
+                    const device = target()
+                    if (!Utils.isValueValid(device.family) || device.family === "" || !Utils.isValueValid(key)
                             || !Utils.isValueValid(value))
                         return
-                    requestWatch.claim(family, deviceId, {}, key, value)
-                    Devices.setConfigRequest(family, deviceId, key, value)
+                    requestWatch.claim(device.family, device.id, {}, key, value)
+                    Devices.setConfigRequest(device.family, device.id, key, value)
                 }
 
                 function sendCommandRequest(command, payload) {
-                    if (!Utils.isValueValid(family) || family === "" || !Utils.isValueValid(command)
+                    const device = target()
+                    if (!Utils.isValueValid(device.family) || device.family === "" || !Utils.isValueValid(command)
                             || !Utils.isValueValid(payload))
                         return
-                    Devices.sendCommandRequest(family, deviceId, command, payload)
+                    Devices.sendCommandRequest(device.family, device.id, command, payload)
                 }
 
                 // MHz; -1 (not known) while the frequency is unknown or the transmitter belongs to another session.
@@ -278,6 +290,7 @@ K7vWindow {
 
                 width: transmitterWindow.rowWidth
                 height: listView.delegateHeight
+                onInUseChanged: usedDevice = inUse ? { "family": family, "id": deviceId } : null
                 radius: listView.delegateCornerRadius
                 color: Style.colors.secondaryBackgroundColor
 
@@ -300,9 +313,10 @@ K7vWindow {
                             ButtonGroup.group: selectGroup
 
                             onCheckedChanged: {
-                                if (checked === listDelegate.rowSelected || listDelegate.deviceId === "")
+                                const txId = listDelegate.target().id
+                                if (checked === listDelegate.rowSelected || txId === "")
                                     return
-                                transmitterWindow.toggleSelected(listDelegate.deviceId, checked)
+                                transmitterWindow.toggleSelected(txId, checked)
                             }
                         }
                     }

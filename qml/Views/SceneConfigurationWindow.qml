@@ -650,6 +650,10 @@ K7vWindow {
         required property int index
         required property var model
         readonly property string uuid: String(model[Channels.idKey])
+        // Whether a control of this row is in use: the list keeps this row in this delegate meanwhile.
+        readonly property bool inUse: channelListView.rowInUse === channelRow
+        // The channel the row's box acts on, taken as it came into use.
+        property string usedUuid: ""
         readonly property bool isInScene: {
             const scenes = model[Channels.scenesKey]
             if (!Utils.isValueValid(scenes) || scenes.length === undefined)
@@ -667,6 +671,7 @@ K7vWindow {
 
         objectName: "channelListDelegate"
         width: sceneConfigurationWindow.channelListProperties.rowWidth
+        onInUseChanged: usedUuid = inUse ? uuid : ""
         height: channelListView.delegateHeight
         radius: channelListView.delegateCornerRadius
         color: Style.colors.secondaryBackgroundColor
@@ -684,10 +689,12 @@ K7vWindow {
                     ButtonGroup.group: sceneConfigurationWindow.selectGroup
 
                     onReleased: {
+                        const uuid = channelRow.inUse && channelRow.usedUuid !== "" ? channelRow.usedUuid
+                                                                                   : channelRow.uuid
                         if (channelRow.isInScene)
-                            AppActions.RemoveSceneChannels([channelRow.uuid], sceneConfigurationWindow.sceneId)
+                            AppActions.RemoveSceneChannels([uuid], sceneConfigurationWindow.sceneId)
                         else
-                            AppActions.AddSceneChannels([channelRow.uuid], sceneConfigurationWindow.sceneId)
+                            AppActions.AddSceneChannels([uuid], sceneConfigurationWindow.sceneId)
                     }
                 }
             }

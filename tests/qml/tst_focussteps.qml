@@ -249,7 +249,8 @@ K7vTestCase {
     }
 
     // Show Configuration: a row's remove button pressed by Space and the question answered by keys;
-    // the row goes, and the keys go to the remove button of the row now in its place.
+    // the row goes, and the keys go to the list's successor, the entry row's first field (never to a
+    // control of the row now in its place).
     function test_rowRemovedByKeys() {
         const window = openTool("channel")
         const button = (slot) => {
@@ -266,8 +267,7 @@ K7vTestCase {
         tryCompare(ChannelStore.channelInventory, "count", 3)
         window.requestActivate()
         tryCompare(window, "active", true)
-        // Listed by slot, highest first: slot 2 comes up into the place of slot 3.
-        checkSuccessor(window, () => button(2), "a row removed by keys")
+        checkSuccessor(window, () => findAll(window.contentItem, "slotEntry")[0] ?? null, "a row removed by keys")
     }
 
     // Show Configuration: the name of a channel whose transmitter is in range, edited by keys twice.
