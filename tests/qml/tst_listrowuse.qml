@@ -6,7 +6,8 @@ import "qrc:/"
 import "qrc:/Components"
 import "FocusWalk.js" as FocusWalk
 
-// Every list with controls in its rows, over the real stores, 40 rows each: a control of a row is
+// Every list with controls in its rows (Connected Transmitters, Receivers and Gateways, Show
+// Configuration, Scene Configuration's channels), over the real stores, 40 rows each: a control of a row is
 // put in use (its pop-up opened by a click, its text typed into its editor, the keys on its button),
 // and then the list is sorted anew, as one layout change (every row reversed), by a move (the row in
 // use to the list's end, out of sight) or by the clock (Last Seen, two days on). The control stays on
@@ -61,9 +62,12 @@ K7vTestCase {
         "gateways": { "url": "qrc:/Views/GatewayList.qml", "idKey": "modelUuid",
                       "idOf": (n) => "gw-use-" + (100 + n), "pattern": (n) => "GW " + (100 + n) },
         "channels": { "url": "qrc:/Views/ChannelList.qml", "idKey": Channels.idKey,
-                      "idOf": (n) => channelIds[n], "pattern": (n) => "Ch " + (100 + n) }
+                      "idOf": (n) => channelIds[n], "pattern": (n) => "Ch " + (100 + n) },
+        "scene": { "url": "qrc:/Views/SceneConfigurationWindow.qml", "idKey": Channels.idKey,
+                   "idOf": (n) => channelIds[n] }
     })
     property var channelIds: []
+    property string sceneId: ""
 
     function attribute(value, type) {
         return { "attributeType": type || "property", "value": value }
@@ -133,6 +137,9 @@ K7vTestCase {
             compare(found.length, 1)
             channelIds.push(found[0])
         }
+        AppActions.AddSceneToInventory({ "name": "Act" })
+        sceneId = ChannelStore.FindScene(Scenes.indexKey, 0)
+        verify(sceneId !== "")
     }
 
     function cleanupTestCase() {
@@ -157,6 +164,8 @@ K7vTestCase {
             verify(window !== null)
             window.width = 1400
             window.height = 700
+            if (name === "scene")
+                window.sceneId = sceneId
             if (name === "transmitters") {
                 // The ages are told against a present the test moves.
                 window.ageClock.running = false
@@ -176,7 +185,8 @@ K7vTestCase {
     }
 
     function listOf(window) {
-        const list = findChild(window.contentItem, "listView")
+        // Scene Configuration's channel list, else the window's one list.
+        const list = findChild(window.contentItem, "channelListView") ?? findChild(window.contentItem, "listView")
         verify(list !== null && list.proxyModel !== undefined, "the store list")
         return list
     }
@@ -214,14 +224,16 @@ K7vTestCase {
         return null
     }
 
+    // The requests sent, each by the device or channel it names.
     function requests() {
-        return dispatched.filter(entry => entry.type === "SetDeviceConfigRequest"
-                                          || entry.type === "ChannelConfigSetRequest")
-                         .map(entry => entry.type === "SetDeviceConfigRequest"
-                              ? { "id": String(entry.message.szDeviceId), "key": entry.message.szItemKey,
-                                  "value": entry.message.value }
-                              : { "id": String(entry.message.szUuid), "key": entry.message.szItem,
-                                  "value": entry.message.value })
+        const named = {
+            "SetDeviceConfigRequest": message => String(message.szDeviceId),
+            "ChannelConfigSetRequest": message => String(message.szUuid),
+            "AddSceneChannels": message => String(message.channelIds[0]),
+            "RemoveSceneChannels": message => String(message.channelIds[0])
+        }
+        return dispatched.filter(entry => named[entry.type] !== undefined)
+                         .map(entry => ({ "type": entry.type, "id": named[entry.type](entry.message) }))
     }
 
     function type(text) {
@@ -298,7 +310,9 @@ K7vTestCase {
             const proxy = listOf(window).proxyModel
             proxy.layoutChanged.disconnect(countWays)
             proxy.rowsMoved.disconnect(countMoves)
-            findChild(window.contentItem, "searchablePage").searchString = ""
+            const page = findChild(window.contentItem, "searchablePage")
+            if (page !== null)
+                page.searchString = ""
             if (name === "transmitters") {
                 window.now = window.sortedNow = present
                 const header = findChild(window.contentItem, "lastSeenHeader")
@@ -312,26 +326,44 @@ K7vTestCase {
         }
     }
 
-    function test_controlKeepsItsRow_data() {
+    // The cases of the lists named, each control of theirs with each way of a re-sort.
+    function keepCases(names) {
         const rows = []
         const controls = [
             ["transmitters", "groupBox", "popup"], ["transmitters", "nameDelegate", "editor"],
             ["receivers", "devideIdDelegate", "editor"], ["receivers", "flashButton", "keys"],
             ["gateways", "nameDelegate", "editor"],
-            ["channels", "groupComboBox", "popup"], ["channels", "channelNameDelegate", "editor"]
+            ["channels", "groupComboBox", "popup"], ["channels", "channelNameDelegate", "editor"],
+            ["scene", "membershipBox", "keys"]
         ]
         for (const [list, control, use] of controls) {
-            for (const way of ["layout", "moves"])
-                rows.push({ "tag": `${list} ${control} ${way}`, "list": list, "control": control, "use": use, "way": way })
+            if (names.indexOf(list) < 0)
+                continue
+            const ways = list === "transmitters" ? ["layout", "moves", "clock"] : ["layout", "moves"]
+            for (const way of ways)
+                rows.push({ "tag": `${list} ${control} ${way}`, "list": list, "control": control, "use": use,
+                            "way": way })
         }
-        rows.push({ "tag": "transmitters groupBox clock", "list": "transmitters", "control": "groupBox",
-                    "use": "popup", "way": "clock" })
-        rows.push({ "tag": "transmitters nameDelegate clock", "list": "transmitters", "control": "nameDelegate",
-                    "use": "editor", "way": "clock" })
         return rows
     }
 
+    function test_transmitterControlKeepsItsRow_data() {
+        return keepCases(["transmitters"])
+    }
+
+    function test_transmitterControlKeepsItsRow(data) {
+        checkControlKeepsItsRow(data)
+    }
+
+    function test_controlKeepsItsRow_data() {
+        return keepCases(["receivers", "gateways", "channels", "scene"])
+    }
+
     function test_controlKeepsItsRow(data) {
+        checkControlKeepsItsRow(data)
+    }
+
+    function checkControlKeepsItsRow(data) {
         const window = windowOf(data.list)
         if (data.way === "clock") {
             const header = findChild(window.contentItem, "lastSeenHeader")
