@@ -185,14 +185,14 @@ void RowUse::Update()
         // back to the control that had them: its row stays in use.
         if (QGuiApplication::focusWindow() == m_pWindow)
             m_pKeysRow = RowOf(m_pContent, m_pWindow->activeFocusItem());
-        QQuickItem *popupRow = PopupRow();
-        row = m_pKeysRow ? m_pKeysRow.data() : m_pPressedRow ? m_pPressedRow.data() : popupRow;
         // A list's header and footer (an entry row) lie among its rows but are none.
         const QQuickItem *view = m_pContent->parentItem();
-        if (row != nullptr && view != nullptr &&
-            (row == view->property("footerItem").value<QQuickItem *>() ||
-             row == view->property("headerItem").value<QQuickItem *>()))
-            row = nullptr;
+        const auto isRow = [view](const QQuickItem *item) {
+            return item != nullptr && (view == nullptr || (item != view->property("footerItem").value<QQuickItem *>() &&
+                                                           item != view->property("headerItem").value<QQuickItem *>()));
+        };
+        QQuickItem *popupRow = PopupRow();
+        row = isRow(m_pKeysRow) ? m_pKeysRow.data() : isRow(m_pPressedRow) ? m_pPressedRow.data() : popupRow;
     }
     if (row == m_pRow.data())
         return;
