@@ -370,36 +370,19 @@ K7vWindow {
             windowData.window.destroy()
     }
 
-    // A question for a middleware, used once: the caller sets its size, texts and buttons, connects
-    // its signals and shows it. It belongs to `ownerWindow` when given, else to the window the
-    // person acts in (this one when no other has the keyboard), and stands over its middle.
-    function createConfirmationPopup(ownerWindow) {
-        const popup = confirmationPopup.createObject(rootWindow.contentItem)
-        const owner = ownerWindow ? ownerWindow : AppStore.AskingWindow(rootWindow)
-        popup.transientParent = owner
-        popup.widthChanged.connect(() => popup.centerOn(owner))
-        popup.centerOn(owner)
-        popup.closing.connect(() => popup.destroy())
-        return popup
-    }
-
-    // A message for a middleware, used once: the caller sets its size and texts and shows it. It
-    // belongs to `ownerWindow` when given, else to the window the person acts in, stands over its
-    // middle, and gives that window the keyboard back when it closes.
-    function createMessagePopup(ownerWindow) {
-        const popup = messagePopup.createObject(rootWindow.contentItem)
+    // A question or a message for a middleware, used once: the caller sets its size, texts and
+    // buttons, connects its signals and shows it. It belongs to `ownerWindow` when given, else to the
+    // window the person acts in (this one when no other has the keyboard), and stands over its
+    // middle. However it closes, that window is made active again and the control that had the keys
+    // gets them back (K7vDialogPopup).
+    function createDialog(component, ownerWindow) {
+        const popup = component.createObject(rootWindow.contentItem)
         const owner = ownerWindow ? ownerWindow : AppStore.AskingWindow(rootWindow)
         popup.transientParent = owner
         popup.widthChanged.connect(() => popup.centerOn(owner))
         popup.heightChanged.connect(() => popup.centerOn(owner))
         popup.centerOn(owner)
-        popup.closing.connect(() => {
-            if (owner && owner.visible) {
-                owner.raise()
-                owner.requestActivate()
-            }
-            popup.destroy()
-        })
+        popup.closing.connect(() => popup.destroy())
         return popup
     }
 
@@ -423,6 +406,16 @@ K7vWindow {
         }
         rootWindow.keepPlace()
         keepStartupStates()
+    }
+
+    // A question with its answers (ConfirmationPopup), made by createDialog.
+    function createConfirmationPopup(ownerWindow) {
+        return createDialog(confirmationPopup, ownerWindow)
+    }
+
+    // A message with one button (MessagePopup), made by createDialog.
+    function createMessagePopup(ownerWindow) {
+        return createDialog(messagePopup, ownerWindow)
     }
 
     // The session file's name without its folder, or "Untitled" when there is no session file.

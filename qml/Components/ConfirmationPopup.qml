@@ -73,7 +73,7 @@ K7vDialogPopup {
         anchors.fill: parent
         spacing: 10
 
-        CheckBox {
+        K7vCheckBox {
             id: askAgainBox
 
             objectName: "askAgainBox"

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import K7vStyle
 
 // A check box with a square indicator. A partially checked box shows the same mark as a checked one
-// (its `checked` is false in that state, so the mark follows `checkState`).
+// (its `checked` is false in that state, so the mark follows `checkState`). Every check box of the
+// application is one, so that each shows its ring when it has the keys (a box may draw its own
+// indicator and text).
 CheckBox {
     id: control
 
@@ -32,9 +34,9 @@ CheckBox {
         }
     }
 
-    // Around the box itself: a row's box has no text.
+    // Around the box itself where it has no text (a row's box), else around the box and its text.
     FocusMark {
-        anchors.fill: control.indicator
+        anchors.fill: control.text === "" ? control.indicator : control
     }
 
     contentItem: Text {

@@ -8,8 +8,11 @@ import K7vViewHelpers
 // message are the application's own texts and may hold rich text: anything from a user, a file or
 // a device placed into them must be escaped first.
 // It belongs to the window the person acted in (`transientParent`, set by whoever creates it): the
-// window manager keeps it in front of that window and gives the keyboard back to it afterwards.
-// Enter clicks the button that has the keyboard, else `defaultButton`.
+// window manager keeps it in front of that window. However it closes (a button, Enter, Escape, the
+// window's close), that window is made active again and the control that had the keys as the dialog
+// opened gets them back, with the ring when a key ended it (`FocusKeeper.watchQuestion`).
+// It opens with the keys and the ring on `defaultButton`; Enter clicks the button that has the
+// keyboard, else `defaultButton`.
 Window {
     id: dialog
 
@@ -70,9 +73,8 @@ Window {
 
     // Gives the default button the keys where the dialog has them and no button holds them.
     function keysToDefaultIfNone() {
-        if (dialog.hasKeys && dialog.defaultButton && dialog.defaultButton.visible && dialog.defaultButton.enabled
-                && (dialog.activeFocusItem === null || dialog.activeFocusItem === dialog.contentItem))
-            dialog.defaultButton.forceActiveFocus(Qt.TabFocusReason)
+        if (dialog.hasKeys && dialog.defaultButton)
+            FocusKeeper.focusFirstControl(dialog, dialog.defaultButton)
     }
 
     // Each time the dialog gets the keys with no button holding them, the default button takes them:
@@ -87,13 +89,16 @@ Window {
     onVisibleChanged: {
         if (!visible)
             return
-        // The dialog may be gone by the time the call runs.
+        // Whoever destroys the dialog as it closes, the keeper gives the keys back as it hides.
+        FocusKeeper.watchQuestion(dialog)
+        // The dialog may be gone by the time the call runs. The default button shows its ring also
+        // when the window manager makes the dialog active only later.
         Qt.callLater(() => { // qmllint disable type
             if (!dialog || !dialog.visible)
                 return
             dialog.requestActivate()
             if (dialog.defaultButton)
-                dialog.defaultButton.forceActiveFocus(Qt.TabFocusReason)
+                FocusKeeper.focusFirstControl(dialog, dialog.defaultButton)
         })
     }
 

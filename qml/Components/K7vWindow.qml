@@ -16,10 +16,11 @@ import K7vViewHelpers
 // `roomWidth` and `roomHeight` are the largest client area whose frame fits the screen: windows
 // hold their minimum sizes within them (`fitWidth`, `fitHeight`), so that they fit a small screen.
 // A window that keeps the default group never writes anything.
-// A tool window (`toolWindow`) gives the keyboard to its first control when it becomes active with
-// no control holding it, and closes on an Escape that no control in it took, as a desktop dialog's
-// Cancel does (its `closing` handlers may still keep it open). Where the keys go from there is the
-// application's one rule (`FocusKeeper`).
+// A tool window (`toolWindow`) gives the keyboard to its first control once it has been drawn (the
+// controls' places decide which is first), and again when it becomes active with no control holding
+// it; keys typed into it before then are held for that control. It closes on an Escape that no
+// control in it took, as a desktop dialog's Cancel does (its `closing` handlers may still keep it
+// open). Where the keys go from there is the application's one rule (`FocusKeeper`).
 ApplicationWindow {
     id: window
 
@@ -86,11 +87,12 @@ ApplicationWindow {
         requestActivate()
     }
 
-    // After the next frame, once: activations before it ask once.
-    function focusFirstControlOnce() {
-        window.frameSwapped.disconnect(window.focusFirstControlOnce)
-        focusRequest.pending = false
-        window.focusFirstControl()
+    // After the first frame, once: the controls have their places.
+    function firstFrameDrawn() {
+        window.frameSwapped.disconnect(window.firstFrameDrawn)
+        focusRequest.drawn = true
+        if (window.toolWindow)
+            window.focusFirstControl()
     }
 
     // Gives the keyboard to `firstControl`, else to the first control in reading order, when no
@@ -264,11 +266,13 @@ ApplicationWindow {
     onActiveFocusItemChanged: showCaretWithKeys()
     onHasKeysChanged: showCaretWithKeys()
     onActiveChanged: {
-        // Once the window has been laid out and drawn: the controls' places decide.
-        if (window.active && window.toolWindow && !focusRequest.pending) {
-            focusRequest.pending = true
-            window.frameSwapped.connect(window.focusFirstControlOnce)
-        }
+        if (!window.active || !window.toolWindow)
+            return
+        // Once the window has been laid out and drawn; until then its keys are held.
+        if (focusRequest.drawn)
+            window.focusFirstControl()
+        else
+            FocusKeeper.holdKeys(window)
     }
 
     onVisibilityChanged: {
@@ -277,6 +281,7 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
+        window.frameSwapped.connect(window.firstFrameDrawn)
         // An Escape that reaches the window's content unhandled: every control that uses Escape
         // (an edit, an open list) takes it first.
         window.contentItem.Keys.escapePressed.connect(event => { // qmllint disable
@@ -324,7 +329,8 @@ ApplicationWindow {
     QtObject {
         id: focusRequest
 
-        property bool pending: false
+        // Whether the window has been drawn once.
+        property bool drawn: false
     }
 
     QtObject {

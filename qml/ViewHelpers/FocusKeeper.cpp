@@ -340,7 +340,7 @@ bool FocusKeeper::focusFirstStop(QQuickItem *area)
     QQuickItem *first = FirstStopIn(area);
     if (first == nullptr)
         return false;
-    first->forceActiveFocus(Qt::TabFocusReason);
+    Give(first, Qt::TabFocusReason);
     return first->hasActiveFocus();
 }
 
@@ -349,14 +349,87 @@ void FocusKeeper::focusFirstControl(QQuickWindow *window, QQuickItem *preferred)
     if (window == nullptr)
         return;
     const QQuickItem *focused = window->activeFocusItem();
-    if (focused != nullptr && !isWindowItem(window, focused))
-        return;
-    if (isStop(preferred) && preferred->window() == window)
+    if (focused == nullptr || isWindowItem(window, focused))
     {
-        preferred->forceActiveFocus(Qt::TabFocusReason);
-        return;
+        if (isStop(preferred) && preferred->window() == window)
+            Give(preferred, Qt::TabFocusReason);
+        else
+            focusFirstStop(window->contentItem());
     }
-    focusFirstStop(window->contentItem());
+    DeliverHeldKeys(window);
+}
+
+void FocusKeeper::holdKeys(QQuickWindow *window)
+{
+    if (window == nullptr || m_heldKeys.contains(window))
+        return;
+    Follow(window);
+    m_heldKeys.insert(window, {});
+}
+
+QQuickItem *FocusKeeper::keysHolder(QQuickWindow *window) const
+{
+    if (window == nullptr)
+        return nullptr;
+    QQuickItem *focused = window->activeFocusItem();
+    if (focused == nullptr || isWindowItem(window, focused))
+    {
+        // A window that is not active: its focus scopes still name the item that gets the keys back.
+        focused = window->contentItem();
+        while (focused != nullptr && focused->isFocusScope() && focused->scopedFocusItem() != nullptr)
+            focused = focused->scopedFocusItem();
+    }
+    QQuickItem *holder = focused != nullptr && !isWindowItem(window, focused) ? stopHolding(focused) : nullptr;
+    if (holder != nullptr)
+        return holder;
+    // Else the stop that had them last, which the keeper gives them back to.
+    QQuickItem *last = m_lastStop.value(window);
+    return isStop(last) && last->window() == window ? last : nullptr;
+}
+
+void FocusKeeper::watchQuestion(QQuickWindow *question)
+{
+    if (question == nullptr || m_questions.contains(question))
+        return;
+    auto *owner = qobject_cast<QQuickWindow *>(question->transientParent());
+    const QPointer<QQuickWindow> guardedOwner(owner);
+    const QPointer<QQuickItem> opener(keysHolder(owner));
+    m_questions.insert(question, connect(question, &QWindow::visibleChanged, this,
+                                         [this, question, guardedOwner, opener](bool visible) {
+                                             if (visible)
+                                                 return;
+                                             disconnect(m_questions.take(question));
+                                             giveBack(question, guardedOwner, opener);
+                                         }));
+    connect(question, &QObject::destroyed, this, [this, question] {
+        if (m_questions.contains(question))
+            disconnect(m_questions.take(question));
+    });
+}
+
+void FocusKeeper::giveBack(QQuickWindow *question, QQuickWindow *owner, QQuickItem *opener)
+{
+    QQuickWindow *window = opener != nullptr && opener->window() != nullptr ? opener->window() : owner;
+    if (window == nullptr)
+        return;
+    Follow(window);
+    // The person's answer is the window's last input: a click gives the keys back without the ring.
+    const bool byKeys = question != nullptr && LastInputByKeys(question);
+    m_keysLast.insert(window, byKeys);
+    if (isStop(opener) && opener->window() == window)
+    {
+        m_lastStop.insert(window, opener);
+        Give(opener, byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+    // The window manager may make another window active as the question closes (the main window
+    // under a tool window).
+    if (window != question && window->isVisible())
+    {
+        if (window->visibility() == QWindow::Minimized)
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
 }
 
 bool FocusKeeper::takesText(QQuickItem *item)
@@ -389,15 +462,48 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     switch (event->type())
     {
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched); window != nullptr && m_heldKeys.contains(window))
+        {
+            // Held while no control of the window holds the keys, in the order they came.
+            const QQuickItem *focused = window->activeFocusItem();
+            if (focused == nullptr || isWindowItem(window, focused))
+            {
+                m_heldKeys[window].append(QSharedPointer<QKeyEvent>(static_cast<QKeyEvent *>(event)->clone()));
+                return true;
+            }
+            DeliverHeldKeys(window);
+        }
+        if (event->type() == QEvent::KeyRelease)
+            break;
         if (auto *window = qobject_cast<QQuickWindow *>(watched))
         {
             Follow(window);
             auto *keyEvent = static_cast<QKeyEvent *>(event);
             if (!isModifierKey(keyEvent->key()))
+            {
                 m_keysLast.insert(window, true);
+                m_lastInputWindow = window;
+                m_lastInputByKeys = true;
+            }
             return TabKey(window, keyEvent);
         }
         break;
+    case QEvent::ShortcutOverride:
+    {
+        // A key a shortcut takes (a dialog's Escape and Enter) never reaches its window as a key
+        // press: the control with the keys is asked first.
+        auto *item = qobject_cast<QQuickItem *>(watched);
+        auto *window = item != nullptr ? item->window() : qobject_cast<QQuickWindow *>(watched);
+        if (window != nullptr && !isModifierKey(static_cast<QKeyEvent *>(event)->key()))
+        {
+            Follow(window);
+            m_keysLast.insert(window, true);
+            m_lastInputWindow = window;
+            m_lastInputByKeys = true;
+        }
+        break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
@@ -406,6 +512,8 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         {
             Follow(window);
             m_keysLast.insert(window, false);
+            m_lastInputWindow = window;
+            m_lastInputByKeys = false;
         }
         break;
     case QEvent::FocusIn:
@@ -428,6 +536,7 @@ void FocusKeeper::Follow(QQuickWindow *window)
         m_lastStop.remove(window);
         m_lastPlace.remove(window);
         m_placeWatch.remove(window);
+        m_heldKeys.remove(window);
     });
 }
 
@@ -561,7 +670,11 @@ bool FocusKeeper::FocusIn(QQuickItem *item, QFocusEvent *event)
     // when that was a key, and shown whole as after Tab.
     Qt::FocusReason shown = reason;
     bool revealed = isKeyboardReason(reason);
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (reason == Qt::ActiveWindowFocusReason && BackAfterKeyClose(window))
+    {
+        shown = Qt::TabFocusReason;
+    }
+    else if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
     {
         shown = m_reasons.value(item, reason);
     }
@@ -707,6 +820,30 @@ QQuickItem *FocusKeeper::RowSuccessor(const QQuickWindow *window) const
     if (named == nullptr || named->window() != window)
         return nullptr;
     return isStop(named) ? named : FirstStopIn(named);
+}
+
+void FocusKeeper::Give(QQuickItem *item, Qt::FocusReason reason)
+{
+    Remember(item, reason);
+    item->forceActiveFocus(reason);
+}
+
+bool FocusKeeper::BackAfterKeyClose(const QQuickWindow *window) const
+{
+    return m_lastInputByKeys && m_lastInputWindow != window
+           && (m_lastInputWindow.isNull() || !m_lastInputWindow->isVisible());
+}
+
+void FocusKeeper::DeliverHeldKeys(QQuickWindow *window)
+{
+    const QList<QSharedPointer<QKeyEvent>> held = m_heldKeys.take(window);
+    const QPointer<QQuickWindow> guarded(window);
+    for (const QSharedPointer<QKeyEvent> &event : held)
+    {
+        if (!guarded)
+            return;
+        QCoreApplication::sendEvent(window, event.data());
+    }
 }
 
 void FocusKeeper::Remember(QQuickItem *item, Qt::FocusReason reason)

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QWindow>
 
@@ -39,7 +40,14 @@ namespace K7V
 ///   whatever row took its place.
 /// - The ring marks the keys that came by the keyboard. A control that gets the keys back (its window
 ///   active again, a popup closed, enabled again) shows the ring as it did when it last had them; a
-///   successor given the keys after a step (`handTo`) shows it when the step came by a key.
+///   successor given the keys after a step (`handTo`) shows it when the step came by a key. A window
+///   made active again because the person closed another one by a key (Escape, Enter) shows it too.
+/// - A question (a dialog window or a popup) gives the keys back to the control that had them when it
+///   opened, in that control's window, which is made active again (`watchQuestion`, `giveBack`): with
+///   the ring when the question was ended by a key, without when by a click.
+/// - A window's first control (`focusFirstControl`) shows the ring however late the window is made
+///   active. Keys typed into a window that waits for its first control (`holdKeys`) are held and
+///   reach that control once it has the keys.
 class FocusKeeper : public QObject
 {
     Q_OBJECT
@@ -72,8 +80,24 @@ public:
     /// Gives `area`'s first control in reading order the keys, as Tab does; false when it has none.
     Q_INVOKABLE bool focusFirstStop(QQuickItem *area);
     /// Gives the keys to `preferred` where it can take them, else to the first control of `window` in
-    /// reading order; only while no control of the window holds them.
+    /// reading order; only while no control of the window holds them. Keys held for the window
+    /// (`holdKeys`) then reach the control that has them.
     Q_INVOKABLE void focusFirstControl(QQuickWindow *window, QQuickItem *preferred);
+    /// Holds the keys typed into `window` while no control of it holds them, until its first control
+    /// takes them (`focusFirstControl`): a window opened by keys is typed into before it is drawn.
+    Q_INVOKABLE void holdKeys(QQuickWindow *window);
+    /// The control that holds the keys in `window`, or that gets them back when the window is active
+    /// again (its focus scopes name it, else it had them last); null when there is none.
+    Q_INVOKABLE QQuickItem *keysHolder(QQuickWindow *window) const;
+    /// As the dialog window `question` shows over its transient parent: notes the control that has
+    /// the keys there, and gives them back as the question hides (`giveBack`), whoever closes or
+    /// destroys it.
+    Q_INVOKABLE void watchQuestion(QQuickWindow *question);
+    /// After a question that stood over `owner` (`question`: the window it took its answer in) has
+    /// closed: `owner` is made active again and `opener`, the control that had the keys as the
+    /// question opened, gets them back, with the ring when the question was ended by a key. Where
+    /// the opener can take them no more, the window's own rule gives them on.
+    Q_INVOKABLE void giveBack(QQuickWindow *question, QQuickWindow *owner, QQuickItem *opener);
     /// Gives `successor` the keys after a step that hid, disabled, rebuilt or closed the control that
     /// had them: with the ring when the step came by a key. A successor that holds the keys already
     /// (in a field of its own) keeps them there. False when it cannot take them.
@@ -102,6 +126,14 @@ private:
     /// The successor the list of the stop that last had the keys names for a row that went; null when
     /// it names none that can take the keys.
     QQuickItem *RowSuccessor(const QQuickWindow *window) const;
+    /// Gives `item` the keys as a window opens or gets them back: with the ring for `reason` also when
+    /// the window is made active only later (a control given the keys in a window that is not active
+    /// hears of it only as the window becomes active).
+    void Give(QQuickItem *item, Qt::FocusReason reason);
+    /// Whether `window` gets the keys back because the person closed another window by a key.
+    bool BackAfterKeyClose(const QQuickWindow *window) const;
+    /// Delivers the keys held for `window`.
+    void DeliverHeldKeys(QQuickWindow *window);
     /// Follows where `stop`, given the keys for `reason`, lies in a list.
     void FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason);
     /// While no stop holds the keys in `window`: gives them back (GiveBack).
@@ -131,5 +163,12 @@ private:
     QHash<const QQuickItem *, Qt::FocusReason> m_reasons;
     // While the keeper delivers a Tab key itself.
     bool m_deliveringTab = false;
+    // The window the person's last key or press went to, and whether it was a key.
+    QPointer<QQuickWindow> m_lastInputWindow;
+    bool m_lastInputByKeys = false;
+    // Per window waiting for its first control: the keys typed into it meanwhile.
+    QHash<const QQuickWindow *, QList<QSharedPointer<QKeyEvent>>> m_heldKeys;
+    // The questions on show, each with its watch for the hide.
+    QHash<const QQuickWindow *, QMetaObject::Connection> m_questions;
 };
 } // namespace K7V

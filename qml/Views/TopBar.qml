@@ -105,6 +105,8 @@ Rectangle {
                 x: linkButton.width - width
                 y: linkButton.height + (topBar.height - linkButton.height) / 2 + linkButton.heightOffset
                 visible: false
+                // At the first start it opens by itself: closed, it gives the keys to its button.
+                successor: linkButton
                 modal: topBar.sessionLinkId === Devices.tx.linkIdUnsecured
                 closePolicy: topBar.sessionLinkId === Devices.tx.linkIdUnsecured
                              ? Popup.CloseOnEscape : Popup.CloseOnPressOutside | Popup.CloseOnEscape

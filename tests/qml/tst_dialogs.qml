@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import K7vStyle
+import K7vViewHelpers
 import "qrc:/Components"
+import "FocusWalk.js" as FocusWalk
 
 // The question dialogs: each way of closing one ends with exactly one signal; texts, sizes and
-// centring.
+// centring; the keys as a dialog opens and after it closes.
 K7vTestCase {
     id: testCase
 
@@ -308,5 +310,137 @@ K7vTestCase {
         dialog.message.linkActivated("https://example.invalid/help")
         compare(spy.count, 1)
         compare(spy.signalArguments[0][0], "https://example.invalid/help")
+    }
+
+    // A window a question stands over: the control that asks, and another one.
+    Component {
+        id: ownerComponent
+
+        Window {
+            readonly property alias opener: openerButton
+            readonly property alias other: otherButton
+
+            width: 300
+            height: 100
+            visible: true
+
+            Row {
+                K7vButton {
+                    id: openerButton
+
+                    objectName: "openerButton"
+                    text: "Remove"
+                }
+
+                K7vButton {
+                    id: otherButton
+
+                    objectName: "otherButton"
+                    text: "Other"
+                }
+            }
+        }
+    }
+
+    // A window with the keys on its opener, which showed its ring; then a question over it.
+    function askOver(component, byKeys) {
+        const owner = createTemporaryObject(ownerComponent, null)
+        owner.requestActivate()
+        tryVerify(() => FocusKeeper.keysWindow === owner)
+        if (byKeys) {
+            owner.opener.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+        } else {
+            mouseClick(owner.opener)
+        }
+        verify(owner.opener.activeFocus)
+        const dialog = createTemporaryObject(component, owner.contentItem)
+        compare(dialog.transientParent, owner)
+        dialog.show()
+        tryVerify(() => FocusKeeper.keysWindow === dialog, undefined, "the question has the keys")
+        tryVerify(() => dialog.activeFocusItem === dialog.defaultButton)
+        return { "owner": owner, "dialog": dialog }
+    }
+
+    // However a question or a message ends, the window it stood over has the keys again (nothing
+    // else makes it active here), on the control that opened the question: with its ring when a key
+    // ended it, without when a click did.
+    function test_keysGoBackToTheOpener_data() {
+        const rows = []
+        for (const kind of ["confirmation", "message"]) {
+            rows.push({ tag: kind + ", Escape", kind: kind, end: "escape", ring: true })
+            rows.push({ tag: kind + ", Enter", kind: kind, end: "return", ring: true })
+            rows.push({ tag: kind + ", clicked", kind: kind, end: "click", ring: false })
+            rows.push({ tag: kind + ", the window closed", kind: kind, end: "close", ring: false })
+        }
+        rows.push({ tag: "confirmation, Tab and Space", kind: "confirmation", end: "space", ring: true })
+        return rows
+    }
+
+    function test_keysGoBackToTheOpener(data) {
+        const { owner, dialog } = askOver(data.kind === "message" ? messageComponent : confirmationComponent, true)
+        switch (data.end) {
+        case "escape": keyClick(Qt.Key_Escape); break
+        case "return": keyClick(Qt.Key_Return); break
+        case "space":
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Space)
+            break
+        case "click": mouseClick(dialog.defaultButton); break
+        case "close":
+            mouseClick(findChild(dialog, "panel"), 5, 5)
+            dialog.close()
+            break
+        }
+        tryCompare(dialog, "visible", false)
+        tryVerify(() => FocusKeeper.keysWindow === owner, undefined, `the keys go back to the window, not to ${FocusKeeper.keysWindow}`)
+        tryVerify(() => owner.opener.activeFocus, undefined,
+                  `the opener has the keys, not ${FocusWalk.describe(owner.activeFocusItem)}`)
+        if (data.ring) {
+            tryVerify(() => FocusWalk.showsRing(owner.opener), undefined, "the opener shows its ring")
+        } else {
+            wait(50)
+            verify(!FocusWalk.showsRing(owner.opener), "the opener shows no ring after a click")
+        }
+    }
+
+    // The window manager makes a question active after the window it stands over had the keys once
+    // more (as it maps it): its default button has the keys and shows its ring, whether a key or a
+    // click opened it.
+    function test_defaultButtonShowsItsRingWhenActiveLate_data() {
+        return [
+            { tag: "opened by a key", byKeys: true },
+            { tag: "opened by a click", byKeys: false }
+        ]
+    }
+
+    function test_defaultButtonShowsItsRingWhenActiveLate(data) {
+        const owner = createTemporaryObject(ownerComponent, null)
+        owner.requestActivate()
+        tryVerify(() => FocusKeeper.keysWindow === owner)
+        if (data.byKeys) {
+            owner.opener.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+        } else {
+            mouseClick(owner.opener)
+        }
+        const dialog = createTemporaryObject(confirmationComponent, owner.contentItem, { defaultAnswer: "reject" })
+        dialog.show()
+        owner.requestActivate()
+        tryVerify(() => FocusKeeper.keysWindow === dialog, undefined, "the question has the keys")
+        const button = findChild(dialog, "rejectButton")
+        tryVerify(() => button.activeFocus)
+        tryVerify(() => FocusWalk.showsRing(button), undefined, "the default button shows its ring")
+    }
+
+    // The "Do not ask again" box shows its ring when it has the keys.
+    function test_askAgainBoxShowsItsRing() {
+        const { owner, dialog } = askOver(confirmationComponent, true)
+        const box = findChild(dialog, "askAgainBox")
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(box.activeFocus, "Shift+Tab from Accept reaches the box")
+        verify(FocusWalk.showsRing(box), "the box shows its ring")
+        keyClick(Qt.Key_Space)
+        compare(dialog.askAgain, true)
     }
 }

@@ -1,9 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
+import K7vViewHelpers
+import "qrc:/Components"
 
 // A control disabled under the keys (it waits for its own request): Tab and Shift+Tab go on from its
 // place, not from the top of the window, and it takes the keys back when enabled again. The
-// controls stand in a focus scope, as a strip's stand in the grid.
+// controls stand in a focus scope, as a strip's stand in the grid. A tool window takes the keys
+// typed into it from the moment it is active.
 K7vTestCase {
     id: testCase
 
@@ -96,5 +100,60 @@ K7vTestCase {
         verify(!fields.itemAt(2).activeFocus && !fields.itemAt(0).activeFocus)
         held.enabled = true
         verify(held.activeFocus)
+    }
+
+    // A tool window shown without the keys, as a window manager maps a window before it makes it
+    // active (a tooltip's type: the offscreen platform makes any other window active as it shows).
+    Component {
+        id: toolWindowComponent
+
+        K7vWindow {
+            readonly property alias field: searchField
+
+            toolWindow: true
+            flags: Qt.ToolTip
+            width: 300
+            height: 200
+
+            TextField {
+                id: searchField
+
+                objectName: "searchField"
+                width: 200
+            }
+
+            Button {
+                y: 60
+                text: "Close"
+            }
+        }
+    }
+
+    // Keys typed the moment the window is active reach its first control, whether it was drawn
+    // before it was made active or not; none is lost.
+    function test_toolWindowTakesTheFirstKeys_data() {
+        return [
+            { tag: "drawn, then active", drawnFirst: true },
+            { tag: "active at once", drawnFirst: false }
+        ]
+    }
+
+    function test_toolWindowTakesTheFirstKeys(data) {
+        const window = createTemporaryObject(toolWindowComponent, null)
+        let typed = false
+        window.activeChanged.connect(() => {
+            if (typed || FocusKeeper.keysWindow !== window)
+                return
+            typed = true
+            for (const key of [Qt.Key_4, Qt.Key_6, Qt.Key_7, Qt.Key_1])
+                keyClick(key)
+        })
+        window.show()
+        if (data.drawnFirst)
+            waitForRendering(window.contentItem)
+        window.requestActivate()
+        tryVerify(() => typed, undefined, "the window was made active")
+        tryCompare(window.field, "text", "4671")
+        verify(window.field.activeFocus)
     }
 }

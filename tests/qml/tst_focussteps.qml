@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Qt.labs.settings
 import K7vShared
+import K7vViewHelpers
 import "qrc:/"
 import "FocusWalk.js" as FocusWalk
 
@@ -9,7 +10,8 @@ import "FocusWalk.js" as FocusWalk
 // real stores with a gateway, transmitters and channels in a scene: afterwards the keys are on the
 // successor named for the step (the control itself, the entry row's first field, the opener), which
 // is drawn inside its window with its ring, and the next Tab goes on to the stop after it in reading
-// order (Shift+Tab comes back). A question opens with the ring on its safe answer.
+// order (Shift+Tab comes back). A question opens with the ring on its safe answer, and gives the keys
+// back to the control that opened it, in its window, however it ends.
 K7vTestCase {
     id: testCase
 
@@ -265,8 +267,8 @@ K7vTestCase {
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         keyClick(Qt.Key_Return)
         tryCompare(ChannelStore.channelInventory, "count", 3)
-        window.requestActivate()
-        tryCompare(window, "active", true)
+        // The question makes the window active again by itself.
+        tryVerify(() => FocusKeeper.keysWindow === window)
         checkSuccessor(window, () => findAll(window.contentItem, "slotEntry")[0] ?? null, "a row removed by keys")
     }
 
@@ -506,8 +508,7 @@ K7vTestCase {
         tryVerify(() => FocusWalk.showsRing(dialog.activeFocusItem), undefined, "Save shows its ring")
         keyClick(Qt.Key_Escape)
         tryVerify(() => middleware.saveConfirmationPopup === null)
-        main.requestActivate()
-        tryCompare(main, "active", true)
+        tryVerify(() => FocusKeeper.keysWindow === main)
         checkSuccessor(main, () => opener, "the quit question cancelled")
     }
 
@@ -524,5 +525,128 @@ K7vTestCase {
         main.requestActivate()
         tryCompare(main, "active", true)
         checkSuccessor(main, () => FocusWalk.findItem(main.contentItem, "addSceneButton"), "a new scene's window closed")
+    }
+
+    // The question that has the keys now; null while none has them.
+    function question() {
+        const window = FocusKeeper.keysWindow
+        return window !== null && window.defaultButton !== undefined ? window : null
+    }
+
+    // The control that opens a question by keys: a row's remove button in Show Configuration, group
+    // 2's ON button in Group Commands.
+    function questionOpener(data) {
+        const window = openTool(data.tool)
+        const opener = () => {
+            if (data.tool === "channel") {
+                const cells = findAll(window.contentItem, "slotDelegate", item => item.displayText === "3")
+                return cells.length === 1 ? FocusWalk.findItem(cells[0].parent, "delegateDeleteButton") : null
+            }
+            const cell = FocusWalk.findItem(window.contentItem, "groupRow2")
+            const button = cell !== null ? FocusWalk.findItem(FocusWalk.findItem(cell, "onCell"), "commandButton") : null
+            return button !== null && button.enabled ? button : null
+        }
+        tryVerify(() => opener() !== null, undefined, "the control that asks is there")
+        return { "window": window, "opener": opener }
+    }
+
+    // A question opened by Space, ended by a key or a click: nothing but the question makes the window
+    // it stood over active again; the control that opened it has the keys there, with its ring when a
+    // key ended the question, and the next key acts on it (Space asks again).
+    function test_questionGivesTheKeysBack_data() {
+        return [
+            { "tag": "remove, Escape", "tool": "channel", "end": "escape", "ring": true },
+            { "tag": "remove, Enter on No", "tool": "channel", "end": "return", "ring": true },
+            { "tag": "remove, No clicked", "tool": "channel", "end": "click", "ring": false },
+            { "tag": "group command, Escape", "tool": "groupControl", "end": "escape", "ring": true },
+            { "tag": "group command, Cancel clicked", "tool": "groupControl", "end": "click", "ring": false }
+        ]
+    }
+
+    function test_questionGivesTheKeysBack(data) {
+        const { window, opener } = questionOpener(data)
+        opener().forceActiveFocus(Qt.TabFocusReason)
+        const channels = ChannelStore.channelInventory.count
+        const scenes = ChannelStore.sceneInventory.count
+        keyClick(Qt.Key_Space)
+        tryVerify(() => question() !== null, undefined, "the question has the keys")
+        const asked = question()
+        compare(asked.transientParent, window, "the question stands over the window it was asked in")
+        tryVerify(() => asked.activeFocusItem === asked.defaultButton && FocusWalk.showsRing(asked.defaultButton),
+                  undefined, "the question opens with the ring on its default answer")
+        switch (data.end) {
+        case "escape": keyClick(Qt.Key_Escape); break
+        case "return": keyClick(Qt.Key_Return); break
+        case "click": mouseClick(findChild(asked, "rejectButton")); break
+        }
+        // Used once, the question is destroyed as it closes.
+        tryVerify(() => asked.visible !== true, undefined, "the question closes")
+        tryVerify(() => FocusKeeper.keysWindow === window, undefined,
+                  `the keys go back to ${data.tool}, not to ${FocusKeeper.keysWindow}`)
+        tryVerify(() => hasKeys(window, opener()), undefined,
+                  `the keys are on the control that asked, not on ${FocusWalk.describe(window.activeFocusItem)}`)
+        if (data.ring) {
+            tryVerify(() => FocusWalk.showsRing(opener()), undefined, "the control that asked shows its ring")
+        } else {
+            wait(50)
+            verify(!FocusWalk.showsRing(opener()), "a click gives the keys back without the ring")
+        }
+        compare(ChannelStore.channelInventory.count, channels, "nothing was removed")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => question() !== null && question() !== asked, undefined, "Space asks again")
+        compare(question().transientParent, window)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => FocusKeeper.keysWindow === window)
+        compare(ChannelStore.sceneInventory.count, scenes, "no scene was made")
+    }
+
+    // The "Do not ask again" box of a question shows its ring when Tab gives it the keys.
+    function test_askAgainBoxShowsItsRing() {
+        const { window, opener } = questionOpener({ "tool": "channel" })
+        opener().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => question() !== null, undefined, "the question has the keys")
+        const asked = question()
+        const box = findChild(asked, "askAgainBox")
+        verify(box.visible, "the question offers not to ask again")
+        for (let presses = 0; presses < 4 && !box.activeFocus; ++presses)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(box.activeFocus, "Shift+Tab reaches the box")
+        verify(FocusWalk.showsRing(box), "the box shows its ring")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => FocusKeeper.keysWindow === window)
+    }
+
+    // At the first start the link ID question opens by itself; a link ID typed and Enter close it,
+    // and the keys go to the link button, with its ring.
+    function test_firstStartLinkIdEnter() {
+        main.destroy()
+        Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, Devices.tx.linkIdUnsecured)
+        main = createTemporaryObject(Qt.createComponent("qrc:/Main.qml"), testCase)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        const field = findChild(main, "linkIdField")
+        tryCompare(main, "activeFocusItem", field)
+        textInput.type("77")
+        keyClick(Qt.Key_Return)
+        const popup = findChild(main, "linkIdPopup")
+        tryCompare(popup, "visible", false)
+        checkSuccessor(main, () => findChild(main, "linkButton"), "the link ID given at the first start")
+    }
+
+    // A side-bar button clicked opens its window, which Escape closes: the button, which the click
+    // gave the keys, shows its ring as its window is active again.
+    function test_toolWindowOpenedByClickClosedByEscape() {
+        const button = FocusWalk.findItem(main.contentItem, "transmittersButton")
+        mouseClick(button)
+        const window = main.windows.connectedTransmitters.window
+        verify(window)
+        tryVerify(() => FocusKeeper.keysWindow === window)
+        keyClick(Qt.Key_Escape)
+        tryCompare(main.windows.connectedTransmitters, "window", null)
+        main.requestActivate()
+        tryCompare(main, "active", true)
+        verify(hasKeys(main, button), `the keys are on the button, not on ${FocusWalk.describe(main.activeFocusItem)}`)
+        tryVerify(() => FocusWalk.showsRing(button), undefined, "the button shows its ring")
     }
 }

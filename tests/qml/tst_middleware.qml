@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import K7vShared
+import K7vViewHelpers
 import "qrc:/"
 
 // The five middlewares of the main window's chain, seen from a recording middleware at its end: what
@@ -57,7 +58,9 @@ K7vTestCase {
         case "close": popup.close(); break
         case "escape":
             popup.requestActivate()
-            tryCompare(popup, "active", true)
+            // The keys go to the question itself: Qt calls a window active while its transient
+            // parent has them.
+            tryVerify(() => FocusKeeper.keysWindow === popup, undefined, "the question has the keys")
             keyClick(Qt.Key_Escape)
             break
         }

@@ -136,7 +136,8 @@ K7vTestCase {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, 88)
         tryCompare(popup, "visible", false)
         const button = topBar.linkButton
-        for (let presses = 0; presses < 80 && !button.activeFocus; ++presses)
+        // The popup that closed gave the button the keys without its ring: no key closed it.
+        for (let presses = 0; presses < 80 && !(button.activeFocus && findChild(button, "focusMark").visible); ++presses)
             keyClick(Qt.Key_Tab)
         verify(button.activeFocus, "Tab reaches the link button")
         verify(findChild(button, "focusMark").visible, "the link button shows that it has the keyboard")
