@@ -144,7 +144,15 @@ ComboBox {
         if (control.takeListKeyRelease(event))
             event.accepted = true
     }
-    onActiveFocusChanged: listKeys.typed = false
+    // The box that lets the keys go lets its field go too: its field would keep them within the box
+    // and take them itself when Tab comes back, and the box, never told of that arrival, would show
+    // no ring. So every arrival reaches the box first, which hands the keys to its field for the
+    // reason they came for.
+    onActiveFocusChanged: {
+        listKeys.typed = false
+        if (!activeFocus && inputField.focus)
+            inputField.focus = false
+    }
 
     QtObject {
         id: listKeys

@@ -221,6 +221,28 @@ K7vTestCase {
         checkSuccessor(window, box, "the picker's list closed by Escape")
     }
 
+    function test_pickerReachedAgainByTab_data() {
+        return test_pickerEscape_data()
+    }
+
+    // A picker's list opened by Return and closed by Escape, Shift+Tab away from the box and Tab back
+    // to it: the box has the keys with its ring, as on any other arrival by Tab.
+    function test_pickerReachedAgainByTab(data) {
+        const { window, box } = picker(data)
+        box().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(box().popup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(box().popup, "visible", false)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        tryVerify(() => !hasKeys(window, box()), undefined, "Shift+Tab leaves the box")
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => hasKeys(window, box()), undefined,
+                  `Tab comes back to the box, not to ${FocusWalk.describe(window.activeFocusItem)}`)
+        tryVerify(() => FocusWalk.showsRing(box()), 2000, "the box reached again by Tab shows its ring")
+        verify(!box().popup.visible, "Tab opens nothing")
+    }
+
     // Show Configuration's entry row: a name typed and Enter makes the channel; the keys go to the
     // row's first field for the next channel.
     function test_entryRowEnter() {
