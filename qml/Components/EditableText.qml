@@ -31,8 +31,9 @@ Item {
     property bool isListComponent: false
     // The focus ring inside the field's height, and the field over the cells beside it while it has
     // the keys: for a field as high as its list row, where the list's edges would cut a ring around
-    // the first and last rows and the next cell cover its side.
-    property bool ringInsideHeight: isListComponent
+    // the first and last rows and the next cell cover its side, and for a field that clips its text,
+    // which would cut away a ring drawn outside it (the ring is then inside its width too).
+    property bool ringInsideHeight: isListComponent || clip
     property string displayTextColor: Style.colors.textColor
     property string editTextColor: Style.colors.textColor
     property string fontFamily: Style.buttonFont

@@ -6,8 +6,10 @@ import K7vViewHelpers
 // outside the control, drawn over whatever the control shows in any of its states (hovered, pressed,
 // checked, disabled). Declared inside the control it marks. The ring is 2 px of the highlight colour
 // between two dark lines of 1 px, so that it reads on any colour it is drawn over or beside, the
-// highlight colour included. Where nothing around the control is left in sight (a tab whose
-// neighbours and list cover its edges), a positive `anchors.margins` draws it inside the control.
+// highlight colour included. A control that clips what it shows (a field whose text may run past
+// it) would cut a ring drawn outside it away whole, so its ring is drawn just inside its edges. Where
+// nothing else around the control is left in sight (a tab whose neighbours and list cover its edges,
+// a list as wide as its window), a positive `anchors.margins` draws it inside the control too.
 Rectangle {
     id: mark
 
@@ -21,7 +23,7 @@ Rectangle {
 
     objectName: "focusMark"
     anchors.fill: parent
-    anchors.margins: -3
+    anchors.margins: mark.control !== null && mark.control.clip === true ? 1 : -3
     z: 100
     radius: 4
     color: "transparent"

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import K7vStyle
 
 // A thin rounded rail, filled from its start up to a round handle. While its value is not known
-// (`valueKnown` false) it draws the bare rail with a dash over it, no fill and no handle.
+// (`valueKnown` false) it draws the bare rail with a dash over it, no fill and no handle. The ring
+// marks it while it has the keys from the keyboard: the arrow keys move it.
 T.Slider {
     id: control
 
@@ -69,4 +70,6 @@ T.Slider {
         style: Text.Outline
         styleColor: Style.colors.secondaryBackgroundColor
     }
+
+    FocusMark {}
 }

@@ -134,8 +134,10 @@ K7vWindow {
             }
 
             FocusMark {
-                // Around the whole list: the list's own children go to its header area.
+                // Around the whole list: the list's own children go to its header area. Inside its
+                // edges: the list is as wide as the window, whose edges would cut the ring's sides.
                 parent: listView
+                anchors.margins: 1
                 shown: listView.activeFocus
             }
 

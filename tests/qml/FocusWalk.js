@@ -70,12 +70,53 @@ function hiddenBy(window, item) {
     return within(item, window.contentItem) ? "" : "outside the window"
 }
 
-// Whether a visible item named "focusMark" around the middle of `stop` lies within `depth` levels
-// below `item`.
+// What cuts the ring `mark` (a "focusMark") away where it is drawn: "" when a person sees it, at least
+// three of its sides whole or nearly so; else what hides it: a transparent ancestor, or the ancestors
+// that clip what they show (a clipped field, a list, a scrolled pane, the window's edge). A ring drawn
+// outside a field that clips is not seen at all; one whose top a strip's edge cuts still is.
+function ringCutBy(mark) {
+    let clip = null
+    let clippedBy = "the window"
+    for (let level = mark.parent; level; level = level.parent) {
+        if (level.opacity <= 0)
+            return "transparent " + describe(level)
+        if (!level.clip && level.parent)
+            continue
+        // Each clipping ancestor's box, and at the top the window's, in the window's coordinates.
+        const box = level.mapToItem(null, 0, 0, level.width, level.height)
+        if (clip === null) {
+            clip = box
+        } else {
+            const left = Math.max(clip.x, box.x)
+            const top = Math.max(clip.y, box.y)
+            clip = Qt.rect(left, top, Math.max(0, Math.min(clip.x + clip.width, box.x + box.width) - left),
+                           Math.max(0, Math.min(clip.y + clip.height, box.y + box.height) - top))
+        }
+        if (level.clip)
+            clippedBy = describe(level)
+    }
+    const ring = mark.mapToItem(null, 0, 0, mark.width, mark.height)
+    const band = mark.border.width / 2
+    // A side is seen where the middle of its band lies within the clip and half its length at least.
+    const spanIn = (from, length, low, size) => Math.min(from + length, low + size) - Math.max(from, low)
+    const acrossIn = (at, low, size) => at >= low && at <= low + size
+    const sides = [
+        acrossIn(ring.y + band, clip.y, clip.height) && spanIn(ring.x, ring.width, clip.x, clip.width) >= ring.width / 2,
+        acrossIn(ring.y + ring.height - band, clip.y, clip.height)
+            && spanIn(ring.x, ring.width, clip.x, clip.width) >= ring.width / 2,
+        acrossIn(ring.x + band, clip.x, clip.width) && spanIn(ring.y, ring.height, clip.y, clip.height) >= ring.height / 2,
+        acrossIn(ring.x + ring.width - band, clip.x, clip.width)
+            && spanIn(ring.y, ring.height, clip.y, clip.height) >= ring.height / 2
+    ]
+    return sides.filter(seen => seen).length >= 3 ? "" : "clipped by " + clippedBy
+}
+
+// Whether a visible item named "focusMark" around the middle of `stop`, not cut away by what it lies
+// in, lies within `depth` levels below `item`.
 function marked(item, stop, depth) {
     for (let i = 0; depth > 0 && i < item.children.length; ++i) {
         const child = item.children[i]
-        if (child.objectName === "focusMark" && child.visible) {
+        if (child.objectName === "focusMark" && child.visible && ringCutBy(child) === "") {
             const middle = stop.mapToItem(child, stop.width / 2, stop.height / 2)
             if (middle.x >= 0 && middle.y >= 0 && middle.x <= child.width && middle.y <= child.height)
                 return true

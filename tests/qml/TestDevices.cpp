@@ -302,19 +302,27 @@ bool TestDevices::reportReceiver(const QString &family, const QString &uuid, con
     const K7V::AttributeItem::NestedItems_t path{
         {K7V::ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels, channel}};
     K7V::AttributeItem::ItemViewList_t items;
+    QList<K7V::AttributeItem::SubItemView_t> limits;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
     {
         K7V::AttributeItem::NestedItems_t leafPath = path;
-        const QStringList parts = it.key().split(QLatin1Char('/'));
+        const QStringList leafAndSubItem = it.key().split(QLatin1Char(':'));
+        const QStringList parts = leafAndSubItem.first().split(QLatin1Char('/'));
         if (parts.size() == 3)
             leafPath.append({parts.at(0), parts.at(1)});
-        if ((parts.size() != 1 && parts.size() != 3) || !pTree->GetMapAttributeItem(leafPath, parts.last()))
+        if ((parts.size() != 1 && parts.size() != 3) || leafAndSubItem.size() > 2 ||
+            !pTree->GetMapAttributeItem(leafPath, parts.last()))
         {
             qWarning() << "TestDevices: channel" << channel << "of receiver" << uuid << "has no" << it.key();
             return false;
         }
-        items.append(K7V::AttributeItem::ItemView_t(leafPath, parts.last(), it.value()));
+        if (leafAndSubItem.size() == 2)
+            limits.append(K7V::AttributeItem::SubItemView_t(leafPath, parts.last(), leafAndSubItem.last(), it.value()));
+        else
+            items.append(K7V::AttributeItem::ItemView_t(leafPath, parts.last(), it.value()));
     }
+    // The limits first, as a receiver knows them before it reports values within them.
+    pTree->SetSubItemValues(limits);
     pTree->SetValues(items);
     return true;
 }

@@ -148,7 +148,8 @@ public:
     Q_INVOKABLE bool addReceiver(const QString &family, const QString &uuid, const QString &deviceId, int channels);
     /// The receiver reports channel `channel`'s leaves of `values` (by key: "active",
     /// "audioLevelRms", "squelchValue", …; "antennas/A/rssi" for a leaf of a nested map of the
-    /// channel) as a meter report of the family would, through its
+    /// channel; "audioGain:valueMax" for a sub-item of a leaf, a limit the receiver gives as it
+    /// loads, written before the values) as a meter report of the family would, through its
     /// controller to the receiver store. False, with a warning, for a receiver it does not hold or a
     /// key its channels do not have.
     Q_INVOKABLE bool reportReceiver(const QString &family, const QString &uuid, const QString &channel,

@@ -5,10 +5,12 @@ import K7vShared
 import "qrc:/"
 import "FocusWalk.js" as FocusWalk
 
-// Every window of the application by keys alone, on the real stores with a gateway, a transmitter, a
-// receiver, channels in a scene and a group: Tab and Shift+Tab visit the same controls in opposite
-// orders, each drawn inside the window's visible area (a list scrolled to it) with its focus ring,
-// and one Escape closes a tool window from any of them.
+// Every window of the application by keys alone, on the real stores with a gateway, a transmitter,
+// an Axient and an EM373x receiver, channels in a scene (two of them showing their receiver's
+// settings: name, gain slider, squelch) and a group: Tab and Shift+Tab visit the same controls in
+// opposite orders, each drawn inside the window's visible area (a list scrolled to it) with its focus
+// ring, one that nothing it lies in cuts away (a clipped field, a list, the window's edge), and one
+// Escape closes a tool window from any of them. The questions a key opens are walked the same way.
 K7vTestCase {
     id: testCase
 
@@ -38,21 +40,37 @@ K7vTestCase {
         tryCompare(TransmitterStore.connectedGateways, "count", 1)
         verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "name": "Vox" }))
         verify(TestDevices.addReceiver("axientReceiver", "rx-walk", "AX-1", 2))
+        verify(TestDevices.addReceiver("em373xReceiver", "rx-walk-em", "EM-1", 1))
+        // What the receivers report once loaded: the limits, then the values.
+        verify(TestDevices.reportReceiver("axientReceiver", "rx-walk", "1", {
+            "channelName:lengthMax": 8, "audioGain:valueMin": -18, "audioGain:valueMax": 42, "audioGain:valueStep": 1,
+            "active": true, "channelName": "VOX", "audioGain": 0 }))
+        verify(TestDevices.reportReceiver("em373xReceiver", "rx-walk-em", "1", {
+            "channelName:lengthMax": 6, "audioGain:valueMin": -10, "audioGain:valueMax": 18, "audioGain:valueStep": 1,
+            "active": true, "channelName": "KEYS", "audioGain": 0, "squelchAvailable": [5, 10, 15],
+            "squelchValueIndex": 1, "squelchValue": 10 }))
     }
 
     function cleanupTestCase() {
+        verify(TestDevices.removeReceiver("em373xReceiver", "rx-walk-em"))
         verify(TestDevices.removeReceiver("axientReceiver", "rx-walk"))
         verify(TestDevices.removeGateway(gatewayId))
     }
 
-    // A session with a scene holding some of the channels, then the main window.
+    // A session with a scene holding some of the channels (slots 5 and 6 on the receivers, their
+    // strips on the settings tab), then the main window.
     function init() {
         verify(linkedSession.start())
         AppActions.AddSceneToInventory({ "name": "Act 1" })
         const scene = ChannelStore.FindScene(Scenes.indexKey, 0)
-        for (let slot = 1; slot <= 4; ++slot)
+        for (let slot = 1; slot <= 6; ++slot)
             AppActions.AddChannelToInventory({ "slotIndex": slot, "name": "Ch " + slot, "group": slot % 2 + 1,
-                                               "txId": slot === 1 ? "17" : "" }, slot <= 2 ? [scene] : [])
+                                               "txId": slot === 1 ? "17" : "",
+                                               "rxId": slot === 5 ? "AX-1" : slot === 6 ? "EM-1" : "",
+                                               "rxChannelNumber": slot >= 5 ? "1" : "" },
+                                             slot <= 2 || slot >= 5 ? [scene] : [])
+        for (const channel of ChannelStore.FindChannels(Channels.rxChannelNumberKey, "1"))
+            AppActions.ChannelConfigSetRequest(channel, Channels.uiTabIndexKey, Channels.settingsTabIndex)
         const component = Qt.createComponent("qrc:/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         main = createTemporaryObject(component, testCase)
@@ -69,7 +87,26 @@ K7vTestCase {
         // meet them in one direction only.
         tryVerify(() => FocusWalk.findItem(main.contentItem, "powerSwitch", item => item.enabled) !== null, 30000,
                   "the linked transmitter's controls take the keys")
+        // Both receivers' settings take the keys: names, gain sliders and the squelch.
+        for (const [name, count] of [["channelNameText", 2], ["gainSlider", 2], ["squelchDelegate", 1]])
+            tryVerify(() => findAll(main.contentItem, name, item => item.enabled && item.visible).length === count,
+                      undefined, `the receivers' ${name} take the keys`)
         waitForRendering(main.contentItem)
+    }
+
+    // The items named `name` below `root` that `accepts` takes, in tree order.
+    function findAll(root, name, accepts) {
+        const found = []
+        const visit = item => {
+            for (let i = 0; item && i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName === name && (!accepts || accepts(child)))
+                    found.push(child)
+                visit(child)
+            }
+        }
+        visit(root)
+        return found
     }
 
     // Tool windows have no parent: they outlive the main window unless closed.
@@ -92,13 +129,16 @@ K7vTestCase {
         return window
     }
 
-    // From the first control in reading order, Tab reads the whole window without going round.
+    // From the first control in reading order, Tab reads the whole window without going round; the
+    // receivers' settings are among its stops.
     function test_mainWindow() {
         main.focusFirstControl()
         const walked = FocusWalk.walkBothWays(testCase, main, 2000, undefined, true)
         for (const line of walked.faults)
             console.warn(line)
         verify(walked.faults.length === 0, walked.faults.join("\n"))
+        for (const name of ["channelNameText", "gainSlider", "squelchDelegate"])
+            verify(walked.stops.some(stop => stop.startsWith(name + " ")), name + " is a stop of the walk")
     }
 
     // "+" opens the new scene's configuration with the keys on the scene's name, never on
