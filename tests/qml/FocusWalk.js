@@ -111,14 +111,18 @@ function ringCutBy(mark) {
     return sides.filter(seen => seen).length >= 3 ? "" : "clipped by " + clippedBy
 }
 
-// Whether a visible item named "focusMark" around the middle of `stop`, not cut away by what it lies
-// in, lies within `depth` levels below `item`.
+// Whether a visible item named "focusMark", not cut away by what it lies in, lies within `depth`
+// levels below `item` and marks `stop`: around the stop's middle, or with its own middle on the stop
+// (a ring around a part of the control, a check box's square).
 function marked(item, stop, depth) {
     for (let i = 0; depth > 0 && i < item.children.length; ++i) {
         const child = item.children[i]
         if (child.objectName === "focusMark" && child.visible && ringCutBy(child) === "") {
             const middle = stop.mapToItem(child, stop.width / 2, stop.height / 2)
             if (middle.x >= 0 && middle.y >= 0 && middle.x <= child.width && middle.y <= child.height)
+                return true
+            const own = child.mapToItem(stop, child.width / 2, child.height / 2)
+            if (own.x >= 0 && own.y >= 0 && own.x <= stop.width && own.y <= stop.height)
                 return true
         }
         if (marked(child, stop, depth - 1))

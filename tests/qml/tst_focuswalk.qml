@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Qt.labs.settings
 import K7vShared
+import K7vViewHelpers
 import "qrc:/"
 import "FocusWalk.js" as FocusWalk
 
@@ -238,5 +239,38 @@ K7vTestCase {
         const kept = FocusWalk.stopsEscapeKeepsOpen(testCase, open, walked.stops, () => popup.opened)
         verify(kept.length === 0, "Escape leaves the popup open on " + kept.join(", "))
         verify(window.visible)
+    }
+
+    function test_question_data() {
+        return [
+            { "tag": "delete channel", "row": "channel", "opener": "delegateDeleteButton" },
+            { "tag": "group command", "row": "groupControl", "opener": "broadcastButton" }
+        ]
+    }
+
+    // A question opened by Space from a tool window has the keys on its first stop, and Tab and
+    // Shift+Tab walk its buttons and its "Do not ask again" box, each with its ring; Escape closes it
+    // and its window keeps the keys.
+    function test_question(data) {
+        const window = openTool(data.row)
+        const accepts = item => item.visible && item.enabled
+        tryVerify(() => FocusWalk.findItem(window.contentItem, data.opener, accepts) !== null, undefined, data.opener)
+        // The opener, or the button inside it.
+        const opener = FocusWalk.findItem(window.contentItem, data.opener, accepts)
+        if (opener.activeFocusOnTab)
+            opener.forceActiveFocus(Qt.TabFocusReason)
+        else
+            verify(FocusKeeper.focusFirstStop(opener), data.opener + " holds a button")
+        keyClick(Qt.Key_Space)
+        tryVerify(() => FocusKeeper.keysWindow !== null && FocusKeeper.keysWindow !== window
+                        && FocusKeeper.keysWindow.activeFocusItem !== null, undefined, "the question has the keys")
+        const question = FocusKeeper.keysWindow
+        waitForRendering(question.contentItem)
+        const walked = FocusWalk.walkBothWays(testCase, question, 2000)
+        for (const line of walked.faults)
+            console.warn(line)
+        verify(walked.faults.length === 0, walked.faults.join("\n"))
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !question.visible, undefined, "Escape closes the question")
     }
 }
