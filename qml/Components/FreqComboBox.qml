@@ -159,7 +159,7 @@ DeviceComboBox {
             id: rowFrame
 
             radius: 4
-            color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+            color: row.highlighted ? Style.colors.pickerHighlightColor : "transparent"
 
             Text {
                 id: rowText

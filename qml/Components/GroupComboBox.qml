@@ -81,7 +81,7 @@ DeviceComboBox {
             id: rowFrame
 
             radius: 4
-            color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+            color: row.highlighted ? Style.colors.pickerHighlightColor : "transparent"
 
             RowLayout {
                 anchors.fill: parent

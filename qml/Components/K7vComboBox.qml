@@ -277,7 +277,7 @@ ComboBox {
 
         contentItem: Rectangle {
             radius: 4
-            color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+            color: row.highlighted ? Style.colors.pickerHighlightColor : "transparent"
 
             Text {
                 objectName: "rowText"

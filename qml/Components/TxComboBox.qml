@@ -78,7 +78,7 @@ K7vComboBox {
             id: rowFrame
 
             radius: 4
-            color: row.highlighted ? Style.colors.secondaryBackgroundColor : "transparent"
+            color: row.highlighted ? Style.colors.pickerHighlightColor : "transparent"
 
             // Under the identify button: a click on it while it is disabled chooses no row either.
             MouseArea {

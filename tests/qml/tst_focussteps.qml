@@ -42,6 +42,9 @@ K7vTestCase {
         verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "name": "Vox", "linkId": 0 }))
         verify(TestDevices.relayHeartbeat("23", gatewayId, -60, { "name": "Gtr" }))
         verify(TestDevices.addReceiver("axientReceiver", "rx-steps", "AX-2", 2))
+        // Both channels are in the receiver pickers' lists.
+        for (const channel of ["1", "2"])
+            verify(TestDevices.reportReceiver("axientReceiver", "rx-steps", channel, { "active": true }))
     }
 
     function cleanupTestCase() {
@@ -219,6 +222,74 @@ K7vTestCase {
         if (box().editable)
             compare(box().inputText.text, box().fieldText, "the typed text is dropped")
         checkSuccessor(window, box, "the picker's list closed by Escape")
+    }
+
+    // WCAG's relative luminance of a colour and the contrast ratio of two.
+    function luminance(colour) {
+        const linear = c => c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)
+        return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b)
+    }
+
+    function contrast(a, b) {
+        const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x)
+        return (light + 0.05) / (dark + 0.05)
+    }
+
+    // The colour most of `image`'s pixels within `box` have, as drawn (text covers the rest).
+    function mostCommonColour(image, box) {
+        const counts = {}
+        let best = null
+        for (let y = Math.ceil(box.y); y < Math.floor(box.y + box.height); ++y) {
+            for (let x = Math.ceil(box.x); x < Math.floor(box.x + box.width); ++x) {
+                const pixel = image.pixel(x, y)
+                const key = String(pixel)
+                counts[key] = (counts[key] || 0) + 1
+                if (best === null || counts[key] > counts[String(best)])
+                    best = pixel
+            }
+        }
+        return best
+    }
+
+    function test_pickerHighlightContrast_data() {
+        return test_pickerEscape_data()
+    }
+
+    // A picker's list opened by keys, its highlight moved by a key: the highlighted row, as drawn,
+    // stands out from the rows around it at a contrast of 3:1 at least, and its text from it at
+    // 4.5:1.
+    function test_pickerHighlightContrast(data) {
+        const { window, box } = picker(data)
+        box().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down, Qt.AltModifier)
+        tryCompare(box().popup, "opened", true)
+        const list = box().popup.contentItem.children[0].item
+        tryVerify(() => list !== null && list.count >= 2, undefined, "the list has two rows at least")
+        if (box().highlightedIndex < 0)
+            keyClick(Qt.Key_Down)
+        tryVerify(() => box().highlightedIndex >= 0)
+        const highlighted = box().highlightedIndex
+        const other = highlighted === 0 ? 1 : highlighted - 1
+        // The whole list as drawn: its background and its rows.
+        const frame = box().popup.background.parent
+        tryVerify(() => list.itemAtIndex(highlighted) !== null && list.itemAtIndex(other) !== null)
+        waitForRendering(frame)
+        const image = grabImage(frame)
+        const rowBox = index => {
+            const row = list.itemAtIndex(index)
+            return row.mapToItem(frame, 2, 2, row.width - 4 - list.rightMargin, row.height - 4)
+        }
+        const shown = mostCommonColour(image, rowBox(highlighted))
+        const around = mostCommonColour(image, rowBox(other))
+        const ratio = contrast(shown, around)
+        verify(ratio >= 3, `the highlighted row ${shown} against the others' ${around}: ${ratio.toFixed(2)}:1`)
+        const text = FocusWalk.findItem(list.itemAtIndex(highlighted), "rowText")
+                     ?? FocusWalk.findItem(list.itemAtIndex(highlighted), "receiverChannelText")
+        verify(text !== null, "the row's text")
+        const textRatio = contrast(text.color, shown)
+        verify(textRatio >= 4.5, `the highlighted row's text ${text.color} on ${shown}: ${textRatio.toFixed(2)}:1`)
+        keyClick(Qt.Key_Escape)
+        tryCompare(box().popup, "visible", false)
     }
 
     function test_pickerReachedAgainByTab_data() {

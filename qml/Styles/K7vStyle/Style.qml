@@ -75,6 +75,9 @@ QtObject {
         property string textPrimaryBackgroundColor: "#404040"
         property string secondaryBackgroundColor: "#262626"
         property string tertiaryBackgroundColor: "#202020"
+        // The highlighted row of a picker's list, drawn on `tertiaryBackgroundColor`: 3.45:1 against
+        // the other rows, and white text on it at 4.7:1.
+        property string pickerHighlightColor: "#2A78B4"
         // Rows of four in the colour pickers; the last, empty one stands for no colour.
         property ListModel groupColors: ListModel {
             ListElement { color: "#00AFEF" }
