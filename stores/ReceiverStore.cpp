@@ -2,7 +2,9 @@
 
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
+#include "AxientReceiverDevice.h"
 #include "ControllerFactory.h"
+#include "Em373xReceiverDevice.h"
 #include "MapAttributeItem.h"
 #include "MapListAttributeItem.h"
 #include "ReceiverDevice.h"
@@ -179,6 +181,21 @@ UiModelObjectVault *ReceiverStore::GetChannelLiveDataVault() const
 QString ReceiverStore::GetChannelId(const QString &szUuid, const QString &szChannel) const
 {
     return s_szChannelRowIdFormat.arg(szUuid, szChannel);
+}
+
+QString ReceiverStore::valueRefusal(const QString &family, const QVariantMap &nestedItems, const QString &key,
+                                    const QVariant &value) const
+{
+    const AttributeItem::NestedItems_t path = AttributeItem::NestedItemsFromMap(nestedItems);
+    QString refusal;
+    if (family == s_szAxientFamily)
+        refusal = Axient::ReceiverDevice::ValueRefusal(path, key, value);
+    else if (family == s_szEm373xFamily)
+        refusal = Em373x::ReceiverDevice::ValueRefusal(path, key, value);
+    if (refusal.isEmpty() && path.isEmpty() && key == ReceiverDevice::Attributes::Item::DeviceItem::s_sDeviceId &&
+        value.toString().contains(QLatin1Char(':')))
+        refusal = tr("No \":\": it joins a receiver ID to a channel number");
+    return refusal;
 }
 
 QStringList ReceiverStore::GetFamilies() const

@@ -76,6 +76,13 @@ public:
 
     /// The channel row id "<uuid>|<channel>".
     Q_INVOKABLE QString GetChannelId(const QString &szUuid, const QString &szChannel) const;
+    /// QML: valueRefusal(family, nestedItems, key, value): why a receiver of the family is not sent
+    /// `value` for the item `key` (of a channel where `nestedItems` names one, {"channels": id}, else
+    /// of the unit), in a few words for the field that takes it; empty when it may be sent. The
+    /// family's own rule (its receivers send nothing else), then the application's: a receiver ID
+    /// holds no ":", which joins it to a channel number ("RX ID:CH").
+    Q_INVOKABLE QString valueRefusal(const QString &family, const QVariantMap &nestedItems, const QString &key,
+                                     const QVariant &value) const;
 
     /// The receiver family keys, ascending.
     QStringList GetFamilies() const;

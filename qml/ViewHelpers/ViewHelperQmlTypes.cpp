@@ -10,6 +10,7 @@
 #include "RowUse.h"
 #include "ScreenArea.h"
 #include "TypedText.h"
+#include "ValueEntry.h"
 
 #include <QQmlEngine>
 
@@ -33,5 +34,6 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     qmlRegisterType<RowUse>(uri, 1, 0, "RowUse");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");
     qmlRegisterUncreatableType<TypedText>(uri, 1, 0, "TypedText", QStringLiteral("TypedText is an attached property"));
+    qmlRegisterType<ValueEntry>(uri, 1, 0, "ValueEntry");
 }
 } // namespace K7V

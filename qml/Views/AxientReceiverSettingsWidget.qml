@@ -60,8 +60,13 @@ DeviceSettingsWidgetAbstract {
             clip: true
             maximumLength: settingsWidget.orDefault(Attributes.getLengthMax(attribute), settingsWidget.defaultNameLength)
             enabled: !Attributes.isRequestPending(attribute) && Utils.isValueValid(Attributes.getValue(attribute))
+            // A name the receiver would not be sent is refused here, with the reason.
+            validator: RxChannelValueEntry {
+                liveData: settingsWidget.rxChannelLiveData
+                key: channelNameText.key
+            }
 
-            // Sent as typed, even when it equals the current name or is empty.
+            // Sent as typed, even when it equals the current name.
             onAccepted: (acceptedText) => settingsWidget.rxChannelLiveData.setConfigRequest(key, acceptedText)
         }
     }

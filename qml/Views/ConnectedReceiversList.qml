@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import SortFilterProxyModel 0.2
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 import "../Components"
 
@@ -152,10 +153,13 @@ K7vWindow {
                                  && Utils.isValueValid(Attributes.getValue(deviceIdAttribute))
                         maximumLength: Utils.isValueValid(lengthMax) ? lengthMax : 8
                         displayText: listDelegate.shownText(Devices.rx.deviceIdKey)
-                        // A ":" would make the receiver's channels impossible to name as "RX ID:CH";
-                        // braces and angle brackets would break the receivers' command framing.
-                        validator: RegularExpressionValidator {
-                            regularExpression: /[^:{}<>\x00-\x1f\x7f]*/
+                        // An ID the receiver would not be sent, or one with a ":" (which would make
+                        // its channels impossible to name as "RX ID:CH"), is refused here, with the
+                        // reason.
+                        validator: ValueEntry {
+                            rules: ReceiverStore
+                            family: listDelegate.family
+                            key: Devices.rx.deviceIdKey
                         }
 
                         onAccepted: (acceptedText) => {

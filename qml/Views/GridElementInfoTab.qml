@@ -353,6 +353,11 @@ Item {
                         horizontalAlignment: Text.AlignRight
                         enabled: !Attributes.isRequestPending(infoTab.rxAttribute(Devices.rx.channel.nameKey))
                                  && Utils.isValueValid(infoTab.rxValue(Devices.rx.channel.nameKey))
+                        // A name the receiver would not be sent is refused here, with the reason.
+                        validator: RxChannelValueEntry {
+                            liveData: Utils.isValueValid(infoTab.rxChannelLiveData) ? infoTab.rxChannelLiveData : null
+                            key: Devices.rx.channel.nameKey
+                        }
                         onAccepted: (acceptedText) => {
                             if (Utils.isValueValid(infoTab.rxChannelLiveData))
                                 infoTab.rxChannelLiveData.setConfigRequest(Devices.rx.channel.nameKey, acceptedText)

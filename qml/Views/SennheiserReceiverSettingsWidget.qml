@@ -76,6 +76,11 @@ DeviceSettingsWidgetAbstract {
             bold: false
             enabled: settingsWidget.isControlEnabled(Devices.rx.channel.nameKey)
                      && Utils.isValueValid(Attributes.getValue(attribute))
+            // A name the receiver would not be sent is refused here, with the reason.
+            validator: RxChannelValueEntry {
+                liveData: settingsWidget.rxChannelLiveData
+                key: Devices.rx.channel.nameKey
+            }
 
             // Sent as typed: the receiver records names in its own form.
             onAccepted: (acceptedText) => settingsWidget.rxChannelLiveData.setConfigRequest(Devices.rx.channel.nameKey,

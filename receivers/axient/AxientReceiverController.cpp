@@ -53,6 +53,12 @@ QSharedPointer<DeviceAttributes> ReceiverController::GetDefaultAttributesMap() c
     return K7V::ReceiverDevice::GetDefaultDeviceAttributesMap(QString());
 }
 
+QVariant ReceiverController::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                           const QVariant &value) const
+{
+    return ReceiverDevice::ValueRefusal(nestedItems, sItem, value).isEmpty() ? value : QVariant();
+}
+
 void ReceiverController::OnConnectorFound(Connector::Ptr_t pConnector, ExternalDevicePayload::Ptr_t pPayload)
 {
     if (!pConnector)

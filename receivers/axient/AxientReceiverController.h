@@ -33,6 +33,10 @@ public:
 
     /// The receiver attribute set with an empty family text.
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
+    /// The value itself, or null for one the receivers never send (ReceiverDevice::ValueRefusal): a
+    /// request of it is not sendable and is never recorded.
+    QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                           const QVariant &value) const override;
     /// On a pool thread: the receiver device over a TCP connector (one of another class is copied
     /// into one); any other connector is refused with a warning.
     void CreateDevice(Connector::Ptr_t pConnector) override;

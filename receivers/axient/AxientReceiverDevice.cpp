@@ -275,19 +275,45 @@ bool IsProtocolCharacter(QChar c)
     return c == u'{' || c == u'}' || c == u'<' || c == u'>';
 }
 
-// A value may go on the wire only when it cannot end the command or open another one: a text of 1
-// to `nLengthMax` printable ASCII characters without braces or angle brackets, or, for any other
-// value, one such token without spaces.
-bool IsSafeValue(const QString &sText, bool fString, int nLengthMax)
+// Why a value's text cannot go on the wire, in a few words for the person; empty when it can. It may
+// go only when it cannot end the command or open another one: a text of 1 to `nLengthMax` (0: any
+// number of) printable ASCII characters without braces or angle brackets, or, for any other value,
+// one such token without spaces.
+QString TextRefusal(const QString &sText, bool fString, int nLengthMax)
 {
-    if (sText.isEmpty() || (fString && nLengthMax > 0 && sText.size() > nLengthMax))
-        return false;
+    if (sText.isEmpty())
+        return ReceiverDevice::tr("Type one character at least");
+    if (fString && nLengthMax > 0 && sText.size() > nLengthMax)
+        return ReceiverDevice::tr("At most %n characters", nullptr, nLengthMax);
     for (const QChar c : sText)
     {
-        if (!IsPrintableAscii(c) || IsProtocolCharacter(c) || (!fString && c == s_cSpace))
-            return false;
+        if (!fString && c == s_cSpace)
+            return ReceiverDevice::tr("No spaces");
+        if (!IsPrintableAscii(c))
+            return ReceiverDevice::tr("Not \"%1\": letters A-Z, digits, spaces and punctuation only")
+                .arg(c.isPrint() ? QString(c)
+                                 : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
+        if (IsProtocolCharacter(c))
+            return ReceiverDevice::tr("Not \"%1\": the receiver takes no { } < >").arg(c);
     }
-    return true;
+    return {};
+}
+
+// The leaves whose values go as text in braces: the unit's and the channels' names.
+bool IsTextItem(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem)
+{
+    return nestedItems.isEmpty() ? sItem == DeviceKey::s_sDeviceId : sItem == ChannelKey::s_sChannelName;
+}
+
+// The text a value of the leaf goes on the wire as: the gain with its wire offset, a decimal as its
+// whole part, anything else as its text.
+QString WireText(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value)
+{
+    if (sItem == ChannelKey::s_sAudioGain && !nestedItems.isEmpty())
+        return QString::number(value.toLongLong() + 18);
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(qint64(value.toDouble()));
+    return value.toString();
 }
 
 // A heartbeat id is used in connector and device ids: letters, digits, "-", "_" and "." only.
@@ -306,6 +332,14 @@ bool IsValidHeartbeatId(const QString &sId)
     return true;
 }
 } // namespace
+
+QString ReceiverDevice::ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                     const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    return TextRefusal(WireText(nestedItems, sItem, value), IsTextItem(nestedItems, sItem), 0);
+}
 
 void ReceiverDevice::SetLoadItemTimeoutMs(unsigned int nTimeoutMs)
 {
@@ -907,17 +941,11 @@ void ReceiverDevice::SetConfig(const AttributeItem::NestedItems_t &nestedItems, 
         return;
 
     const bool fString = pAttributes->GetValueType(nestedItems, sItem) == AttributeItem::String;
-    QString sText;
-    if (sItem == ChannelKey::s_sAudioGain && !nestedItems.isEmpty())
-        sText = QString::number(requested.toLongLong() + 18);
-    else if (requested.typeId() == QMetaType::Double || requested.typeId() == QMetaType::Float)
-        sText = QString::number(qint64(requested.toDouble()));
-    else
-        sText = requested.toString();
+    QString sText = WireText(nestedItems, sItem, requested);
 
     const int nLengthMax =
         pAttributes->GetSubItemValue(nestedItems, sItem, MapAttributeItem::Item::SubItem::sLengthMax).toInt();
-    if (!IsSafeValue(sText, fString, nLengthMax))
+    if (!TextRefusal(sText, fString, nLengthMax).isEmpty())
     {
         qWarning() << Item::Family::sAxientReceiver << ": " << s_sUnsafeValue << sItem;
         return;

@@ -165,8 +165,18 @@ public:
     /// The value without any "{" or "}", trimmed.
     static QString RemovePacketPayloadTags(const QString &sValue);
 
+    /// Why a request of `value` for the leaf `sItem` (of the unit when `nestedItems` is empty, else of
+    /// the channel it names) cannot go on the wire, in a few words for the person; empty when it can
+    /// (a null value too). The rule SetConfig applies to what it sends, before the tree cuts a text
+    /// to its longest: a name ("channelName", the unit's "deviceId") is 1 or more printable ASCII
+    /// characters without braces or angle brackets, which would end the command or open another;
+    /// any other value one such token without spaces. Any thread.
+    static QString ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                const QVariant &value);
+
     /// One configuration request: recorded in the tree, then sent as one SET with the value the
-    /// tree recorded when the leaf has an Axient item, its channel is active and the value is safe.
+    /// tree recorded when the leaf has an Axient item, its channel is active and the value is safe
+    /// (ValueRefusal's rule, with the leaf's longest text).
     void SetConfig(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value);
 
     // Discovery: receivers send heartbeats to a multicast group.

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 
 namespace
 {
@@ -377,21 +378,37 @@ void ReceiverDevice::SendKeepAlive()
     }
 }
 
-QVariant ReceiverDevice::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                       const QVariant &value)
+QString ReceiverDevice::ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                     const QVariant &value)
 {
+    if (value.isNull())
+        return {};
     if (sItem == BaseChannelItem::s_sChannelName && !nestedItems.isEmpty())
     {
-        // Recorded as the reply will show it: upper case, without the padding character.
+        // Checked as the label holds it: upper case, the padding character dropped.
         const QString sName = value.toString().toUpper().remove(s_labelPadding);
-        if (!std::all_of(sName.cbegin(), sName.cend(), IsPrintableLatin1))
+        const auto bad = std::find_if_not(sName.cbegin(), sName.cend(), IsPrintableLatin1);
+        if (bad == sName.cend())
             return {};
-        return sName;
+        const QChar c = *bad;
+        return tr("Not \"%1\": the receiver shows Latin-1 letters, digits and punctuation only")
+            .arg(c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
     }
     if ((sItem == BaseChannelItem::s_sSquelchValueIndex &&
          !IsIndexWithin(value, Constants_t::SquelchAvailableList.size() - 1)) ||
         (sItem == BaseChannelItem::s_sCommandModeValueIndex && !IsIndexWithin(value, 255)))
+        return tr("Not one of the receiver's settings");
+    return {};
+}
+
+QVariant ReceiverDevice::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                       const QVariant &value)
+{
+    if (!ValueRefusal(nestedItems, sItem, value).isEmpty())
         return {};
+    // Recorded as the reply will show it: upper case, without the padding character.
+    if (sItem == BaseChannelItem::s_sChannelName && !nestedItems.isEmpty())
+        return value.toString().toUpper().remove(s_labelPadding);
     return value;
 }
 

@@ -68,9 +68,14 @@ public:
     static QSharedPointer<UdpConnector> BuildUdpConnectorFromScanner(const Connector::Ptr_t &pScannerConnector,
                                                                      const ExternalDevicePayload::Ptr_t &pPayload);
 
+    /// Why a receiver takes no request of `value` for the leaf `sItem` of the channel `nestedItems`
+    /// names, in a few words for the person; empty when it takes it: a name with a character a
+    /// label cannot show (printable Latin-1 only, checked in upper case), an index out of its range.
+    /// Any thread.
+    static QString ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                const QVariant &value);
     /// The value as a receiver records a request of it: a channel name in upper case without the
-    /// label's padding character; null for a name with a character a label cannot show, or an
-    /// index out of its range. Other values as they are.
+    /// label's padding character; null for a value ValueRefusal refuses. Other values as they are.
     static QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
                                   const QVariant &value);
     static QByteArray GetUdpProbePacket();

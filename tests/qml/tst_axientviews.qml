@@ -460,7 +460,7 @@ K7vTestCase {
         return [
             { tag: "a new name", text: "Lead", sent: "Lead" },
             { tag: "the same name", text: "VOX", sent: "VOX" },
-            { tag: "empty", text: "", sent: "" },
+            { tag: "punctuation and a space", text: "Mic 1/2", sent: "Mic 1/2" },
             { tag: "longer than 8", text: "ABCDEFGHIJ", sent: "ABCDEFGH" }
         ]
     }
@@ -480,6 +480,40 @@ K7vTestCase {
                 ["channelName", data.sent, JSON.stringify({ "channels": channelId })])
         compare(field.state, "selected")
         verify(field.activeFocus)
+    }
+
+    function test_nameTheReceiverTakesNotIsRefusedAtTheField_data() {
+        return [
+            { tag: "umlaut", text: "Über", reason: "Not \"Ü\"" },
+            { tag: "accent at the end", text: "Cafe\u0301", reason: "Not \"\u0301\"" },
+            { tag: "brace", text: "a{b", reason: "Not \"{\"" },
+            { tag: "angle bracket", text: "x>", reason: "Not \">\"" },
+            { tag: "empty", text: "", reason: "one character" }
+        ]
+    }
+
+    // A name the receiver would not be sent (by the rule its receivers apply before they send): Enter
+    // keeps the editor with the text and tells why at the field; nothing is asked of the receiver;
+    // Escape shows the old name again.
+    function test_nameTheReceiverTakesNotIsRefusedAtTheField(data) {
+        setRows({}, {})
+        const view = createView("AxientReceiverSettingsWidget", 200).view
+        const field = findChild(view, "channelNameText")
+        const editor = typeName(field, "")
+        textInput.type(data.text)
+        compare(editor.text, data.text)
+        keyClick(Qt.Key_Return)
+        compare(gainRequests().length, 0, "nothing is asked of the receiver")
+        compare(field.state, "editable", "the editor stays")
+        compare(editor.text, data.text, "with the text typed")
+        verify(field.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${field.refusal}"`)
+        verify(findChild(field, "refusalMark").visible, "the field is marked")
+        tryCompare(findChild(field, "refusalText"), "opened", true)
+        keyClick(Qt.Key_Escape)
+        compare(field.state, "selected")
+        compare(field.refusal, "")
+        compare(findChild(field, "shownText").text, "VOX", "the old name stays")
+        compare(gainRequests().length, 0)
     }
 
     function test_nameLengthWithoutLimit() {

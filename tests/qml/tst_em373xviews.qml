@@ -413,6 +413,42 @@ K7vTestCase {
         compare(name.activeFocus, true)
     }
 
+    function test_nameTheReceiverTakesNotIsRefusedAtTheField_data() {
+        return [
+            { tag: "euro sign", text: "5€", reason: "Not \"€\"" },
+            { tag: "emoji", text: "A\u263A", reason: "Not \"\u263A\"" }
+        ]
+    }
+
+    // A name a label cannot show (the rule the receivers apply before they send): Enter keeps the
+    // editor with the text and tells why at the field, nothing is asked of the receiver, and Escape
+    // shows the old name again. Latin-1 letters ("Ü") are taken.
+    function test_nameTheReceiverTakesNotIsRefusedAtTheField(data) {
+        const view = createView("SennheiserReceiverSettingsWidget", {})
+        const name = child(view, "channelNameText")
+        mouseDoubleClickSequence(name)
+        const editor = child(name, "editor")
+        tryCompare(editor, "activeFocus", true)
+        editor.selectAll()
+        keyClick(Qt.Key_Delete)
+        textInput.type(data.text)
+        keyClick(Qt.Key_Return)
+        compare(deviceRequests(), [], "nothing is asked of the receiver")
+        compare(name.state, "editable")
+        compare(editor.text, data.text)
+        verify(name.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${name.refusal}"`)
+        verify(child(name, "refusalMark").visible)
+        keyClick(Qt.Key_Escape)
+        compare(name.refusal, "")
+        compare(child(name, "shownText").text, "VOX", "the old name stays")
+        keyClick(Qt.Key_F2)
+        tryCompare(editor, "activeFocus", true)
+        editor.selectAll()
+        textInput.type("Über")
+        keyClick(Qt.Key_Return)
+        compare(deviceRequests(), [channelRequest("channelName", "Über")], "a Latin-1 name is sent")
+    }
+
     // The EM373x receiver takes names of up to 6 characters.
     function test_nameLength() {
         const view = createView("SennheiserReceiverSettingsWidget", {})

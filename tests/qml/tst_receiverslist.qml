@@ -129,14 +129,17 @@ K7vTestCase {
 
     function test_refusedCharacters_data() {
         return [
-            { tag: "colon", key: ":" },
-            { tag: "opening brace", key: "{" },
-            { tag: "closing brace", key: "}" },
-            { tag: "less than", key: "<" },
-            { tag: "greater than", key: ">" }
+            { tag: "colon", key: ":", reason: "\":\"" },
+            { tag: "opening brace", key: "{", reason: "Not \"{\"" },
+            { tag: "closing brace", key: "}", reason: "Not \"}\"" },
+            { tag: "less than", key: "<", reason: "Not \"<\"" },
+            { tag: "greater than", key: ">", reason: "Not \">\"" },
+            { tag: "umlaut", key: "Ü", reason: "Not \"Ü\"" }
         ]
     }
 
+    // An ID the receiver would not be sent, or one with a ":": the field keeps what was typed, Enter
+    // tells why at the field and asks nothing of the receiver; Escape shows the old ID again.
     function test_refusedCharacters(data) {
         addUnit("ax-2", "R1", "axientReceiver")
         const window = openWindow()
@@ -144,8 +147,17 @@ K7vTestCase {
         const cell = findChild(rowOf(window, "ax-2"), "devideIdDelegate")
         mouseDoubleClickSequence(cell)
         compare(cell.state, "editable")
-        typeText("A" + data.key + "B")
-        compare(findChild(cell, "editor").text, "AB")
+        findChild(cell, "editor").selectAll()
+        textInput.type("A" + data.key + "B")
+        compare(findChild(cell, "editor").text, "A" + data.key + "B")
+        keyClick(Qt.Key_Return)
+        compare(requests().length, 0, "nothing is asked of the receiver")
+        compare(cell.state, "editable")
+        verify(cell.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${cell.refusal}"`)
+        verify(findChild(cell, "refusalMark").visible)
+        keyClick(Qt.Key_Escape)
+        compare(cell.refusal, "")
+        compare(cell.displayText, "R1")
     }
 
     function test_em373xIdIsReadOnly() {

@@ -154,6 +154,54 @@ private slots:
         ControllerFactory::Reset();
     }
 
+    // The views ask the store why a typed value is not sent: the family's own rule, and the
+    // application's for a receiver ID.
+    void valueRefusalFollowsTheFamilyAndTheApplication_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QVariantMap>("nestedItems");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // a part of the reason; empty where the value is taken
+        const QVariantMap channel{{QStringLiteral("channels"), QStringLiteral("1")}};
+        QTest::newRow("Axient name") << s_sAxient << channel << "channelName"
+                                     << "Mic 1/2" << QString();
+        QTest::newRow("Axient name with an umlaut")
+            << s_sAxient << channel << "channelName" << QStringLiteral("Über") << QStringLiteral("Not \"Ü\"");
+        QTest::newRow("EM373x name with an umlaut")
+            << s_sEm373x << channel << "channelName" << QStringLiteral("Über") << QString();
+        QTest::newRow("EM373x name with a euro sign")
+            << s_sEm373x << channel << "channelName" << QStringLiteral("5\u20ac") << QStringLiteral("Not \"\u20ac\"");
+        QTest::newRow("Axient ID with a brace") << s_sAxient << QVariantMap() << "deviceId"
+                                                << "a<b"
+                                                << "Not \"<\"";
+        QTest::newRow("Axient ID with a colon") << s_sAxient << QVariantMap() << "deviceId"
+                                                << "AX:1"
+                                                << "\":\"";
+        QTest::newRow("EM373x ID with a colon") << s_sEm373x << QVariantMap() << "deviceId"
+                                                << "EM:1"
+                                                << "\":\"";
+        QTest::newRow("a channel's name with a colon") << s_sAxient << channel << "channelName"
+                                                       << "A:B" << QString();
+        QTest::newRow("another family") << "mivoTransmitter" << QVariantMap() << "name"
+                                        << "a{b" << QString();
+    }
+
+    void valueRefusalFollowsTheFamilyAndTheApplication()
+    {
+        QFETCH(QString, family);
+        QFETCH(QVariantMap, nestedItems);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        ReceiverStore store(nullptr);
+        const QString given = store.valueRefusal(family, nestedItems, key, value);
+        if (refusal.isEmpty())
+            QCOMPARE(given, QString());
+        else
+            QVERIFY2(given.contains(refusal), qPrintable(given));
+    }
+
     void constructionStartsDiscoveryAndFixesTheVaultKeys()
     {
         ReceiverStore store(nullptr);

@@ -1,3 +1,4 @@
+#include "AxientReceiverController.h"
 #include "AxientTestSupport.h"
 #include "MapAttributeItem.h"
 #include "ScriptedAxientReceiver.h"
@@ -173,6 +174,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sChannelQuality), QVariant(5u), s_nWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Antenna("1", "1"), AntennaKey::s_sRssi), QVariant(81), s_nWaitMs);
         QCOMPARE(rx.Value(Channel("2"), ChannelKey::s_sChannelQuality), QVariant(4u));
+    }
+
+    // The rule the views are given is the one the receiver applies before it sends: what it refuses
+    // here, a request never sends (requestsThatWriteNothing), and the controller offers no request
+    // of it at all.
+    void valueRefusalIsTheRuleOfWhatIsSent_data()
+    {
+        QTest::addColumn<Path>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("refusal"); // a part of the reason; empty where the value is taken
+        QTest::newRow("name") << Channel("1") << "channelName" << QVariant("Mic 1/2") << QString();
+        QTest::newRow("name longer than the leaf")
+            << Channel("1") << "channelName" << QVariant("Lead Vocals") << QString();
+        QTest::newRow("name with an umlaut")
+            << Channel("1") << "channelName" << QVariant(QStringLiteral("Über")) << QStringLiteral("Not \"Ü\"");
+        QTest::newRow("name closing the command")
+            << Channel("1") << "channelName" << QVariant("x}>< SET") << "Not \"}\"";
+        QTest::newRow("name with a tab") << Channel("1") << "channelName" << QVariant("Vox\t2") << "Not \"U+0009\"";
+        QTest::newRow("empty name") << Channel("1") << "channelName" << QVariant("") << "one character";
+        QTest::newRow("device id with a brace") << Path{} << "deviceId" << QVariant("a{b") << "Not \"{\"";
+        QTest::newRow("device id") << Path{} << "deviceId" << QVariant("Stage-L") << QString();
+        QTest::newRow("mute with a command")
+            << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON") << "No spaces";
+        QTest::newRow("gain") << Channel("2") << "audioGain" << QVariant(-18) << QString();
+        QTest::newRow("flash") << Path{} << "flash" << QVariant("ON") << QString();
+    }
+
+    void valueRefusalIsTheRuleOfWhatIsSent()
+    {
+        QFETCH(Path, path);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, refusal);
+        const QString given = Device::ValueRefusal(path, key, value);
+        if (refusal.isEmpty())
+            QCOMPARE(given, QString());
+        else
+            QVERIFY2(given.contains(refusal), qPrintable(given));
+        K7V::Axient::ReceiverController controller;
+        QCOMPARE(controller.RequestedForm(path, key, value).isNull(), !refusal.isEmpty());
     }
 
     void requestsThatWriteNothing_data()

@@ -87,6 +87,38 @@ private Q_SLOTS:
     void init() { LogCapture::Install(); }
     void cleanup() { LogCapture::Remove(); }
 
+    // The rule the views are given for a channel's values is the one by which a receiver records a
+    // request (RequestedForm): a value refused has no recorded form and is never sent.
+    void valueRefusalIsTheRuleOfWhatIsRecorded_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("refusal"); // a part of the reason; empty where the value is taken
+        QTest::newRow("name") << "channelName" << QVariant("mic 1") << QString();
+        QTest::newRow("Latin-1 name") << "channelName" << QVariant(QStringLiteral("Über")) << QString();
+        QTest::newRow("empty name") << "channelName" << QVariant("") << QString();
+        QTest::newRow("euro sign") << "channelName" << QVariant(QStringLiteral("mic\u20ac"))
+                                   << QStringLiteral("Not \"\u20ac\"");
+        QTest::newRow("control character") << "channelName" << QVariant("a\nb") << "Not \"U+000A\"";
+        QTest::newRow("squelch index") << "squelchValueIndex" << QVariant(2) << QString();
+        QTest::newRow("squelch index too high") << "squelchValueIndex" << QVariant(99) << "settings";
+        QTest::newRow("command index negative") << "commandModeValueIndex" << QVariant(-1) << "settings";
+    }
+
+    void valueRefusalIsTheRuleOfWhatIsRecorded()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, refusal);
+        const AttributeItem::NestedItems_t path{{QStringLiteral("channels"), QStringLiteral("1")}};
+        const QString given = ReceiverDevice::ValueRefusal(path, key, value);
+        if (refusal.isEmpty())
+            QCOMPARE(given, QString());
+        else
+            QVERIFY2(given.contains(refusal), qPrintable(given));
+        QCOMPARE(ReceiverDevice::RequestedForm(path, key, value).isNull(), !refusal.isEmpty());
+    }
+
     void constructionTakesTheConnectorsValues_data()
     {
         QTest::addColumn<QString>("id");
