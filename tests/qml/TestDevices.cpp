@@ -299,8 +299,10 @@ bool TestDevices::reportReceiver(const QString &family, const QString &uuid, con
         qWarning() << "TestDevices: no receiver" << uuid << "of family" << family;
         return false;
     }
-    const K7V::AttributeItem::NestedItems_t path{
-        {K7V::ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels, channel}};
+    const K7V::AttributeItem::NestedItems_t path =
+        channel.isEmpty() ? K7V::AttributeItem::NestedItems_t()
+                          : K7V::AttributeItem::NestedItems_t{
+                                {K7V::ReceiverDevice::Attributes::Item::DeviceItem::s_sChannels, channel}};
     K7V::AttributeItem::ItemViewList_t items;
     QList<K7V::AttributeItem::SubItemView_t> limits;
     for (auto it = values.cbegin(); it != values.cend(); ++it)

@@ -146,7 +146,8 @@ public:
     /// channels of its Device ID. It has `channels` channels ("1"…) and reports nothing by itself.
     /// False, with a warning, for another family or an id the family holds already.
     Q_INVOKABLE bool addReceiver(const QString &family, const QString &uuid, const QString &deviceId, int channels);
-    /// The receiver reports channel `channel`'s leaves of `values` (by key: "active",
+    /// The receiver reports channel `channel`'s leaves (the unit's where `channel` is empty) of
+    /// `values` (by key: "active",
     /// "audioLevelRms", "squelchValue", …; "antennas/A/rssi" for a leaf of a nested map of the
     /// channel; "audioGain:valueMax" for a sub-item of a leaf, a limit the receiver gives as it
     /// loads, written before the values) as a meter report of the family would, through its

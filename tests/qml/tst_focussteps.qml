@@ -365,6 +365,39 @@ K7vTestCase {
         checkSuccessor(window, () => findAll(window.contentItem, "slotEntry")[0] ?? null, "a row removed by keys")
     }
 
+    function test_receiverRowRemoved_data() {
+        return [
+            { "tag": "the only row", "others": [] },
+            { "tag": "a row above another", "others": ["AX-9"] }
+        ]
+    }
+
+    // Connected Receivers: the keys on a receiver's ID, by Tab, and the receiver goes offline, its row
+    // with it: the keys go to a named successor with its ring, which Tab goes on from: the ID of the
+    // row now in its place, or where no row is left, the stop before the list (Shift+Tab from its
+    // first row), the header's Clear Sort.
+    function test_receiverRowRemoved(data) {
+        for (const [index, deviceId] of data.others.entries())
+            verify(TestDevices.addReceiver("axientReceiver", "rx-other-" + index, deviceId, 1))
+        verify(TestDevices.addReceiver("axientReceiver", "rx-gone", "AX-0", 1))
+        // The receivers take new IDs, as loaded ones do.
+        for (const uuid of data.others.map((id, index) => "rx-other-" + index).concat(["rx-gone"]))
+            verify(TestDevices.reportReceiver("axientReceiver", uuid, "", { "deviceId:lengthMax": 8 }))
+        const window = openTool("connectedReceivers")
+        const cell = text => findAll(window.contentItem, "devideIdDelegate",
+                                     item => item.visible && item.displayText === text)[0] ?? null
+        tryVerify(() => cell("AX-0") !== null, undefined, "the receiver is listed")
+        cell("AX-0").forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => FocusWalk.showsRing(cell("AX-0")))
+        verify(TestDevices.removeReceiver("axientReceiver", "rx-gone"))
+        tryVerify(() => cell("AX-0") === null, undefined, "the row goes with its receiver")
+        const successor = data.others.length > 0 ? () => cell(data.others[0])
+                                                 : () => FocusWalk.findItem(window.contentItem, "clearSortButton")
+        checkSuccessor(window, successor, "a row gone with its receiver")
+        for (const index of data.others.keys())
+            verify(TestDevices.removeReceiver("axientReceiver", "rx-other-" + index))
+    }
+
     // Show Configuration: the name of a channel whose transmitter is in range, edited by keys twice.
     // The cell waits for the transmitter while it takes the name; then it has the keys and its ring,
     // and F2 and typing edit it again.
