@@ -29,6 +29,9 @@ Item {
     property string refusal: ""
     // List cells show a background while selected or editing, and Escape returns to "selected".
     property bool isListComponent: false
+    // Whether the text and the editor are cut at the field's edges. A field that clips as a whole
+    // (`clip`) would cut its ring too, which is then drawn inside it, over the text of a low field.
+    property bool clipText: false
     // The focus ring inside the field's height, and the field over the cells beside it while it has
     // the keys: for a field as high as its list row, where the list's edges would cut a ring around
     // the first and last rows and the next cell cover its side, and for a field that clips its text,
@@ -212,6 +215,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         leftPadding: cellBackground.visible ? 10 : 0
         elide: Text.ElideRight
+        clip: editableText.clipText
         textFormat: Text.PlainText
         font.family: editableText.fontFamily
         font.pixelSize: editableText.pixelSize
@@ -235,6 +239,7 @@ Item {
             visible: !shownText.visible
             padding: 0
             background: null
+            clip: editableText.clipText
             selectByMouse: true
             maximumLength: editableText.maximumLength
             placeholderText: editableText.placeHolderText

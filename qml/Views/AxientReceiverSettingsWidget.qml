@@ -57,7 +57,8 @@ DeviceSettingsWidgetAbstract {
             horizontalAlignment: Text.AlignHCenter
             pixelSize: 8
             bold: false
-            clip: true
+            // The text is cut at the field's edges, not the ring around it.
+            clipText: true
             maximumLength: settingsWidget.orDefault(Attributes.getLengthMax(attribute), settingsWidget.defaultNameLength)
             enabled: !Attributes.isRequestPending(attribute) && Utils.isValueValid(Attributes.getValue(attribute))
             // A name the receiver would not be sent is refused here, with the reason.

@@ -61,7 +61,8 @@ DeviceSettingsWidgetAbstract {
             anchors.centerIn: parent
             width: 0.9 * parent.width
             height: settingsWidget.controlHeight
-            clip: true
+            // The text is cut at the field's edges, not the ring around it.
+            clipText: true
             displayText: {
                 const name = Attributes.getValue(attribute)
                 return Utils.isValueValid(name) ? String(name) : settingsWidget.absentText
