@@ -324,7 +324,11 @@ K7vTestCase {
             height: 100
             visible: true
 
+            // Away from the window's edges, so the buttons' rings are in sight.
             Row {
+                x: 10
+                y: 10
+
                 K7vButton {
                     id: openerButton
 

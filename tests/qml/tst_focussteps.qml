@@ -373,9 +373,8 @@ K7vTestCase {
     }
 
     // Connected Receivers: the keys on a receiver's ID, by Tab, and the receiver goes offline, its row
-    // with it: the keys go to a named successor with its ring, which Tab goes on from: the ID of the
-    // row now in its place, or where no row is left, the stop before the list (Shift+Tab from its
-    // first row), the header's Clear Sort.
+    // with it: the keys go to the list's named successor, the header's first control (the Device ID
+    // sort), with its ring, which Tab goes on from; never to the row now in its place.
     function test_receiverRowRemoved(data) {
         for (const [index, deviceId] of data.others.entries())
             verify(TestDevices.addReceiver("axientReceiver", "rx-other-" + index, deviceId, 1))
@@ -391,8 +390,7 @@ K7vTestCase {
         tryVerify(() => FocusWalk.showsRing(cell("AX-0")))
         verify(TestDevices.removeReceiver("axientReceiver", "rx-gone"))
         tryVerify(() => cell("AX-0") === null, undefined, "the row goes with its receiver")
-        const successor = data.others.length > 0 ? () => cell(data.others[0])
-                                                 : () => FocusWalk.findItem(window.contentItem, "clearSortButton")
+        const successor = () => FocusWalk.findItem(window.contentItem, "deviceIdHeader")
         checkSuccessor(window, successor, "a row gone with its receiver")
         for (const index of data.others.keys())
             verify(TestDevices.removeReceiver("axientReceiver", "rx-other-" + index))
