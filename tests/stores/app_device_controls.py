@@ -74,6 +74,8 @@ LINK_ID = 1234
 STRIPS = {"Booth": (95, 222), "Stage": (253, 380)}
 RX_PANEL_ROWS = (450, 612)
 HANDLE_INSIDE = (0, 0, 0)
+RING_EDGE = (0, 0, 0)
+RING_COLOUR = (0, 175, 239)
 # The Home tab's button of the EM373x strip, in client coordinates.
 BOOTH_HOME_TAB = (116, 203)
 # The receiver's removal timeout: the earliest it is taken for gone after its last datagram.
@@ -194,6 +196,10 @@ class Slider:
         if not rows:
             return
         self.y, first, last = rows[len(rows) // 2]
+        # The focus ring, while the slider has the keys from the keyboard, runs on from the rail's
+        # ends: a dark line, the highlight colour and a dark line on either side.
+        first += ring_across(image, self.y, first, 1)
+        last -= ring_across(image, self.y, last, -1)
         self.rail = (first, last)
         inside = [x for x in range(first, last + 1) if image.pixel(x, self.y) == HANDLE_INSIDE]
         handle_left, handle_right = inside[0], inside[-1]
@@ -215,6 +221,21 @@ class Slider:
 
     def centre(self):
         return ((self.handle[0] + self.handle[1]) // 2, self.y)
+
+
+def ring_across(image, y, x, step):
+    """The width of a focus ring's side that row y crosses from x on in the direction of step (its
+    dark edge, the highlight colour, its dark edge, each a few pixels wide at the window's scale), or
+    0 where none starts at x."""
+    width = 0
+    for colour, most in ((RING_EDGE, 3), (RING_COLOUR, 5), (RING_EDGE, 3)):
+        run = 0
+        while run < most and image.pixel(x + step * (width + run), y) == colour:
+            run += 1
+        if run == 0:
+            return 0
+        width += run
+    return width
 
 
 def runs(image, y, left, right, panel):
