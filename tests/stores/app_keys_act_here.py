@@ -27,9 +27,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, take_part, wait_until,
-    window_setting)
+from xharness import SKIP, App, colour_runs, expect_clean_end, run_parts, wait_until, window_setting  # noqa: E402
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_layout import (  # noqa: E402
     CONFIG_ROW_PITCH, MAIN_WINDOW, NAME_CELL, config_open_settings, config_rows_shown)
@@ -216,22 +214,9 @@ def typed_part(x, home, run, checks):
 
 
 def main():
-    args = sys.argv[1:]
-    known, part = take_part(args, PARTS, "app_keys_act_here.py TESSAPHON --sim SIM [--part {parts}]")
-    if not known:
-        return 2
-    run = check_run(args, sim_needed=True)
-    if run is None:
-        return SKIP
-    checks = Checks()
     parts = {"click": click_part, "scene": scene_part, "typed": typed_part}
-    for name in PARTS:
-        if part not in (None, name):
-            continue
-        with XDisplay(1920, 1080) as x, Home() as home:
-            if parts[name](x, home, run, checks) == SKIP and part is not None:
-                return SKIP
-    return checks.result("app_keys_act_here")
+    return run_parts("app_keys_act_here", PARTS, "app_keys_act_here.py TESSAPHON --sim SIM [--part {parts}]",
+                     lambda part, x, home, run, checks: parts[part](x, home, run, checks))
 
 
 if __name__ == "__main__":

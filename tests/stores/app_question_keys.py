@@ -30,9 +30,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, file_digest, take_part, wait_until,
-    window_setting)
+from xharness import App, expect_clean_end, file_digest, run_parts, wait_until, window_setting  # noqa: E402
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_layout import MAIN_WINDOW, config_open_settings, config_rows_shown  # noqa: E402
 from app_keys_act_here import ADD_SCENE, SCENE_TITLE  # noqa: E402
@@ -252,22 +250,10 @@ def group_part(x, home, run, checks, shots):
 
 
 def main():
-    args = sys.argv[1:]
-    known, part = take_part(args, PARTS, "app_question_keys.py TESSAPHON --sim SIM [SCREENSHOT_DIR] [--part {parts}]")
-    if not known:
-        return 2
-    run = check_run(args, sim_needed=True)
-    if run is None:
-        return SKIP
-    checks = Checks()
     parts = {"delete": delete_part, "group": group_part}
-    for name in PARTS:
-        if part not in (None, name):
-            continue
-        print(f"--- {name}", flush=True)
-        with XDisplay(1920, 1080) as x, Home() as home:
-            parts[name](x, home, run, checks, run.shots)
-    return checks.result("app_question_keys")
+    return run_parts("app_question_keys", PARTS,
+                     "app_question_keys.py TESSAPHON --sim SIM [SCREENSHOT_DIR] [--part {parts}]",
+                     lambda part, x, home, run, checks: parts[part](x, home, run, checks, run.shots))
 
 
 if __name__ == "__main__":

@@ -33,9 +33,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xharness import SKIP, App, Checks, Home, XDisplay, check_run, expect_clean_end, take_part, wait_until  # noqa: E402
+from xharness import App, expect_clean_end, run_parts, wait_until  # noqa: E402
 from transmitter_list import HEADER_Y, LAST_SEEN_X, TITLE, open_at_startup  # noqa: E402
-from app_list_scroll import ROW_HEIGHT, ROW_PITCH, View, list_whole, settled  # noqa: E402
+from app_list_scroll import ROW_HEIGHT, View, list_whole, settled  # noqa: E402
 from app_device_combos import POINTER_REST, TRANSMITTER_GROUP_X, TRANSMITTER_TOOK  # noqa: E402
 
 PARTS = ("group", "name", "groupsteps", "namesteps")
@@ -244,24 +244,15 @@ def name_part(x, home, run, checks, silent, shots):
 
 
 def main():
-    args = sys.argv[1:]
-    known, part = take_part(args, PARTS, "app_row_controls.py TESSAPHON --sim SIM [SCREENSHOT_DIR] [--part {parts}]")
-    if not known:
-        return 2
-    run = check_run(args, sim_needed=True)
-    if run is None:
-        return SKIP
-    checks = Checks()
     parts = {"group": (group_part, MANY), "name": (name_part, MANY),
              "groupsteps": (group_part, FEW), "namesteps": (name_part, FEW)}
-    for name in PARTS:
-        if part not in (None, name):
-            continue
-        print(f"--- {name}", flush=True)
-        function, silent = parts[name]
-        with XDisplay(1920, 1080) as x, Home() as home:
-            function(x, home, run, checks, silent, run.shots)
-    return checks.result("app_row_controls")
+
+    def run_part(part, x, home, run, checks):
+        function, silent = parts[part]
+        return function(x, home, run, checks, silent, run.shots)
+
+    return run_parts("app_row_controls", PARTS,
+                     "app_row_controls.py TESSAPHON --sim SIM [SCREENSHOT_DIR] [--part {parts}]", run_part)
 
 
 if __name__ == "__main__":

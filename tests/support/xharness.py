@@ -176,6 +176,29 @@ def take_part(args, parts, usage):
     return True, part
 
 
+def run_parts(name, parts, usage, run_part, sim_needed=True):
+    """The main of a release check made of parts: takes `--part NAME` (all parts without it) and the
+    check's arguments, and runs each part chosen as run_part(part, x, home, run, checks) on a 1920x1080
+    display and in a fresh home of its own. Returns the exit code: 2 for a wrong part, SKIP where the
+    check cannot run here or the one part chosen skipped, else the checks' result."""
+    args = sys.argv[1:]
+    known, chosen = take_part(args, parts, usage)
+    if not known:
+        return 2
+    run = check_run(args, sim_needed=sim_needed)
+    if run is None:
+        return SKIP
+    checks = Checks()
+    for part in parts:
+        if chosen not in (None, part):
+            continue
+        print(f"--- {part}", flush=True)
+        with XDisplay(1920, 1080) as x, Home() as home:
+            if run_part(part, x, home, run, checks) == SKIP and chosen is not None:
+                return SKIP
+    return checks.result(name)
+
+
 def _run(args, env, check=True):
     return subprocess.run(args, env=env, capture_output=True, text=True, check=check).stdout
 
