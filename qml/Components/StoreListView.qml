@@ -58,9 +58,6 @@ Item {
     // glides to each step) or holds its scroll bar. The rows keep their order meanwhile; they take
     // the order of their values again once the person lets go.
     readonly property bool scrolling: listView.moving || scrollBar.pressed
-    // True while the keys are on a control of one of the rows that takes typed text (a field, a
-    // selected name); its row is in use (`rowInUse`).
-    readonly property bool editingRow: keysWatch.onTextInRow
     // The row whose control is in use (the keys on it, its pop-up open, a pointer pressed on the row);
     // null while none is. The rows keep their order meanwhile and every re-sort waits (one by the
     // clock too): a re-sort that moves many rows reaches the view as one layout change, which leaves
@@ -276,35 +273,6 @@ Item {
                 objectName: "horizontalScrollBar"
                 policy: listView.contentWidth > listView.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
-        }
-    }
-
-    // Whether a control takes text is known once its focus change is over (a name takes text from
-    // the moment the keys come back to it, and says so after the window has named it): the watch
-    // looks when the keys move, and again once that change has run its course.
-    QtObject {
-        id: keysWatch
-
-        property bool onTextInRow: false
-
-        function look() {
-            const window = listView.Window.window
-            let item = window ? window.activeFocusItem : null
-            let inRow = false
-            if (FocusKeeper.takesText(item)) {
-                for (; item !== null && !inRow; item = item.parent)
-                    inRow = item === listView.contentItem
-            }
-            onTextInRow = inRow
-        }
-    }
-
-    Connections {
-        target: listView.Window.window
-
-        function onActiveFocusItemChanged() {
-            keysWatch.look()
-            Qt.callLater(keysWatch.look) // qmllint disable type
         }
     }
 }

@@ -432,11 +432,6 @@ void FocusKeeper::giveBack(QQuickWindow *question, QQuickWindow *owner, QQuickIt
     }
 }
 
-bool FocusKeeper::takesText(QQuickItem *item)
-{
-    return item != nullptr && item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod);
-}
-
 bool FocusKeeper::handTo(QQuickItem *successor)
 {
     if (successor == nullptr || successor->window() == nullptr || !successor->isVisible() || !successor->isEnabled())

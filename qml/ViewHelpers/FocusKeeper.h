@@ -102,9 +102,6 @@ public:
     /// had them: with the ring when the step came by a key. A successor that holds the keys already
     /// (in a field of its own) keeps them there. False when it cannot take them.
     Q_INVOKABLE bool handTo(QQuickItem *successor);
-    /// Whether `item` takes typed text now (a text field, or a name that opens its editor to typing):
-    /// it accepts input methods.
-    Q_INVOKABLE static bool takesText(QQuickItem *item);
 
 signals:
     void keysWindowChanged();

@@ -492,7 +492,7 @@ Item {
                 tryVerify(() => editor.activeFocus && !editor.editor.activeFocus, undefined,
                           "the name keeps the keys after Enter")
             }
-            tryCompare(list, "editingRow", true)
+            tryVerify(() => list.rowInUse === row, undefined, "the edited row is in use")
             turnOver(list.rows)
             for (let pass = 0; pass < 5; ++pass) {
                 wait(10)
@@ -502,7 +502,7 @@ Item {
             if (!data.enter)
                 compare(editor.text, data.typed)
             list.forceActiveFocus()
-            compare(list.editingRow, false)
+            compare(list.rowInUse, null)
             tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the editing ends")
         }
 
