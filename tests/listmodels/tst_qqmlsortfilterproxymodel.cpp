@@ -49,6 +49,16 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
+/// Fills `source` with `2 * rows` rows: the even ones active, each row's frequency its index (so the
+/// active rows have the even frequencies, the inactive ones the odd).
+void FillActiveAndInactive(QSListModel &source, int rows)
+{
+    QVariantList initial;
+    for (int row = 0; row < 2 * rows; ++row)
+        initial.append(Row(QString::number(row), QString::number(row), row % 2 == 0, row));
+    source.insert(0, initial);
+}
+
 /// A proxy over `source` that shows its active rows sorted by frequency, in delayed or direct mode;
 /// the filter and sorter live as long as this.
 struct ActiveByFrequency
@@ -871,10 +881,7 @@ void TestQQmlSortFilterProxyModel::changeAllOverIsFewNotifications()
     QFETCH(QStringList, log);
     const int rows = 2000;
     QSListModel source;
-    QVariantList initial;
-    for (int row = 0; row < 2 * rows; ++row)
-        initial.append(Row(QString::number(row), QString::number(row), row % 2 == 0, row));
-    source.insert(0, initial);
+    FillActiveAndInactive(source, rows);
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ActiveByFrequency shown(proxy, source, delayed);
@@ -958,10 +965,7 @@ void TestQQmlSortFilterProxyModel::heldOrderLetsRowsOnlyComeAndGo()
     // 40 active rows with frequencies 0, 2, 4 ...; the inactive ones have the odd frequencies.
     const int rows = 40;
     QSListModel source;
-    QVariantList initial;
-    for (int row = 0; row < 2 * rows; ++row)
-        initial.append(Row(QString::number(row), QString::number(row), row % 2 == 0, row));
-    source.insert(0, initial);
+    FillActiveAndInactive(source, rows);
     QQmlSortFilterProxyModel proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ActiveByFrequency shown(proxy, source, delayed);
