@@ -108,6 +108,17 @@ def names(x):
     return {title for _, title in x.windows()}
 
 
+def ask_by_space(x, checks, window, what):
+    """Space on the control with the keys in window, which opens a question: the question, once
+    drawn, and a picture of window under it; (None, None) when no question opens."""
+    x.key("space")
+    asked = question(x)
+    if not checks.expect(asked is not None, what):
+        return None, None
+    x.settled(asked)
+    return asked, x.grab(window)
+
+
 def delete_part(x, home, run, checks, shots):
     show = home.path / "show.tps"
     content = session_of_channels(4)
@@ -139,12 +150,9 @@ def delete_part(x, home, run, checks, shots):
             box = tab_to(x, config, trash)
             if not checks.expect(box is not None, "Tab reaches a row's trash button"):
                 return
-            x.key("space")
-            asked = question(x)
-            if not checks.expect(asked is not None, "Space on the trash button opens the delete question"):
+            asked, under = ask_by_space(x, checks, config, "Space on the trash button opens the delete question")
+            if asked is None:
                 return
-            x.settled(asked)
-            under = x.grab(config)
             if answer == "Escape":
                 x.key("Escape")
             else:
@@ -220,12 +228,9 @@ def group_part(x, home, run, checks, shots):
                 time.sleep(3)
             if not checks.expect(box is not None, "Tab reaches a group's ON button"):
                 return
-            x.key("space")
-            asked = question(x)
-            if not checks.expect(asked is not None, "Space on ON opens the group command's question"):
+            asked, under = ask_by_space(x, checks, groups, "Space on ON opens the group command's question")
+            if asked is None:
                 return
-            x.settled(asked)
-            under = x.grab(groups)
             x.key(answer)
             active = active_after(x, asked)
             checks.expect(active == groups, f"after {answer} {GROUPS_TITLE} ({groups}) is the active window: "
