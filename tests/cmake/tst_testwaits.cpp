@@ -2,7 +2,8 @@
 #include <QtTest>
 
 /// Every test waits up to 60 s for the condition of a bare QTRY_* (TestWaits.h), whatever the
-/// compiler and whether or not a precompiled header brings the rule: Qt Test's own limit is 5 s.
+/// compiler and whether or not a precompiled header brings the rule: Qt Test's own limit is 5 s. A
+/// shorter limit named with a _WITH_TIMEOUT form waits as long.
 class TestWaits : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,25 @@ private Q_SLOTS:
             QTRY_COMPARE(bDone, true);
             break;
         }
+    }
+
+    void aShortNamedLimitStillWaits_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("QTRY_VERIFY_WITH_TIMEOUT") << 0;
+        QTest::newRow("QTRY_COMPARE_WITH_TIMEOUT") << 1;
+    }
+
+    void aShortNamedLimitStillWaits()
+    {
+        QFETCH(int, form);
+        bool bDone = false;
+        // Done after a second, long after the 10 ms named.
+        QTimer::singleShot(1000, this, [&bDone] { bDone = true; });
+        if (form == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(bDone, 10);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(bDone, true, 10);
     }
 };
 

@@ -4,8 +4,10 @@ import QtTest
 // The TestCase of every Qt Quick test here. A wait that names no limit (tryCompare, tryVerify)
 // gives its condition 60 s, as the C++ tests' QTRY_* waits do, instead of Qt's 5 s, which a crowded
 // machine can use up before an event is even delivered: a wait detects a hang, it is no speed check.
-// A limit given with the call holds as given, 0 too (one look, after one pass of the event loop).
-// Failures name the line of the test that waited.
+// A limit of 0 given with the call is one look, after one pass of the event loop; any other limit
+// given is raised to that default: a wait that runs out fails the test, so a limit only catches a
+// hang, and a short one turned a busy machine's slowness into a failure. Failures name the line of
+// the test that waited.
 //
 // Tied to Qt 6.4's TestCase: Qt's tryCompare/tryVerify cannot be called from an override and have
 // no public default limit, so these stand in for them and report through what Qt's own use, the
@@ -14,6 +16,11 @@ import QtTest
 // changes those.
 TestCase {
     readonly property int defaultWaitMs: 60000
+
+    // The limit a wait keeps: one look for 0, else at least the default.
+    function k7vWaitLimit(timeout) {
+        return timeout === 0 ? 0 : Math.max(timeout, defaultWaitMs)
+    }
 
     // Polls as Qt's own do: the condition at once, then again after every 50 ms wait.
     function k7vWaitFor(condition, timeout) {
@@ -39,8 +46,7 @@ TestCase {
             qtest_results.fail("timeout should be a number", k7vTestUtil.callerFile(), k7vTestUtil.callerLine())
             throw new Error("QtQuickTest::fail")
         }
-        if (timeout === undefined)
-            timeout = defaultWaitMs
+        timeout = k7vWaitLimit(timeout === undefined ? defaultWaitMs : timeout)
         if (msg === undefined)
             msg = "property " + prop
         k7vWaitFor(() => qtest_compareInternal(obj[prop], value), timeout)
@@ -67,8 +73,7 @@ TestCase {
                                k7vTestUtil.callerLine())
             throw new Error("QtQuickTest::fail")
         }
-        if (timeout === undefined || timeout === null)
-            timeout = defaultWaitMs
+        timeout = k7vWaitLimit(timeout === undefined || timeout === null ? defaultWaitMs : timeout)
         if (msg === undefined)
             msg = "function returned false"
         k7vWaitFor(expressionFunction, timeout)

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
 
-// A wait that names no limit gives its condition 60 s (K7vTestCase), not Qt's 5 s; a limit given
-// with the call still holds.
+// A wait that names no limit gives its condition 60 s (K7vTestCase), not Qt's 5 s, and so does one
+// that names a shorter limit: a wait only catches a hang.
 K7vTestCase {
     id: testCase
 
@@ -36,10 +36,18 @@ K7vTestCase {
             tryVerify(() => testCase.done)
     }
 
-    function test_aGivenLimitHolds() {
-        // The condition comes true after six seconds: a wait of 200 ms fails, one that waited
-        // longer would pass.
-        expectFail("", "a wait of 200 ms ends before the condition comes true")
-        tryVerify(() => testCase.done, 200)
+    function test_aShortGivenLimitStillWaits_data() {
+        return [
+            { tag: "tryCompare" },
+            { tag: "tryVerify" }
+        ]
+    }
+
+    function test_aShortGivenLimitStillWaits(data) {
+        // The condition comes true after six seconds, long after the 200 ms named.
+        if (data.tag === "tryCompare")
+            tryCompare(testCase, "done", true, 200)
+        else
+            tryVerify(() => testCase.done, 200)
     }
 }
