@@ -733,8 +733,16 @@ QVariant MapAttributeItem::SetValue(const QVariant &value, bool bEmit, bool &bCh
     bool bValueChanged = false;
     const QVariant result = StoreValue(value, bValueChanged);
     bChanged = bChanged || bValueChanged;
-    if (bValueChanged && m_bConfig && result == GetSubItemValue(Item::SubItem::sRequestedValue))
+    const QVariant requested =
+        m_bConfig && bValueChanged ? GetSubItemValue(Item::SubItem::sRequestedValue) : QVariant();
+    if (!requested.isNull())
+    {
+        // The device's report of the requested value confirms the request; a report that changes
+        // the value to another one is the device's answer too: the request has failed.
+        if (result != requested)
+            SetSubItemValue(Item::SubItem::sFailedRequestValue, requested, bChanged);
         SetSubItemValue(Item::SubItem::sRequestedValue, QVariant(), bChanged);
+    }
     if (bChanged && bEmit)
         TellUpdated();
     return result;

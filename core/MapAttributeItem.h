@@ -10,7 +10,8 @@ namespace K7V
 /// Attribute leaf: one named attribute with its kind, value type, current value and, for a
 /// "config" leaf, the requested and the last failed value and the limits every value must respect.
 /// Every write is converted to the leaf's value type and brought within its limits. A request is
-/// pending until the value changes to it and fails when it is not confirmed in time.
+/// pending until the value changes: to it (confirmed) or to another value (failed); it fails too
+/// when it is not confirmed in time.
 /// Lives on one thread: every operation, the request timer and the signal run on the owning thread.
 class MapAttributeItem : public AttributeItem
 {
@@ -101,7 +102,8 @@ public:
     /// Merges one sub-item of a saved form: a sub-item the leaf lacks is added first (Variant, null),
     /// then the value is written as SetSubItemValue writes it. Never emits.
     void MergeSubItemValue(const QString &sSubItem, const QVariant &value, bool &bChanged);
-    /// Stores a value; a change of a "config" leaf's value to its pending request confirms it.
+    /// Stores a value; a change of a "config" leaf's value ends its pending request: confirmed when
+    /// the value is the request, failed ("failedRequestValue") when it is another one.
     /// Emits MapAttributeItemUpdated when something changed and `bEmit` is set.
     QVariant SetValue(const QVariant &value, bool bEmit, bool &bChanged);
     QVariant SetValue(const QVariant &value);

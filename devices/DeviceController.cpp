@@ -152,10 +152,29 @@ void DeviceController::RequestSetConfig(const QString &sDeviceId, const Attribut
         pDevice->RequestSetConfig(itemViewList, nRequestId);
 }
 
-QVariant DeviceController::RequestedForm(const AttributeItem::NestedItems_t &, const QString &,
-                                         const QVariant &value) const
+TextRule DeviceController::GetTextRule(const AttributeItem::NestedItems_t &, const QString &) const
 {
-    return value;
+    return {};
+}
+
+ValueCheck_t DeviceController::CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                          const QVariant &value) const
+{
+    const TextRule rule = GetTextRule(nestedItems, sItem);
+    if (rule.TakesAnyText() || value.isNull())
+        return {value, {}};
+    return rule.Check(value);
+}
+
+QVariantMap DeviceController::TypedValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                         const QString &sText) const
+{
+    const QString sTyped = GetTextRule(nestedItems, sItem).Typed(sText);
+    return {
+        {QStringLiteral("text"), sTyped},
+        {QStringLiteral("refusal"), CheckValue(nestedItems, sItem, sTyped).sRefusal},
+        {QStringLiteral("lengthMax"), GetTextRule(nestedItems, sItem).LengthMax()},
+    };
 }
 
 void DeviceController::RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,

@@ -6,6 +6,7 @@
 #include "DeviceAttributes.h"
 #include "DevicePayload.h"
 #include "ExternalDevicePayload.h"
+#include "TextRule.h"
 
 #include <QHash>
 #include <QMap>
@@ -62,11 +63,21 @@ public:
     /// named by `nRequestId` (not 0) is answered leaf by leaf (RequestAnswered).
     virtual void RequestSetConfig(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList,
                                   quint64 nRequestId = 0);
-    /// The value as the family's devices record a request of it before their leaf converts and
-    /// limits it (a receiver's channel name in upper case), or null when the product does not take
-    /// it. The value itself unless the family says otherwise.
-    virtual QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                   const QVariant &value) const;
+    /// The family's rule for a text a person types as the value of the leaf `sItem` (of the device
+    /// when `nestedItems` is empty, else of the entry it names): the characters and the length its
+    /// wire carries. A leaf without one takes every text. Any thread.
+    virtual TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const;
+    /// The family's judgement of a request of `value` for the leaf: the value as the family's
+    /// devices send it and report it back, before their leaf converts it to its type, or why it
+    /// cannot go. A text goes by GetTextRule; any other value as it is unless the family says
+    /// otherwise. The request tracker, the devices and the fields go by this one rule. Any thread.
+    virtual ValueCheck_t CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                    const QVariant &value) const;
+    /// For a field that takes the leaf's value as a person types it: "text" (the typed text as the
+    /// field shows it, TextRule::Typed), "refusal" (why that cannot go, empty when it can) and
+    /// "lengthMax" (the most characters the wire carries, 0 for no limit). Any thread.
+    QVariantMap TypedValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                           const QString &sText) const;
     virtual void RequestSendCommand(const QString &sDeviceId, const AttributeItem::NestedItems_t &nestedItems,
                                     const QString &sItem, const QVariant &value);
     virtual void RequestSendCommand(const QString &sDeviceId, const AttributeItem::ItemViewList_t &itemViewList);

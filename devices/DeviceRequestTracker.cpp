@@ -12,6 +12,7 @@ using SubItem = MapAttributeItem::Item::SubItem;
 
 const QString s_sLeafKeySeparator = QStringLiteral("\x1f");
 const QString s_sRequestNotConfirmed = QStringLiteral("Device request not confirmed in time");
+const QString s_sRequestOtherValue = QStringLiteral("Device request not confirmed: the device reports another value");
 const QString s_sRequestAppliedLate = QStringLiteral("Device request confirmed late");
 const QString s_sRequestNotSent = QStringLiteral("Device request not sent");
 const QString s_sRequestRefusedPending =
@@ -39,6 +40,9 @@ const QString DeviceRequestTracker::s_sNoticeWentOffline =
     QStringLiteral("The change is not confirmed: the device is no longer connected.");
 const QString DeviceRequestTracker::s_sNoticeAppliedLate =
     QStringLiteral("The change was applied: the device has confirmed it.");
+const QString DeviceRequestTracker::s_sNoticeOtherValue =
+    QStringLiteral("The change is not confirmed: the device reports \"%1\".");
+const QString DeviceRequestTracker::s_sNoticeValueRefused = QStringLiteral("The change was not sent: %1.");
 
 DeviceRequestTracker::DeviceRequestTracker(Clock::Ptr_t pClock, QObject *parent)
     : QObject(parent), m_pClock(pClock ? pClock : Clock::System())
@@ -69,13 +73,17 @@ QString DeviceRequestTracker::LeafKey(const QString &sDeviceId, const AttributeI
     return sKey + s_sLeafKeySeparator + s_sLeafKeySeparator + sItem;
 }
 
-QVariant DeviceRequestTracker::FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value)
+QVariant DeviceRequestTracker::FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value,
+                                          QVariant *pHeld)
 {
     if (leaf.isEmpty() || value.isNull())
         return value;
     // A leaf of the same sub-items converts and limits the value as the device's own leaf does.
     const MapAttributeItem model(sItem, leaf);
-    return model.Validate(SubItem::sValue, model.ConvertToValueType(model.GetValueType(), value));
+    const QVariant converted = model.ConvertToValueType(model.GetValueType(), value);
+    if (pHeld)
+        *pHeld = model.Validate(SubItem::sValue, converted);
+    return converted;
 }
 
 void DeviceRequestTracker::HandOver(DeviceController &controller, const QString &sDeviceId,
@@ -98,18 +106,32 @@ void DeviceRequestTracker::HandOver(DeviceController &controller, const QString 
         End(sLeafKey, Outcome_e::Replaced, QString(), true);
 
     const bool bThere = controller.HasDevice(sDeviceId);
-    const QVariant familyForm = value.isNull() ? value : controller.RequestedForm(nestedItems, sItem, value);
-    const bool bTaken = value.isNull() || !familyForm.isNull();
-    const QVariant form = bTaken ? FormByLeaf(sItem, leaf, familyForm) : QVariant();
+    // The family's rule takes the value only as it is: one it would send otherwise (in capitals,
+    // composed) is not what the person asked.
+    const ValueCheck_t check =
+        value.isNull() ? ValueCheck_t{value, {}} : controller.CheckValue(nestedItems, sItem, value);
+    const bool bAsItIs = check.IsTaken() && check.form == value;
+    QVariant held;
+    const QVariant form = bAsItIs ? FormByLeaf(sItem, leaf, value, &held) : QVariant();
+    const bool bHeld = !bAsItIs || leaf.isEmpty() || value.isNull() || held == form;
     // A text the product takes none of (its leaf's longest text is none) is not offered at all.
-    const bool bTakesNoText =
-        !leaf.isEmpty() && bTaken && IsEmptyText(form) && !IsEmptyText(value) && value.typeId() == QMetaType::QString;
-    if (!bThere || !bTaken || bTakesNoText)
+    const bool bTakesNoText = !bHeld && IsEmptyText(held) && value.typeId() == QMetaType::QString;
+    if (!bThere || !bAsItIs || !bHeld)
     {
         request.eOutcome = Outcome_e::NotSendable;
-        request.sNotice = !bThere ? s_sNoticeNotConnected : !bTaken ? s_sNoticeValueNotTaken : QString();
+        if (!bThere)
+            request.sNotice = s_sNoticeNotConnected;
+        else if (bTakesNoText)
+            request.sNotice = QString();
+        else if (!check.IsTaken())
+            request.sNotice = s_sNoticeValueRefused.arg(check.sRefusal);
+        else
+            request.sNotice = s_sNoticeValueNotTaken;
         request.bFinal = true;
-        Utils::LogInfo({s_sRequestNotSent, sDeviceId, sItem, value.toString()});
+        QStringList parts{s_sRequestNotSent, sDeviceId, sItem, value.toString()};
+        if (!check.IsTaken())
+            parts.append(check.sRefusal);
+        Utils::LogInfo(parts);
         EmitStartedAndEnded(request);
         return;
     }
@@ -117,6 +139,7 @@ void DeviceRequestTracker::HandOver(DeviceController &controller, const QString 
 
     Open_t &open = m_open[sLeafKey];
     open.request = request;
+    open.before = leaf.value(SubItem::sValue);
     open.pController = &controller;
     open.nHandedOverMs = m_pClock->MonotonicMs();
     open.pTimer = m_pClock->CreateTimer(MapAttributeItem::RequestTimeoutMs(), this);
@@ -294,8 +317,9 @@ void DeviceRequestTracker::OnRequestAnswered(const QString &, const QString &sDe
         End(sLeafKey, Outcome_e::Refused, s_sNoticeEarlierPending, true);
         return;
     }
-    // Recorded (awaited now), or met at once: the report the views' rows show confirms it.
-    request.expected = form;
+    // Recorded (awaited now), or met at once: the report the views' rows show confirms it, if it
+    // holds the very value asked.
+    it->recorded = form;
     it->bRecorded = true;
 }
 
@@ -309,13 +333,9 @@ void DeviceRequestTracker::Judge(const QString &sLeafKey, const QVariantMap &lea
     if (!leaf.value(SubItem::sRequestedValue).isNull())
         return;
     if (request.expected.isNull())
-    {
-        const QVariant familyForm =
-            it->pController ? it->pController->RequestedForm(request.nestedItems, request.sItem, request.requested)
-                            : request.requested;
-        request.expected = FormByLeaf(request.sItem, leaf, familyForm);
-    }
-    if (leaf.value(SubItem::sValue) == request.expected)
+        request.expected = FormByLeaf(request.sItem, leaf, request.requested);
+    const QVariant value = leaf.value(SubItem::sValue);
+    if (value == request.expected)
     {
         if (request.eOutcome == Outcome_e::Pending)
         {
@@ -328,10 +348,24 @@ void DeviceRequestTracker::Judge(const QString &sLeafKey, const QVariantMap &lea
         }
         return;
     }
-    // The leaf's own time-out ran out before ours.
-    if (request.eOutcome == Outcome_e::Pending && it->bRecorded &&
-        leaf.value(SubItem::sFailedRequestValue) == request.expected)
+    // Before the device took the request, a report tells nothing of it.
+    if (request.eOutcome != Outcome_e::Pending || !it->bRecorded)
+        return;
+    // The leaf's own time-out ran out before ours, the value as it was.
+    const bool bLeafTimedOut = leaf.value(SubItem::sFailedRequestValue) == it->recorded;
+    if (bLeafTimedOut && value == it->before)
+    {
         End(sLeafKey, Outcome_e::Unconfirmed, s_sNoticeNoAnswer, false);
+        return;
+    }
+    // The device took the request and now holds another value: that is its answer. A report of the
+    // value it held before, with its request still to come in the report's step, tells nothing.
+    if (bLeafTimedOut || value == it->recorded || (!it->before.isNull() && value != it->before))
+    {
+        Utils::LogInfo(
+            {s_sRequestOtherValue, request.sDeviceId, request.sItem, request.requested.toString(), value.toString()});
+        End(sLeafKey, Outcome_e::Unconfirmed, s_sNoticeOtherValue.arg(value.toString()), true);
+    }
 }
 
 void DeviceRequestTracker::OnTimeout(quint64 nId)

@@ -31,18 +31,25 @@ class DeviceController;
 /// one a report confirms, and a request it refused ends so. A leaf's pending request is never taken
 /// for another request's.
 ///
+/// Nothing is handed on that the device would not get, or report back, exactly as it was asked: the
+/// family's rule (DeviceController::CheckValue) must take the value as it is, and the device's leaf
+/// (as the views' row shows it) must hold it without cutting, clamping or stepping it.
+///
 /// Every request the tracker starts ends exactly once with a final outcome, one of:
-/// - Confirmed: the device reports the value in its own form, the form its family records (a
-///   name in upper case, a number on its step and within its limits), also when it held it already.
+/// - Confirmed: the device reports the very value asked (in the leaf's value type), also when it
+///   held it already.
 /// - Refused: the device's leaf took no request of it: it still awaited an earlier request of
 ///   another value, or it takes no such value (or the device has no such setting). Nothing was sent.
-/// - NotSendable: it was never handed on: the device is gone, or the product does not take the
-///   value. A text the product takes none of (a name to a transmitter that takes no names) is not
-///   offered at all and tells nothing: the view's own mark says the names differ.
-/// - Unconfirmed: no confirming report within the request time-out (the attribute leaf's), or the
-///   device went after the hand-over. This is told at once but is not final: a report of the value
-///   within s_nLateWindowMs of the hand-over ends it as AppliedLate, told once; at the end of that
-///   window it ends as Unconfirmed for good, with nothing more to tell.
+/// - NotSendable: it was never handed on: the device is gone, or the device would not get the value
+///   as it is (its family's rule refuses it, or its leaf would cut, clamp or step it). A text the
+///   product takes none of (a name to a transmitter that takes no names) is not offered at all and
+///   tells nothing: the view's own mark says the names differ.
+/// - Unconfirmed: the device took the request and then reported another value (told with that
+///   value; final), or no confirming report came within the request time-out (the attribute
+///   leaf's), or the device went after the hand-over. The last two are told at once but are not
+///   final: a report of the value within s_nLateWindowMs of the hand-over ends them as
+///   AppliedLate, told once; at the end of that window they end as Unconfirmed for good, with
+///   nothing more to tell.
 /// - Replaced: a newer request of the same leaf took its place while it was open (pending, or
 ///   unconfirmed within the late window). Nobody is told: the newer one says what becomes of the leaf.
 ///
@@ -65,6 +72,10 @@ public:
     static const QString s_sNoticeNoAnswer;
     static const QString s_sNoticeWentOffline;
     static const QString s_sNoticeAppliedLate;
+    /// With the device's value ("%1").
+    static const QString s_sNoticeOtherValue;
+    /// With the reason the family's rule gives ("%1").
+    static const QString s_sNoticeValueRefused;
 
     /// Goes by `pClock` (the system clock when null).
     explicit DeviceRequestTracker(Clock::Ptr_t pClock = Clock::Ptr_t(), QObject *parent = nullptr);
@@ -139,7 +150,7 @@ private:
         QString sItem;
         /// As the person asked it.
         QVariant requested;
-        /// In the device's own form, as its report will hold it; null while not known.
+        /// In the leaf's value type, as the device's report will hold it; null while not known.
         QVariant expected;
         Outcome_e eOutcome = Outcome_e::Pending;
         /// What the person is told of the outcome so far; empty when nothing.
@@ -157,8 +168,11 @@ private:
         ClockTimer *pTimer = nullptr;
         qint64 nHandedOverMs = 0;
         QPointer<DeviceController> pController;
-        /// The device's leaf recorded this request (its answer), in the form `expected` holds.
+        /// The device's leaf recorded this request (its answer), in the form `recorded` holds.
         bool bRecorded = false;
+        QVariant recorded;
+        /// The leaf's value as the views' row showed it at the hand-over; null when not known.
+        QVariant before;
     };
 
     struct Claim_t
@@ -179,9 +193,11 @@ private:
     /// QML form of a request (requestStarted).
     static QVariantMap ToMap(const Request_t &request);
     static QString OutcomeName(Outcome_e eOutcome);
-    /// The device's form of `value` by the leaf's value type and limits (`leaf` its sub-item map);
-    /// `value` itself when the map is empty.
-    static QVariant FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value);
+    /// `value` in the leaf's value type (`leaf` its sub-item map), `value` itself when the map is
+    /// empty; with `pHeld`, what the leaf's limits make of that (cut, clamped, stepped), untouched
+    /// when the map is empty.
+    static QVariant FormByLeaf(const QString &sItem, const QVariantMap &leaf, const QVariant &value,
+                               QVariant *pHeld = nullptr);
 
     void OnRequestAnswered(const QString &sFamily, const QString &sDeviceId, quint64 nRequestId,
                            const AttributeItem::ItemView_t &request, const QVariant &awaited);

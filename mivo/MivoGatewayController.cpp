@@ -75,6 +75,11 @@ void GatewayController::StopScanner()
     m_usbScanner.Stop();
 }
 
+TextRule GatewayController::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const
+{
+    return GatewayDevice::GetTextRule(nestedItems, sItem);
+}
+
 QSharedPointer<DeviceAttributes> GatewayController::GetDefaultAttributesMap() const
 {
     return K7V::GatewayDevice::GetDefaultAttributesMap(QString());

@@ -32,6 +32,9 @@ public:
     void StartScanner() override;
     void StopScanner() override;
 
+    /// The gateways' rule for a typed text (GatewayDevice::GetTextRule): a name of up to 32 Latin-1
+    /// characters.
+    TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override;
     /// The gateway attribute set with an empty family text.
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
     /// On a pool thread: the USB or network gateway device for a family connector. A later try of

@@ -30,6 +30,7 @@ const QString s_sUnknownApplicationCommand =
 const QString s_sUnknownTerminalCommand = QStringLiteral("Failed to parse Terminal mode packet - unknown command");
 const QString s_sUnknownBootloaderCommand = QStringLiteral("Failed to parse Bootloader mode packet - unknown command");
 const QString s_sCannotUpdate = QStringLiteral("The attribute item for the given identifier cannot be updated");
+const QString s_sValueNotCarried = QStringLiteral("MIVO Gateway value not sent: the wire does not carry it");
 const QString s_sCannotHandlePayload = QStringLiteral("Cannot handle MIVO Gateway payload type");
 const QString s_sInvalidFrameType = QStringLiteral("Invalid transmitter frame type");
 const QString s_sShortPayload = QStringLiteral("Dropped a MIVO Gateway packet whose payload is too short");
@@ -482,9 +483,16 @@ void GatewayDevice::ParseRegisterReplyPayload(unsigned short reg, const QByteArr
 void GatewayDevice::SetConfig(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey,
                               const QVariant &value)
 {
+    // A text the wire would carry changed (a character as "?", the end cut off) is not sent.
+    const ValueCheck_t check = GetTextRule(nestedItems, sKey).Check(value);
+    if (!check.IsTaken())
+    {
+        Utils::LogWarning({s_sValueNotCarried, GetId(), sKey, value.toString(), check.sRefusal});
+        return;
+    }
     const auto pAttributes = GetAttributes();
     bool bRecorded = false;
-    pAttributes->SetRequestedValue(nestedItems, sKey, value, bRecorded);
+    pAttributes->SetRequestedValue(nestedItems, sKey, check.form, bRecorded);
     if (!bRecorded)
         return;
 
@@ -502,6 +510,14 @@ void GatewayDevice::SetConfig(const AttributeItem::NestedItems_t &nestedItems, c
     const Packet::Payload::Config_t config(values[0], values[1], values[2], values[3], values[4], values[5], values[6],
                                            values[7], values[8]);
     WritePacket(GatewayPacketBuilder::BuildConfigSetPacket(&config, NextTransactionId()));
+}
+
+TextRule GatewayDevice::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey)
+{
+    if (!nestedItems.isEmpty() || sKey != Attributes::Item::sName)
+        return {};
+    return TextRule(TextRule::Characters_e::PrintableLatin1, int(sizeof(Packet::Payload::RawConfig_t::name)),
+                    tr("the gateway"));
 }
 
 void GatewayDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList)

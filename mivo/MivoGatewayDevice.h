@@ -4,6 +4,7 @@
 #include "GatewayDevice.h"
 #include "GatewayDevicePayload.h"
 #include "GatewayPacketStream.h"
+#include "TextRule.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -70,6 +71,11 @@ public:
     /// What each answer wait of this device's start takes at most, in milliseconds (read when Init
     /// begins).
     unsigned int AnswerWaitMs() const;
+
+    /// What a gateway's name carries (the family's rule, TextRule): up to 32 printable Latin-1
+    /// characters, one byte each, read back up to the first zero byte; any other leaf has no text
+    /// rule. SetConfig records and sends no name the rule refuses. Any thread.
+    static TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sKey);
 
     /// "Gateway": the USB description a Mivo gateway's converter carries.
     static QString GetExpectedUsbDescription();

@@ -173,6 +173,11 @@ void TransmitterController::OnDeviceInitialized(K7V::Device::Ptr_t pDevice)
         m_devices.insert(pDevice->GetId(), pDevice);
 }
 
+TextRule TransmitterController::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const
+{
+    return TransmitterDevice::GetTextRule(nestedItems, sItem);
+}
+
 QSharedPointer<DeviceAttributes> TransmitterController::GetDefaultAttributesMap() const
 {
     return K7V::TransmitterDevice::GetDefaultAttributesMap(QString());

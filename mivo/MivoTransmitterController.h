@@ -57,6 +57,9 @@ public Q_SLOTS:
     void OnDeviceInitialized(K7V::Device::Ptr_t pDevice) override;
 
 public:
+    /// The transmitters' rule for a typed text (TransmitterDevice::GetTextRule): a name of up to 16
+    /// Latin-1 characters.
+    TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override;
     /// A fresh transmitter tree with an empty family; nothing is cached.
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
     /// Pool thread: builds a transmitter device over the dummy connector (its id is the

@@ -27,6 +27,7 @@ const QString s_sNestedConfig = QStringLiteral("Cannot update the value of MIVO 
 const QString s_sNoConfigFrame = QStringLiteral("Cannot update value for MIVO Transmitter attribute");
 const QString s_sNestedCommand = QStringLiteral("Cannot send MIVO Transmitter nested command attributes");
 const QString s_sUnknownCommand = QStringLiteral("Unknown MIVO Transmitter command");
+const QString s_sValueNotCarried = QStringLiteral("MIVO Transmitter value not sent: the wire does not carry it");
 const QString s_sCannotBroadcast = QStringLiteral("Cannot broadcast update value for MIVO Transmitter attribute");
 // The best-RSSI gateway while no gateway hears the transmitter.
 const QString s_sNoGateway;
@@ -677,11 +678,25 @@ void TransmitterDevice::SetConfig(const NestedItems_t &nestedItems, const QStrin
         Utils::LogWarning({s_sNestedConfig, GetId()});
         return;
     }
+    // A text the wire would carry changed (a character as "?", the end cut off) is not sent.
+    const ValueCheck_t check = GetTextRule(nestedItems, key).Check(value);
+    if (!check.IsTaken())
+    {
+        Utils::LogWarning({s_sValueNotCarried, GetId(), key, value.toString(), check.sRefusal});
+        return;
+    }
     bool bOk = false;
-    m_pAttributes->SetRequestedValue(key, value, bOk);
+    m_pAttributes->SetRequestedValue(key, check.form, bOk);
     if (!bOk)
         return;
     SendSetConfigToGateway(key, m_pAttributes->GetRequestedValue(key), linkId);
+}
+
+TextRule TransmitterDevice::GetTextRule(const NestedItems_t &nestedItems, const QString &key)
+{
+    if (!nestedItems.isEmpty() || key != Item::sName)
+        return {};
+    return TextRule(TextRule::Characters_e::PrintableLatin1, Payload::nNameSize, tr("the transmitter"));
 }
 
 void TransmitterDevice::SendSetConfigToGateway(const QString &key, const QVariant &value, quint16 linkId)

@@ -2,6 +2,7 @@
 
 #include "DevicePayload.h"
 #include "DummyConnector.h"
+#include "TextRule.h"
 #include "TransmitterClock.h"
 #include "TransmitterDevice.h"
 #include "TransmitterDevicePayload.h"
@@ -90,6 +91,11 @@ public:
                                                                          quint8 expireTime);
     /// A type-4 payload: the gateways stop their current broadcast.
     static K7V::DevicePayload::Ptr_t BuildStopBroadcastDevicePayload(quint16 groupId);
+
+    /// What a transmitter's name carries (the family's rule, TextRule): up to 16 printable Latin-1
+    /// characters, one byte each, read back up to the first zero byte; any other leaf has no text
+    /// rule. SetConfig sends no name the rule refuses. Any thread.
+    static TextRule GetTextRule(const NestedItems_t &nestedItems, const QString &key);
 
     /// Books the RSSI of one relay and reports the best fresh gateway
     /// ("maxRssi"...).

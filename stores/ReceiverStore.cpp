@@ -2,9 +2,7 @@
 
 #include "ActionMessage.h"
 #include "AppActionTypes.h"
-#include "AxientReceiverDevice.h"
 #include "ControllerFactory.h"
-#include "Em373xReceiverDevice.h"
 #include "MapAttributeItem.h"
 #include "MapListAttributeItem.h"
 #include "ReceiverDevice.h"
@@ -183,19 +181,21 @@ QString ReceiverStore::GetChannelId(const QString &szUuid, const QString &szChan
     return s_szChannelRowIdFormat.arg(szUuid, szChannel);
 }
 
-QString ReceiverStore::valueRefusal(const QString &family, const QVariantMap &nestedItems, const QString &key,
-                                    const QVariant &value) const
+QVariantMap ReceiverStore::valueRule(const QString &family, const QVariantMap &nestedItems, const QString &key,
+                                     const QString &text) const
 {
     const AttributeItem::NestedItems_t path = AttributeItem::NestedItemsFromMap(nestedItems);
-    QString refusal;
-    if (family == s_szAxientFamily)
-        refusal = Axient::ReceiverDevice::ValueRefusal(path, key, value);
-    else if (family == s_szEm373xFamily)
-        refusal = Em373x::ReceiverDevice::ValueRefusal(path, key, value);
-    if (refusal.isEmpty() && path.isEmpty() && key == ReceiverDevice::Attributes::Item::DeviceItem::s_sDeviceId &&
-        value.toString().contains(QLatin1Char(':')))
-        refusal = tr("No \":\": it joins a receiver ID to a channel number");
-    return refusal;
+    const QSharedPointer<DeviceController> pController = m_controllers.value(family);
+    QVariantMap rule = pController ? pController->TypedValue(path, key, text)
+                                   : QVariantMap{{QStringLiteral("text"), text},
+                                                 {QStringLiteral("refusal"), QString()},
+                                                 {QStringLiteral("lengthMax"), 0}};
+    const QString sRefusalKey = QStringLiteral("refusal");
+    if (rule.value(sRefusalKey).toString().isEmpty() && path.isEmpty() &&
+        key == ReceiverDevice::Attributes::Item::DeviceItem::s_sDeviceId &&
+        rule.value(QStringLiteral("text")).toString().contains(QLatin1Char(':')))
+        rule.insert(sRefusalKey, tr("No \":\": it joins a receiver ID to a channel number"));
+    return rule;
 }
 
 QStringList ReceiverStore::GetFamilies() const

@@ -76,13 +76,15 @@ public:
 
     /// The channel row id "<uuid>|<channel>".
     Q_INVOKABLE QString GetChannelId(const QString &szUuid, const QString &szChannel) const;
-    /// QML: valueRefusal(family, nestedItems, key, value): why a receiver of the family is not sent
-    /// `value` for the item `key` (of a channel where `nestedItems` names one, {"channels": id}, else
-    /// of the unit), in a few words for the field that takes it; empty when it may be sent. The
-    /// family's own rule (its receivers send nothing else), then the application's: a receiver ID
-    /// holds no ":", which joins it to a channel number ("RX ID:CH").
-    Q_INVOKABLE QString valueRefusal(const QString &family, const QVariantMap &nestedItems, const QString &key,
-                                     const QVariant &value) const;
+    /// QML: valueRule(family, nestedItems, key, text): a text typed as the value of the item `key` of
+    /// a receiver of the family (of a channel where `nestedItems` names one, {"channels": id}, else
+    /// of the unit), judged by the family's own rule, the one its controller and its receivers go
+    /// by (DeviceController::TypedValue): "text" as the field shows it, "refusal" (why the receiver is
+    /// not sent that, empty when it may be) and "lengthMax" (0: no limit). Then the application's
+    /// rule: a receiver ID holds no ":", which joins it to a channel number ("RX ID:CH"). A family
+    /// the store does not serve takes every text.
+    Q_INVOKABLE QVariantMap valueRule(const QString &family, const QVariantMap &nestedItems, const QString &key,
+                                      const QString &text) const;
 
     /// The receiver family keys, ascending.
     QStringList GetFamilies() const;

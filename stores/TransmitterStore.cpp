@@ -650,6 +650,17 @@ void TransmitterStore::watchRssiList(const QString &sTxId, QObject *pWatcher)
     }
 }
 
+QVariantMap TransmitterStore::valueRule(const QString &family, const QVariantMap &nestedItems, const QString &key,
+                                        const QString &text) const
+{
+    for (const DeviceController *pController : {m_pGatewayController.data(), m_pTransmitterController.data()})
+    {
+        if (pController && pController->GetFamily() == family)
+            return pController->TypedValue(AttributeItem::NestedItemsFromMap(nestedItems), key, text);
+    }
+    return {{QStringLiteral("text"), text}, {QStringLiteral("refusal"), QString()}, {QStringLiteral("lengthMax"), 0}};
+}
+
 void TransmitterStore::EndRssiWatch(QObject *pWatcher)
 {
     const auto it = m_rssiWatchers.find(pWatcher);

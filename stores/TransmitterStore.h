@@ -112,6 +112,13 @@ public:
     /// first watch starts and kept current, while at least one watcher watches it; the rows of the
     /// others hold an empty list (their "maxRssi" and "maxRssiGatewayId" stay current).
     Q_INVOKABLE void watchRssiList(const QString &sTxId, QObject *pWatcher);
+    /// QML: valueRule(family, nestedItems, key, text): a text typed as the value of the item `key` of
+    /// a gateway or transmitter of the family, judged by the family's own rule, the one its
+    /// controller and its devices go by (DeviceController::TypedValue): "text" as the field shows
+    /// it, "refusal" (why the device is not sent that, empty when it may be) and "lengthMax" (0: no
+    /// limit). A family the store does not serve takes every text.
+    Q_INVOKABLE QVariantMap valueRule(const QString &family, const QVariantMap &nestedItems, const QString &key,
+                                      const QString &text) const;
 
     /// A gateway request passes unchanged; a transmitter request carries "sessionLinkId" and, for a
     /// group or broadcast address, passes the broadcast gate. False for another family or when the

@@ -169,6 +169,11 @@ FocusScope {
             displayText: Utils.isValueValid(channelRow.channelName) ? String(channelRow.channelName) : ""
             placeHolderText: channelRow.page ? channelRow.page.unknownValueDefault : ""
             maximumLength: channelRow.nameMaximumLength
+            // A channel's name is its transmitter's: one the transmitter's wire would carry changed
+            // is refused here, with the reason.
+            validator: MivoValueEntry {
+                applies: Utils.isValueValid(channelRow.txId) && String(channelRow.txId) !== ""
+            }
             // The cell names the channel, whose name is taken at once: it stays open to a click, F2
             // and typing while the transmitter has not yet reported a name asked of it. A name given
             // meanwhile is the channel's, and the transmitter's refusal of it is told at the row.

@@ -436,6 +436,12 @@ Item {
                         clip: nameField.state === "editable"
                         enabled: !Attributes.isRequestPending(
                                      channelStrip.txLiveData.deviceAttributes[Devices.tx.nameKey])
+                        // A channel's name is its transmitter's: one the transmitter's wire would
+                        // carry changed is refused here, with the reason.
+                        validator: MivoValueEntry {
+                            applies: channelStrip.isValid(channelStrip.channelValue(Channels.txIdKey))
+                                     && String(channelStrip.channelValue(Channels.txIdKey)) !== ""
+                        }
 
                         onAccepted: (acceptedText) => channelStrip.requestName(acceptedText)
                     }

@@ -347,6 +347,11 @@ K7vWindow {
                         placeHolderText: transmitterWindow.unknownValueDefault
                         displayText: Utils.isValueValid(name) ? String(name) : ""
                         enabled: listDelegate.isEditable(Devices.tx.nameKey) && Utils.isValueValid(name)
+                        // A name the transmitter's wire would carry changed is refused here, with the
+                        // reason; the editor stops at the most characters it carries.
+                        validator: MivoValueEntry {
+                            family: listDelegate.family
+                        }
 
                         onAccepted: (acceptedText) => listDelegate.setConfigRequest(Devices.tx.nameKey, acceptedText)
                     }

@@ -169,6 +169,11 @@ K7vWindow {
                         editTextColor: Style.colors.textColor
                         displayText: Utils.isValueValid(name) ? String(name) : searchablePage.unknownValueDefault
                         enabled: !Attributes.isRequestPending(nameAttribute) && Utils.isValueValid(name)
+                        // A name the gateway's wire would carry changed is refused here, with the reason.
+                        validator: MivoValueEntry {
+                            family: listDelegate.family
+                            key: Devices.gateway.nameKey
+                        }
 
                         onAccepted: (acceptedText) => listDelegate.setConfigRequest(Devices.gateway.nameKey, acceptedText)
                     }

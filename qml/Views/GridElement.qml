@@ -257,6 +257,12 @@ Item {
                             }
                             enabled: !Attributes.isRequestPending(
                                          gridElement.txLiveData.deviceAttributes[Devices.tx.nameKey])
+                            // A channel's name is its transmitter's: one the transmitter's wire would
+                            // carry changed is refused here, with the reason.
+                            validator: MivoValueEntry {
+                                applies: Utils.isValueValid(gridElement.channelValue(Channels.txIdKey))
+                                         && String(gridElement.channelValue(Channels.txIdKey)) !== ""
+                            }
 
                             onAccepted: (acceptedText) => gridElement.requestName(acceptedText)
                         }

@@ -53,10 +53,15 @@ QSharedPointer<DeviceAttributes> ReceiverController::GetDefaultAttributesMap() c
     return K7V::ReceiverDevice::GetDefaultDeviceAttributesMap(QString());
 }
 
-QVariant ReceiverController::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                           const QVariant &value) const
+TextRule ReceiverController::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const
 {
-    return ReceiverDevice::ValueRefusal(nestedItems, sItem, value).isEmpty() ? value : QVariant();
+    return ReceiverDevice::GetTextRule(nestedItems, sItem);
+}
+
+ValueCheck_t ReceiverController::CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                            const QVariant &value) const
+{
+    return ReceiverDevice::CheckValue(nestedItems, sItem, value);
 }
 
 void ReceiverController::OnConnectorFound(Connector::Ptr_t pConnector, ExternalDevicePayload::Ptr_t pPayload)

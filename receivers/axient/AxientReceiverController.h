@@ -33,10 +33,11 @@ public:
 
     /// The receiver attribute set with an empty family text.
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
-    /// The value itself, or null for one the receivers never send (ReceiverDevice::ValueRefusal): a
-    /// request of it is not sendable and is never recorded.
-    QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                           const QVariant &value) const override;
+    /// The receivers' rule for a typed name (ReceiverDevice::GetTextRule).
+    TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override;
+    /// As the receivers judge a request before they record it (ReceiverDevice::CheckValue).
+    ValueCheck_t CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                            const QVariant &value) const override;
     /// On a pool thread: the receiver device over a TCP connector (one of another class is copied
     /// into one); any other connector is refused with a warning.
     void CreateDevice(Connector::Ptr_t pConnector) override;

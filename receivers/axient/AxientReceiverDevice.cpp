@@ -60,7 +60,6 @@ const QString s_sItemStringTag = QStringLiteral("{%1}");
 const char s_cCommandClose = '>';
 const QString s_sSampleCommand = QStringLiteral("SAMPLE");
 const QString s_szError = QStringLiteral("ERR");
-const QChar s_cSpace = u' ';
 const QString s_sUdpListenerMulticastIp = QStringLiteral("239.255.254.253");
 
 const QString s_sKeepAlivesUnanswered =
@@ -265,38 +264,26 @@ QVariant SampleFieldValue(QByteArrayView field, FieldKind_e eKind)
     return QVariant(QString::fromLatin1(field));
 }
 
-bool IsPrintableAscii(QChar c)
+// What a value's text may be on the wire: it may go only when it cannot end the command or open
+// another one: for a name (`fString`) 1 to `nLengthMax` (0: any number of) printable ASCII
+// characters without braces or angle brackets and without spaces at its ends, which the receiver's
+// reports drop; for any other value one such token without spaces.
+TextRule WireTextRule(bool fString, int nLengthMax)
 {
-    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+    TextRule rule(TextRule::Characters_e::PrintableAscii, nLengthMax, ReceiverDevice::tr("the receiver"));
+    rule.Without(QStringLiteral("{}<>"), ReceiverDevice::tr("the receiver takes no { } < >")).NotEmpty();
+    if (fString)
+        rule.WithoutOuterSpaces();
+    else
+        rule.WithoutSpaces();
+    return rule;
 }
 
-bool IsProtocolCharacter(QChar c)
-{
-    return c == u'{' || c == u'}' || c == u'<' || c == u'>';
-}
-
-// Why a value's text cannot go on the wire, in a few words for the person; empty when it can. It may
-// go only when it cannot end the command or open another one: a text of 1 to `nLengthMax` (0: any
-// number of) printable ASCII characters without braces or angle brackets, or, for any other value,
-// one such token without spaces.
+// Why a value's text cannot go on the wire (WireTextRule), in a few words for the person; empty
+// when it can.
 QString TextRefusal(const QString &sText, bool fString, int nLengthMax)
 {
-    if (sText.isEmpty())
-        return ReceiverDevice::tr("Type one character at least");
-    if (fString && nLengthMax > 0 && sText.size() > nLengthMax)
-        return ReceiverDevice::tr("At most %n characters", nullptr, nLengthMax);
-    for (const QChar c : sText)
-    {
-        if (!fString && c == s_cSpace)
-            return ReceiverDevice::tr("No spaces");
-        if (!IsPrintableAscii(c))
-            return ReceiverDevice::tr("Not \"%1\": letters A-Z, digits, spaces and punctuation only")
-                .arg(c.isPrint() ? QString(c)
-                                 : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
-        if (IsProtocolCharacter(c))
-            return ReceiverDevice::tr("Not \"%1\": the receiver takes no { } < >").arg(c);
-    }
-    return {};
+    return WireTextRule(fString, nLengthMax).Refusal(sText);
 }
 
 // The leaves whose values go as text in braces: the unit's and the channels' names.
@@ -333,12 +320,22 @@ bool IsValidHeartbeatId(const QString &sId)
 }
 } // namespace
 
-QString ReceiverDevice::ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                     const QVariant &value)
+TextRule ReceiverDevice::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem)
+{
+    if (!IsTextItem(nestedItems, sItem))
+        return {};
+    return WireTextRule(true, s_nNameLengthMax);
+}
+
+ValueCheck_t ReceiverDevice::CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                        const QVariant &value)
 {
     if (value.isNull())
-        return {};
-    return TextRefusal(WireText(nestedItems, sItem, value), IsTextItem(nestedItems, sItem), 0);
+        return {value, {}};
+    if (IsTextItem(nestedItems, sItem))
+        return GetTextRule(nestedItems, sItem).Check(value);
+    const QString sRefusal = TextRefusal(WireText(nestedItems, sItem, value), false, 0);
+    return {sRefusal.isEmpty() ? value : QVariant(), sRefusal};
 }
 
 void ReceiverDevice::SetLoadItemTimeoutMs(unsigned int nTimeoutMs)
@@ -354,7 +351,8 @@ ReceiverDevice::ReceiverDevice(QSharedPointer<TcpSocketConnector> pConnector, Cl
 {
     // A child so that it moves threads with the device; the shared pointer owns it.
     m_pConnector->setParent(this);
-    GetAttributes()->SetSubItemValue(DeviceKey::s_sDeviceId, MapAttributeItem::Item::SubItem::sLengthMax, 8u);
+    GetAttributes()->SetSubItemValue(DeviceKey::s_sDeviceId, MapAttributeItem::Item::SubItem::sLengthMax,
+                                     uint(s_nNameLengthMax));
     connect(m_pConnector.data(), &Connector::IncomingData, this, &ReceiverDevice::OnIncomingData);
     connect(m_pConnector.data(), &Connector::Disconnected, this, &ReceiverDevice::OnDisconnected);
 }
@@ -637,7 +635,7 @@ void ReceiverDevice::CreateChannelAttributes(const QString &sChannelId)
     const QString sDeviceId = pAttributes->GetValue(DeviceKey::s_sDeviceId).toString();
     CreateDefaultChannelAttributesMap(GetFamily(), GetId(), sDeviceId, sChannelId, pAttributes);
     const AttributeItem::NestedItems_t path = ChannelPath(sChannelId);
-    pAttributes->SetSubItemValue(path, ChannelKey::s_sChannelName, SubItem::sLengthMax, 8u);
+    pAttributes->SetSubItemValue(path, ChannelKey::s_sChannelName, SubItem::sLengthMax, uint(s_nNameLengthMax));
     pAttributes->SetSubItemValue(path, ChannelKey::s_sAudioGain, SubItem::sValueMax, 42);
     pAttributes->SetSubItemValue(path, ChannelKey::s_sAudioGain, SubItem::sValueMin, -18);
     pAttributes->SetSubItemValue(path, ChannelKey::s_sAudioGain, SubItem::sValueStep, 1);
@@ -908,10 +906,16 @@ void ReceiverDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList)
 void ReceiverDevice::SetConfig(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
                                const QVariant &value)
 {
+    const ValueCheck_t check = CheckValue(nestedItems, sItem, value);
+    if (!check.IsTaken())
+    {
+        qWarning() << Item::Family::sAxientReceiver << ": " << s_sUnsafeValue << sItem;
+        return;
+    }
     const auto pAttributes = GetAttributes();
-    // What the tree recorded (clamped, stepped, cut) is what the receiver gets; null means the tree
+    // What the tree recorded (clamped, stepped) is what the receiver gets; null means the tree
     // refused the request or it is met already.
-    const QVariant requested = pAttributes->SetRequestedValue(nestedItems, sItem, value);
+    const QVariant requested = pAttributes->SetRequestedValue(nestedItems, sItem, check.form);
     if (requested.isNull())
         return;
 

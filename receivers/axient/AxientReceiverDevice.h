@@ -4,6 +4,7 @@
 #include "ExternalDevicePayload.h"
 #include "ReceiverDevice.h"
 #include "TcpSocketConnector.h"
+#include "TextRule.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -165,18 +166,22 @@ public:
     /// The value without any "{" or "}", trimmed.
     static QString RemovePacketPayloadTags(const QString &sValue);
 
-    /// Why a request of `value` for the leaf `sItem` (of the unit when `nestedItems` is empty, else of
-    /// the channel it names) cannot go on the wire, in a few words for the person; empty when it can
-    /// (a null value too). The rule SetConfig applies to what it sends, before the tree cuts a text
-    /// to its longest: a name ("channelName", the unit's "deviceId") is 1 or more printable ASCII
-    /// characters without braces or angle brackets, which would end the command or open another;
-    /// any other value one such token without spaces. Any thread.
-    static QString ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                const QVariant &value);
+    /// The most characters of a receiver's and a channel's name.
+    static constexpr int s_nNameLengthMax = 8;
+    /// What a name carries ("channelName" of a channel, the unit's "deviceId"): 1 to 8 printable
+    /// ASCII characters (the command goes out as UTF-8, replies are read as Latin-1) without braces
+    /// or angle brackets, which would end the command or open another, and without spaces at its
+    /// ends, which the receiver's reports drop. Any other leaf has no text rule. Any thread.
+    static TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem);
+    /// The family's judgement of a request of `value` for the leaf `sItem` (of the unit when
+    /// `nestedItems` is empty, else of the channel it names): a name by GetTextRule; any other value
+    /// goes as one token of printable ASCII characters without spaces, braces or angle brackets.
+    /// A null value is taken. The rule SetConfig applies before it records anything. Any thread.
+    static ValueCheck_t CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                   const QVariant &value);
 
-    /// One configuration request: recorded in the tree, then sent as one SET with the value the
-    /// tree recorded when the leaf has an Axient item, its channel is active and the value is safe
-    /// (ValueRefusal's rule, with the leaf's longest text).
+    /// One configuration request: checked (CheckValue), recorded in the tree, then sent as one SET
+    /// with the value the tree recorded when the leaf has an Axient item and its channel is active.
     void SetConfig(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem, const QVariant &value);
 
     // Discovery: receivers send heartbeats to a multicast group.

@@ -35,10 +35,15 @@ ReceiverController::~ReceiverController()
     m_scanner.Stop();
 }
 
-QVariant ReceiverController::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                           const QVariant &value) const
+TextRule ReceiverController::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const
 {
-    return ReceiverDevice::RequestedForm(nestedItems, sItem, value);
+    return ReceiverDevice::GetTextRule(nestedItems, sItem);
+}
+
+ValueCheck_t ReceiverController::CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                            const QVariant &value) const
+{
+    return ReceiverDevice::CheckValue(nestedItems, sItem, value);
 }
 
 QString ReceiverController::GetFamily() const

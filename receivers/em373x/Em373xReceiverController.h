@@ -27,9 +27,11 @@ public:
     void StopScanner() override;
     /// The base receiver set with an empty family; no channels.
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override;
-    /// As the receivers record it (ReceiverDevice::RequestedForm).
-    QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                           const QVariant &value) const override;
+    /// The receivers' rule for a typed channel name (ReceiverDevice::GetTextRule).
+    TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override;
+    /// As the receivers judge a request before they record it (ReceiverDevice::CheckValue).
+    ValueCheck_t CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                            const QVariant &value) const override;
     /// On a pool thread: a receiver device over the EM373x connector, handed to InitializeDevice.
     void CreateDevice(Connector::Ptr_t pConnector) override;
 

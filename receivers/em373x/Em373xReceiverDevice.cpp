@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include <algorithm>
-
 namespace
 {
 using namespace K7V::Em373x::DevicePayload;
@@ -61,13 +59,6 @@ AttributeItem::NestedItems_t ChannelPath(const QString &sChannelId)
 AttributeItem::NestedItems_t AntennaPath(const QString &sChannelId, const QString &sAntennaId)
 {
     return {{DeviceItem::s_sChannels, sChannelId}, {BaseChannelItem::s_sAntennas, sAntennaId}};
-}
-
-// Printable Latin-1: what a label byte can show.
-bool IsPrintableLatin1(QChar character)
-{
-    const ushort code = character.unicode();
-    return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF);
 }
 
 // An index request within [0, nMax]; anything else (text, negative, too large) is refused.
@@ -378,38 +369,28 @@ void ReceiverDevice::SendKeepAlive()
     }
 }
 
-QString ReceiverDevice::ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                     const QVariant &value)
+TextRule ReceiverDevice::GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem)
+{
+    if (sItem != BaseChannelItem::s_sChannelName || nestedItems.isEmpty())
+        return {};
+    return TextRule(TextRule::Characters_e::PrintableLatin1, s_nLabelSize, tr("the receiver"))
+        .ShownInCapitals()
+        .Without(QString(s_labelPadding), tr("the receiver fills its labels with \"?\""));
+}
+
+ValueCheck_t ReceiverDevice::CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                        const QVariant &value)
 {
     if (value.isNull())
-        return {};
-    if (sItem == BaseChannelItem::s_sChannelName && !nestedItems.isEmpty())
-    {
-        // Checked as the label holds it: upper case, the padding character dropped.
-        const QString sName = value.toString().toUpper().remove(s_labelPadding);
-        const auto bad = std::find_if_not(sName.cbegin(), sName.cend(), IsPrintableLatin1);
-        if (bad == sName.cend())
-            return {};
-        const QChar c = *bad;
-        return tr("Not \"%1\": the receiver shows Latin-1 letters, digits and punctuation only")
-            .arg(c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper());
-    }
+        return {value, {}};
+    const TextRule rule = GetTextRule(nestedItems, sItem);
+    if (!rule.TakesAnyText())
+        return rule.Check(value);
     if ((sItem == BaseChannelItem::s_sSquelchValueIndex &&
          !IsIndexWithin(value, Constants_t::SquelchAvailableList.size() - 1)) ||
         (sItem == BaseChannelItem::s_sCommandModeValueIndex && !IsIndexWithin(value, 255)))
-        return tr("Not one of the receiver's settings");
-    return {};
-}
-
-QVariant ReceiverDevice::RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                       const QVariant &value)
-{
-    if (!ValueRefusal(nestedItems, sItem, value).isEmpty())
-        return {};
-    // Recorded as the reply will show it: upper case, without the padding character.
-    if (sItem == BaseChannelItem::s_sChannelName && !nestedItems.isEmpty())
-        return value.toString().toUpper().remove(s_labelPadding);
-    return value;
+        return {QVariant(), tr("Not one of the receiver's settings")};
+    return {value, {}};
 }
 
 void ReceiverDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList)
@@ -420,8 +401,9 @@ void ReceiverDevice::SetConfig(AttributeItem::ItemViewList_t itemViewList)
 
     for (const AttributeItem::ItemView_t &item : std::as_const(itemViewList))
     {
-        const QVariant value = RequestedForm(item.nestedItems, item.sItem, item.value);
-        if (value.isNull() && !item.value.isNull())
+        const ValueCheck_t check = CheckValue(item.nestedItems, item.sItem, item.value);
+        const QVariant &value = check.form;
+        if (!check.IsTaken())
         {
             Utils::LogWarning({item.sItem == BaseChannelItem::s_sChannelName ? s_sInvalidChannelName : s_sInvalidIndex,
                                GetId(), item.sItem, item.value.toString()});

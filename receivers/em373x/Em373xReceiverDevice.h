@@ -5,6 +5,7 @@
 #include "Em373xUdpConnector.h"
 #include "ExternalDevicePayload.h"
 #include "ReceiverDevice.h"
+#include "TextRule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,16 +69,16 @@ public:
     static QSharedPointer<UdpConnector> BuildUdpConnectorFromScanner(const Connector::Ptr_t &pScannerConnector,
                                                                      const ExternalDevicePayload::Ptr_t &pPayload);
 
-    /// Why a receiver takes no request of `value` for the leaf `sItem` of the channel `nestedItems`
-    /// names, in a few words for the person; empty when it takes it: a name with a character a
-    /// label cannot show (printable Latin-1 only, checked in upper case), an index out of its range.
-    /// Any thread.
-    static QString ValueRefusal(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                const QVariant &value);
-    /// The value as a receiver records a request of it: a channel name in upper case without the
-    /// label's padding character; null for a value ValueRefusal refuses. Other values as they are.
-    static QVariant RequestedForm(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
-                                  const QVariant &value);
+    /// What a channel's name carries ("channelName" of a channel): the label's 6 printable Latin-1
+    /// characters, which the receiver shows in capitals, without "?", which fills a shorter label
+    /// and which its replies drop. Any other leaf has no text rule. Any thread.
+    static TextRule GetTextRule(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem);
+    /// The family's judgement of a request of `value` for the leaf `sItem` of the channel
+    /// `nestedItems` names: a name by GetTextRule (its letters in capitals, the form the receiver
+    /// records and reports), an index within its range; anything else as it is. The rule SetConfig
+    /// applies before it records anything. Any thread.
+    static ValueCheck_t CheckValue(const AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                   const QVariant &value);
     static QByteArray GetUdpProbePacket();
     static QString GetUdpProbeIp();
     static quint16 GetUdpProbePort();

@@ -789,24 +789,42 @@ private Q_SLOTS:
         QVERIFY(LogCapture::RawTexts().isEmpty());
     }
 
-    void otherValueReportsLeaveTheRequestPending_data()
+    // A report of the value unchanged leaves the request pending; one that changes the value to
+    // another is the device's answer: the request has failed, and the leaf shows what was reported.
+    void otherValueReportsEndOrLeaveTheRequest_data()
     {
         QTest::addColumn<QVariant>("report");
         QTest::addColumn<int>("reports");
-        QTest::newRow("unchanged value") << QVariant(1) << 0;
-        QTest::newRow("another value") << QVariant(2) << 1;
+        QTest::addColumn<QVariant>("pending");
+        QTest::addColumn<QVariant>("failed");
+        QTest::newRow("unchanged value") << QVariant(1) << 0 << QVariant(4) << QVariant();
+        QTest::newRow("another value") << QVariant(2) << 1 << QVariant() << QVariant(4);
+        QTest::newRow("the requested value") << QVariant(4) << 1 << QVariant() << QVariant();
     }
-    void otherValueReportsLeaveTheRequestPending()
+    void otherValueReportsEndOrLeaveTheRequest()
     {
         QFETCH(QVariant, report);
         QFETCH(int, reports);
+        QFETCH(QVariant, pending);
+        QFETCH(QVariant, failed);
+        TimeoutScope timeout(50);
         const auto leaf = ConfigLeaf(AttributeItem::SignedInteger);
         leaf->SetValue(1);
         leaf->SetRequestedValue(4);
         QSignalSpy spy(leaf.get(), &MapAttributeItem::MapAttributeItemUpdated);
         leaf->SetValue(report);
         QCOMPARE(spy.count(), reports);
-        QCOMPARE(leaf->GetRequestedValue(false), QVariant(4));
+        QCOMPARE(leaf->GetRequestedValue(false), pending);
+        QCOMPARE(leaf->GetSubItemValue(SubItem::sFailedRequestValue), failed);
+        QCOMPARE(leaf->GetValue(), report);
+        if (!pending.isNull())
+        {
+            QTRY_COMPARE(leaf->GetSubItemValue(SubItem::sFailedRequestValue), pending);
+            return;
+        }
+        // An ended request has no time-out left to fail by.
+        QTest::qWait(150);
+        QCOMPARE(spy.count(), reports);
     }
 
     void requestOfTheCurrentValueIsClearedAtOnce()

@@ -50,7 +50,7 @@ protected:
     {
         for (const auto &view : list)
         {
-            // Names are recorded in upper case, as the controller's RequestedForm says.
+            // Names are recorded in capitals, as the family's rule (the controller's) says.
             const QVariant value = view.sItem == s_sName ? QVariant(view.value.toString().toUpper()) : view.value;
             const QVariant requested = GetAttributes()->SetRequestedValue(view.nestedItems, view.sItem, value);
             if (!requested.isNull())
@@ -67,14 +67,14 @@ public:
     QString GetFamily() const override { return s_sFamily; }
     QSharedPointer<DeviceAttributes> GetDefaultAttributesMap() const override { return RecordingDevice::Tree(); }
     void CreateDevice(Connector::Ptr_t) override {}
-    QVariant RequestedForm(const AttributeItem::NestedItems_t &, const QString &sItem,
-                           const QVariant &value) const override
+    TextRule GetTextRule(const AttributeItem::NestedItems_t &, const QString &sItem) const override
     {
         if (sItem != s_sName)
-            return value;
-        const QString sName = value.toString().toUpper();
-        // A label shows no "~".
-        return sName.contains(u'~') ? QVariant() : QVariant(sName);
+            return {};
+        // A label shows capitals and no "~".
+        return TextRule(TextRule::Characters_e::PrintableLatin1, 0, QStringLiteral("the receiver"))
+            .ShownInCapitals()
+            .Without(QStringLiteral("~"), QStringLiteral("a label shows no ~"));
     }
 
     QSharedPointer<RecordingDevice> Add(const QString &sDeviceId)
@@ -206,7 +206,7 @@ private slots:
 
     void twoKeysOfOneDeviceEndEachOnTheirOwn()
     {
-        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("lead"));
+        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("LEAD"));
         Ask(QStringLiteral("rx1"), s_sGain, 4);
         QTRY_COMPARE(m_pDevice->sent, QStringList({QStringLiteral("name=LEAD"), QStringLiteral("gain=4")}));
         QCOMPARE(m_pStarted->count(), 2);
@@ -258,40 +258,67 @@ private slots:
         QCOMPARE(Notices(), QStringList{DeviceRequestTracker::s_sNoticeNoAnswer});
     }
 
-    void confirmationInTheDevicesOwnForm_data()
+    // A request is confirmed only by a report of the very value asked; a device that takes it and
+    // reports another value (cut, stepped, changed) ends it as not confirmed, told with that value,
+    // and its row shows that value.
+    void aRequestIsConfirmedOnlyByTheVeryValue_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QVariant>("asked");
-        QTest::addColumn<QVariant>("reported");
         QTest::addColumn<bool>("withLeaf");
+        QTest::addColumn<QVariant>("reported");
+        QTest::addColumn<QStringList>("outcomes");
 
-        QTest::newRow("name in upper case") << s_sName << QVariant(QStringLiteral("Lead")) << QVariant("LEAD") << true;
-        QTest::newRow("name, row not known yet")
-            << s_sName << QVariant(QStringLiteral("Lead")) << QVariant("LEAD") << false;
-        QTest::newRow("gain on its step") << s_sGain << QVariant(5) << QVariant(4) << true;
-        QTest::newRow("gain within its limits") << s_sGain << QVariant(40) << QVariant(18) << true;
-        QTest::newRow("gain, row not known yet") << s_sGain << QVariant(5) << QVariant(4) << false;
+        const QStringList confirmed{"confirmed!"};
+        const QStringList notConfirmed{"unconfirmed!"};
+        QTest::newRow("the same name") << s_sName << QVariant("LEAD") << true << QVariant("LEAD") << confirmed;
+        QTest::newRow("the same name, row not known yet")
+            << s_sName << QVariant("LEAD") << false << QVariant("LEAD") << confirmed;
+        QTest::newRow("the same number") << s_sGain << QVariant(4) << true << QVariant(4) << confirmed;
+        // The view's engine gives whole numbers as doubles.
+        QTest::newRow("the same number, asked as a double")
+            << s_sGain << QVariant(4.0) << true << QVariant(4) << confirmed;
+        // Sent before the row was known, so not refused: the device's leaf cut it.
+        QTest::newRow("a cut name, row not known yet")
+            << s_sName << QVariant("ABCDEFGHIJ") << false << QVariant("ABCDEFGH") << notConfirmed;
+        QTest::newRow("a number stepped, row not known yet")
+            << s_sGain << QVariant(5) << false << QVariant(4) << notConfirmed;
+        QTest::newRow("a name changed by the device")
+            << s_sName << QVariant("LEAD") << true << QVariant("LEAF") << notConfirmed;
+        QTest::newRow("a number changed by the device")
+            << s_sGain << QVariant(4) << true << QVariant(6) << notConfirmed;
     }
 
-    void confirmationInTheDevicesOwnForm()
+    void aRequestIsConfirmedOnlyByTheVeryValue()
     {
         QFETCH(QString, item);
         QFETCH(QVariant, asked);
-        QFETCH(QVariant, reported);
         QFETCH(bool, withLeaf);
+        QFETCH(QVariant, reported);
+        QFETCH(QStringList, outcomes);
 
         Ask(QStringLiteral("rx1"), item, asked, withLeaf);
         QTRY_COMPARE(m_pDevice->sent.size(), 1);
         Report(item, reported);
-        QTRY_COMPARE(Outcomes(item), QStringList{"confirmed!"});
-        QCOMPARE(Maps(*m_pEnded).first().value("expected"), reported);
-        QVERIFY(Notices().isEmpty());
+        QTRY_COMPARE(Outcomes(item), outcomes);
+        const bool bConfirmed = outcomes == QStringList{"confirmed!"};
+        QCOMPARE(Notices(), bConfirmed
+                                ? QStringList()
+                                : QStringList{DeviceRequestTracker::s_sNoticeOtherValue.arg(reported.toString())});
+        // The leaf awaits nothing more: the row shows what the device reported.
+        const QVariantMap leaf = Leaf(item);
+        QVERIFY(leaf.value(MapAttributeItem::Item::SubItem::sRequestedValue).isNull());
+        QCOMPARE(leaf.value(MapAttributeItem::Item::SubItem::sValue), reported);
+        // Told once: the late window adds nothing.
+        m_pClock->Advance(DeviceRequestTracker::s_nLateWindowMs);
+        Drain();
+        QCOMPARE(Outcomes(item), outcomes);
     }
 
     void aValueTheDeviceHoldsIsConfirmedAtOnce()
     {
-        // "vox" while it holds "VOX": the device records "VOX", which it has; nothing is sent.
-        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("vox"));
+        // "VOX" while it holds "VOX": nothing is sent.
+        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("VOX"));
         QCOMPARE(Outcomes(s_sName), QStringList{"confirmed!"});
         QCoreApplication::processEvents();
         QVERIFY(m_pDevice->sent.isEmpty());
@@ -309,12 +336,24 @@ private slots:
 
         QTest::newRow("device gone") << QStringLiteral("rx9") << s_sGain << QVariant(4) << 8
                                      << DeviceRequestTracker::s_sNoticeNotConnected;
-        QTest::newRow("value the product does not take")
-            << QStringLiteral("rx1") << s_sName << QVariant(QStringLiteral("a~b")) << 8
+        // Nothing is sent that the device would not get, and report back, as it is.
+        QTest::newRow("a character the family's rule refuses")
+            << QStringLiteral("rx1") << s_sName << QVariant(QStringLiteral("A~B")) << 8
+            << DeviceRequestTracker::s_sNoticeValueRefused.arg(
+                   QStringLiteral("Not \"~\" (U+007E): a label shows no ~"));
+        QTest::newRow("a name the family would send in capitals")
+            << QStringLiteral("rx1") << s_sName << QVariant(QStringLiteral("Lead")) << 8
             << DeviceRequestTracker::s_sNoticeValueNotTaken;
+        QTest::newRow("a name the leaf would cut")
+            << QStringLiteral("rx1") << s_sName << QVariant(QStringLiteral("ABCDEFGHIJ")) << 8
+            << DeviceRequestTracker::s_sNoticeValueNotTaken;
+        QTest::newRow("a number beyond the leaf's limits")
+            << QStringLiteral("rx1") << s_sGain << QVariant(40) << 8 << DeviceRequestTracker::s_sNoticeValueNotTaken;
+        QTest::newRow("a number off the leaf's step")
+            << QStringLiteral("rx1") << s_sGain << QVariant(5) << 8 << DeviceRequestTracker::s_sNoticeValueNotTaken;
         // A product that takes no names is not offered one; the names-differ mark says it.
         QTest::newRow("name to a product that takes none")
-            << QStringLiteral("rx1") << s_sName << QVariant(QStringLiteral("Lead")) << 0 << QString();
+            << QStringLiteral("rx1") << s_sName << QVariant(QStringLiteral("LEAD")) << 0 << QString();
     }
 
     void notSendableIsToldAtOnceWithoutAHandOver()
@@ -374,7 +413,7 @@ private slots:
     void aRemovedDevicesLeavesAreForgotten()
     {
         Ask(QStringLiteral("rx1"), s_sGain, 8);
-        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("lead"));
+        Ask(QStringLiteral("rx1"), s_sName, QStringLiteral("LEAD"));
         QTRY_COMPARE(m_pDevice->sent.size(), 2);
         m_pController->RemoveDevice(QStringLiteral("rx1"), false);
         m_pDevice.reset();
@@ -448,9 +487,8 @@ private slots:
         QTest::newRow("another value pending, shown before the hand-over")
             << s_sGain << QVariant(2) << true << QVariant(4) << QStringList{"refused!"}
             << DeviceRequestTracker::s_sNoticeEarlierPending;
-        // 5 is 4 on the gain's step.
-        QTest::newRow("its own form pending")
-            << s_sGain << QVariant(4) << false << QVariant(5) << QStringList{"confirmed!"} << QString();
+        QTest::newRow("its own value pending")
+            << s_sGain << QVariant(4) << false << QVariant(4) << QStringList{"confirmed!"} << QString();
         QTest::newRow("no such setting") << QStringLiteral("squelch") << QVariant() << false << QVariant(3)
                                          << QStringList{"refused!"} << DeviceRequestTracker::s_sNoticeValueNotTaken;
     }

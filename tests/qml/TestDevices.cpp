@@ -142,6 +142,12 @@ QSharedPointer<K7V::DeviceAttributes> UsbGatewayController::GetDefaultAttributes
     return K7V::GatewayDevice::GetDefaultAttributesMap(QString());
 }
 
+K7V::TextRule UsbGatewayController::GetTextRule(const K7V::AttributeItem::NestedItems_t &nestedItems,
+                                                const QString &sItem) const
+{
+    return K7V::Mivo::GatewayDevice::GetTextRule(nestedItems, sItem);
+}
+
 void UsbGatewayController::CreateDevice(K7V::Connector::Ptr_t pConnector)
 {
     auto pUsbConnector = pConnector.dynamicCast<K7V::Mivo::UsbConnector>();

@@ -48,6 +48,9 @@ public:
     void StartScanner() override;
     void StopScanner() override;
     QSharedPointer<K7V::DeviceAttributes> GetDefaultAttributesMap() const override;
+    /// The family's rule for a typed name (Mivo::GatewayDevice::GetTextRule).
+    K7V::TextRule GetTextRule(const K7V::AttributeItem::NestedItems_t &nestedItems,
+                              const QString &sItem) const override;
     /// On a pool thread: the family's USB gateway device over the connector.
     void CreateDevice(K7V::Connector::Ptr_t pConnector) override;
 

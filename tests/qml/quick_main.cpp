@@ -230,19 +230,23 @@ class TextInput : public QObject
     Q_OBJECT
 
 public:
-    /// Types `text` into the window with the keyboard, one key per character: a letter's key is its
-    /// capital's code (as the keyboard reports it), the event's text the character as typed.
+    /// Types `text` into the window with the keyboard, one key per character (an emoji's two UTF-16
+    /// halves in one event, as a keyboard sends it): a letter's key is its capital's code (as the
+    /// keyboard reports it), the event's text the character as typed.
     Q_INVOKABLE void type(const QString &text) const
     {
         QWindow *window = QGuiApplication::focusWindow();
         if (window == nullptr)
             return;
-        for (const QChar character : text)
+        for (qsizetype i = 0; i < text.size(); ++i)
         {
-            const char16_t code = character.toUpper().unicode();
+            const QChar character = text.at(i);
+            const bool bPair = character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            const QString typed = bPair ? text.mid(i++, 2) : QString(character);
+            const char16_t code = bPair ? 0xffff : character.toUpper().unicode();
             const Qt::Key key = code <= 0xff ? Qt::Key(code) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Press, window, key, QString(character), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, window, key, QString(character), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Press, window, key, typed, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, window, key, typed, Qt::NoModifier);
         }
     }
 

@@ -482,13 +482,17 @@ K7vTestCase {
         verify(field.activeFocus)
     }
 
+    // `shown` is the text as the field shows it: an accent typed after its letter is one character
+    // with it, as the wire would carry it.
     function test_nameTheReceiverTakesNotIsRefusedAtTheField_data() {
         return [
-            { tag: "umlaut", text: "Über", reason: "Not \"Ü\"" },
-            { tag: "accent at the end", text: "Cafe\u0301", reason: "Not \"\u0301\"" },
-            { tag: "brace", text: "a{b", reason: "Not \"{\"" },
-            { tag: "angle bracket", text: "x>", reason: "Not \">\"" },
-            { tag: "empty", text: "", reason: "one character" }
+            { tag: "umlaut", text: "Über", shown: "Über", reason: "Not \"Ü\" (U+00DC)" },
+            { tag: "accent at the end", text: "Cafe\u0301", shown: "Caf\u00e9", reason: "Not \"\u00e9\" (U+00E9)" },
+            { tag: "emoji", text: "A\uD83D\uDE00", shown: "A\uD83D\uDE00", reason: "(U+1F600)" },
+            { tag: "brace", text: "a{b", shown: "a{b", reason: "Not \"{\"" },
+            { tag: "angle bracket", text: "x>", shown: "x>", reason: "Not \">\"" },
+            { tag: "space at the end", text: "Vox ", shown: "Vox ", reason: "No space at the start or the end" },
+            { tag: "empty", text: "", shown: "", reason: "one character" }
         ]
     }
 
@@ -501,11 +505,11 @@ K7vTestCase {
         const field = findChild(view, "channelNameText")
         const editor = typeName(field, "")
         textInput.type(data.text)
-        compare(editor.text, data.text)
+        compare(editor.text, data.shown)
         keyClick(Qt.Key_Return)
         compare(gainRequests().length, 0, "nothing is asked of the receiver")
         compare(field.state, "editable", "the editor stays")
-        compare(editor.text, data.text, "with the text typed")
+        compare(editor.text, data.shown, "with the text typed")
         verify(field.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${field.refusal}"`)
         verify(findChild(field, "refusalMark").visible, "the field is marked")
         tryCompare(findChild(field, "refusalText"), "opened", true)

@@ -267,6 +267,44 @@ K7vTestCase {
         tryCompare(findChild(rowOf(win, channel), "channelNameDelegate"), "displayText", "Vocal")
     }
 
+    function test_nameTheTransmitterCannotCarry_data() {
+        return [
+            { tag: "omega", text: "Stage\u03A9", reason: "Not \"\u03A9\" (U+03A9)" },
+            { tag: "emoji", text: "Vox\uD83D\uDE00", reason: "(U+1F600)" }
+        ]
+    }
+
+    // A channel's name is its transmitter's: one the transmitter's wire (Latin-1) would carry changed
+    // is refused at the field, naming the character; neither the transmitter nor the channel is
+    // asked, and Escape keeps the old name. A channel without a transmitter takes it.
+    function test_nameTheTransmitterCannotCarry(data) {
+        inRangeTransmitter("703", false)
+        const channel = addChannel({ "txId": "703" })
+        const free = addChannel({ "txId": "" })
+        const win = createWindow()
+        activate(win)
+        const cell = findChild(rowOf(win, channel), "channelNameDelegate")
+        waitForTransmitter(rowOf(win, channel), true)
+        dispatched = []
+        const before = cell.displayText
+        mouseDoubleClickSequence(cell)
+        compare(cell.state, "editable")
+        textInput.type(data.text)
+        keyClick(Qt.Key_Return)
+        compare(requests(), [], "nothing is asked")
+        compare(cell.state, "editable")
+        verify(cell.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${cell.refusal}"`)
+        keyClick(Qt.Key_Escape)
+        compare(cell.displayText, before)
+
+        const freeCell = findChild(rowOf(win, free), "channelNameDelegate")
+        mouseDoubleClickSequence(freeCell)
+        compare(freeCell.state, "editable")
+        textInput.type(data.text)
+        keyClick(Qt.Key_Return)
+        compare(requests(), [["channel", "name", data.text]])
+    }
+
     function test_frequencyEdit_data() {
         return [
             { tag: "new frequency", requested: 512.002, current: 470.125,

@@ -386,11 +386,12 @@ K7vTestCase {
             keyClick(character)
     }
 
-    // Enter sends the text as typed, also an empty one or the current name; the field returns to its
-    // display state with the focus.
+    // Enter sends the text as the field shows it, also an empty one or the current name; the field
+    // shows letters in capitals as they are typed, as the receiver shows and reports them. The field
+    // returns to its display state with the focus.
     function test_nameSentAsTyped_data() {
         return [
-            { tag: "lower case", keys: "mic1", sent: "mic1" },
+            { tag: "lower case", keys: "mic1", sent: "MIC1" },
             { tag: "the current name", keys: "VOX", sent: "VOX" },
             { tag: "empty", keys: "", sent: "" }
         ]
@@ -406,7 +407,7 @@ K7vTestCase {
         editor.selectAll()
         keyClick(Qt.Key_Delete)
         typeText(data.keys)
-        compare(editor.text, data.keys)
+        compare(editor.text, data.sent)
         keyClick(Qt.Key_Return)
         compare(deviceRequests(), [channelRequest("channelName", data.sent)])
         compare(name.state, "selected")
@@ -415,8 +416,12 @@ K7vTestCase {
 
     function test_nameTheReceiverTakesNotIsRefusedAtTheField_data() {
         return [
-            { tag: "euro sign", text: "5€", reason: "Not \"€\"" },
-            { tag: "emoji", text: "A\u263A", reason: "Not \"\u263A\"" }
+            { tag: "euro sign", text: "5€", reason: "Not \"€\" (U+20AC)" },
+            { tag: "omega", text: "A\u03A9", reason: "Not \"\u03A9\" (U+03A9)" },
+            { tag: "smiley", text: "A\u263A", reason: "Not \"\u263A\" (U+263A)" },
+            { tag: "emoji", text: "A\uD83D\uDE00", reason: "(U+1F600)" },
+            { tag: "combining accent on a letter without a Latin-1 form", text: "Q\u0301", reason: "Not U+0301" },
+            { tag: "the label's filler", text: "A?", reason: "Not \"?\" (U+003F)" }
         ]
     }
 
@@ -445,8 +450,9 @@ K7vTestCase {
         tryCompare(editor, "activeFocus", true)
         editor.selectAll()
         textInput.type("Über")
+        compare(editor.text, "ÜBER", "shown as the receiver shows it")
         keyClick(Qt.Key_Return)
-        compare(deviceRequests(), [channelRequest("channelName", "Über")], "a Latin-1 name is sent")
+        compare(deviceRequests(), [channelRequest("channelName", "ÜBER")], "a Latin-1 name is sent")
     }
 
     // The EM373x receiver takes names of up to 6 characters.

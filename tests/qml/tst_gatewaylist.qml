@@ -263,6 +263,32 @@ K7vTestCase {
         compare(nameCell.state, "selected")
     }
 
+    function test_nameTheGatewayCannotCarryIsRefused_data() {
+        return [
+            { tag: "omega", text: "Stage\u03A9", reason: "Not \"\u03A9\" (U+03A9)" },
+            { tag: "emoji", text: "\uD83D\uDE00", reason: "(U+1F600)" }
+        ]
+    }
+
+    // A name the gateway's wire (Latin-1) would carry changed is refused at the field with the reason,
+    // nothing is asked of the gateway, and Escape keeps the old name.
+    function test_nameTheGatewayCannotCarryIsRefused(data) {
+        const window = openWindow()
+        tryVerify(() => rowOf(window, usbGatewayId) !== null)
+        const nameCell = findChild(rowOf(window, usbGatewayId), "nameDelegate")
+        const before = nameCell.displayText
+        mouseDoubleClickSequence(nameCell)
+        compare(nameCell.state, "editable")
+        findChild(nameCell, "editor").selectAll()
+        textInput.type(data.text)
+        keyClick(Qt.Key_Return)
+        compare(requests().length, 0, "nothing is asked of the gateway")
+        compare(nameCell.state, "editable")
+        verify(nameCell.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${nameCell.refusal}"`)
+        keyClick(Qt.Key_Escape)
+        compare(nameCell.displayText, before)
+    }
+
     // The row as the store shows a request the gateway has not confirmed yet, then its report.
     function test_pendingNameDimsTheCell() {
         addGatewayRow("1006", { "name": "Old" })

@@ -264,10 +264,12 @@ K7vTestCase {
         compare(fixture.deviceRequests(), data.requests)
     }
 
+    // The field takes eight characters at most, fewer where the receiver's wire carries fewer: an
+    // EM373x label holds six, in capitals.
     function test_channelNameTakesEight_data() {
         return [
-            { tag: "Axient", family: "axientReceiver" },
-            { tag: "EM373x", family: "em373xReceiver" }
+            { tag: "Axient", family: "axientReceiver", sent: "abcdefgh" },
+            { tag: "EM373x", family: "em373xReceiver", sent: "ABCDEF" }
         ]
     }
 
@@ -281,7 +283,7 @@ K7vTestCase {
         for (const letter of "abcdefghij")
             keyClick(letter)
         keyClick(Qt.Key_Return)
-        compare(fixture.deviceRequests(), [["channelName", "abcdefgh"]])
+        compare(fixture.deviceRequests(), [["channelName", data.sent]])
         compare(fixture.recorded("SetDeviceConfigRequest")[0].message.nestedItems, { "channels": fixture.rxChannel })
     }
 

@@ -134,7 +134,8 @@ K7vTestCase {
             { tag: "closing brace", key: "}", reason: "Not \"}\"" },
             { tag: "less than", key: "<", reason: "Not \"<\"" },
             { tag: "greater than", key: ">", reason: "Not \">\"" },
-            { tag: "umlaut", key: "Ü", reason: "Not \"Ü\"" }
+            { tag: "umlaut", key: "Ü", reason: "Not \"Ü\"" },
+            { tag: "emoji", key: "\uD83D\uDE00", reason: "(U+1F600)" }
         ]
     }
 

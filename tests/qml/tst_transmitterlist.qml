@@ -340,13 +340,56 @@ K7vTestCase {
         mouseDoubleClickSequence(nameCell)
         for (const character of "LEAD VOCAL LONGER THAN ANY LIMIT")
             keyClick(character)
+        // The editor stops where the transmitter's wire does: 16 characters, sent as shown.
+        compare(findChild(nameCell, "editor").text, "LEAD VOCAL LONGE")
         keyClick(Qt.Key_Return)
         mouseClick(findChild(row, "identifyButton"))
         const sent = actions(["SetDeviceConfigRequest", "SendDeviceCommandRequest"]).map(entry => entry.message)
         compare(sent.length, 2)
-        compare([sent[0].szItemKey, sent[0].value], ["name", "LEAD VOCAL LONGER THAN ANY LIMIT"])
+        compare([sent[0].szItemKey, sent[0].value], ["name", "LEAD VOCAL LONGE"])
         compare([sent[1].szFamily, sent[1].szDeviceId, sent[1].szCommandKey], ["mivoTransmitter", "332", "identifyMe"])
         compare(JSON.stringify(sent[1].payload), "{}")
+    }
+
+    function test_nameTheTransmitterCannotCarryIsRefusedAtTheField_data() {
+        return [
+            { tag: "omega", txId: "333", text: "Mic\u03A9", reason: "Not \"\u03A9\" (U+03A9)" },
+            { tag: "emoji", txId: "334", text: "A\uD83D\uDE00b", reason: "(U+1F600)" },
+            { tag: "accent without a Latin-1 letter", txId: "335", text: "Q\u0301", reason: "Not U+0301" }
+        ]
+    }
+
+    // A name the transmitter's wire (Latin-1) would carry changed: Enter keeps the editor with the
+    // text and tells why at the field, naming the character; nothing is asked of the transmitter;
+    // Escape shows the old name again. A Latin-1 name, an accent typed after its letter included, goes
+    // as the field shows it.
+    function test_nameTheTransmitterCannotCarryIsRefusedAtTheField(data) {
+        relay(data.txId, { "name": "Old" })
+        const window = openWindow([data.txId])
+        const nameCell = findChild(rowOf(window, data.txId), "nameDelegate")
+        mouseDoubleClickSequence(nameCell)
+        compare(nameCell.state, "editable")
+        const editor = findChild(nameCell, "editor")
+        editor.selectAll()
+        keyClick(Qt.Key_Delete)
+        textInput.type(data.text)
+        compare(editor.text, data.text)
+        keyClick(Qt.Key_Return)
+        compare(actions(["SetDeviceConfigRequest"]).length, 0, "nothing is asked of the transmitter")
+        compare(nameCell.state, "editable")
+        verify(nameCell.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${nameCell.refusal}"`)
+        verify(findChild(nameCell, "refusalMark").visible)
+        keyClick(Qt.Key_Escape)
+        compare(nameCell.refusal, "")
+        compare(nameCell.displayText, "Old", "the old name stays")
+        keyClick(Qt.Key_F2)
+        tryCompare(editor, "activeFocus", true)
+        editor.selectAll()
+        textInput.type("Caf\u00C9 e\u0301")
+        compare(editor.text, "Caf\u00C9 \u00E9", "an accent is one character with its letter")
+        keyClick(Qt.Key_Return)
+        const sent = actions(["SetDeviceConfigRequest"]).map(entry => [entry.message.szDeviceId, entry.message.value])
+        compare(sent, [[data.txId, "Caf\u00C9 \u00E9"]])
     }
 
     function test_addChannels_data() {

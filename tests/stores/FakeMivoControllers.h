@@ -7,6 +7,7 @@
 #include "ControllerFactory.h"
 #include "Device.h"
 #include "DeviceController.h"
+#include "FamilyRules.h"
 #include "GatewayDevice.h"
 #include "GenericDevice.h"
 #include "TransmitterDevice.h"
@@ -87,6 +88,11 @@ public:
 
     QSharedPointer<K7V::DeviceAttributes> GetDefaultAttributesMap() const override { return DefaultTree(QString()); }
     void CreateDevice(K7V::Connector::Ptr_t) override {}
+    /// The family's rule for typed values, as its real controller gives it.
+    K7V::TextRule GetTextRule(const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override
+    {
+        return TestSupport::FamilyTextRule(m_sFamily, nestedItems, sItem);
+    }
 
     /// Enters a device of the controller's family (announced) and returns its live tree.
     QSharedPointer<K7V::DeviceAttributes> Add(const QString &sDeviceId)

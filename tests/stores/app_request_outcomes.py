@@ -9,7 +9,8 @@ channel 1 of the EM373x fake (its channel named "VOX"), both on their Settings t
 
 - Two keys on the Axient gain 150 ms apart reach the fake once each (14 dB) and raise no notice
   within the request time-out and more.
-- "vox" typed as the EM373x channel's name while it holds "VOX" raises no notice and sends nothing.
+- "vox" typed as the EM373x channel's name while it holds "VOX" (the field shows it in capitals, as
+  the receiver shows a label) raises no notice and sends nothing.
 - A key on the Axient gain 1 s after the fake stopped answering (SIGSTOP, its link left open)
   raises exactly one notice, at the window's bottom edge, where it covers no control; once the fake
   goes on (SIGCONT) and takes the change, the person is told once that it was applied. The fake
@@ -167,8 +168,8 @@ def expect_outcomes_logged(checks, logs):
     expected = [("13", "confirmed"), ("14", "confirmed"), ("15", "unconfirmed"), ("15", "applied")]
     checks.expect(gains == expected, f"the gain requests end as {expected} in the log ({gains})")
     names = outcomes(logs, "channelName")
-    checks.expect(names == [("vox", "confirmed")],
-                  f"the EM373x rename was asked and ends confirmed in the log ({names})")
+    checks.expect(names == [("VOX", "confirmed")],
+                  f"the EM373x rename was asked as the field showed it and ends confirmed in the log ({names})")
 
 
 def main():

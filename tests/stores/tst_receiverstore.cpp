@@ -154,52 +154,66 @@ private slots:
         ControllerFactory::Reset();
     }
 
-    // The views ask the store why a typed value is not sent: the family's own rule, and the
-    // application's for a receiver ID.
-    void valueRefusalFollowsTheFamilyAndTheApplication_data()
+    // The views ask the store what a typed value becomes and why it is not sent: the family's own
+    // rule, the one its controller gives, and the application's for a receiver ID.
+    void valueRuleFollowsTheFamilyAndTheApplication_data()
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QVariantMap>("nestedItems");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");    // as the field shows it
         QTest::addColumn<QString>("refusal"); // a part of the reason; empty where the value is taken
+        QTest::addColumn<int>("lengthMax");
         const QVariantMap channel{{QStringLiteral("channels"), QStringLiteral("1")}};
         QTest::newRow("Axient name") << s_sAxient << channel << "channelName"
-                                     << "Mic 1/2" << QString();
-        QTest::newRow("Axient name with an umlaut")
-            << s_sAxient << channel << "channelName" << QStringLiteral("Über") << QStringLiteral("Not \"Ü\"");
-        QTest::newRow("EM373x name with an umlaut")
-            << s_sEm373x << channel << "channelName" << QStringLiteral("Über") << QString();
+                                     << "Mic 1/2"
+                                     << "Mic 1/2" << QString() << 8;
+        QTest::newRow("Axient name with an umlaut") << s_sAxient << channel << "channelName" << QStringLiteral("Über")
+                                                    << QStringLiteral("Über") << QStringLiteral("Not \"Ü\"") << 8;
+        QTest::newRow("EM373x name with an umlaut") << s_sEm373x << channel << "channelName" << QStringLiteral("Über")
+                                                    << QStringLiteral("ÜBER") << QString() << 6;
         QTest::newRow("EM373x name with a euro sign")
-            << s_sEm373x << channel << "channelName" << QStringLiteral("5\u20ac") << QStringLiteral("Not \"\u20ac\"");
+            << s_sEm373x << channel << "channelName" << QStringLiteral("5\u20ac") << QStringLiteral("5\u20ac")
+            << QStringLiteral("Not \"\u20ac\"") << 6;
         QTest::newRow("Axient ID with a brace") << s_sAxient << QVariantMap() << "deviceId"
                                                 << "a<b"
-                                                << "Not \"<\"";
+                                                << "a<b"
+                                                << "Not \"<\"" << 8;
         QTest::newRow("Axient ID with a colon") << s_sAxient << QVariantMap() << "deviceId"
                                                 << "AX:1"
-                                                << "\":\"";
+                                                << "AX:1"
+                                                << "\":\"" << 8;
         QTest::newRow("EM373x ID with a colon") << s_sEm373x << QVariantMap() << "deviceId"
                                                 << "EM:1"
-                                                << "\":\"";
+                                                << "EM:1"
+                                                << "\":\"" << 0;
         QTest::newRow("a channel's name with a colon") << s_sAxient << channel << "channelName"
-                                                       << "A:B" << QString();
+                                                       << "A:B"
+                                                       << "A:B" << QString() << 8;
         QTest::newRow("another family") << "mivoTransmitter" << QVariantMap() << "name"
-                                        << "a{b" << QString();
+                                        << "a{b"
+                                        << "a{b" << QString() << 0;
     }
 
-    void valueRefusalFollowsTheFamilyAndTheApplication()
+    void valueRuleFollowsTheFamilyAndTheApplication()
     {
         QFETCH(QString, family);
         QFETCH(QVariantMap, nestedItems);
         QFETCH(QString, key);
         QFETCH(QString, value);
+        QFETCH(QString, text);
         QFETCH(QString, refusal);
+        QFETCH(int, lengthMax);
         ReceiverStore store(nullptr);
-        const QString given = store.valueRefusal(family, nestedItems, key, value);
+        const QVariantMap rule = store.valueRule(family, nestedItems, key, value);
+        QCOMPARE(rule.value("text").toString(), text);
+        const QString given = rule.value("refusal").toString();
         if (refusal.isEmpty())
             QCOMPARE(given, QString());
         else
             QVERIFY2(given.contains(refusal), qPrintable(given));
+        QCOMPARE(rule.value("lengthMax").toInt(), lengthMax);
     }
 
     void constructionStartsDiscoveryAndFixesTheVaultKeys()

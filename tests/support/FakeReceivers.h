@@ -6,6 +6,7 @@
 
 #include "ControllerFactory.h"
 #include "DeviceController.h"
+#include "FamilyRules.h"
 #include "ReceiverDevice.h"
 
 #include <QHash>
@@ -123,6 +124,16 @@ public:
         return K7V::ReceiverDevice::GetDefaultDeviceAttributesMap(m_sFamily);
     }
     void CreateDevice(K7V::Connector::Ptr_t) override {}
+    /// The family's rule for typed values, as its real controller gives it.
+    K7V::TextRule GetTextRule(const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override
+    {
+        return TestSupport::FamilyTextRule(m_sFamily, nestedItems, sItem);
+    }
+    K7V::ValueCheck_t CheckValue(const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                 const QVariant &value) const override
+    {
+        return TestSupport::FamilyCheckValue(m_sFamily, nestedItems, sItem, value);
+    }
     void SetScannerPeriod(unsigned int nPeriodMs) override { nScannerPeriodMs = nPeriodMs; }
     void StartScanner() override { bScannerStarted = true; }
 

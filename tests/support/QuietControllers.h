@@ -4,6 +4,7 @@
 #include "AppStore.h"
 #include "ControllerFactory.h"
 #include "DeviceAttributes.h"
+#include "FamilyRules.h"
 #include "Store.h"
 
 #include <QQmlEngine>
@@ -13,7 +14,7 @@
 namespace AppStoreTestSupport
 {
 /// A controller that finds nothing and opens nothing, so a root store with its real domain stores
-/// never scans a network in a unit test.
+/// never scans a network in a unit test. It goes by its family's rule for typed values.
 class QuietController : public K7V::DeviceController
 {
 public:
@@ -26,6 +27,15 @@ public:
         return QSharedPointer<K7V::DeviceAttributes>::create(m_family);
     }
     void CreateDevice(K7V::Connector::Ptr_t) override {}
+    K7V::TextRule GetTextRule(const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem) const override
+    {
+        return TestSupport::FamilyTextRule(m_family, nestedItems, sItem);
+    }
+    K7V::ValueCheck_t CheckValue(const K7V::AttributeItem::NestedItems_t &nestedItems, const QString &sItem,
+                                 const QVariant &value) const override
+    {
+        return TestSupport::FamilyCheckValue(m_family, nestedItems, sItem, value);
+    }
 
 private:
     QString m_family;

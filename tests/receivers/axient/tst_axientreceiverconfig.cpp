@@ -8,6 +8,7 @@
 
 using namespace AxientTestSupport;
 using K7V::AttributeItem;
+using K7V::ValueCheck_t;
 using TestSupport::LogCapture;
 
 namespace
@@ -144,14 +145,16 @@ private slots:
         QVERIFY(rx.Failed(c2, ChannelKey::s_sAudioGain).isNull());
     }
 
-    void namesAndIdsGoBracedAndCut()
+    // A name goes as it is, braced; one longer than the wire carries goes not at all
+    // (requestsThatWriteNothing), never cut.
+    void namesAndIdsGoBraced()
     {
         Loaded_t rx({"--model", "AD4D-A"});
         QVERIFY(rx.loaded);
-        rx.Request(Channel("1"), ChannelKey::s_sChannelName, QStringLiteral("Lead Vocals"));
-        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 1 CHAN_NAME {Lead Voc} >"});
+        rx.Request(Channel("1"), ChannelKey::s_sChannelName, QStringLiteral("Lead Vox"));
+        QCOMPARE(rx.NewCommands(1), QStringList{"< SET 1 CHAN_NAME {Lead Vox} >"});
         QTRY_COMPARE_WITH_TIMEOUT(rx.Value(Channel("1"), ChannelKey::s_sChannelName).toString(),
-                                  QStringLiteral("Lead Voc"), s_nWaitMs);
+                                  QStringLiteral("Lead Vox"), s_nWaitMs);
         QVERIFY(rx.Requested(Channel("1"), ChannelKey::s_sChannelName).isNull());
 
         rx.Request({}, DeviceKey::s_sDeviceId, QStringLiteral("Stage-L"));
@@ -177,44 +180,63 @@ private slots:
     }
 
     // The rule the views are given is the one the receiver applies before it sends: what it refuses
-    // here, a request never sends (requestsThatWriteNothing), and the controller offers no request
-    // of it at all.
-    void valueRefusalIsTheRuleOfWhatIsSent_data()
+    // here, a request never sends (requestsThatWriteNothing), and the controller, which the request
+    // tracker and the views ask, gives the same judgement.
+    void checkValueIsTheRuleOfWhatIsSent_data()
     {
         QTest::addColumn<Path>("path");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("refusal"); // a part of the reason; empty where the value is taken
         QTest::newRow("name") << Channel("1") << "channelName" << QVariant("Mic 1/2") << QString();
-        QTest::newRow("name longer than the leaf")
-            << Channel("1") << "channelName" << QVariant("Lead Vocals") << QString();
-        QTest::newRow("name with an umlaut")
-            << Channel("1") << "channelName" << QVariant(QStringLiteral("Über")) << QStringLiteral("Not \"Ü\"");
+        QTest::newRow("name of 8 characters") << Channel("1") << "channelName" << QVariant("Lead Vox") << QString();
+        QTest::newRow("name longer than the wire carries")
+            << Channel("1") << "channelName" << QVariant("Lead Vocals") << "At most 8 characters";
+        QTest::newRow("name with an umlaut") << Channel("1") << "channelName" << QVariant(QStringLiteral("Über"))
+                                             << QStringLiteral("Not \"Ü\" (U+00DC)");
+        QTest::newRow("name with an emoji") << Channel("1") << "channelName" << QVariant(QStringLiteral("A\U0001F600"))
+                                            << QStringLiteral("Not \"\U0001F600\" (U+1F600)");
+        // The accent is composed with its letter first: the receiver would get "é", one character.
+        QTest::newRow("name with a combining accent")
+            << Channel("1") << "channelName" << QVariant(QStringLiteral("Cafe\u0301")) << "Not \"\u00e9\" (U+00E9)";
         QTest::newRow("name closing the command")
-            << Channel("1") << "channelName" << QVariant("x}>< SET") << "Not \"}\"";
-        QTest::newRow("name with a tab") << Channel("1") << "channelName" << QVariant("Vox\t2") << "Not \"U+0009\"";
+            << Channel("1") << "channelName" << QVariant("x}>< SET") << "Not \"}\" (U+007D)";
+        QTest::newRow("name with a tab") << Channel("1") << "channelName" << QVariant("Vox\t2") << "Not U+0009";
+        QTest::newRow("name ending in a space") << Channel("1") << "channelName" << QVariant("Vox ") << "No space";
         QTest::newRow("empty name") << Channel("1") << "channelName" << QVariant("") << "one character";
         QTest::newRow("device id with a brace") << Path{} << "deviceId" << QVariant("a{b") << "Not \"{\"";
         QTest::newRow("device id") << Path{} << "deviceId" << QVariant("Stage-L") << QString();
+        QTest::newRow("device id longer than the wire carries")
+            << Path{} << "deviceId" << QVariant("Stage-Left") << "At most 8 characters";
         QTest::newRow("mute with a command")
             << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON") << "No spaces";
         QTest::newRow("gain") << Channel("2") << "audioGain" << QVariant(-18) << QString();
         QTest::newRow("flash") << Path{} << "flash" << QVariant("ON") << QString();
     }
 
-    void valueRefusalIsTheRuleOfWhatIsSent()
+    void checkValueIsTheRuleOfWhatIsSent()
     {
         QFETCH(Path, path);
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(QString, refusal);
-        const QString given = Device::ValueRefusal(path, key, value);
+        const ValueCheck_t check = Device::CheckValue(path, key, value);
         if (refusal.isEmpty())
-            QCOMPARE(given, QString());
+        {
+            QCOMPARE(check.sRefusal, QString());
+            QCOMPARE(check.form, value);
+        }
         else
-            QVERIFY2(given.contains(refusal), qPrintable(given));
+        {
+            QVERIFY2(check.sRefusal.contains(refusal), qPrintable(check.sRefusal));
+            QVERIFY(check.form.isNull());
+        }
         K7V::Axient::ReceiverController controller;
-        QCOMPARE(controller.RequestedForm(path, key, value).isNull(), !refusal.isEmpty());
+        const ValueCheck_t given = controller.CheckValue(path, key, value);
+        QCOMPARE(given.sRefusal, check.sRefusal);
+        QCOMPARE(given.form, check.form);
+        // A field of a name stops where the wire does.
+        QCOMPARE(controller.GetTextRule(path, key).LengthMax(), key == "channelName" || key == "deviceId" ? 8 : 0);
     }
 
     void requestsThatWriteNothing_data()
@@ -226,17 +248,20 @@ private slots:
         QTest::addColumn<bool>("recorded"); // the request stays and fails after the time-out
         QTest::addColumn<QString>("warning");
         const QStringList ad4d{"--model", "AD4D-A"};
+        // Judged before anything is recorded: the leaf keeps no request of it.
         const QString unsafe = FamilyWarning("Unsafe value not sent") + " \"%1\"";
         QTest::newRow("name closing the command")
-            << ad4d << Channel("1") << "channelName" << QVariant("x}>< SET") << true << unsafe.arg("channelName");
-        QTest::newRow("name with a tab") << ad4d << Channel("1") << "channelName" << QVariant("Vox\t2") << true
+            << ad4d << Channel("1") << "channelName" << QVariant("x}>< SET") << false << unsafe.arg("channelName");
+        QTest::newRow("name with a tab") << ad4d << Channel("1") << "channelName" << QVariant("Vox\t2") << false
                                          << unsafe.arg("channelName");
         QTest::newRow("name outside ASCII") << ad4d << Channel("1") << "channelName" << QVariant(QString::fromUtf8("é"))
-                                            << true << unsafe.arg("channelName");
-        QTest::newRow("mute with a command")
-            << ad4d << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON") << true << unsafe.arg("audioMute");
+                                            << false << unsafe.arg("channelName");
+        QTest::newRow("name longer than the wire carries")
+            << ad4d << Channel("1") << "channelName" << QVariant("Lead Vocals") << false << unsafe.arg("channelName");
+        QTest::newRow("mute with a command") << ad4d << Channel("2") << "audioMute" << QVariant("ON >< SET FLASH ON")
+                                             << false << unsafe.arg("audioMute");
         QTest::newRow("device id with a brace")
-            << ad4d << Path{} << "deviceId" << QVariant("a{b") << true << unsafe.arg("deviceId");
+            << ad4d << Path{} << "deviceId" << QVariant("a{b") << false << unsafe.arg("deviceId");
         QTest::newRow("equal to the value")
             << ad4d << Channel("1") << "channelName" << QVariant("Vox 1") << false << QString();
         QTest::newRow("config key without item")

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 using K7V::AttributeItem;
+using K7V::ValueCheck_t;
 using K7V::Em373x::ReceiverDevice;
 using K7V::Em373x::UdpConnector;
 using TestSupport::Hex;
@@ -88,35 +89,60 @@ private Q_SLOTS:
     void cleanup() { LogCapture::Remove(); }
 
     // The rule the views are given for a channel's values is the one by which a receiver records a
-    // request (RequestedForm): a value refused has no recorded form and is never sent.
-    void valueRefusalIsTheRuleOfWhatIsRecorded_data()
+    // request (CheckValue): a value refused has no form and is never sent; a name's form is the one
+    // the receiver records and reports, in capitals.
+    void checkValueIsTheRuleOfWhatIsRecorded_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("form");
         QTest::addColumn<QString>("refusal"); // a part of the reason; empty where the value is taken
-        QTest::newRow("name") << "channelName" << QVariant("mic 1") << QString();
-        QTest::newRow("Latin-1 name") << "channelName" << QVariant(QStringLiteral("Über")) << QString();
-        QTest::newRow("empty name") << "channelName" << QVariant("") << QString();
-        QTest::newRow("euro sign") << "channelName" << QVariant(QStringLiteral("mic\u20ac"))
-                                   << QStringLiteral("Not \"\u20ac\"");
-        QTest::newRow("control character") << "channelName" << QVariant("a\nb") << "Not \"U+000A\"";
-        QTest::newRow("squelch index") << "squelchValueIndex" << QVariant(2) << QString();
-        QTest::newRow("squelch index too high") << "squelchValueIndex" << QVariant(99) << "settings";
-        QTest::newRow("command index negative") << "commandModeValueIndex" << QVariant(-1) << "settings";
+        QTest::newRow("name") << "channelName" << QVariant("MIC 1") << QVariant("MIC 1") << QString();
+        QTest::newRow("name in small letters") << "channelName" << QVariant("mic 1") << QVariant("MIC 1") << QString();
+        QTest::newRow("Latin-1 name") << "channelName" << QVariant(QStringLiteral("Über"))
+                                      << QVariant(QStringLiteral("ÜBER")) << QString();
+        // No capital of its own: it stays, one byte on the wire.
+        QTest::newRow("sharp s") << "channelName" << QVariant(QStringLiteral("STRAßE"))
+                                 << QVariant(QStringLiteral("STRAßE")) << QString();
+        QTest::newRow("empty name") << "channelName" << QVariant("") << QVariant("") << QString();
+        QTest::newRow("name of 7 characters")
+            << "channelName" << QVariant("LONGNAM") << QVariant() << "At most 6 characters";
+        QTest::newRow("euro sign") << "channelName" << QVariant(QStringLiteral("mic\u20ac")) << QVariant()
+                                   << QStringLiteral("Not \"\u20ac\" (U+20AC)");
+        QTest::newRow("omega") << "channelName" << QVariant(QStringLiteral("\u03a9")) << QVariant()
+                               << QStringLiteral("Not \"\u03a9\" (U+03A9)");
+        QTest::newRow("emoji") << "channelName" << QVariant(QStringLiteral("A\U0001F600")) << QVariant()
+                               << QStringLiteral("Not \"\U0001F600\" (U+1F600)");
+        // Composed first: "É" is one Latin-1 character.
+        QTest::newRow("combining accent")
+            << "channelName" << QVariant(QStringLiteral("E\u0301")) << QVariant("\u00c9") << QString();
+        QTest::newRow("combining accent without a Latin-1 letter")
+            << "channelName" << QVariant(QStringLiteral("Q\u0301")) << QVariant() << "Not U+0301";
+        // Its capital is no Latin-1 character.
+        QTest::newRow("y with diaeresis")
+            << "channelName" << QVariant(QStringLiteral("\u00ff")) << QVariant() << "Not \"\u0178\" (U+0178)";
+        QTest::newRow("label filler") << "channelName" << QVariant("A?B") << QVariant() << "Not \"?\" (U+003F)";
+        QTest::newRow("control character") << "channelName" << QVariant("a\nb") << QVariant() << "Not U+000A";
+        QTest::newRow("squelch index") << "squelchValueIndex" << QVariant(2) << QVariant(2) << QString();
+        QTest::newRow("squelch index too high") << "squelchValueIndex" << QVariant(99) << QVariant() << "settings";
+        QTest::newRow("command index negative") << "commandModeValueIndex" << QVariant(-1) << QVariant() << "settings";
     }
 
-    void valueRefusalIsTheRuleOfWhatIsRecorded()
+    void checkValueIsTheRuleOfWhatIsRecorded()
     {
         QFETCH(QString, key);
         QFETCH(QVariant, value);
+        QFETCH(QVariant, form);
         QFETCH(QString, refusal);
         const AttributeItem::NestedItems_t path{{QStringLiteral("channels"), QStringLiteral("1")}};
-        const QString given = ReceiverDevice::ValueRefusal(path, key, value);
+        const ValueCheck_t check = ReceiverDevice::CheckValue(path, key, value);
         if (refusal.isEmpty())
-            QCOMPARE(given, QString());
+            QCOMPARE(check.sRefusal, QString());
         else
-            QVERIFY2(given.contains(refusal), qPrintable(given));
-        QCOMPARE(ReceiverDevice::RequestedForm(path, key, value).isNull(), !refusal.isEmpty());
+            QVERIFY2(check.sRefusal.contains(refusal), qPrintable(check.sRefusal));
+        QCOMPARE(check.form, form);
+        // A field of the name stops where the label does.
+        QCOMPARE(ReceiverDevice::GetTextRule(path, key).LengthMax(), key == "channelName" ? 6 : 0);
     }
 
     void constructionTakesTheConnectorsValues_data()

@@ -207,12 +207,17 @@ private Q_SLOTS:
         QTest::newRow("gain -20 is clamped to -10")
             << "2" << "audioGain" << QVariant(-20)
             << QList<QByteArray>{ConfigSet("06061206", {{308, Hex("00")}, {329, Hex("01")}})} << "-10";
-        QTest::newRow("a long name is cut to six")
-            << "1" << "channelName" << QVariant("longname")
+        // Never cut, never sent with a character the reply would drop: the label shows what was asked.
+        QTest::newRow("a name longer than six: nothing")
+            << "1"
+            << "channelName" << QVariant("longname") << QList<QByteArray>{} << QString();
+        QTest::newRow("a name with the label's filler: nothing")
+            << "2"
+            << "channelName" << QVariant("?a?") << QList<QByteArray>{} << QString();
+        QTest::newRow("a name of six goes whole, in capitals")
+            << "1"
+            << "channelName" << QVariant("longna")
             << QList<QByteArray>{ConfigSet("01061206", {{297, Hex("4C4F4E474E41")}, {323, Hex("01")}})} << "LONGNA";
-        QTest::newRow("question marks never reach the label")
-            << "2" << "channelName" << QVariant("?a?")
-            << QList<QByteArray>{ConfigSet("06061206", {{297, Hex("413F3F3F3F3F")}, {323, Hex("01")}})} << "A";
         QTest::newRow("squelch 13: nothing") << "1" << "squelchValueIndex" << QVariant(13) << QList<QByteArray>{}
                                              << QString();
         QTest::newRow("command mode 256: nothing") << "1" << "commandModeValueIndex" << QVariant(256)
