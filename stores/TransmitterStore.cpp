@@ -165,13 +165,16 @@ TransmitterStore::TransmitterStore(QObject *parent, Clock::Ptr_t pClock)
     }
     if (DeviceController *pTransmitters = m_pTransmitterController.data())
     {
-        connect(pTransmitters, &DeviceController::DeviceAdded, this, &TransmitterStore::OnMivoTransmitterDeviceAdded,
-                Qt::QueuedConnection);
-        connect(pTransmitters, &DeviceController::DeviceRemoved, this,
-                &TransmitterStore::OnMivoTransmitterDeviceRemoved, Qt::QueuedConnection);
         // Reports come a few thousand a second, and the controller hands them over from an event of
-        // its own, merged per transmitter and after its DeviceAdded: on one thread each goes straight
-        // into the store, without another posted event per report.
+        // its own, merged per transmitter: on one thread each goes straight into the store, without
+        // another posted event per report. A transmitter's addition and removal go straight in as
+        // well, so its row is there when its first report comes, which may be merged into a hand-over
+        // posted before the transmitter was added, and its last report reaches the row before it
+        // goes: the store takes a transmitter's news in the order the controller gives them.
+        connect(pTransmitters, &DeviceController::DeviceAdded, this, &TransmitterStore::OnMivoTransmitterDeviceAdded,
+                Qt::AutoConnection);
+        connect(pTransmitters, &DeviceController::DeviceRemoved, this,
+                &TransmitterStore::OnMivoTransmitterDeviceRemoved, Qt::AutoConnection);
         connect(pTransmitters, &DeviceController::AttributesUpdated, this,
                 &TransmitterStore::OnMivoTransmitterAttributeUpdated, Qt::AutoConnection);
         connect(pTransmitters, &DeviceController::DevicePayloadAvailable, this,

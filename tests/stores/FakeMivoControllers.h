@@ -66,7 +66,11 @@ inline QStringList Describe(const K7V::AttributeItem::ItemViewList_t &list)
 class FakeMivoController : public K7V::DeviceController
 {
 public:
-    explicit FakeMivoController(const QString &sFamily) : m_sFamily(sFamily) {}
+    /// A transmitter controller merges its devices' reports while they wait, as the family's own does.
+    explicit FakeMivoController(const QString &sFamily) : m_sFamily(sFamily)
+    {
+        SetReportsMerged(sFamily == s_szTransmitterFamily);
+    }
     ~FakeMivoController() override { WaitForDeviceCreation(); }
 
     QString GetFamily() const override { return m_sFamily; }

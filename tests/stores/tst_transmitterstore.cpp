@@ -486,6 +486,37 @@ private slots:
         QCOMPARE(pTransmitters->get(row).value(TxItem::sName).toMap().value("value"), QVariant("Solo"));
     }
 
+    // A new transmitter's reports reach its row in the order they came, its first one included: the
+    // controller hands a transmitter's reports over merged, and the first one of a transmitter added
+    // while a hand-over waits joins that hand-over, posted before the transmitter was added. The row
+    // is there when it comes: the store never looks for a row it does not have.
+    void aNewTransmittersFirstReportReachesItsRow()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Failed to update transmitter")));
+        QSListModel *pTransmitters = m_pStore->GetTxConnectedModel();
+        auto pKnown = Transmitters().Add(QStringLiteral("258"));
+        Drain();
+        // The new transmitter's name as each change of its row shows it.
+        QStringList shownNames;
+        connect(pTransmitters, &QAbstractItemModel::dataChanged, this, [&] {
+            if (RowOf(pTransmitters, QStringLiteral("259")) >= 0)
+                shownNames.append(ValueOf(pTransmitters, QStringLiteral("259"), TxItem::sName).toString());
+        });
+
+        // One turn of the event loop: a known transmitter's report has the hand-over posted, the new
+        // transmitter is added, and its first report joins the hand-over.
+        pKnown->SetValue(TxItem::sName, QStringLiteral("Known"));
+        auto pNew = Transmitters().Add(QStringLiteral("259"));
+        pNew->SetValue(TxItem::sName, QStringLiteral("First"));
+        Drain();
+        pNew->SetValue(TxItem::sName, QStringLiteral("Second"));
+        Drain();
+        QCOMPARE(ValueOf(pTransmitters, QStringLiteral("258"), TxItem::sName), QVariant("Known"));
+        QCOMPARE(ValueOf(pTransmitters, QStringLiteral("259"), TxItem::sName), QVariant("Second"));
+        QCOMPARE(shownNames.filter(QRegularExpression("First|Second")), QStringList({"First", "Second"}));
+        QCOMPARE(pTransmitters->count(), 2);
+    }
+
     // A row carries the transmitter's "rssiList" only while a view watches it: filled at once when
     // the first watch starts, current while it lasts, empty again when the last watcher moves on,
     // ends its watch or is destroyed. The best reading stays in every row.
@@ -553,6 +584,8 @@ private slots:
         m_pStore->watchRssiList(QStringLiteral("260"), &monitor);
         auto pThird = Transmitters().Add(QStringLiteral("260"));
         pThird->GetMapList(TxItem::sRssiList)->AddNestedMap(QStringLiteral("4660"));
+        emit Transmitters().AttributesUpdated(s_szTransmitterFamily, QStringLiteral("260"),
+                                              {{TxItem::sRssiList, pThird->GetMapList(TxItem::sRssiList)->Convert()}});
         Drain();
         QCOMPARE(rowList(QStringLiteral("260")), pThird->GetMapList(TxItem::sRssiList)->Convert());
         QCOMPARE(rowList(QStringLiteral("260")).toList().size(), 1);
