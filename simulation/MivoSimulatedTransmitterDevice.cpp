@@ -31,6 +31,7 @@ const QString s_sShortCommandPayload = QStringLiteral("Simulated transmitter ign
 const QString s_sUnknownProperty = QStringLiteral("Simulated transmitter ignores an unknown ConfigSet property");
 // What a person's change reached the simulated installation with, for the checks that drive the application.
 const QString s_sCommandTaken = QStringLiteral("Simulated transmitter took a command");
+const QString s_sNameFieldTaken = QStringLiteral("Simulated transmitter took the name field");
 
 // A frame that a gateway relays to the transmitters: 0x01, an expiry byte, then the frame.
 constexpr char cRelayedFrameLead = 0x01;
@@ -386,6 +387,9 @@ void SimulatedTransmitterDevice::ApplyConfigSet(const QByteArray &payload) const
         const char *name = payload.constData() + 1;
         const QString sName = QString::fromLatin1(name, qstrnlen(name, Payload::nNameSize));
         Utils::LogInfo({s_sCommandTaken, GetId(), QStringLiteral("%1 %2").arg(Item::sName, sName)});
+        // The name's field byte for byte, for the checks that compare it with what the person saw.
+        Utils::LogInfo(
+            {s_sNameFieldTaken, GetId(), QString::fromLatin1(payload.mid(1, Payload::nNameSize).toHex(' '))});
         pAttributes->SetValue(Item::sName, sName);
         return;
     }
