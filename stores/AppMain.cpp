@@ -6,6 +6,7 @@
 #include "AppOptions.h"
 #include "AppStore.h"
 #include "DeviceRequestTracker.h"
+#include "FocusGuard.h"
 #include "FocusKeeper.h"
 #include "LoggerHub.h"
 #include "LoggerStore.h"
@@ -45,6 +46,10 @@ const QString s_szEnableSceneGraphLogging = QStringLiteral("qt.scenegraph.genera
 const char s_szUpdateIdleTimeVariable[] = "QT_QPA_UPDATE_IDLE_TIME";
 const char s_szQuickBackendVariable[] = "QT_QUICK_BACKEND";
 const char s_szRhiBackendVariable[] = "QSG_RHI_BACKEND";
+// Set by the checks that drive the app by keys and clicks: the focus guard writes each fault it
+// finds to the log, which fails the check.
+const char s_szFocusGuardVariable[] = "TESS_FOCUS_GUARD";
+const QString s_szFocusGuardFault = QStringLiteral("Focus guard");
 const QString s_szKeptOpenGLRendererFile = QStringLiteral("/OpenGLRenderer.conf");
 const QString s_szMainQmlUrl = QStringLiteral("qrc:/Main.qml");
 const char s_szEndedByToolkit[] = "The toolkit ended the run while the window was open (as it does when the connection "
@@ -310,6 +315,8 @@ int qMain(int argc, char **argv)
 
     registerApplicationFonts();
     FocusKeeper::Install();
+    if (qEnvironmentVariableIsSet(s_szFocusGuardVariable))
+        FocusGuard::Install([](const QString &fault) { Utils::LogWarning({s_szFocusGuardFault, fault}); });
 
     AppActionTypes actionTypes;
     registerQuickFluxQmlTypes();

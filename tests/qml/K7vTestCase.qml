@@ -9,6 +9,14 @@ import QtTest
 // hang, and a short one turned a busy machine's slowness into a failure. Failures name the line of
 // the test that waited.
 //
+// Every test function fails where the keys rest where a person cannot use them after a step (the
+// runner's focus guard, `focusGuard`): on no control of an application window, on an item not seen,
+// or after a key on a control whose ring cannot be seen; judged before each key and press of the
+// pointer, and as the function's steps end. Steps of init() count for the function, those of
+// cleanup() for its cleanup. Findings known and left to mend are listed, with their areas, in
+// tests/support/focus_guard_known.txt (the release checks read it too); a test that builds such a
+// state on purpose lets it pass, narrowly and saying why (`focusGuardAllows`, `allowFocusFault`).
+//
 // Tied to Qt 6.4's TestCase: Qt's tryCompare/tryVerify cannot be called from an override and have
 // no public default limit, so these stand in for them and report through what Qt's own use, the
 // TestCase's qtest_results and qtest_compareInternal and TestUtil's caller line; TestCase offers no
@@ -16,6 +24,18 @@ import QtTest
 // changes those.
 TestCase {
     readonly property int defaultWaitMs: 60000
+    // Faults of the focus guard that pass in every function of the file: parts of their text (set
+    // with a comment saying why the file builds such states).
+    property var focusGuardAllows: []
+    // The same for the running test function alone (allowFocusFault).
+    property var k7vFocusFaultsAllowedHere: []
+
+    // Lets the focus guard's faults whose text holds `fault` pass in the running test function,
+    // which builds such a state on purpose (`why`).
+    function allowFocusFault(fault, why) {
+        k7vFocusFaultsAllowedHere = k7vFocusFaultsAllowedHere.concat([fault])
+        console.log("the focus guard lets \"" + fault + "\" pass here: " + why)
+    }
 
     // The limit a wait keeps: one look for 0, else at least the default.
     function k7vWaitLimit(timeout) {
@@ -79,6 +99,44 @@ TestCase {
         k7vWaitFor(expressionFunction, timeout)
         if (!qtest_results.verify(expressionFunction(), msg, k7vTestUtil.callerFile(), k7vTestUtil.callerLine()))
             throw new Error("QtQuickTest::fail")
+    }
+
+    // As Qt's own, with the guard's faults reported after the function and after its cleanup.
+    function qtest_runFunction(prop, arg) {
+        k7vFocusFaultsAllowedHere = []
+        if (typeof focusGuard !== "undefined") {
+            focusGuard.knowFindings(Qt.resolvedUrl("../support/focus_guard_known.txt"))
+            focusGuard.startSteps()
+        }
+        qtest_runInternal("init")
+        if (!qtest_results.skipped) {
+            qtest_runInternal(prop, arg)
+            k7vReportFocusFaults(true)
+            qtest_results.finishTestData()
+            qtest_runInternal("cleanup")
+            k7vReportFocusFaults(false)
+            qtest_destroyTemporaryObjects()
+            qtest_results.finishTestDataCleanup()
+            wait(0)
+        }
+    }
+
+    // Fails the test with the faults the focus guard found since the last report; with `atEnd` the
+    // state the steps leave is judged too, once the event loop has run what they queued.
+    function k7vReportFocusFaults(atEnd) {
+        if (typeof focusGuard === "undefined")
+            return
+        if (atEnd)
+            wait(0)
+        const allowed = focusGuardAllows.concat(k7vFocusFaultsAllowedHere)
+        const faults = focusGuard.takeFaults(atEnd).filter(fault => !allowed.some(part => fault.indexOf(part) >= 0))
+        if (faults.length === 0)
+            return
+        const message = "the keys rest where a person cannot use them:\n    " + faults.join("\n    ")
+        if (qtest_results.failed)
+            console.log(message)
+        else
+            qtest_results.verify(false, message, k7vTestUtil.callerFile(), k7vTestUtil.callerLine())
     }
 
     TestUtil {

@@ -12,6 +12,9 @@ import "qrc:/Middleware"
 Window {
     id: host
 
+    // A host of the test's pieces, no window of the application's: it owes no control the keys
+    // (the runner's focus guard).
+    readonly property bool testHost: true
     property var windows: ({ "sceneConfig": { "window": null, "saveOnClose": false, "source": "" } })
     // Every popup handed out, in order; a destroyed one reads null.
     property var popups: []

@@ -18,6 +18,10 @@
 // commits text as an input method does.
 // The context property `pointerProbe` tells what Qt Quick keeps of a pointer and which cursor an
 // item shows, which a TestCase cannot see.
+// The focus guard judges where the keys rest before every key and press of the pointer of every
+// test; K7vTestCase fails the test function with the faults it found (context property `focusGuard`).
+// The runner's own window, which holds the test's pieces of the interface, owes no control the keys,
+// nor does a window of a test that says it is such a host (`testHost`).
 
 #include "AppActionCreator.h"
 #include "AppActionTypes.h"
@@ -25,6 +29,7 @@
 #include "AppOptions.h"
 #include "AppStore.h"
 #include "DeviceRequestTracker.h"
+#include "FocusGuard.h"
 #include "FocusKeeper.h"
 #include "LiveReadingMonitor.h"
 #include "LogCapture.h"
@@ -36,6 +41,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -45,15 +51,20 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <QtQuickTest>
 #include <QtTest>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 // Qt Quick's record of the pointer handlers an event has reached, per input device: exported by the
@@ -130,6 +141,85 @@ protected:
 
 private:
     QHash<QWindow *, int> m_asked;
+};
+
+class FocusGuardFaults : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Installs the guard; the faults it finds are kept for takeFaults() and printed.
+    void Install()
+    {
+        m_guard = K7V::FocusGuard::Install(
+            [this](const QString &fault) {
+                m_faults.append(fault);
+                qInfo("focus guard: %s", qPrintable(fault));
+            },
+            [](const QQuickWindow *window) {
+                return qobject_cast<const QQuickView *>(window) != nullptr || window->property("testHost").toBool();
+            });
+    }
+
+    /// A test function's steps start (FocusGuard::StartSteps).
+    Q_INVOKABLE void startSteps()
+    {
+        if (m_guard != nullptr)
+            m_guard->StartSteps();
+    }
+
+    /// Reads the findings known and left to mend (`file`: lines "finding<TAB>area<TAB>pattern", a
+    /// regular expression a fault's text matches), once.
+    Q_INVOKABLE void knowFindings(const QUrl &file)
+    {
+        if (m_knownRead)
+            return;
+        m_knownRead = true;
+        QFile known(file.toLocalFile());
+        if (!known.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("The focus guard's known findings cannot be read: %s", qPrintable(known.fileName()));
+        for (const QString &line : QString::fromUtf8(known.readAll()).split(QLatin1Char('\n')))
+        {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (line.startsWith(QLatin1Char('#')) || fields.size() != 3)
+                continue;
+            m_known.append({fields[0] + QLatin1String(" (") + fields[1] + QLatin1Char(')'),
+                            QRegularExpression(fields[2])});
+        }
+    }
+
+    /// The faults found since the last call, but for known findings (printed); with `judgeNow` the
+    /// state as it is now is judged first (the end of a test's steps, after which no input comes).
+    Q_INVOKABLE QStringList takeFaults(bool judgeNow)
+    {
+        if (judgeNow && m_guard != nullptr)
+            m_guard->JudgeNow();
+        QStringList faults;
+        for (const QString &fault : std::exchange(m_faults, {}))
+        {
+            const auto known = std::find_if(m_known.cbegin(), m_known.cend(),
+                                            [&fault](const auto &finding) { return finding.second.match(fault).hasMatch(); });
+            if (known != m_known.cend())
+                qInfo("focus guard: known finding %s: %s", qPrintable(known->first), qPrintable(fault));
+            else
+                faults.append(fault);
+        }
+        return faults;
+    }
+
+    /// What the guard finds wrong with where `window`'s keys rest, "" when nothing; `afterKey`: as
+    /// after a key.
+    Q_INVOKABLE QString judge(QQuickWindow *window, bool afterKey) const
+    {
+        return K7V::FocusGuard::Judge(window, afterKey);
+    }
+
+private:
+    K7V::FocusGuard *m_guard = nullptr;
+    QStringList m_faults;
+    // The findings known: their names and areas, and the pattern of their faults.
+    QList<std::pair<QString, QRegularExpression>> m_known;
+    bool m_knownRead = false;
 };
 
 class EventLoopRunner : public QObject
@@ -322,6 +412,7 @@ public slots:
         QCoreApplication::setApplicationName(K7V::AppStore::GetAppName());
         K7V::registerApplicationFonts();
         K7V::FocusKeeper::Install();
+        m_focusGuard.Install();
         K7V::selectControlsStyle();
         AppStoreTestSupport::InstallQuietControllers();
         m_testDevices.Install();
@@ -350,6 +441,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("pointerProbe"), &m_pointerProbe);
         engine->rootContext()->setContextProperty(QStringLiteral("textInput"), &m_textInput);
         engine->rootContext()->setContextProperty(QStringLiteral("closeProbe"), &m_closeProbe);
+        engine->rootContext()->setContextProperty(QStringLiteral("focusGuard"), &m_focusGuard);
         pAppStore->bind(K7V::AppActionCreator::GetInstance());
         // Once the file's last test has run (its TestCase quits), the JavaScript heap is collected,
         // before the engine is torn down. Qt 6.4 keeps the weak-reference block of a destroyed
@@ -402,6 +494,7 @@ private:
     PointerProbe m_pointerProbe;
     TextInput m_textInput;
     CloseProbe m_closeProbe;
+    FocusGuardFaults m_focusGuard;
     QmlTestSupport::TestDevices m_testDevices;
     bool m_bInitialised = false;
 };

@@ -74,21 +74,46 @@ def wait_until(condition, seconds=WAIT_S, interval=0.1):
 
 
 # Lines of an application's output or log file that no run may hold: a warning from a QML file (its
-# "qrc:/File.qml:LINE" location), a binding loop, or objects still being created when the engine went.
+# "qrc:/File.qml:LINE" location), a binding loop, objects still being created when the engine went,
+# or a fault of the focus guard (the keys left on nothing, on an item not seen, or after a key on a
+# control whose ring cannot be seen), which every app started here runs (FOCUS_GUARD).
 _QML_FAULT = re.compile(r"qrc:/\S*\.qml:\d+|Binding loop detected|still being created"
-                        r"|items in the process of being created")
+                        r"|items in the process of being created|Focus guard - ")
+# The environment that makes the application judge where the keys rest before each key and click.
+FOCUS_GUARD = {"TESS_FOCUS_GUARD": "1"}
+
+
+def _known_focus_findings():
+    """The focus guard's findings known and left to mend: (name, area, pattern) from
+    tests/support/focus_guard_known.txt, which the Qt Quick tests read too."""
+    known = []
+    for line in (ROOT / "tests" / "support" / "focus_guard_known.txt").read_text().splitlines():
+        fields = line.split("\t")
+        if not line.startswith("#") and len(fields) == 3:
+            known.append((fields[0], fields[1], re.compile(fields[2])))
+    return known
 
 
 def qml_faults(text):
-    """The lines of `text` (an application's output or log file) that report a fault of its QML layer."""
-    return [line for line in text.splitlines() if _QML_FAULT.search(line)]
+    """The lines of `text` (an application's output or log file) that report a fault of its QML layer
+    or of where it leaves the keys, each once, but for known findings of the focus guard (printed)."""
+    faults = []
+    for line in dict.fromkeys(line for line in text.splitlines() if _QML_FAULT.search(line)):
+        known = [f"{name} ({area})" for name, area, pattern in _known_focus_findings()
+                 if "Focus guard - " in line and pattern.search(line)]
+        if known:
+            print(f"known finding {known[0]} of the focus guard: {line}", flush=True)
+        else:
+            faults.append(line)
+    return faults
 
 
 def expect_no_qml_faults(checks, text, what):
-    """Fails `checks` when `text` reports a fault of the QML layer (see `qml_faults`), naming the first."""
+    """Fails `checks` when `text` reports a fault of the QML layer or of the keys (see `qml_faults`),
+    naming each."""
     faults = qml_faults(text)
-    return checks.expect(not faults, f"no QML warning, binding loop or unfinished creation ({what})"
-                                     f"{': ' + faults[0] if faults else ''}")
+    return checks.expect(not faults, f"no QML warning, binding loop, unfinished creation or focus fault ({what})"
+                                     f"{': ' + chr(10).join(faults) if faults else ''}")
 
 
 # The programs the harness runs; openbox only with a window manager. Windows, their properties and
@@ -1005,7 +1030,7 @@ class App:
         self.log_path = home.path / f"run-{Path(args[0]).name}-{time.monotonic_ns()}.log"
         self.home_data = home.data
         self._log = open(self.log_path, "w")
-        env = dict(display.env, **home.env, **(extra_env or {}))
+        env = dict(display.env, **home.env, **FOCUS_GUARD, **(extra_env or {}))
         self.process = subprocess.Popen([str(a) for a in args], env=env, stdout=self._log,
                                         stderr=subprocess.STDOUT, start_new_session=True,
                                         stdin=subprocess.PIPE if commands else None, text=commands or None)
