@@ -3,11 +3,11 @@ import QtQuick.Controls
 import K7vStyle
 import K7vViewHelpers
 
-// A value shown as text that is edited in place. A click or Tab selects it (a ring marks it while it
-// has the keyboard from the keyboard), a double click, F2 or typing opens the editor over it: typed
-// text opens it with exactly what was typed (a small letter, ü, ß, é, a digit, punctuation, an input
-// method's text). Tab or Enter hand the edited text out through `accepted`, while Escape or moving
-// the focus away drop the edit. Enter ends the edit with the field selected, holding the keyboard
+// A value shown as text that is edited in place. A click or Tab selects it (a ring marks it, and the
+// editor while it is open, while they have the keyboard from the keyboard), a double click, F2 or
+// typing opens the editor over it: typed text opens it with exactly what was typed (a small letter,
+// ü, ß, é, a digit, punctuation, an input method's text). Tab or Enter hand the edited text out
+// through `accepted`, while Escape or moving the focus away drop the edit. Enter ends the edit with the field selected, holding the keyboard
 // with its ring, so that the next Tab moves on and the next Escape is the window's. Enter on a text
 // the validator does not take keeps the editor and its text and tells why at the field (the
 // validator's `refusalOf`, as a NumberEntry gives it). It raises no request itself.
@@ -110,8 +110,9 @@ Item {
         clearEditor()
     }
 
-    // Escape: back to the field, which takes the keys before the editor hides.
+    // Escape: back to the field, which takes the keys before the editor hides, with its ring (a key).
     function cancelEdit() {
+        editableText.focusByPointer = false
         editableText.forceActiveFocus()
         editableText.state = "selected"
         editableText.clearEditor()
@@ -168,10 +169,14 @@ Item {
         }
     }
 
+    // The ring marks the selected field and its open editor alike: a caret alone is easily missed.
     FocusMark {
         anchors.topMargin: editableText.ringInsideHeight ? 1 : -3
         anchors.bottomMargin: editableText.ringInsideHeight ? 1 : -3
-        shown: editableText.activeFocus && editableText.state === "selected" && !editableText.focusByPointer
+        shown: !editableText.focusByPointer
+               && (editableText.state === "selected" ? editableText.activeFocus
+                                                     : editableText.state === "editable" && editableText.editor !== null
+                                                       && editableText.editor.activeFocus)
     }
 
     MouseArea {
@@ -258,6 +263,14 @@ Item {
                     editableText.dropEdit()
             }
 
+            // A key is the keyboard's: the ring shows (an editor a double click opened has none).
+            // Keys with handlers of their own below (Enter, Escape) see to it there.
+            Keys.onPressed: (event) => {
+                event.accepted = false
+                const modifierKeys = [Qt.Key_Shift, Qt.Key_Control, Qt.Key_Alt, Qt.Key_AltGr, Qt.Key_Meta]
+                if (!modifierKeys.includes(event.key))
+                    editableText.focusByPointer = false
+            }
             Keys.onReturnPressed: (event) => editableText.enterOnEditor(event)
             Keys.onEnterPressed: (event) => editableText.enterOnEditor(event)
 

@@ -159,6 +159,30 @@ K7vTestCase {
         verify(ring.visible, "the ring is back with the next Tab into it")
     }
 
+    // The editor a key opens, or a key typed into one a double click opened, shows the ring as the
+    // field did: its caret alone is easily missed. Opened by the double click alone, it shows none.
+    function test_ringWhileEditing_data() {
+        return [
+            { tag: "a typed letter", open: editable => { editable.forceActiveFocus(Qt.TabFocusReason); keyClick("x") },
+              ring: true },
+            { tag: "F2", open: editable => { editable.forceActiveFocus(Qt.TabFocusReason); keyClick(Qt.Key_F2) },
+              ring: true },
+            { tag: "a double click", open: editable => mouseDoubleClickSequence(editable, 20, 20), ring: false },
+            { tag: "a double click, then a key",
+              open: editable => { mouseDoubleClickSequence(editable, 20, 20); keyClick(Qt.Key_End) }, ring: true }
+        ]
+    }
+
+    function test_ringWhileEditing(data) {
+        const editable = createEditable()
+        data.open(editable)
+        compare(editable.state, "editable")
+        verify(editor(editable).activeFocus, "the editor has the keys")
+        compare(findChild(editable, "focusMark").visible, data.ring)
+        keyClick(Qt.Key_Escape)
+        compare(editable.state, "selected")
+    }
+
     // Enter hands the text out and ends the edit: the field selected, holding the keys with its ring.
     // The next Tab moves on and hands out nothing more.
     function test_enterEndsTheEditSelected() {
