@@ -16,11 +16,11 @@ import K7vViewHelpers
 // `roomWidth` and `roomHeight` are the largest client area whose frame fits the screen: windows
 // hold their minimum sizes within them (`fitWidth`, `fitHeight`), so that they fit a small screen.
 // A window that keeps the default group never writes anything.
-// A tool window (`toolWindow`) gives the keyboard to its first control once it has been drawn (the
-// controls' places decide which is first), and again when it becomes active with no control holding
-// it; keys typed into it before then are held for that control. It closes on an Escape that no
-// control in it took, as a desktop dialog's Cancel does (its `closing` handlers may still keep it
-// open). Where the keys go from there is the application's one rule (`FocusKeeper`).
+// A window gives the keyboard to its first control once it has been drawn (the controls' places
+// decide which is first), and again when it becomes active with no control holding it; keys typed
+// into it before then are held for that control. A tool window (`toolWindow`) closes on an Escape
+// that no control in it took, as a desktop dialog's Cancel does (its `closing` handlers may still
+// keep it open). Where the keys go from there is the application's one rule (`FocusKeeper`).
 ApplicationWindow {
     id: window
 
@@ -91,8 +91,7 @@ ApplicationWindow {
     function firstFrameDrawn() {
         window.frameSwapped.disconnect(window.firstFrameDrawn)
         focusRequest.drawn = true
-        if (window.toolWindow)
-            window.focusFirstControl()
+        window.focusFirstControl()
     }
 
     // Gives the keyboard to `firstControl`, else to the first control in reading order, when no
@@ -266,7 +265,7 @@ ApplicationWindow {
     onActiveFocusItemChanged: showCaretWithKeys()
     onHasKeysChanged: showCaretWithKeys()
     onActiveChanged: {
-        if (!window.active || !window.toolWindow)
+        if (!window.active)
             return
         // Once the window has been laid out and drawn; until then its keys are held.
         if (focusRequest.drawn)

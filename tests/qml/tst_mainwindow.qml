@@ -105,6 +105,16 @@ K7vTestCase {
         compare(findChild(main, "topBar").linkIdPopup.visible, false)
     }
 
+    // Drawn and active, the main window gives its first control the keyboard, as a tool window
+    // does: no window leaves the keys on nothing.
+    function test_firstControlHasTheKeys() {
+        main.requestActivate()
+        tryVerify(() => main.active)
+        tryVerify(() => main.activeFocusItem !== null && main.activeFocusItem !== main.contentItem, undefined,
+                  "a control of the main window has the keys")
+        verify(main.activeFocusItem.activeFocusOnTab, "a control that Tab reaches has the keys")
+    }
+
     function test_windowTable() {
         const expected = {
             "connectedTransmitters": "Views/ConnectedTransmitterList.qml",
