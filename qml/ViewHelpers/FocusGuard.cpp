@@ -146,14 +146,15 @@ bool marked(const QQuickItem *item, const QQuickItem *stop, int depth, const QRe
 }
 
 // Whether the item with the keys shows it: a ring around it, in it or in the control it belongs to
-// (a text field too, whose caret alone is easily missed); or, for an entry of an open list or menu,
-// its highlight, and for such a list its highlighted entry, seen.
+// (a text field too, whose caret alone is easily missed), or one an ancestor draws around it (a
+// panel marked while its note has the keys); or, for an entry of an open list or menu, its
+// highlight, and for such a list its highlighted entry, seen.
 bool showsRing(const QQuickItem *item, const QRectF &frame)
 {
-    const QQuickItem *level = item;
-    for (int up = 0; level != nullptr && up < s_markDepth; level = level->parentItem(), ++up)
+    int up = 0;
+    for (const QQuickItem *level = item; level != nullptr; level = level->parentItem(), ++up)
     {
-        if (marked(level, item, s_markDepth, frame))
+        if (marked(level, item, up < s_markDepth ? s_markDepth : 1, frame))
             return true;
     }
     if (item->property("highlighted").toBool())

@@ -20,6 +20,7 @@ K7vTestCase {
             property alias other: other
             property alias pane: pane
             property alias list: list
+            property alias notePanel: notePanel
 
             width: 400
             height: 300
@@ -62,6 +63,40 @@ K7vTestCase {
                     x: 20
                     y: 12
                     text: "In the pane"
+                }
+            }
+
+            // A panel that draws the ring around itself while a field deep inside it has the keys.
+            Rectangle {
+                id: notePanel
+
+                property alias note: note
+
+                x: 20
+                y: 150
+                width: 150
+                height: 100
+                color: "transparent"
+
+                Item {
+                    anchors.fill: parent
+
+                    Item {
+                        anchors.fill: parent
+
+                        TextInput {
+                            id: note
+
+                            objectName: "note"
+                            anchors.fill: parent
+                            activeFocusOnTab: true
+                        }
+                    }
+                }
+
+                FocusMark {
+                    anchors.margins: 0
+                    shown: note.activeFocus
                 }
             }
 
@@ -124,6 +159,8 @@ K7vTestCase {
               make: window => { window.pane.content.forceActiveFocus(Qt.TabFocusReason); window.pane.content.x = 125 } },
             { tag: "a ring whose top the pane cuts", afterKey: "", afterClick: "",
               make: window => { window.pane.content.forceActiveFocus(Qt.TabFocusReason); window.pane.content.y = 1 } },
+            { tag: "a field whose panel draws the ring", afterKey: "", afterClick: "",
+              make: window => window.notePanel.note.forceActiveFocus(Qt.TabFocusReason) },
             { tag: "a list with its highlighted entry seen", afterKey: "", afterClick: "",
               make: window => window.list.forceActiveFocus(Qt.TabFocusReason) },
             { tag: "a list without a highlighted entry", afterKey: "no focus ring after a key",
