@@ -38,6 +38,9 @@ Item {
         ApplicationWindow {
             readonly property GridElement element: elementLoader.item
             property alias elementLoader: elementLoader
+            // It holds the element alone, no window of the application's: it owes no control the
+            // keys (the runner's focus guard).
+            readonly property bool testHost: true
 
             width: 260
             height: 420

@@ -148,14 +148,11 @@ class FocusGuardFaults : public QObject
     Q_OBJECT
 
 public:
-    /// Installs the guard; the faults it finds are kept for takeFaults() and printed.
+    /// Installs the guard; the faults it finds are kept for takeFaults().
     void Install()
     {
         m_guard = K7V::FocusGuard::Install(
-            [this](const QString &fault) {
-                m_faults.append(fault);
-                qInfo("focus guard: %s", qPrintable(fault));
-            },
+            [this](const QString &fault) { m_faults.append(fault); },
             [](const QQuickWindow *window) {
                 return qobject_cast<const QQuickView *>(window) != nullptr || window->property("testHost").toBool();
             });

@@ -57,6 +57,9 @@ K7vTestCase {
 
         K7vWindow {
             readonly property alias watch: windowWatch
+            // It holds no control, only what a watch needs: it owes none the keys (the runner's
+            // focus guard).
+            readonly property bool testHost: true
 
             width: 300
             height: 200

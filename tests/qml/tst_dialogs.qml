@@ -319,6 +319,9 @@ K7vTestCase {
         Window {
             readonly property alias opener: openerButton
             readonly property alias other: otherButton
+            // No window of the application's, which would give its first control the keys (the
+            // runner's focus guard).
+            readonly property bool testHost: true
 
             width: 300
             height: 100

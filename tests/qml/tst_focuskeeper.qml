@@ -12,6 +12,9 @@ K7vTestCase {
     id: testCase
 
     name: "FocusKeeper"
+    // The focus guard judges no rings here: the keeper's moves are tried on the toolkit's bare items,
+    // which draw no ring.
+    focusGuardAllows: ["no focus ring after a key"]
     when: windowShown
     width: 400
     height: 200

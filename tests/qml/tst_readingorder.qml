@@ -8,6 +8,8 @@ K7vTestCase {
     id: testCase
 
     name: "ReadingOrder"
+    // The focus guard judges no rings here: the order is tried on bare items, which draw no ring.
+    focusGuardAllows: ["no focus ring after a key"]
     when: windowShown
     width: 400
     height: 400
