@@ -170,6 +170,26 @@ bool showsRing(const QQuickItem *item, const QRectF &frame)
     return entry != nullptr && unseen(entry, frame).isEmpty();
 }
 
+// Whether a popup of the window opens or closes: it fades or grows in or out, and the toolkit moves
+// the keys into it or out of it at either end. A state on its way, judged once the popup is open or
+// gone. Popups show in the window's overlay, a child of its root.
+bool popupMoving(const QQuickWindow *window)
+{
+    for (const QQuickItem *layer : window->contentItem()->childItems())
+    {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (const QQuickItem *shown : layer->childItems())
+        {
+            const QObject *popup = shown->parent();
+            if (shown->isVisible() && popup != nullptr && popup->inherits("QQuickPopup") &&
+                !popup->property("opened").toBool())
+                return true;
+        }
+    }
+    return false;
+}
+
 QString windowName(const QQuickWindow *window)
 {
     if (!window->title().isEmpty())
@@ -211,7 +231,7 @@ QString FocusGuard::Describe(const QQuickItem *item)
 
 QString FocusGuard::Judge(QQuickWindow *window, bool afterKey, bool host)
 {
-    if (window == nullptr)
+    if (window == nullptr || popupMoving(window))
         return {};
     QQuickItem *focused = window->activeFocusItem();
     if (focused == nullptr || isWindowItem(window, focused))
@@ -222,13 +242,6 @@ QString FocusGuard::Judge(QQuickWindow *window, bool afterKey, bool host)
     // A host window judges only what a control holds.
     if (host && stopHolding(item) == nullptr)
         return {};
-    // A popup that opens or closes fades in or out: a state on its way, judged once it is open.
-    for (const QQuickItem *level = item; level != nullptr; level = level->parentItem())
-    {
-        const QObject *popup = level->parent();
-        if (popup != nullptr && popup->inherits("QQuickPopup") && !popup->property("opened").toBool())
-            return {};
-    }
     const QRectF frame = frameOf(window, host);
     const QString hidden = unseen(item, frame);
     if (!hidden.isEmpty())

@@ -19,11 +19,12 @@ namespace K7V
 /// list or menu is marked by its highlight). Each fault is told once (`Report`, with the moment it
 /// was found), until the state changes. GUI thread only; it changes nothing it judges.
 ///
-/// Not judged: a popup opening or closing (its transition runs), a modifier key alone, a window that is not a Qt Quick window (a file dialog), a window
-/// not yet drawn since it was shown (what the person types there is held for its first control),
-/// and a state the event loop has not yet come back to: the work a step queued runs before the next
-/// input is read, unless inputs come in one batch (typed ahead, or sent by a test without a pass of
-/// the loop between them).
+/// Not judged: a modifier key alone, a window that is not a Qt Quick window (a file dialog), a window
+/// not yet drawn since it was shown (what the person types there is held for its first control), a
+/// window whose popup opens or closes (the keys move at the end of its transition), and a state the
+/// event loop has not yet come back to: the work a step queued runs before the next input is read,
+/// unless inputs come in one batch (typed ahead, or sent by a test without a pass of the loop
+/// between them).
 class FocusGuard : public QObject
 {
     Q_OBJECT
