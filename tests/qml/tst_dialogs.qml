@@ -141,7 +141,10 @@ K7vTestCase {
     function test_enterGivesTheDefaultAnswer(data) {
         const focused = { "accept": "acceptButton", "reject": "rejectButton", "cancel": "cancelButton" }
         const first = data.answer === "cancel" && data.cancelText === "" ? "acceptButton" : focused[data.answer]
+        // A question with a Cancel button asks nothing more, as the unsaved-changes question: its
+        // three buttons and the box would not fit its width.
         const dialog = showDialog(confirmationComponent, { cancelButtonText: data.cancelText,
+                                                           showAskAgain: data.cancelText === "",
                                                            defaultAnswer: data.answer }, first)
         for (let i = 0; i < data.tab; ++i)
             keyClick(Qt.Key_Tab)

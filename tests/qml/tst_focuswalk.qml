@@ -201,8 +201,10 @@ K7vTestCase {
     // opens it. Returns [window, popup].
     function openPopup(row, opener, popupName) {
         const window = row === "" ? main : main.windows[row].window !== null ? main.windows[row].window : openTool(row)
-        tryVerify(() => FocusWalk.findItem(window.contentItem, opener) !== null, undefined, opener)
-        const button = FocusWalk.findItem(window.contentItem, opener)
+        // The opener shown: a list keeps rows it does not show.
+        const shown = item => item.visible
+        tryVerify(() => FocusWalk.findItem(window.contentItem, opener, shown) !== null, undefined, opener)
+        const button = FocusWalk.findItem(window.contentItem, opener, shown)
         button.forceActiveFocus(Qt.TabFocusReason)
         keyClick(Qt.Key_Space)
         const popup = findChild(window, popupName)
