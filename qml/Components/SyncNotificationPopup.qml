@@ -7,7 +7,7 @@ import K7vViewHelpers
 // The popup that holds notification panels, one under the other; its owner creates the panels in
 // `layout`. Not modal: Escape or a press outside closes it. However it closes, the control that had
 // the keys as it opened (else `successor`) gets them back, with the ring when a key closed it
-// (`FocusKeeper.giveBack`, as for the dialogs).
+// (KeysBack).
 Popup {
     id: syncNotificationPopup
 
@@ -15,11 +15,7 @@ Popup {
     // the popup go into it too.
     property alias layout: syncNotificationPopup.contentItem
     // Gets the keys as the popup closes where no control had them as it opened (it opened by itself).
-    property Item successor: null
-    // The control that had the keys as the popup opened.
-    property Item opener: null
-    // The window the popup shows in.
-    readonly property var shownIn: parent ? parent.Window.window : null
+    property alias successor: keysBack.successor
 
     width: 220
     padding: Style.smallMargin
@@ -32,14 +28,14 @@ Popup {
         radius: Style.mediumMargin
     }
 
-    onAboutToShow: {
-        const holder = FocusKeeper.keysHolder(shownIn)
-        opener = holder !== null ? holder : successor
-    }
-    onClosed: FocusKeeper.giveBack(shownIn, shownIn, opener)
-
     contentItem: ColumnLayout {}
     // The popup does not see a layout's implicit height change by itself (its panels appear and
     // disappear): it follows it here.
     contentHeight: contentItem.implicitHeight
+
+    KeysBack {
+        id: keysBack
+
+        popup: syncNotificationPopup
+    }
 }

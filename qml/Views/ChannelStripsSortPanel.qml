@@ -79,6 +79,11 @@ Popup {
         color: Style.colors.secondaryBackgroundColor
     }
 
+    // Closed, it gives the keys back to the control that opened it.
+    KeysBack {
+        popup: sortPanel
+    }
+
     SearchablePage {
         id: page
 
@@ -228,6 +233,8 @@ Popup {
                         // A Tab stop: Space and Enter turn the order as a click does.
                         activeFocusOnTab: true
 
+                        // A click gives it the keys, as to any control.
+                        onPressed: orderArrows.forceActiveFocus(Qt.MouseFocusReason) // qmllint disable type
                         onClicked: sortPanel.toggleSortOrder(sortRow.roleId, sortRow.sortEnabled, sortRow.sortOrder)
                         Keys.onPressed: (event) => {
                             if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)

@@ -303,6 +303,8 @@ K7vWindow {
                         // A Tab stop: Space and Enter open the colour picker as a click does.
                         activeFocusOnTab: true
 
+                        // A click gives it the keys, as to any control.
+                        onPressed: sceneColorSelector.forceActiveFocus(Qt.MouseFocusReason) // qmllint disable type
                         onClicked: sceneConfigurationWindow.openColorPicker()
                         Keys.onPressed: (event) => {
                             if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
@@ -855,6 +857,8 @@ K7vWindow {
                 // A Tab stop: Space and Enter pick the swatch as a click does.
                 activeFocusOnTab: true
 
+                // A click gives it the keys, as to any control.
+                onPressed: swatchArea.forceActiveFocus(Qt.MouseFocusReason) // qmllint disable type
                 onClicked: swatchGrid.swatchClicked(swatchCell.modelColor)
                 Keys.onPressed: (event) => {
                     if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
@@ -919,6 +923,11 @@ K7vWindow {
 
         exit: Transition {
             NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 200 }
+        }
+
+        // Closed, chosen or not, it gives the keys back to the control that opened it.
+        KeysBack {
+            popup: colorPicker
         }
     }
 }

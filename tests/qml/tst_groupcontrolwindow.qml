@@ -418,11 +418,15 @@ K7vTestCase {
     function test_colorPickerEscapeChangesNothing() {
         window = createWindow()
         activate(window)
-        mouseClick(findChild(rowOf(window, 2), "groupColorSelector"))
+        const selector = findChild(rowOf(window, 2), "groupColorSelector")
+        mouseClick(selector)
         const picker = findChild(window.contentItem, "colorPicker")
         tryCompare(picker, "opened", true)
         keyClick(Qt.Key_Escape)
         tryCompare(picker, "visible", false)
+        // The selector that opened it has the keys back, with the ring: Escape is a key.
+        verify(selector.activeFocus, "the selector has the keys back")
+        verify(findChild(selector, "focusMark").visible, "the selector shows its ring")
         // A press outside closes it as well.
         mouseClick(findChild(rowOf(window, 2), "groupColorSelector"))
         tryCompare(picker, "opened", true)

@@ -208,6 +208,9 @@ K7vTestCase {
         else
             mouseClick(main.contentItem, main.contentItem.width / 2, main.contentItem.height - 20)
         tryCompare(popup, "visible", false)
+        // The button that opened it has the keys back, with the ring when Escape closed it.
+        tryVerify(() => topBar.linkButton.activeFocus, undefined, "the link button has the keys back")
+        tryCompare(findChild(topBar.linkButton, "focusMark"), "visible", data.how === "escape")
     }
 
     // When the session loses its link ID the popup opens again, modal.
