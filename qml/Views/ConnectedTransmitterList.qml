@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import SortFilterProxyModel 0.2
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 import "../Components"
 
@@ -150,7 +151,14 @@ K7vWindow {
                     toolTip: qsTr("Creates a new channel in the active scene for each selected transmitter")
                     raised: true
                     enabled: transmitterWindow.selectedTx.length > 0
-                    onClicked: transmitterWindow.addChannels()
+                    onClicked: {
+                        // Nothing is selected once the channels are made, and the button is
+                        // disabled: the next control takes the keys it had, ring as the step came.
+                        const hadKeys = addChannelsButton.activeFocus
+                        transmitterWindow.addChannels()
+                        if (hadKeys)
+                            FocusKeeper.handTo(addChannelsButton.nextItemInFocusChain(true))
+                    }
                 }
 
                 Item {

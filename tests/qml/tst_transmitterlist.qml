@@ -522,6 +522,10 @@ K7vTestCase {
         dispatched = []
         keyClick(Qt.Key_Return)
         compare(actions(["AddChannelToInventory"]).length, 2)
+        // Disabled with nothing selected, it hands the keys to the next control, with the ring.
+        const close = findChild(window.contentItem, "closeButton")
+        verify(close.activeFocus, "Close has the keys")
+        tryVerify(() => findChild(close, "focusMark").visible, undefined, "Close shows that it has the keyboard")
         keyClick(Qt.Key_Escape)
         tryCompare(window, "visible", false)
     }
