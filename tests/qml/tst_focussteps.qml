@@ -478,6 +478,9 @@ K7vTestCase {
         const button = () => FocusWalk.findItem(strip(1), "securityButton")
         tryVerify(() => button() !== null && button().enabled && button().text === "Link")
         button().forceActiveFocus(Qt.TabFocusReason)
+        // A person's next key comes once the event loop has run what the focus change queued: the
+        // button scrolled into view.
+        tryVerify(() => FocusWalk.hiddenBy(main, button()) === "", undefined, "the button is in view")
         keyClick(Qt.Key_Space)
         verify(TestDevices.relayHeartbeat("17", gatewayId, -60, { "linkId": Number(linkedSession.linkId) }))
         tryVerify(() => button() !== null && button().text === "Unlink", undefined, "the transmitter is linked")
@@ -566,13 +569,18 @@ K7vTestCase {
     }
 
     function test_tabFromNoControl(data) {
-        // Shown without the keys; not a tool window, so that no first control takes them.
+        allowFocusFault("the keys on no control", "the test takes the keys off every control to see where Tab starts")
         main.showWindow(main.windows.connectedTransmitters, false)
         const window = main.windows.connectedTransmitters.window
-        window.toolWindow = false
         window.requestActivate()
         tryCompare(window, "active", true)
         waitForRendering(window.contentItem)
+        // The window gave its first control the keys; they are taken off it and off every scope
+        // around it, up to the window's own content.
+        tryVerify(() => window.activeFocusItem !== null && window.activeFocusItem.activeFocusOnTab)
+        for (let level = 0; level < 20 && window.activeFocusItem !== null
+                            && window.activeFocusItem !== window.contentItem; ++level)
+            window.activeFocusItem.focus = false
         verify(window.activeFocusItem === null || !window.activeFocusItem.activeFocusOnTab, "no control has the keys")
         keyClick(data.key, data.modifiers)
         compare(window.activeFocusItem.objectName, data.first)
