@@ -17,6 +17,15 @@ Popup {
     // Gets the keys as the popup closes where no control had them as it opened (it opened by itself).
     property alias successor: keysBack.successor
 
+    // Gives the popup's first control the keys where a hidden control of it has them.
+    function keepKeysOnAPanel() {
+        const window = keysBack.window()
+        const focused = window !== null ? window.activeFocusItem : null
+        if (syncNotificationPopup.opened && focused !== null && !focused.visible
+                && keysBack.isInside(focused, syncNotificationPopup.contentItem))
+            FocusKeeper.focusFirstStop(syncNotificationPopup.contentItem)
+    }
+
     width: 220
     padding: Style.smallMargin
     modal: false
@@ -28,7 +37,11 @@ Popup {
         radius: Style.mediumMargin
     }
 
-    contentItem: ColumnLayout {}
+    contentItem: ColumnLayout {
+        // A panel goes once its difference is settled: where a control of it had the keys, the
+        // popup's first control left takes them.
+        onImplicitHeightChanged: Qt.callLater(syncNotificationPopup.keepKeysOnAPanel) // qmllint disable
+    }
     // The popup does not see a layout's implicit height change by itself (its panels appear and
     // disappear): it follows it here.
     contentHeight: contentItem.implicitHeight

@@ -5,6 +5,7 @@ import K7vStyle
 import K7vShared
 import "qrc:/"
 import "qrc:/Components"
+import "FocusWalk.js" as FocusWalk
 
 // The channel and device sync monitor over the real stores: a channel of the channel store, a
 // transmitter relayed by a test gateway and a receiver channel row of the receiver store, compared
@@ -410,6 +411,9 @@ K7vTestCase {
         guardedPopup = openPopup(host.monitor)
         mouseClick(findChild(panel(guardedPopup, "namePanel"), "keepChannelButton"))
         tryCompare(panel(guardedPopup, "namePanel"), "visible", false)
+        // The panel that had the keys went: the next panel's first control has them.
+        tryVerify(() => FocusWalk.isInside(testCase.Window.window.activeFocusItem, panel(guardedPopup, "frequencyPanel")),
+                  undefined, "the frequency panel has the keys")
         // The channel has no receiver channel: its write names no family.
         ignoreWarning(/Unsupported device family/)
         verify(host.monitor.visible)
