@@ -267,11 +267,13 @@ ApplicationWindow {
     onActiveChanged: {
         if (!window.active)
             return
-        // Once the window has been laid out and drawn; until then its keys are held.
-        if (focusRequest.drawn)
-            window.focusFirstControl()
-        else
+        // Once the window has been laid out and drawn; until then its keys are held. The main
+        // window made active again gives its controls the keys only where none had them to get back
+        // (its scopes name none as it becomes active, before the toolkit hands them back).
+        if (!focusRequest.drawn)
             FocusKeeper.holdKeys(window)
+        else if (window.toolWindow || FocusKeeper.keysHolder(window) === null)
+            window.focusFirstControl()
     }
 
     onVisibilityChanged: {
