@@ -1,0 +1,76 @@
+#include "FocusRing.h"
+
+#include "FocusInput.h"
+#include "FocusReveal.h"
+
+#include <QPointer>
+#include <QQuickItem>
+
+namespace K7V
+{
+FocusRing::FocusRing(QObject *context, const FocusInput &input) : m_context(context), m_input(input) {}
+
+bool FocusRing::IsKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+Qt::FocusReason FocusRing::ReasonOf(const QQuickItem *item, Qt::FocusReason fallback) const
+{
+    return m_reasons.value(item, fallback);
+}
+
+void FocusRing::Remember(QQuickItem *item, Qt::FocusReason reason)
+{
+    if (!m_reasons.contains(item))
+        QObject::connect(item, &QObject::destroyed, m_context, [this, item] { m_reasons.remove(item); });
+    m_reasons.insert(item, reason);
+}
+
+void FocusRing::Give(QQuickItem *item, Qt::FocusReason reason)
+{
+    Remember(item, reason);
+    item->forceActiveFocus(reason);
+}
+
+void FocusRing::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason reason)
+{
+    // Back to a control that had the keys before (its window active again, a popup closed): the ring
+    // as it was then, the lists as they are. Given the keys after a step of the person's: the ring
+    // when that was a key, and shown whole as after Tab.
+    Qt::FocusReason shown = reason;
+    bool revealed = IsKeyboardReason(reason);
+    if (reason == Qt::ActiveWindowFocusReason && m_input.ClosedByKeyBefore(window))
+    {
+        shown = Qt::TabFocusReason;
+    }
+    else if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    {
+        shown = m_reasons.value(item, reason);
+    }
+    else if (!revealed && m_input.ByKeys(window))
+    {
+        shown = Qt::TabFocusReason;
+        revealed = true;
+    }
+    Remember(item, shown);
+    const bool ringed = shown != reason && IsKeyboardReason(shown);
+    if (!revealed && !ringed)
+        return;
+    // Once the change is done: a control takes its ring from the reason of the change, and a list
+    // scrolled in the middle of it could take away the control that is losing the keys.
+    const QPointer<QQuickItem> guarded(item);
+    QMetaObject::invokeMethod(
+        m_context,
+        [guarded, shown, ringed, revealed] {
+            if (!guarded || !guarded->hasActiveFocus())
+                return;
+            if (ringed && guarded->metaObject()->indexOfProperty("focusReason") >= 0 &&
+                !IsKeyboardReason(Qt::FocusReason(guarded->property("focusReason").toInt())))
+                guarded->setProperty("focusReason", shown);
+            if (revealed)
+                FocusReveal::Reveal(guarded);
+        },
+        Qt::QueuedConnection);
+}
+} // namespace K7V

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QString>
+#include <Qt>
+
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+namespace K7V
+{
+class FocusInput;
+class FocusRing;
+
+/// The stop that last had the keys in each window, followed where it lies in a list: where the keys
+/// go when that stop's row is made anew, moves, or goes. GUI thread only.
+///
+/// - Nothing that is no stop of the Tab chain keeps the keys: a list that makes a row current gives
+///   that row the keys within the list, and a window made active gives them back to such a row; the
+///   stop that had them takes them back.
+/// - A stop whose row is made anew (its delegate released) is followed to its row: the same control
+///   of that row (named as the stop), wherever the list shows it, takes the keys, with the ring it
+///   had.
+/// - Where the row went (removed, or filtered out), the list's named successor (its `rowSuccessor`,
+///   a control or an area whose first control it is) takes them with the ring: never a control of
+///   whatever row took its place.
+/// - A stop still shown keeps its claim: one disabled under the keys takes them back once enabled.
+class FocusRowFollower
+{
+public:
+    /// `context` carries the connections and calls made later (the keeper).
+    FocusRowFollower(QObject *context, FocusRing &ring, const FocusInput &input);
+
+    /// The stop that last had the keys in `window`; null when none or it is gone.
+    QQuickItem *LastStop(const QQuickWindow *window) const;
+    /// Notes `stop` as the stop that has the keys in `window` (given back to it from elsewhere).
+    void NoteStop(const QQuickWindow *window, QQuickItem *stop);
+    /// As `item` got the keys in `window` for `reason`: notes the stop that holds them and where it
+    /// lies in a list; or, the window made active again with the keys on another stop than the one
+    /// that had them (its row went meanwhile, behind a question), gives them back to that one.
+    void FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason reason);
+    /// Whether `item`, given the keys for `reason` and no stop, is a row a list made current (or the
+    /// list itself): then the stop that had the keys takes them back once the list's change is done,
+    /// unless the program has given them on meanwhile.
+    bool RowMadeCurrent(QQuickWindow *window, QQuickItem *item, Qt::FocusReason reason);
+    /// Drops what is kept for `window` as it is destroyed.
+    void Forget(const QQuickWindow *window);
+
+private:
+    // Where in a list a stop lies: the list, its row (followed through every change of the list's
+    // model; invalid once the row went), its name, and the reason it had the keys for.
+    struct Place
+    {
+        QPointer<QQuickItem> list;
+        QPersistentModelIndex row;
+        QString name;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+    };
+
+    /// Follows where `stop`, given the keys for `reason`, lies in a list.
+    void FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason);
+    /// Later, unless a stop holds the keys in `window` by then: ReturnToLastStop.
+    void ReturnLaterIfNoStop(QQuickWindow *window);
+    /// Gives the keys back to the stop that had them last in `window`, else to the same control of
+    /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
+    void ReturnToLastStop(QQuickWindow *window);
+    /// The control of the row of the stop that last had the keys in `window`'s list, named as that
+    /// stop, wherever the list shows the row now (the list is moved to show it, unless a person moves
+    /// it); null when the row went or has no such control.
+    QQuickItem *StopOfRow(const QQuickWindow *window) const;
+    /// The successor the list of the stop that last had the keys names for a row that went; null when
+    /// it names none that can take the keys.
+    QQuickItem *RowSuccessor(const QQuickWindow *window) const;
+
+    QObject *m_context;
+    FocusRing &m_ring;
+    const FocusInput &m_input;
+    // Per window: the stop that last had the keys, and its place when it lay in a list.
+    QHash<const QQuickWindow *, QPointer<QQuickItem>> m_lastStop;
+    QHash<const QQuickWindow *, Place> m_lastPlace;
+    // Per window: the watch on the stop of that place.
+    QHash<const QQuickWindow *, QList<QMetaObject::Connection>> m_placeWatch;
+};
+} // namespace K7V
