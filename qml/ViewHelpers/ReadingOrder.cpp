@@ -18,13 +18,15 @@ void ReadingOrder::SetContent(QQuickItem *content)
     if (m_pContent == content)
         return;
     disconnect(m_childrenConnection);
-    disconnect(m_placesConnection);
+    UnwatchChildren();
     m_pContent = content;
     if (content != nullptr)
     {
-        m_childrenConnection = connect(content, &QQuickItem::childrenChanged, this, &ReadingOrder::Schedule);
-        // Rows that move (a list sorted anew) change the area their children cover.
-        m_placesConnection = connect(content, &QQuickItem::childrenRectChanged, this, &ReadingOrder::Schedule);
+        m_childrenConnection = connect(content, &QQuickItem::childrenChanged, this, [this] {
+            WatchChildren();
+            Schedule();
+        });
+        WatchChildren();
     }
     Schedule();
     emit contentChanged();
@@ -42,6 +44,27 @@ void ReadingOrder::SetLast(QQuickItem *last)
     m_pLast = last;
     Schedule();
     emit lastChanged();
+}
+
+void ReadingOrder::WatchChildren()
+{
+    for (QQuickItem *child : m_pContent->childItems())
+    {
+        if (m_watched.contains(child))
+            continue;
+        m_watched.insert(child);
+        // Rows that move (a list sorted anew, a row taken out above them) read in another order.
+        connect(child, &QQuickItem::yChanged, this, &ReadingOrder::Schedule);
+        connect(child, &QQuickItem::xChanged, this, &ReadingOrder::Schedule);
+        connect(child, &QObject::destroyed, this, [this, child] { m_watched.remove(child); });
+    }
+}
+
+void ReadingOrder::UnwatchChildren()
+{
+    for (QQuickItem *child : std::as_const(m_watched))
+        disconnect(child, nullptr, this, nullptr);
+    m_watched.clear();
 }
 
 void ReadingOrder::Schedule()

@@ -88,4 +88,20 @@ K7vTestCase {
         a.y = 60
         tryVerify(() => names().join() === "b,a")
     }
+
+    // Rows that trade places (a list sorted anew) cover the same area as before: their order follows
+    // them all the same, and Tab from the row now in the middle reaches the one now below it.
+    function test_rowsThatTradePlacesTakeThem() {
+        // Made bottom first: once in reading order, they have been arranged.
+        const c = cellComponent.createObject(content, { "objectName": "c", "x": 0, "y": 60 })
+        const b = cellComponent.createObject(content, { "objectName": "b", "x": 0, "y": 30 })
+        cellComponent.createObject(content, { "objectName": "a", "x": 0, "y": 0 })
+        tryVerify(() => names().join() === "a,b,c")
+        b.y = 60
+        c.y = 30
+        tryVerify(() => names().join() === "a,c,b", undefined, "children in reading order: " + names())
+        c.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        compare(testCase.Window.window.activeFocusItem, b)
+    }
 }
