@@ -66,11 +66,6 @@ FocusScope {
         return Attributes.isRequestPending(attribute)
     }
 
-    function makeCurrent() {
-        if (channelRow.listView)
-            channelRow.listView.currentIndex = channelRow.index
-    }
-
     // The editor hands out only a text the slot rule takes.
     function requestSlot(text) {
         const slot = slotRule.valueOf(text)
@@ -107,12 +102,12 @@ FocusScope {
 
     function navigateUp(column) {
         if (channelRow.listView)
-            Utils.navigateUp(channelRow.listView, 1, column)
+            Utils.navigateUp(channelRow.listView, channelRow.index, 1, column)
     }
 
     function navigateDown(column) {
         if (channelRow.listView)
-            Utils.navigateDown(channelRow.listView, 1, column)
+            Utils.navigateDown(channelRow.listView, channelRow.index, 1, column)
     }
 
     objectName: "delegate"
@@ -120,8 +115,7 @@ FocusScope {
     height: 40
     onInUseChanged: usedChannelId = inUse ? channelId : ""
 
-    // The row is a focus scope of its own: the list gives its current row the focus, and the cell
-    // that held the focus inside the row keeps it.
+    // The row is a focus scope of its own: the cell that held the focus inside the row keeps it.
     Rectangle {
         objectName: "rowBackground"
         anchors.fill: parent
@@ -203,7 +197,6 @@ FocusScope {
                 font.pixelSize: 12
                 elide: Text.ElideMiddle
 
-                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
                 onAccepted: validateItem(channelRow.targetChannelId(), inputText.text)
                 onItemSelected: (selectedDisplayText) => validateItem(channelRow.targetChannelId(), selectedDisplayText)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
@@ -232,7 +225,6 @@ FocusScope {
                 border.width: 1
                 font.pixelSize: 12
 
-                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
                 onAccepted: validateItem(channelRow.targetChannelId(), inputText.text)
                 onItemSelected: (selectedDisplayText) => validateItem(channelRow.targetChannelId(), selectedDisplayText)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
@@ -263,7 +255,6 @@ FocusScope {
                            && channelRow.isPending(
                                channelRow.rxChannelLiveData.deviceAttributes[Devices.rx.channel.frequencyKey]))
 
-                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
                 onFrequencyRequested: (requestedFrequency) => channelRow.requestFrequency(requestedFrequency)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
@@ -289,7 +280,6 @@ FocusScope {
                 groupNumber: channelRow.group
                 enabled: !channelRow.isPending(channelRow.txLiveData.deviceAttributes[Devices.tx.groupKey])
 
-                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
                 onGroupRequested: (requestedGroup) => channelRow.requestGroup(requestedGroup)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
@@ -349,7 +339,6 @@ FocusScope {
                 color: activeFocus ? Style.colors.errorColor : Style.colors.iconColor
                 toolTip: qsTr("Remove channel from inventory")
 
-                onActiveFocusChanged: if (activeFocus) channelRow.makeCurrent()
                 onClicked: remove()
                 Keys.onRightPressed: (event) => event.accepted = true
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)

@@ -23,11 +23,10 @@ EditableText {
     isListComponent: true
     bold: false
 
-    // Reached by the keys or clicked: the row becomes the list's current one.
+    // Given the focus within its row (the arrow keys): the keys, wherever they were.
     onFocusChanged: {
         if (!focus || !textCell.row)
             return
-        textCell.row.makeCurrent()
         textCell.forceActiveFocus()
     }
 

@@ -233,6 +233,11 @@ Item {
                                                  : listView.footerItem !== null ? listView.footerItem : headerArea
 
             objectName: "listView"
+            // No row is current: a list view gives its current row the keys whenever another row
+            // becomes current (its current row removed: the next one), which would take them from an
+            // editor in another row; and it keeps its current row's delegate alive, which a re-sort
+            // that moves that row out of view lays out over another row.
+            currentIndex: -1
             anchors.fill: parent
             anchors.leftMargin: storeListView.listMargins.left
             anchors.rightMargin: storeListView.listMargins.right

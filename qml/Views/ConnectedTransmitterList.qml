@@ -182,10 +182,6 @@ K7vWindow {
             objectName: "listView"
             anchors.fill: parent
             model: TransmitterStore.connectedTransmitters
-            // No row is current: a list view keeps the delegate of its current row alive, and when
-            // that row is moved from the view to above it by a re-sort, the view lays the kept
-            // delegate out over another row of the view.
-            currentIndex: -1
             delayed: true
             contentMinimumWidth: transmitterWindow.columnsMinimumWidth
             filters: [

@@ -405,7 +405,8 @@ K7vTestCase {
         verify(findChild(bottom, "channelNameDelegate").activeFocus)
         keyClick(Qt.Key_Up)
         verify(findChild(top, "channelNameDelegate").activeFocus)
-        compare(storeList(win).view.currentIndex, 0)
+        // No row is made current: the list would give a current row the keys as another one goes.
+        compare(storeList(win).view.currentIndex, -1)
     }
 
     function test_removeButton() {

@@ -506,6 +506,38 @@ Item {
             tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the editing ends")
         }
 
+        // An editor open in a row keeps its text and the keys while rows go and come elsewhere, the
+        // first row included (a list view with a current row would give the next row the keys as
+        // its current one goes).
+        function test_editSurvivesOtherRowsGoing_data() {
+            return [
+                { tag: "the first row goes", remove: 0, insert: false },
+                { tag: "a row below goes", remove: 10, insert: false },
+                { tag: "a row comes at the top", remove: -1, insert: true }
+            ]
+        }
+
+        function test_editSurvivesOtherRowsGoing(data) {
+            const list = createTemporaryObject(liveListComponent, scene)
+            const view = findChild(list, "listView")
+            tryCompare(view, "count", 40)
+            waitForRendering(list)
+            const row = findChild(view, "row3")
+            const name = findChild(row, "name")
+            name.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Z)
+            tryVerify(() => name.editor !== null && name.editor.activeFocus, undefined, "the editor opened")
+            if (data.remove >= 0)
+                list.rows.remove(data.remove, 1)
+            if (data.insert)
+                list.rows.insert(0, { rowId: 100, level: -1 })
+            tryCompare(view, "count", data.insert ? 41 : 39)
+            wait(0)
+            verify(name.editor.activeFocus, "the editor keeps the keys")
+            compare(name.state, "editable")
+            compare(name.editor.text, "z")
+        }
+
         function test_arrayModelListsWithoutWarnings() {
             failOnWarning(/.*/)
             const list = createTemporaryObject(arrayListComponent, scene)

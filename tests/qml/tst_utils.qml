@@ -230,14 +230,16 @@ K7vTestCase {
         ]
     }
 
+    // The keys go to the same editor of the next row; the list gets no current row (a list view
+    // would give its current row the keys whenever another one becomes current).
     function test_navigateUpAndDown(data) {
-        table.currentIndex = data.start
+        table.currentIndex = -1
         cell(data.start, data.column).forceActiveFocus()
         if (data.down)
-            Utils.navigateDown(table, 0, data.column)
+            Utils.navigateDown(table, data.start, 0, data.column)
         else
-            Utils.navigateUp(table, 0, data.column)
-        compare(table.currentIndex, data.expectedIndex)
+            Utils.navigateUp(table, data.start, 0, data.column)
+        compare(table.currentIndex, -1)
         verify(cell(data.expectedIndex, data.column).focus)
         verify(cell(data.expectedIndex, data.column).activeFocus)
     }
@@ -251,13 +253,13 @@ K7vTestCase {
     }
 
     function test_navigateToMissingCellDoesNothing(data) {
-        table.currentIndex = 1
+        table.currentIndex = -1
         cell(1, 0).forceActiveFocus()
         if (data.down)
-            Utils.navigateDown(table, data.depth, data.column)
+            Utils.navigateDown(table, 1, data.depth, data.column)
         else
-            Utils.navigateUp(table, data.depth, data.column)
-        compare(table.currentIndex, 1)
+            Utils.navigateUp(table, 1, data.depth, data.column)
+        compare(table.currentIndex, -1)
         verify(cell(1, 0).activeFocus)
     }
 

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQml
+import QtQuick
 import K7vViewHelpers
 
 // General helpers of the QML layer. The same file serves as `Utils` of the module K7vShared and of
@@ -177,30 +178,26 @@ QtObject {
         return isValueValid(cell) ? cell : null
     }
 
-    // Makes row index current and focuses its editor; leaves the list as it was when that row has no
-    // such editor.
+    // Focuses the editor of row `index` (child columnNumber of child componentDepth of the row), the
+    // row shown first; leaves the keys where they are when there is no such row or editor. The list
+    // gets no current row: a list view gives its current row the keys whenever another row becomes
+    // current (the current one removed).
     function focusRowCell(listId, index, componentDepth, columnNumber) {
-        const row = listId.itemAtIndex(index)
-        if (row !== null && cellOf(row, componentDepth, columnNumber) === null)
+        if (index < 0 || index >= listId.count)
             return
-        const previousIndex = listId.currentIndex
-        listId.currentIndex = index
-        const cell = cellOf(listId.currentItem, componentDepth, columnNumber)
-        if (cell === null) {
-            listId.currentIndex = previousIndex
-            return
-        }
-        cell.focus = true
+        listId.positionViewAtIndex(index, ListView.Contain)
+        const cell = cellOf(listId.itemAtIndex(index), componentDepth, columnNumber)
+        if (cell !== null)
+            cell.forceActiveFocus()
     }
 
-    function navigateUp(listId, componentDepth, columnNumber) {
-        if (listId.currentIndex > 0)
-            focusRowCell(listId, listId.currentIndex - 1, componentDepth, columnNumber)
+    // From the row `fromIndex` to the same editor of the row above, or below.
+    function navigateUp(listId, fromIndex, componentDepth, columnNumber) {
+        focusRowCell(listId, fromIndex - 1, componentDepth, columnNumber)
     }
 
-    function navigateDown(listId, componentDepth, columnNumber) {
-        if (listId.currentIndex < listId.count - 1)
-            focusRowCell(listId, listId.currentIndex + 1, componentDepth, columnNumber)
+    function navigateDown(listId, fromIndex, componentDepth, columnNumber) {
+        focusRowCell(listId, fromIndex + 1, componentDepth, columnNumber)
     }
 
     // idArray: the editors of one row in display order. (The type descriptions of Qt 6.4 miss the
