@@ -6,10 +6,11 @@ import K7vViewHelpers
 import ".."
 
 // One channel of the show configuration table: slot, name, transmitter, receiver channel, frequency
-// and group edited in place, the channel's sync indicator and its remove button. Device requests go
-// out before the channel request: the channel request may re-sort the table and hand this row
-// another channel. The arrow keys move between the seven focusable cells and between rows, whose
-// cells are child `column` of the row's second child.
+// and group edited in place, the channel's sync indicator and its remove button. Every request goes
+// to the channel the row showed as its use began, and to that channel's transmitter and receiver
+// channel then (`RowUse.target`). Device requests go out before the channel request. The arrow keys
+// move between the seven focusable cells and between rows, whose cells are child `column` of the
+// row's second child.
 FocusScope {
     id: channelRow
 
@@ -20,12 +21,6 @@ FocusScope {
     // The page holding the column widths.
     property var page: null
     property int nameMaximumLength: 32767
-    // The table's row whose control is in use (StoreListView.rowInUse).
-    property Item rowInUse: null
-    // Whether a control of this row is in use: the table keeps this row in this delegate meanwhile.
-    readonly property bool inUse: rowInUse === channelRow
-    // The channel the row's controls act on, taken as one of them came into use.
-    property string usedChannelId: ""
     readonly property string channelId: Utils.isValueValid(model[Channels.idKey]) ? String(model[Channels.idKey]) : ""
     readonly property var txId: Attributes.getValue(model[Channels.txIdKey])
     readonly property var rxUuid: Attributes.getValue(model[Channels.rxUuidKey])
@@ -40,27 +35,24 @@ FocusScope {
         const value = Attributes.getValue(model[Channels.groupKey])
         return Utils.isValueValid(value) ? value : 0
     }
+    // The channel and its devices the row's controls act on (what it named as its use began).
+    readonly property var target: RowUse.target
+    // The live data of the target's transmitter and receiver channel: the device halves of a request.
     readonly property TxLiveData txLiveData: TxLiveData {
         noticeItem: channelRow
-        uuid: Utils.isValueValid(channelRow.txId) ? String(channelRow.txId) : defaultUuid
+        uuid: Utils.isValueValid(channelRow.target.tx) ? String(channelRow.target.tx) : defaultUuid
     }
     readonly property bool txInRange: txLiveData.inRange
     readonly property RxChannelLiveData rxChannelLiveData: RxChannelLiveData {
         noticeItem: channelRow
-        unitUuid: Utils.isValueValid(channelRow.rxUuid) ? String(channelRow.rxUuid) : defaultUnitUuid
-        channel: Utils.isValueValid(channelRow.rxChannelNumber) ? String(channelRow.rxChannelNumber) : defaultChannel
+        unitUuid: Utils.isValueValid(channelRow.target.rxUnit) ? String(channelRow.target.rxUnit) : defaultUnitUuid
+        channel: Utils.isValueValid(channelRow.target.rxChannel) ? String(channelRow.target.rxChannel) : defaultChannel
     }
     // The focusable cells, left to right.
     readonly property var navIds: [slotDelegate, channelNameDelegate, transmitterComboBox, receiverChannelComboBox,
         frequencyComboBox, groupComboBox, delegateDeleteButton]
     // Column of the cell row that holds the remove button.
     readonly property int notificationColumn: 7
-
-    // The channel the row's controls act on: the one the row showed as one of them came into use,
-    // else the one it shows.
-    function targetChannelId() {
-        return inUse && usedChannelId !== "" ? usedChannelId : channelId
-    }
 
     function isPending(attribute) {
         return Attributes.isRequestPending(attribute)
@@ -73,13 +65,13 @@ FocusScope {
             console.warn("Invalid slot index requested: " + text)
             return
         }
-        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.slotIndexKey, slot)
+        AppActions.ChannelConfigSetRequest(channelRow.target.channel, Channels.slotIndexKey, slot)
     }
 
     function requestName(name) {
         if (txInRange)
             txLiveData.setConfigRequest(Devices.tx.nameKey, name)
-        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.nameKey, name)
+        AppActions.ChannelConfigSetRequest(channelRow.target.channel, Channels.nameKey, name)
     }
 
     // Frequencies compare in whole kHz; the devices get kHz, the channel MHz.
@@ -91,13 +83,13 @@ FocusScope {
             txLiveData.setConfigRequest(Devices.tx.freqKey, frequencyKHz)
         if (rxChannelLiveData.isActive)
             rxChannelLiveData.setConfigRequest(Devices.rx.channel.frequencyKey, frequencyKHz)
-        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.freqKey, requested)
+        AppActions.ChannelConfigSetRequest(channelRow.target.channel, Channels.freqKey, requested)
     }
 
     function requestGroup(requested) {
         if (txInRange)
             txLiveData.setConfigRequest(Devices.tx.groupKey, Devices.tx.createMivoGroup(requested))
-        AppActions.ChannelConfigSetRequest(targetChannelId(), Channels.groupKey, requested)
+        AppActions.ChannelConfigSetRequest(channelRow.target.channel, Channels.groupKey, requested)
     }
 
     function navigateUp(column) {
@@ -113,7 +105,12 @@ FocusScope {
     objectName: "delegate"
     width: page ? page.rowWidth : 0
     height: 40
-    onInUseChanged: usedChannelId = inUse ? channelId : ""
+    RowUse.names: ({
+                       "channel": channelId,
+                       "tx": Utils.isValueValid(txId) ? String(txId) : undefined,
+                       "rxUnit": Utils.isValueValid(rxUuid) ? String(rxUuid) : undefined,
+                       "rxChannel": Utils.isValueValid(rxChannelNumber) ? String(rxChannelNumber) : undefined
+                   })
 
     // The row is a focus scope of its own: the cell that held the focus inside the row keeps it.
     Rectangle {
@@ -197,8 +194,8 @@ FocusScope {
                 font.pixelSize: 12
                 elide: Text.ElideMiddle
 
-                onAccepted: validateItem(channelRow.targetChannelId(), inputText.text)
-                onItemSelected: (selectedDisplayText) => validateItem(channelRow.targetChannelId(), selectedDisplayText)
+                onAccepted: validateItem(channelRow.target.channel, inputText.text)
+                onItemSelected: (selectedDisplayText) => validateItem(channelRow.target.channel, selectedDisplayText)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
             }
@@ -225,8 +222,8 @@ FocusScope {
                 border.width: 1
                 font.pixelSize: 12
 
-                onAccepted: validateItem(channelRow.targetChannelId(), inputText.text)
-                onItemSelected: (selectedDisplayText) => validateItem(channelRow.targetChannelId(), selectedDisplayText)
+                onAccepted: validateItem(channelRow.target.channel, inputText.text)
+                onItemSelected: (selectedDisplayText) => validateItem(channelRow.target.channel, selectedDisplayText)
                 Keys.onRightPressed: Utils.navigateRight(channelRow.navIds, componentIndex)
                 Keys.onLeftPressed: Utils.navigateLeft(channelRow.navIds, componentIndex)
             }
@@ -324,7 +321,7 @@ FocusScope {
                 readonly property int componentIndex: 6
 
                 function remove() {
-                    AppActions.RemoveChannelFromInventory(channelRow.targetChannelId())
+                    AppActions.RemoveChannelFromInventory(channelRow.target.channel)
                 }
 
                 objectName: "delegateDeleteButton"

@@ -153,6 +153,8 @@ Item {
     // it (Enter, Escape), within that focus change, so whoever asks then finds it taking text.
     TypedText.enabled: editableText.activeFocus && (editableText.editor === null || !editableText.editor.activeFocus)
     TypedText.onTyped: (text) => editableText.editWith(text)
+    // An open editor is under way: a list holds the order of the field's row meanwhile.
+    RowUse.underWay: editableText.state === "editable"
 
     // Other keys are looked at, never consumed: the editor and the parents still see them.
     Keys.onPressed: (event) => {

@@ -132,6 +132,9 @@ ComboBox {
             control.dropTyping()
         event.accepted = typed && !control.popupVisible
     }
+    // Text typed into the box is under way until it is taken or dropped: a list holds the order of
+    // the box's row meanwhile (its open list does so too, as every row's pop-up).
+    RowUse.underWay: control.editable && listKeys.typed
     onFieldTextChanged: {
         if (control.editable && !listKeys.typed && control.activeFocus)
             inputField.text = control.fieldText

@@ -58,12 +58,14 @@ Item {
     // glides to each step) or holds its scroll bar. The rows keep their order meanwhile; they take
     // the order of their values again once the person lets go.
     readonly property bool scrolling: listView.moving || scrollBar.pressed
-    // The row whose control is in use (the keys on it, its pop-up open, a pointer pressed on the row);
-    // null while none is. The rows keep their order meanwhile and every re-sort waits (one by the
-    // clock too): a re-sort that moves many rows reaches the view as one layout change, which leaves
-    // each delegate in its place with the row now there. So the control acts on the row the person
-    // started to use it on; a row that goes ends the use. A row's request names the device its row
-    // showed as it came into use.
+    // The row where something is under way (a pointer or a key pressed on one of its controls, a
+    // control's pop-up open, an editor open or text typed into a box); null while none is. Keys that
+    // merely rest on a row's control hold nothing. The rows keep their order meanwhile and every
+    // re-sort waits (one by the clock too): a re-sort that moves many rows reaches the view as one
+    // layout change, which leaves each delegate in its place with the row now there. So the control
+    // acts on the row the person began on; a row that goes ends the use, and rows that come and go
+    // elsewhere leave it be. A row names what it is (`RowUse.names`) and its requests go to
+    // `RowUse.target`, what it named as its use began.
     readonly property Item rowInUse: rowUse.row
     // The control that takes the keys, with the ring, when the row whose control had them goes
     // (removed, or filtered out); by default the first control of the entry row below the rows, or

@@ -8,6 +8,7 @@
 #include "QmlModuleRegistration.h"
 #include "ReadingOrder.h"
 #include "RowUse.h"
+#include "RowUseAttached.h"
 #include "ScreenArea.h"
 #include "TypedText.h"
 #include "ValueEntry.h"

@@ -308,7 +308,6 @@ K7vWindow {
 
             delegate: ChannelListRow {
                 listView: storeListView.view
-                rowInUse: storeListView.rowInUse
                 page: searchablePage
                 nameMaximumLength: channelListWindow.nameMaximumLength
             }

@@ -93,16 +93,6 @@ K7vWindow {
                     return Utils.isValueValid(value) ? String(value) : ""
                 }
                 readonly property string deviceUuid: model[Stores.modelIdKey]
-                // Whether a control of this row is in use: the list keeps this row in this delegate meanwhile.
-                readonly property bool inUse: listView.rowInUse === listDelegate
-                // The device the row's controls act on, taken as one of them came into use.
-                property var usedDevice: null
-
-                // The receiver the row's controls act on: the one the row showed as one of them came
-                // into use, else the one it shows.
-                function target() {
-                    return inUse && usedDevice !== null ? usedDevice : { "family": family, "id": deviceUuid }
-                }
 
                 function getAttribute(key) {
                     return model[key]
@@ -111,7 +101,7 @@ K7vWindow {
                 function setConfigRequest(key, value) {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
-                    const device = target()
+                    const device = listDelegate.RowUse.target
                     requestWatch.claim(device.family, device.id, {}, key, value)
                     Devices.setConfigRequest(device.family, device.id, key, value)
                 }
@@ -126,7 +116,7 @@ K7vWindow {
                 height: listView.delegateHeight
                 radius: listView.delegateCornerRadius
                 color: Style.colors.secondaryBackgroundColor
-                onInUseChanged: usedDevice = inUse ? { "family": family, "id": deviceUuid } : null
+                RowUse.names: ({ "family": family, "id": deviceUuid })
 
                 Row {
                     anchors.fill: parent

@@ -232,16 +232,6 @@ K7vWindow {
                 }
                 readonly property var txLastSeen: Attributes.getValue(model[Devices.tx.lastHeartbeatKey])
                 readonly property bool rowSelected: model[Devices.tx.rowSelectedKey] === true
-                // Whether a control of this row is in use: the list keeps this row in this delegate meanwhile.
-                readonly property bool inUse: listView.rowInUse === listDelegate
-                // The device the row's controls act on, taken as one of them came into use.
-                property var usedDevice: null
-
-                // The transmitter the row's controls act on: the one the row showed as one of them came
-                // into use, else the one it shows.
-                function target() {
-                    return inUse && usedDevice !== null ? usedDevice : { "family": family, "id": deviceId }
-                }
 
                 function getAttribute(key) {
                     return model[key]
@@ -252,7 +242,7 @@ K7vWindow {
                 }
 
                 function setConfigRequest(key, value) {
-                    const device = target()
+                    const device = listDelegate.RowUse.target
                     if (!Utils.isValueValid(device.family) || device.family === "" || !Utils.isValueValid(key)
                             || !Utils.isValueValid(value))
                         return
@@ -261,7 +251,7 @@ K7vWindow {
                 }
 
                 function sendCommandRequest(command, payload) {
-                    const device = target()
+                    const device = listDelegate.RowUse.target
                     if (!Utils.isValueValid(device.family) || device.family === "" || !Utils.isValueValid(command)
                             || !Utils.isValueValid(payload))
                         return
@@ -293,8 +283,8 @@ K7vWindow {
                 }
 
                 width: transmitterWindow.rowWidth
+                RowUse.names: ({ "family": family, "id": deviceId })
                 height: listView.delegateHeight
-                onInUseChanged: usedDevice = inUse ? { "family": family, "id": deviceId } : null
                 radius: listView.delegateCornerRadius
                 color: Style.colors.secondaryBackgroundColor
 
@@ -317,7 +307,7 @@ K7vWindow {
                             ButtonGroup.group: selectGroup
 
                             onCheckedChanged: {
-                                const txId = listDelegate.target().id
+                                const txId = listDelegate.RowUse.target.id
                                 if (checked === listDelegate.rowSelected || txId === "")
                                     return
                                 transmitterWindow.toggleSelected(txId, checked)

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import SortFilterProxyModel 0.2
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 import "../Components"
 
@@ -106,16 +107,6 @@ K7vWindow {
                 readonly property var rfChannel: Attributes.getValue(model[Devices.gateway.rfChannelKey])
                 readonly property var protocol: Attributes.getValue(model[Devices.gateway.connectorProtocolKey])
                 readonly property bool onUsb: protocol === Devices.connectionType.usb
-                // Whether a control of this row is in use: the list keeps this row in this delegate meanwhile.
-                readonly property bool inUse: listView.rowInUse === listDelegate
-                // The device the row's controls act on, taken as one of them came into use.
-                property var usedDevice: null
-
-                // The gateway the row's controls act on: the one the row showed as one of them came
-                // into use, else the one it shows.
-                function target() {
-                    return inUse && usedDevice !== null ? usedDevice : { "family": family, "id": deviceId }
-                }
 
                 function getAttribute(key) {
                     return model[key]
@@ -124,7 +115,7 @@ K7vWindow {
                 function setConfigRequest(key, value) {
                     if (!Utils.isValueValid(key) || !Utils.isValueValid(value))
                         return
-                    const device = target()
+                    const device = listDelegate.RowUse.target
                     requestWatch.claim(device.family, device.id, {}, key, value)
                     Devices.setConfigRequest(device.family, device.id, key, value)
                 }
@@ -133,7 +124,7 @@ K7vWindow {
                 height: listView.delegateHeight
                 radius: listView.delegateCornerRadius
                 color: Style.colors.secondaryBackgroundColor
-                onInUseChanged: usedDevice = inUse ? { "family": family, "id": deviceId } : null
+                RowUse.names: ({ "family": family, "id": deviceId })
 
                 Row {
                     anchors.fill: parent

@@ -652,10 +652,6 @@ K7vWindow {
         required property int index
         required property var model
         readonly property string uuid: String(model[Channels.idKey])
-        // Whether a control of this row is in use: the list keeps this row in this delegate meanwhile.
-        readonly property bool inUse: channelListView.rowInUse === channelRow
-        // The channel the row's box acts on, taken as it came into use.
-        property string usedUuid: ""
         readonly property bool isInScene: {
             const scenes = model[Channels.scenesKey]
             if (!Utils.isValueValid(scenes) || scenes.length === undefined)
@@ -673,7 +669,7 @@ K7vWindow {
 
         objectName: "channelListDelegate"
         width: sceneConfigurationWindow.channelListProperties.rowWidth
-        onInUseChanged: usedUuid = inUse ? uuid : ""
+        RowUse.names: uuid
         height: channelListView.delegateHeight
         radius: channelListView.delegateCornerRadius
         color: Style.colors.secondaryBackgroundColor
@@ -691,8 +687,7 @@ K7vWindow {
                     ButtonGroup.group: sceneConfigurationWindow.selectGroup
 
                     onReleased: {
-                        const uuid = channelRow.inUse && channelRow.usedUuid !== "" ? channelRow.usedUuid
-                                                                                   : channelRow.uuid
+                        const uuid = channelRow.RowUse.target
                         if (channelRow.isInScene)
                             AppActions.RemoveSceneChannels([uuid], sceneConfigurationWindow.sceneId)
                         else

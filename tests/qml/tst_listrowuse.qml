@@ -2,18 +2,27 @@ import QtQuick
 import QtTest
 import SortFilterProxyModel 0.2
 import K7vShared
+import K7vViewHelpers
 import "qrc:/"
 import "qrc:/Components"
 import "FocusWalk.js" as FocusWalk
 
 // Every list with controls in its rows (Connected Transmitters, Receivers and Gateways, Show
-// Configuration, Scene Configuration's channels), over the real stores, 40 rows each: a control of a row is
-// put in use (its pop-up opened by a click, its text typed into its editor, the keys on its button),
-// and then the list is sorted anew, as one layout change (every row reversed), by a move (the row in
-// use to the list's end, out of sight) or by the clock (Last Seen, two days on). The control stays on
-// its row, shown by the same delegate, and the request it then sends names the device the use began
-// on; the re-sort comes once the use ends. A row filtered out while its control is in use ends the
-// use: the pop-up or editor goes, the keys go to the list's successor with the ring, nothing is sent.
+// Configuration, Scene Configuration's channels), over the real stores, 40 rows each, each window
+// made and shown once for all the cases. A list holds its order only while something is under way
+// in a row: a control's list open, its editor open, a pointer or a key pressed on it.
+// - Under way: the list is sorted anew as one layout change (every row reversed), by a move (the row
+//   to the list's end, out of sight) or by the clock (Last Seen, two days on): the control stays on
+//   its row, shown by the same delegate, and the request it then sends names the device (the
+//   channel, and the channel's transmitter) the use began on; the re-sort comes once the use ends.
+// - Rows that go and come elsewhere in the list (the first row among them) leave an open editor or
+//   list be: it keeps its text and the keys, and its request reaches its own device.
+// - A use ends however it ends: a pointer let go outside the row or the window (nothing is clicked),
+//   a list closed as another window is made active, a press in a window that is no longer active.
+//   The rows then take their order.
+// - A row filtered out while its control is in use ends the use: the list or editor goes, the keys
+//   go to the list's successor with the ring, nothing is sent.
+// The Last Seen clock is the window's present, which the test moves; no case waits for time to pass.
 K7vTestCase {
     id: testCase
 
@@ -29,6 +38,10 @@ K7vTestCase {
     property string rankKey: ""
     property var addedSorters: []
     property var counts: ({ "layout": 0, "moves": 0 })
+    // What a case added to the stores, taken away again after it.
+    property var leftovers: []
+    // The devices and channels the cases asked something, by id.
+    property var asked: ({})
 
     name: "ListRowUse"
     when: windowShown
@@ -73,6 +86,19 @@ K7vTestCase {
         return { "attributeType": type || "property", "value": value }
     }
 
+    function storeTransmitter(txId) {
+        const transmitters = TransmitterStore.connectedTransmitters
+        const row = transmitters.indexOf("modelUuid", txId)
+        return row >= 0 ? transmitters.get(row) : null
+    }
+
+    function gatewayRecord(number) {
+        return { "modelUuid": "gw-use-" + number, "id": attribute(number), "family": attribute("mivoGateway"),
+                 "name": attribute("GW " + number, "config"), "rfChannel": attribute(3, "config"),
+                 "firmwareVersion": attribute("1.10.4"), "connectorProtocol": attribute("tcp"),
+                 "ethernetIpAddress": attribute("127.0.0.2") }
+    }
+
     function initTestCase() {
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, sessionLinkId)
         verify(TestDevices.addGateway(gatewayId, "Stage", true))
@@ -81,11 +107,6 @@ K7vTestCase {
         // are "2 days" old and go by their IDs, the other way round.
         const start = new Date()
         TestDevices.setManualClock(start)
-        const transmitters = TransmitterStore.connectedTransmitters
-        const storeRow = (txId) => {
-            const row = transmitters.indexOf("modelUuid", txId)
-            return row >= 0 ? transmitters.get(row) : null
-        }
         for (let n = 0; n < rowCount; ++n) {
             const txId = lists.transmitters.idOf(n)
             verify(TestDevices.relayHeartbeat(txId, gatewayId, -50, { "name": "Tx " + txId, "powerMode": 1,
@@ -93,7 +114,7 @@ K7vTestCase {
         }
         tryVerify(() => {
             for (let n = 0; n < rowCount; ++n) {
-                const entry = storeRow(lists.transmitters.idOf(n))
+                const entry = storeTransmitter(lists.transmitters.idOf(n))
                 if (entry === null || !Utils.isValueValid(Attributes.getValue(entry[Devices.tx.groupKey])))
                     return false
             }
@@ -104,9 +125,9 @@ K7vTestCase {
             TestDevices.advanceClock(60 * 1000)
             heard += 60 * 1000
             const txId = lists.transmitters.idOf(n)
-            const before = JSON.stringify(storeRow(txId)[Devices.tx.lastHeartbeatKey])
+            const before = JSON.stringify(storeTransmitter(txId)[Devices.tx.lastHeartbeatKey])
             verify(TestDevices.relayHeartbeat(txId, gatewayId, -50, {}))
-            tryVerify(() => JSON.stringify(storeRow(txId)[Devices.tx.lastHeartbeatKey]) !== before, undefined,
+            tryVerify(() => JSON.stringify(storeTransmitter(txId)[Devices.tx.lastHeartbeatKey]) !== before, undefined,
                       "heard " + txId)
         }
         present = heard + 1000
@@ -115,7 +136,7 @@ K7vTestCase {
             verify(TestDevices.setTransmitterAttributes(lists.transmitters.idOf(n), { "inMivoRange": true }))
         tryVerify(() => {
             for (let n = 0; n < rowCount; ++n) {
-                if (Attributes.getValue(storeRow(lists.transmitters.idOf(n))[Devices.tx.inMivoRangeKey]) !== true)
+                if (Attributes.getValue(storeTransmitter(lists.transmitters.idOf(n))[Devices.tx.inMivoRangeKey]) !== true)
                     return false
             }
             return true
@@ -127,12 +148,10 @@ K7vTestCase {
                                                                        { "lengthMax": 8 }),
                                              "deviceModel": attribute("AD4Q"), "firmwareVersion": attribute("2.1"),
                                              "family": attribute("axientReceiver") })
-            TransmitterStore.connectedGateways.append({
-                "modelUuid": lists.gateways.idOf(n), "id": attribute(number), "family": attribute("mivoGateway"),
-                "name": attribute("GW " + number, "config"), "rfChannel": attribute(3, "config"),
-                "firmwareVersion": attribute("1.10.4"), "connectorProtocol": attribute("tcp"),
-                "ethernetIpAddress": attribute("127.0.0.2") })
-            AppActions.AddChannelToInventory({ "slotIndex": n + 1, "name": "Ch " + number, "group": 1 }, [])
+            TransmitterStore.connectedGateways.append(gatewayRecord(number))
+            // Each channel on a transmitter of its own: a channel's request has a transmitter half.
+            AppActions.AddChannelToInventory({ "slotIndex": n + 1, "name": "Ch " + number, "group": 1,
+                                               "txId": lists.transmitters.idOf(n) }, [])
             const found = ChannelStore.FindChannels(Channels.nameKey, "Ch " + number)
             compare(found.length, 1)
             channelIds.push(found[0])
@@ -140,6 +159,30 @@ K7vTestCase {
         AppActions.AddSceneToInventory({ "name": "Act" })
         sceneId = ChannelStore.FindScene(Scenes.indexKey, 0)
         verify(sceneId !== "")
+        // Every window made and shown once, for all the cases.
+        const made = {}
+        for (const name in lists) {
+            const component = Qt.createComponent(lists[name].url)
+            compare(component.status, Component.Ready, component.errorString())
+            const window = component.createObject(null)
+            verify(window !== null)
+            window.width = 1400
+            window.height = 700
+            if (name === "scene")
+                window.sceneId = sceneId
+            if (name === "transmitters") {
+                // The ages are told against a present the test moves.
+                window.ageClock.running = false
+                window.now = window.sortedNow = present
+            }
+            window.show()
+            made[name] = window
+        }
+        windows = made
+        for (const name in lists) {
+            // The gateway list shows the test devices' gateway too.
+            tryVerify(() => listOf(windows[name]).proxyModel.count >= rowCount, undefined, name + ": the rows are shown")
+        }
     }
 
     function cleanupTestCase() {
@@ -156,31 +199,11 @@ K7vTestCase {
         verify(TestDevices.removeGateway(gatewayId))
     }
 
+    // The window of the list, made active.
     function windowOf(name) {
-        if (windows[name] === undefined) {
-            const component = Qt.createComponent(lists[name].url)
-            compare(component.status, Component.Ready, component.errorString())
-            const window = component.createObject(null)
-            verify(window !== null)
-            window.width = 1400
-            window.height = 700
-            if (name === "scene")
-                window.sceneId = sceneId
-            if (name === "transmitters") {
-                // The ages are told against a present the test moves.
-                window.ageClock.running = false
-                window.now = window.sortedNow = present
-            }
-            const added = windows
-            added[name] = window
-            windows = added
-        }
         const window = windows[name]
-        window.show()
         window.requestActivate()
         tryCompare(window, "active", true)
-        // The gateway list shows the test devices' gateway too.
-        tryVerify(() => listOf(window).proxyModel.count >= rowCount, undefined, "the rows are shown")
         return window
     }
 
@@ -191,12 +214,13 @@ K7vTestCase {
         return list
     }
 
-    // Lets the delayed proxy do its pass, the focus keeper its steps and the view draw.
-    function settle(window) {
-        for (let pass = 0; pass < 3; ++pass) {
-            wait(20)
-            waitForRendering(window.contentItem)
-        }
+    // Lets the delayed proxy do its pass, the view lay out its rows and the focus keeper take its
+    // steps: each is a posted event or a layout the view is asked for.
+    function settle(list) {
+        wait(0)
+        wait(0)
+        list.view.forceLayout()
+        wait(0)
     }
 
     function rowIdOf(name, delegate) {
@@ -230,10 +254,21 @@ K7vTestCase {
             "SetDeviceConfigRequest": message => String(message.szDeviceId),
             "ChannelConfigSetRequest": message => String(message.szUuid),
             "AddSceneChannels": message => String(message.channelIds[0]),
-            "RemoveSceneChannels": message => String(message.channelIds[0])
+            "RemoveSceneChannels": message => String(message.channelIds[0]),
+            "ToggleTransmitterSelection": message => String(message.szDeviceId)
         }
         return dispatched.filter(entry => named[entry.type] !== undefined)
                          .map(entry => ({ "type": entry.type, "id": named[entry.type](entry.message) }))
+    }
+
+    // What a request of the row the use began on may name: the row's device, a gateway by its
+    // number, a channel and the channel's transmitter.
+    function targetsOf(name, use) {
+        if (name === "gateways")
+            return [String(use.number)]
+        if (name === "channels")
+            return [use.id, use.transmitter]
+        return [use.id]
     }
 
     function type(text) {
@@ -241,17 +276,45 @@ K7vTestCase {
             keyClick(character)
     }
 
-    // Puts the control `controlName` of the list's third row in use, the list shown from its start.
+    // Takes the keys out of the rows: the window's Close button has them.
+    function keysAway(window) {
+        const close = findChild(window.contentItem, "closeButton")
+        if (close !== null)
+            close.forceActiveFocus(Qt.TabFocusReason)
+        else
+            window.contentItem.forceActiveFocus()
+    }
+
+    // The control `controlName` of the first row from the list's third on whose device no earlier
+    // case asked anything (a control waits while a request is on its way, which may reach the device
+    // a moment after the case that sent it): { delegate, control, id }.
+    function usableRow(name, list, controlName) {
+        settle(list)
+        for (let row = 2; row < list.proxyModel.count; ++row) {
+            const entry = list.proxyModel.get(row)
+            const id = String(entry[lists[name].idKey])
+            const devices = [id, String(Attributes.getValue(entry[Channels.txIdKey])),
+                             String(Attributes.getValue(entry["id"]))]
+            if (devices.some(device => asked[device] === true))
+                continue
+            list.view.positionViewAtIndex(row, ListView.Center)
+            settle(list)
+            const delegate = delegateOf(name, list, id)
+            verify(delegate !== null, "row " + id + " shown")
+            const control = findChild(delegate, controlName)
+            verify(control !== null, controlName)
+            tryVerify(() => control.enabled, undefined, controlName + " of " + id + " enabled")
+            return { "delegate": delegate, "control": control, "id": id }
+        }
+        fail("every row's device was asked something")
+    }
+
+    // Puts the control `controlName` of a row in use: "popup" opens its list by
+    // a click, "editor" types into its editor, "press" holds a pointer pressed on it, "key" holds
+    // Space pressed on it.
     function startUse(name, window, controlName, use) {
         const list = listOf(window)
-        list.view.positionViewAtBeginning()
-        settle(window)
-        const id = String(list.proxyModel.get(2)[lists[name].idKey])
-        const delegate = delegateOf(name, list, id)
-        verify(delegate !== null, "row " + id + " shown")
-        const control = findChild(delegate, controlName)
-        verify(control !== null, controlName)
-        tryVerify(() => control.enabled, undefined, controlName + " enabled")
+        const { delegate, control, id } = usableRow(name, list, controlName)
         if (use === "popup") {
             mouseClick(control)
             tryVerify(() => control.popup.opened, undefined, "the pop-up opened")
@@ -259,14 +322,34 @@ K7vTestCase {
             mouseClick(control)
             type("Zed")
             tryVerify(() => control.editor !== null && control.editor.activeFocus, undefined, "the editor has the keys")
+        } else if (use === "press") {
+            mousePress(control)
         } else {
             control.forceActiveFocus(Qt.TabFocusReason)
+            keyPress(Qt.Key_Space)
         }
-        if (use !== "editor")
-            tryVerify(() => control.activeFocus, undefined, controlName + " has the keys")
         compare(list.rowInUse, delegate, "the row is in use")
         return { "list": list, "delegate": delegate, "control": control, "id": id,
-                 "number": name === "gateways" ? Attributes.getValue(delegate.model["id"]) : undefined }
+                 "number": name === "gateways" ? Attributes.getValue(delegate.model["id"]) : undefined,
+                 "transmitter": name === "channels" ? String(Attributes.getValue(delegate.model[Channels.txIdKey]))
+                                                    : undefined }
+    }
+
+    // Ends the use `use` began the way a person does: a choice from the list, Enter in the editor, the
+    // pointer or the key let go on the control.
+    function endUse(use, how) {
+        if (how === "popup") {
+            // Another group than the row has.
+            keyClick(use.control.groupNumber === 4 ? Qt.Key_5 : Qt.Key_4)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !use.control.popup.visible, undefined, "the list closed")
+        } else if (how === "editor") {
+            keyClick(Qt.Key_Return)
+        } else if (how === "press") {
+            mouseRelease(use.control)
+        } else {
+            keyRelease(Qt.Key_Space)
+        }
     }
 
     // Sorts the list anew by the test's sorter: every row the other way round, or the row `id` moved
@@ -286,6 +369,25 @@ K7vTestCase {
         proxy.addSorters([sorter])
     }
 
+    // Sorts the list by the way of the case: the test's sorter, or Last Seen moved on two days.
+    function sortAnew(name, window, list, way, id) {
+        if (way === "clock")
+            window.sortedNow = present + 2 * 24 * 3600 * 1000
+        else
+            reSort(name, list, way, id)
+    }
+
+    // Sorts Connected Transmitters by Last Seen.
+    function sortByLastSeen(window) {
+        const header = findChild(window.contentItem, "lastSeenHeader")
+        for (let click = 0; click < 3 && !header.isActive; ++click) {
+            tryVerify(() => header.enabled)
+            mouseClick(header)
+            settle(listOf(window))
+        }
+        verify(header.isActive, "sorted by Last Seen")
+    }
+
     function countWays() {
         counts.layout += 1
     }
@@ -294,131 +396,265 @@ K7vTestCase {
         counts.moves += 1
     }
 
+    // Follows the re-sorts of the list from now on.
+    function countReSorts(list) {
+        list.proxyModel.layoutChanged.connect(countWays)
+        list.proxyModel.rowsMoved.connect(countMoves)
+    }
+
+    // Waits until the rows took their order the way they were sorted.
+    function expectReSorted(way) {
+        if (way === "moves")
+            tryVerify(() => counts.moves > 0, undefined, "the row moved")
+        else
+            tryVerify(() => counts.layout > 0, undefined, "the rows took their order")
+    }
+
     function init() {
         dispatched = []
         counts = { "layout": 0, "moves": 0 }
     }
 
     function cleanup() {
+        for (const request of requests())
+            asked[request.id] = true
         for (const entry of addedSorters) {
             entry.proxy.removeSorters([entry.sorter])
             entry.sorter.destroy()
         }
         addedSorters = []
+        for (const undo of leftovers)
+            undo()
+        leftovers = []
         for (const name in windows) {
             const window = windows[name]
-            const proxy = listOf(window).proxyModel
-            proxy.layoutChanged.disconnect(countWays)
-            proxy.rowsMoved.disconnect(countMoves)
+            const list = listOf(window)
+            list.proxyModel.layoutChanged.disconnect(countWays)
+            list.proxyModel.rowsMoved.disconnect(countMoves)
             const page = findChild(window.contentItem, "searchablePage")
             if (page !== null)
                 page.searchString = ""
             if (name === "transmitters") {
                 window.now = window.sortedNow = present
-                const header = findChild(window.contentItem, "lastSeenHeader")
-                for (let click = 0; click < 3 && header.isActive; ++click) {
-                    tryVerify(() => header.enabled)
-                    mouseClick(header)
-                    settle(window)
-                }
+                // Back to the default order: by Device ID.
+                list.proxyModel.clearSorters()
+                list.sortOrderTracker.clearSorters()
             }
-            window.hide()
         }
     }
 
-    // The cases of the lists named, each control of theirs with each way of a re-sort.
+    // The cases of the lists named: each control and use with each way of a re-sort.
     function keepCases(names) {
         const rows = []
         const controls = [
             ["transmitters", "groupBox", "popup"], ["transmitters", "nameDelegate", "editor"],
-            ["receivers", "devideIdDelegate", "editor"], ["receivers", "flashButton", "keys"],
+            ["transmitters", "selectBox", "press"],
+            ["receivers", "devideIdDelegate", "editor"], ["receivers", "flashButton", "press"],
+            ["receivers", "flashButton", "key"],
             ["gateways", "nameDelegate", "editor"],
             ["channels", "groupComboBox", "popup"], ["channels", "channelNameDelegate", "editor"],
-            ["scene", "membershipBox", "keys"]
+            ["scene", "membershipBox", "press"], ["scene", "membershipBox", "key"]
         ]
         for (const [list, control, use] of controls) {
             if (names.indexOf(list) < 0)
                 continue
             const ways = list === "transmitters" ? ["layout", "moves", "clock"] : ["layout", "moves"]
             for (const way of ways)
-                rows.push({ "tag": `${list} ${control} ${way}`, "list": list, "control": control, "use": use,
+                rows.push({ "tag": `${list} ${control} ${use} ${way}`, "list": list, "control": control, "use": use,
                             "way": way })
         }
         return rows
     }
 
-    function test_transmitterControlKeepsItsRow_data() {
+    function test_transmitterUseKeepsItsRow_data() {
         return keepCases(["transmitters"])
     }
 
-    function test_transmitterControlKeepsItsRow(data) {
-        checkControlKeepsItsRow(data)
+    function test_transmitterUseKeepsItsRow(data) {
+        checkUseKeepsItsRow(data)
     }
 
-    function test_controlKeepsItsRow_data() {
+    function test_useKeepsItsRow_data() {
         return keepCases(["receivers", "gateways", "channels", "scene"])
     }
 
-    function test_controlKeepsItsRow(data) {
-        checkControlKeepsItsRow(data)
+    function test_useKeepsItsRow(data) {
+        checkUseKeepsItsRow(data)
     }
 
-    function checkControlKeepsItsRow(data) {
+    function checkUseKeepsItsRow(data) {
         const window = windowOf(data.list)
-        if (data.way === "clock") {
-            const header = findChild(window.contentItem, "lastSeenHeader")
-            for (let click = 0; click < 3 && !header.isActive; ++click) {
-                tryVerify(() => header.enabled)
-                mouseClick(header)
-                settle(window)
-            }
-            verify(header.isActive, "sorted by Last Seen")
-        }
-        const use = startUse(data.list, window, data.control, data.use)
-        const proxy = use.list.proxyModel
-        proxy.layoutChanged.connect(countWays)
-        proxy.rowsMoved.connect(countMoves)
+        keysAway(window)
         if (data.way === "clock")
-            window.sortedNow = present + 2 * 24 * 3600 * 1000
-        else
-            reSort(data.list, use.list, data.way, use.id)
-        settle(window)
+            sortByLastSeen(window)
+        const use = startUse(data.list, window, data.control, data.use)
+        countReSorts(use.list)
+        sortAnew(data.list, window, use.list, data.way, use.id)
+        settle(use.list)
         // The control is still in use, on its row, in the same delegate, which the proxy still
         // gives that row.
-        const delegate = delegateHolding(use.list, window.activeFocusItem)
-        verify(delegate === use.delegate, "the keys stay in the delegate of " + use.id)
-        compare(rowIdOf(data.list, delegate), use.id, "the delegate still shows its row")
-        compare(String(proxy.get(delegate.index)[lists[data.list].idKey]), use.id, "the proxy holds the row there")
+        compare(use.list.rowInUse, use.delegate, "the row is still in use")
+        compare(rowIdOf(data.list, use.delegate), use.id, "the delegate still shows its row")
+        compare(String(use.list.proxyModel.get(use.delegate.index)[lists[data.list].idKey]), use.id,
+                "the proxy holds the row there")
         if (data.use === "popup")
             verify(use.control.popup.opened, "the pop-up is still open")
-        // Its request names the row's device.
-        if (data.use === "popup") {
-            // Another group than the row has.
-            keyClick(use.control.groupNumber === 4 ? Qt.Key_5 : Qt.Key_4)
-            keyClick(Qt.Key_Return)
-        } else if (data.use === "editor") {
-            keyClick(Qt.Key_Return)
-        } else {
-            keyClick(Qt.Key_Space)
-        }
-        tryVerify(() => requests().length > 0, undefined, "a request was sent")
-        // A gateway's request names it by its ID, the others by the row's id.
-        const target = data.list === "gateways" ? String(use.number) : use.id
-        compare(requests().map(request => request.id).filter(id => id !== target), [], "every request names " + target)
-        // The re-sort comes once the use ends, the way it was meant to.
+        if (data.use === "editor")
+            verify(use.control.editor.activeFocus, "the editor still has the keys")
         compare(counts.layout + counts.moves, 0, "nothing moved while the row was in use")
-        findChild(window.contentItem, "closeButton").forceActiveFocus(Qt.TabFocusReason)
-        if (data.way === "moves")
-            tryVerify(() => counts.moves > 0, undefined, "the row moved once the use ended")
+        // Its request names the row's device.
+        endUse(use, data.use)
+        tryVerify(() => requests().length > 0, undefined, "a request was sent")
+        const targets = targetsOf(data.list, use)
+        compare(requests().map(request => request.id).filter(id => targets.indexOf(id) < 0), [],
+                "every request names " + targets + ": " + JSON.stringify(requests()))
+        if (data.list === "channels")
+            verify(requests().some(request => request.type === "SetDeviceConfigRequest"),
+                   "the channel's transmitter is asked too")
+        // The re-sort comes once the use ends, the way it was meant to.
+        tryCompare(use.list, "rowInUse", null)
+        expectReSorted(data.way)
+    }
+
+    // Rows that go and come elsewhere leave the use be, the first row of the list among them.
+    function test_useSurvivesOtherRows_data() {
+        return [
+            { "tag": "receivers devideIdDelegate editor, the first row's receiver goes", "list": "receivers",
+              "control": "devideIdDelegate", "use": "editor", "change": "first goes" },
+            { "tag": "receivers devideIdDelegate editor, a receiver comes first", "list": "receivers",
+              "control": "devideIdDelegate", "use": "editor", "change": "first comes" },
+            { "tag": "transmitters nameDelegate editor, the first row filtered out", "list": "transmitters",
+              "control": "nameDelegate", "use": "editor", "change": "first goes" },
+            { "tag": "transmitters groupBox popup, the first row filtered out", "list": "transmitters",
+              "control": "groupBox", "use": "popup", "change": "first goes" },
+            { "tag": "gateways nameDelegate editor, the first gateway goes", "list": "gateways",
+              "control": "nameDelegate", "use": "editor", "change": "first goes" },
+            { "tag": "channels channelNameDelegate editor, the first channel goes", "list": "channels",
+              "control": "channelNameDelegate", "use": "editor", "change": "first goes" },
+            { "tag": "channels groupComboBox popup, a channel comes first", "list": "channels",
+              "control": "groupComboBox", "use": "popup", "change": "first comes" }
+        ]
+    }
+
+    function test_useSurvivesOtherRows(data) {
+        const window = windowOf(data.list)
+        keysAway(window)
+        // A row the case takes away is there first.
+        const extra = data.change === "first goes" ? firstRowAdded(data.list, window) : null
+        const use = startUse(data.list, window, data.control, data.use)
+        if (data.change === "first goes")
+            extra.remove()
         else
-            tryVerify(() => counts.layout > 0, undefined, "the rows took their order once the use ended")
+            firstRowAdded(data.list, window)
+        settle(use.list)
+        compare(use.list.rowInUse, use.delegate, "the row is still in use")
+        compare(rowIdOf(data.list, use.delegate), use.id, "the delegate still shows its row")
+        if (data.use === "popup") {
+            verify(use.control.popup.opened, "the pop-up is still open")
+        } else {
+            verify(use.control.editor.activeFocus, "the editor still has the keys")
+            compare(use.control.editor.text.toLowerCase(), "zed", "the typed text is still there")
+        }
+        endUse(use, data.use)
+        tryVerify(() => requests().length > 0, undefined, "a request was sent")
+        const targets = targetsOf(data.list, use)
+        compare(requests().map(request => request.id).filter(id => targets.indexOf(id) < 0), [],
+                "every request names " + targets + ": " + JSON.stringify(requests()))
+    }
+
+    // Adds a row that the list shows first, taken away again after the case; returns { remove }.
+    function firstRowAdded(name, window) {
+        const list = listOf(window)
+        const count = list.proxyModel.count
+        let remove = null
+        if (name === "receivers") {
+            // Found as discovery finds one, "A…" before every "R…".
+            const uuid = "rx-use-first-" + count
+            verify(TestDevices.addReceiver("axientReceiver", uuid, "A" + count, 1))
+            let held = true
+            remove = () => {
+                if (held)
+                    verify(TestDevices.removeReceiver("axientReceiver", uuid))
+                held = false
+            }
+        } else if (name === "transmitters") {
+            // No transmitter leaves the list: the first one is filtered out, every other one stays.
+            const first = String(list.proxyModel.get(0)[lists.transmitters.idKey])
+            const page = findChild(window.contentItem, "searchablePage")
+            remove = () => page.searchString = "^(?!(Tx )?" + first + "$)"
+            return { "remove": () => { remove(); tryCompare(list.proxyModel, "count", count - 1) } }
+        } else if (name === "gateways") {
+            TransmitterStore.connectedGateways.append(gatewayRecord(99))
+            remove = () => {
+                const row = TransmitterStore.connectedGateways.indexOf("modelUuid", "gw-use-99")
+                if (row >= 0)
+                    TransmitterStore.connectedGateways.remove(row, 1)
+            }
+        } else {
+            // The highest slot is listed first.
+            const name = "Ch first " + count
+            AppActions.AddChannelToInventory({ "slotIndex": 1000 + count, "name": name, "group": 1 }, [])
+            const found = ChannelStore.FindChannels(Channels.nameKey, name)
+            compare(found.length, 1)
+            remove = () => {
+                if (ChannelStore.FindChannels(Channels.nameKey, name).length > 0)
+                    AppActions.RemoveChannelFromInventory(found[0])
+            }
+        }
+        leftovers.push(remove)
+        tryCompare(list.proxyModel, "count", count + 1)
+        return { "remove": () => { remove(); tryCompare(list.proxyModel, "count", count) } }
+    }
+
+    // However a use ends, it ends: the rows take their order, and nothing is clicked or chosen.
+    function test_useEnds_data() {
+        return [
+            { "tag": "transmitters selectBox, pointer let go outside the window", "list": "transmitters",
+              "control": "selectBox", "use": "press", "end": "release outside the window" },
+            { "tag": "receivers flashButton, pointer let go outside the row", "list": "receivers",
+              "control": "flashButton", "use": "press", "end": "release outside the row" },
+            { "tag": "channels groupComboBox, list closed as another window is made active", "list": "channels",
+              "control": "groupComboBox", "use": "popup", "end": "another window" },
+            { "tag": "transmitters groupBox, list closed as another window is made active", "list": "transmitters",
+              "control": "groupBox", "use": "popup", "end": "another window" },
+            { "tag": "scene membershipBox, pressed as another window is made active", "list": "scene",
+              "control": "membershipBox", "use": "press", "end": "another window" }
+        ]
+    }
+
+    function test_useEnds(data) {
+        const window = windowOf(data.list)
+        keysAway(window)
+        const use = startUse(data.list, window, data.control, data.use)
+        countReSorts(use.list)
+        reSort(data.list, use.list, "layout", use.id)
+        settle(use.list)
+        compare(counts.layout + counts.moves, 0, "nothing moved while the row was in use")
+        if (data.end === "release outside the window") {
+            mouseMove(window.contentItem, -20, -20)
+            mouseRelease(window.contentItem, -20, -20)
+        } else if (data.end === "release outside the row") {
+            const header = findChild(window.contentItem, "deviceIdHeader")
+            mouseMove(header)
+            mouseRelease(header)
+        } else {
+            windowOf(data.list === "transmitters" ? "receivers" : "transmitters")
+            if (data.use === "press")
+                mouseRelease(use.control)
+        }
+        if (data.use === "popup")
+            tryVerify(() => !use.control.popup.visible, undefined, "the list closed")
+        tryCompare(use.list, "rowInUse", null)
+        expectReSorted("layout")
+        settle(use.list)
+        compare(requests(), [], "nothing was clicked or chosen")
     }
 
     function test_rowGoneEndsTheUse_data() {
         return [
             { "tag": "transmitters groupBox", "list": "transmitters", "control": "groupBox", "use": "popup" },
             { "tag": "transmitters nameDelegate", "list": "transmitters", "control": "nameDelegate", "use": "editor" },
-            { "tag": "receivers flashButton", "list": "receivers", "control": "flashButton", "use": "keys" },
+            { "tag": "receivers flashButton", "list": "receivers", "control": "flashButton", "use": "key" },
             { "tag": "gateways nameDelegate", "list": "gateways", "control": "nameDelegate", "use": "editor" },
             { "tag": "channels groupComboBox", "list": "channels", "control": "groupComboBox", "use": "popup" }
         ]
@@ -426,13 +662,16 @@ K7vTestCase {
 
     function test_rowGoneEndsTheUse(data) {
         const window = windowOf(data.list)
+        keysAway(window)
         const use = startUse(data.list, window, data.control, data.use)
         // Another row alone passes the search: the row in use is filtered out.
         findChild(window.contentItem, "searchablePage").searchString = lists[data.list].pattern(5)
         tryCompare(use.list.proxyModel, "count", 1)
         verify(String(use.list.proxyModel.get(0)[lists[data.list].idKey]) !== use.id)
-        settle(window)
+        settle(use.list)
         tryVerify(() => delegateOf(data.list, use.list, use.id) === null, undefined, "the row went")
+        if (data.use === "key")
+            keyRelease(Qt.Key_Space)
         // The keys are on the list's successor, outside the rows, with the ring.
         tryVerify(() => {
             const focused = window.activeFocusItem

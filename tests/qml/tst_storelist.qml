@@ -93,10 +93,12 @@ Item {
                 width: ListView.view.width
                 height: 40
 
-                TextInput {
-                    objectName: "editor"
+                K7vComboBox {
+                    objectName: "box"
                     width: parent.width / 2
                     height: parent.height
+                    editable: true
+                    model: ["one", "two"]
                 }
 
                 EditableText {
@@ -465,17 +467,24 @@ Item {
             tryVerify(() => rowIds(proxy)[0] === 0)
         }
 
-        // While a person types in a row, the rows keep their order, whatever their values do: the
-        // typing stays with its row. So they do while a name that took its text by Enter keeps the
-        // keys (the next key types into it). Once the keys leave the row, the rows take their order.
-        function test_editingHoldsTheOrder_data() {
+        // While something is under way in a row (its editor open, text typed into its box, a pointer
+        // or a key pressed on it), the rows keep their order, whatever their values do: the typing
+        // stays with its row. Once it ends, the rows take their order. Keys that merely rest on a
+        // row's control (a name that took its text by Enter, a name clicked, a box Tab reached) hold
+        // nothing.
+        function test_useUnderWayHoldsTheOrder_data() {
             return [
-                { tag: "text field", editor: "editor", enter: false, typed: "a" },
-                { tag: "name after Enter", editor: "name", enter: true, typed: "a" }
+                { tag: "editor open", control: "name", use: "type", held: true },
+                { tag: "text typed into a box", control: "box", use: "type", held: true },
+                { tag: "pointer pressed", control: "name", use: "press", held: true },
+                { tag: "key pressed", control: "box", use: "key", held: true },
+                { tag: "name after Enter", control: "name", use: "enter", held: false },
+                { tag: "name clicked", control: "name", use: "click", held: false },
+                { tag: "box reached by Tab", control: "box", use: "tab", held: false }
             ]
         }
 
-        function test_editingHoldsTheOrder(data) {
+        function test_useUnderWayHoldsTheOrder(data) {
             const list = createTemporaryObject(liveListComponent, scene)
             const view = findChild(list, "listView")
             const proxy = list.proxyModel
@@ -483,27 +492,50 @@ Item {
             const order = rowIds(proxy)
             waitForRendering(list)
             const row = findChild(view, "row3")
-            const editor = findChild(row, data.editor)
-            editor.forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_A)
-            if (data.enter) {
-                tryVerify(() => editor.editor !== null && editor.editor.activeFocus)
-                keyClick(Qt.Key_Return)
-                tryVerify(() => editor.activeFocus && !editor.editor.activeFocus, undefined,
-                          "the name keeps the keys after Enter")
+            const control = findChild(row, data.control)
+            if (data.use === "press") {
+                mousePress(control)
+            } else if (data.use === "click") {
+                mouseClick(control)
+                tryVerify(() => control.activeFocus, undefined, "the name has the keys")
+            } else if (data.use === "tab") {
+                control.forceActiveFocus(Qt.TabFocusReason)
+            } else if (data.use === "key") {
+                control.forceActiveFocus(Qt.TabFocusReason)
+                keyPress(Qt.Key_Down)
+            } else {
+                control.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_A)
+                if (data.control === "name")
+                    tryVerify(() => control.editor !== null && control.editor.activeFocus, undefined, "the editor opened")
+                if (data.use === "enter") {
+                    keyClick(Qt.Key_Return)
+                    tryVerify(() => control.activeFocus && !control.editor.activeFocus, undefined,
+                              "the name keeps the keys after Enter")
+                }
             }
-            tryVerify(() => list.rowInUse === row, undefined, "the edited row is in use")
+            if (!data.held) {
+                tryCompare(list, "rowInUse", null, undefined, "keys that rest on a control hold nothing")
+                turnOver(list.rows)
+                tryVerify(() => rowIds(proxy)[0] === 39, undefined, "the rows follow their values at once")
+                return
+            }
+            tryVerify(() => list.rowInUse === row, undefined, "the row is in use")
             turnOver(list.rows)
             for (let pass = 0; pass < 5; ++pass) {
                 wait(10)
-                compare(rowIds(proxy), order, "the rows keep their order while a row is edited")
+                compare(rowIds(proxy), order, "the rows keep their order while a use is under way")
             }
             compare(row.rowId, 3)
-            if (!data.enter)
-                compare(editor.text, data.typed)
-            list.forceActiveFocus()
-            compare(list.rowInUse, null)
-            tryVerify(() => rowIds(proxy)[0] === 39, 60000, "the rows follow their values once the editing ends")
+            // The use ends as it ends: the pointer or the key let go, the typing given up.
+            if (data.use === "press")
+                mouseRelease(view, view.width - 5, view.height - 5)
+            else if (data.use === "key")
+                keyRelease(Qt.Key_Down)
+            else
+                keyClick(Qt.Key_Escape)
+            tryCompare(list, "rowInUse", null)
+            tryVerify(() => rowIds(proxy)[0] === 39, undefined, "the rows follow their values once the use ends")
         }
 
         // An editor open in a row keeps its text and the keys while rows go and come elsewhere, the
