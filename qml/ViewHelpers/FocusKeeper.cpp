@@ -134,7 +134,11 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             break;
         Follow(window);
         if (FocusInput::IsInputKey(keyEvent->key()))
+        {
             m_input.Note(window, true);
+            // No key acts on a control out of sight.
+            m_rows.BeforeKey(window);
+        }
         return m_tabChain.TabKey(window, keyEvent);
     }
     case QEvent::ShortcutOverride: {

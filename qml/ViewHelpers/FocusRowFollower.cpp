@@ -2,6 +2,7 @@
 
 #include "FocusInput.h"
 #include "FocusItems.h"
+#include "FocusReveal.h"
 #include "FocusRing.h"
 #include "FocusTabChain.h"
 
@@ -84,6 +85,24 @@ bool FocusRowFollower::RowMadeCurrent(QQuickWindow *window, QQuickItem *item, Qt
     return true;
 }
 
+void FocusRowFollower::BeforeKey(QQuickWindow *window)
+{
+    const Place place = m_lastPlace.value(window);
+    QQuickItem *focused = window->activeFocusItem();
+    if (!place.list || !place.row.isValid() || focused == nullptr)
+        return;
+    // The list holds the keys for a row out of sight: the row is shown, its control takes them.
+    if (focused == place.list || focused == FocusItems::ItemProperty(place.list, "contentItem"))
+    {
+        if (QQuickItem *stop = StopOfRow(window, true))
+            GiveToStop(window, stop);
+        return;
+    }
+    QQuickItem *stop = FocusItems::StopHolding(focused);
+    if (stop != nullptr && stop == m_lastStop.value(window) && FocusItems::ListRowOf(stop) != nullptr)
+        FocusReveal::Reveal(stop);
+}
+
 void FocusRowFollower::Forget(const QQuickWindow *window)
 {
     m_lastStop.remove(window);
@@ -120,8 +139,13 @@ void FocusRowFollower::FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::F
     // takes them, or where the row went the list's successor.
     const QPointer<QQuickWindow> guarded(window);
     const auto takeOver = [this, guarded] { ReturnLaterIfNoStop(guarded); };
-    m_placeWatch.insert(window, {QObject::connect(stop, &QObject::destroyed, m_context, takeOver),
-                                 QObject::connect(stop, &QQuickItem::visibleChanged, m_context, takeOver)});
+    QList<QMetaObject::Connection> watch{QObject::connect(stop, &QObject::destroyed, m_context, takeOver),
+                                         QObject::connect(stop, &QQuickItem::visibleChanged, m_context, takeOver)};
+    // A re-sort told as one layout change leaves the stop's delegate in its place with another row.
+    if (model != nullptr)
+        watch.append(QObject::connect(model, &QAbstractItemModel::layoutChanged, m_context,
+                                      [this, guarded] { FollowRowLater(guarded); }));
+    m_placeWatch.insert(window, watch);
 }
 
 void FocusRowFollower::ReturnLaterIfNoStop(QQuickWindow *window)
@@ -143,8 +167,9 @@ void FocusRowFollower::ReturnLaterIfNoStop(QQuickWindow *window)
 void FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
 {
     QQuickItem *last = m_lastStop.value(window);
-    // A stop still shown keeps its claim (one disabled under the keys takes them back once enabled).
-    if (last != nullptr && last->window() == window && last->isVisible())
+    // A stop still shown on its row keeps its claim (one disabled under the keys takes them back once
+    // enabled).
+    if (last != nullptr && last->window() == window && last->isVisible() && OnItsRow(window, last))
     {
         if (!FocusItems::IsStop(last) || last->hasActiveFocus())
             return;
@@ -153,15 +178,25 @@ void FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
         last->forceActiveFocus(FocusRing::IsKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
         return;
     }
-    if (!m_lastPlace.value(window).list)
+    ReturnToRow(window);
+}
+
+void FocusRowFollower::ReturnToRow(QQuickWindow *window)
+{
+    const Place place = m_lastPlace.value(window);
+    if (!place.list)
         return;
     if (QQuickItem *stop = StopOfRow(window))
     {
-        if (stop->hasActiveFocus())
-            return;
-        const Qt::FocusReason reason = m_ring.ReasonOf(stop, m_lastPlace.value(window).reason);
-        m_ring.Remember(stop, reason);
-        stop->forceActiveFocus(FocusRing::IsKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
+        if (!stop->hasActiveFocus())
+            GiveToStop(window, stop);
+        return;
+    }
+    // A person moves the list past the row: the list holds the keys for it until the next key.
+    if (place.row.isValid() && place.list->property("moving").toBool())
+    {
+        if (!place.list->hasActiveFocus())
+            place.list->forceActiveFocus(Qt::OtherFocusReason);
         return;
     }
     // The row went: the use of its control ended without the person, who is shown where the keys are.
@@ -171,7 +206,42 @@ void FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
     m_ring.Give(successor, Qt::TabFocusReason);
 }
 
-QQuickItem *FocusRowFollower::StopOfRow(const QQuickWindow *window) const
+void FocusRowFollower::FollowRowLater(QQuickWindow *window)
+{
+    const QPointer<QQuickWindow> guarded(window);
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, guarded] {
+            QQuickItem *last = guarded ? m_lastStop.value(guarded) : nullptr;
+            if (last != nullptr && !OnItsRow(guarded, last))
+                ReturnToRow(guarded);
+        },
+        Qt::QueuedConnection);
+}
+
+bool FocusRowFollower::OnItsRow(const QQuickWindow *window, QQuickItem *stop) const
+{
+    const Place place = m_lastPlace.value(window);
+    if (!place.list)
+        return true;
+    const QQuickItem *row = FocusItems::ListRowOf(stop);
+    const QVariant index = row != nullptr ? row->property("index") : QVariant();
+    return place.row.isValid() && index.isValid() && index.toInt() == place.row.row();
+}
+
+void FocusRowFollower::GiveToStop(QQuickWindow *window, QQuickItem *stop)
+{
+    // After a key the control with the keys shows its ring; else the ring it had.
+    const Qt::FocusReason reason = m_input.ByKeys(window) ? Qt::TabFocusReason
+                                                          : m_ring.ReasonOf(stop, m_lastPlace.value(window).reason);
+    m_ring.Remember(stop, reason);
+    stop->forceActiveFocus(FocusRing::IsKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
+    // A window that is not active hears of no focus change: the stop is followed from here.
+    m_lastStop.insert(window, stop);
+    FollowPlace(window, stop, reason);
+}
+
+QQuickItem *FocusRowFollower::StopOfRow(const QQuickWindow *window, bool show) const
 {
     const Place place = m_lastPlace.value(window);
     if (!place.list || !place.row.isValid())
@@ -189,8 +259,10 @@ QQuickItem *FocusRowFollower::StopOfRow(const QQuickWindow *window) const
     };
     QQuickItem *row = rowShown();
     // A row the list let go as it moved out of sight is shown again, unless a person moves the list.
-    if (row == nullptr && !place.list->property("moving").toBool())
+    if (row == nullptr && (show || !place.list->property("moving").toBool()))
     {
+        if (show)
+            QMetaObject::invokeMethod(place.list, "cancelFlick");
         const int contain = FocusItems::EnumValue(place.list, "PositionMode", "Contain");
         if (contain >= 0)
             QMetaObject::invokeMethod(place.list, "positionViewAtIndex", Q_ARG(int, wanted), Q_ARG(int, contain));

@@ -23,9 +23,12 @@ class FocusRing;
 /// - Nothing that is no stop of the Tab chain keeps the keys: a list that makes a row current gives
 ///   that row the keys within the list, and a window made active gives them back to such a row; the
 ///   stop that had them takes them back.
-/// - A stop whose row is made anew (its delegate released) is followed to its row: the same control
-///   of that row (named as the stop), wherever the list shows it, takes the keys, with the ring it
-///   had.
+/// - A stop whose row is made anew (its delegate released) or moves away from its delegate (a
+///   re-sort told as one layout change leaves each delegate in its place with another row in it) is
+///   followed to its row: the same control of that row (named as the stop), wherever the list shows
+///   it, takes the keys, with the ring it had. While a person moves the list, a row out of sight is
+///   not brought back: the list holds the keys for it, and the next key brings the row into view and
+///   reaches its control. No key acts on a control that shows only in part: it is shown whole first.
 /// - Where the row went (removed, or filtered out), the list's named successor (its `rowSuccessor`,
 ///   a control or an area whose first control it is) takes them with the ring: never a control of
 ///   whatever row took its place.
@@ -48,6 +51,10 @@ public:
     /// list itself): then the stop that had the keys takes them back once the list's change is done,
     /// unless the program has given them on meanwhile.
     bool RowMadeCurrent(QQuickWindow *window, QQuickItem *item, Qt::FocusReason reason);
+    /// A key is about to reach `window`: a row whose control the keys are for is shown first (the list
+    /// holds them for a row out of sight, or the control shows only in part), and that control has
+    /// them.
+    void BeforeKey(QQuickWindow *window);
     /// Drops what is kept for `window` as it is destroyed.
     void Forget(const QQuickWindow *window);
 
@@ -69,10 +76,20 @@ private:
     /// Gives the keys back to the stop that had them last in `window`, else to the same control of
     /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
     void ReturnToLastStop(QQuickWindow *window);
+    /// The same control of the row of the stop that had the keys takes them; where the row went, the
+    /// list's successor; where a person moves the list past the row, the list, for the row.
+    void ReturnToRow(QQuickWindow *window);
+    /// Later, once the list has taken in a re-sort: the keys go with their row where the delegate of
+    /// the stop that has them shows another row now.
+    void FollowRowLater(QQuickWindow *window);
+    /// Whether `stop` lies in the row of the place kept for `window` (or in no list kept at all).
+    bool OnItsRow(const QQuickWindow *window, QQuickItem *stop) const;
+    /// Gives `stop` the keys in `window` with the ring it had, and follows its place.
+    void GiveToStop(QQuickWindow *window, QQuickItem *stop);
     /// The control of the row of the stop that last had the keys in `window`'s list, named as that
     /// stop, wherever the list shows the row now (the list is moved to show it, unless a person moves
-    /// it); null when the row went or has no such control.
-    QQuickItem *StopOfRow(const QQuickWindow *window) const;
+    /// it and `show` is false); null when the row went, is not shown or has no such control.
+    QQuickItem *StopOfRow(const QQuickWindow *window, bool show = false) const;
     /// The successor the list of the stop that last had the keys names for a row that went; null when
     /// it names none that can take the keys.
     QQuickItem *RowSuccessor(const QQuickWindow *window) const;

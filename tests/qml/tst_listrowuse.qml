@@ -15,6 +15,12 @@ import "FocusWalk.js" as FocusWalk
 //   to the list's end, out of sight) or by the clock (Last Seen, two days on): the control stays on
 //   its row, shown by the same delegate, and the request it then sends names the device (the
 //   channel, and the channel's transmitter) the use began on; the re-sort comes once the use ends.
+// - Keys that merely rest on a row's control (after a click, a Tab or a pick from its list) hold
+//   nothing: the rows take their order at once, also while the window is not active, the keys follow
+//   their row to its new place (with the ring when they came by a key), and the next key acts on
+//   that row's device.
+// - A key meant for a control out of sight (the person scrolled its row away, or it shows only in
+//   part) first brings it into view whole.
 // - Rows that go and come elsewhere in the list (the first row among them) leave an open editor or
 //   list be: it keeps its text and the keys, and its request reaches its own device.
 // - A use ends however it ends: a pointer let go outside the row or the window (nothing is clicked),
@@ -342,7 +348,8 @@ K7vTestCase {
             // Another group than the row has.
             keyClick(use.control.groupNumber === 4 ? Qt.Key_5 : Qt.Key_4)
             keyClick(Qt.Key_Return)
-            tryVerify(() => !use.control.popup.visible, undefined, "the list closed")
+            // The row may go out of sight as the rows take their order once the list closed.
+            tryVerify(() => use.control.popup?.visible !== true, undefined, "the list closed")
         } else if (how === "editor") {
             keyClick(Qt.Key_Return)
         } else if (how === "press") {
@@ -516,6 +523,166 @@ K7vTestCase {
         expectReSorted(data.way)
     }
 
+    // The stop in the list's row that has the keys in the window: { delegate, stop }.
+    function keysIn(list, window) {
+        const focused = window.activeFocusItem
+        const delegate = focused !== null ? delegateHolding(list, focused) : null
+        let stop = focused
+        while (stop !== null && !stop.activeFocusOnTab)
+            stop = stop.parent
+        return { "delegate": delegate, "stop": stop }
+    }
+
+    // Whether the row's delegate shows whole within the list's view.
+    function shownWhole(list, delegate) {
+        const box = delegate.mapToItem(list.view, 0, 0, delegate.width, delegate.height)
+        return box.y >= 0 && box.y + box.height <= list.view.height
+    }
+
+    // Acts on the control with the keys by keys alone: Space on a button or box, a new text in a
+    // name (F2, typed, Enter), another group from a box's list (Space, a number, Enter).
+    function actByKeys(control) {
+        if (control.editor !== undefined) {
+            keyClick(Qt.Key_F2)
+            type("Q")
+            keyClick(Qt.Key_Return)
+        } else if (control.popup !== undefined) {
+            keyClick(Qt.Key_Space)
+            tryVerify(() => control.popup.opened, undefined, "the list opened")
+            keyClick(control.groupNumber === 4 ? Qt.Key_5 : Qt.Key_4)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !control.popup.visible, undefined, "the list closed")
+        } else {
+            keyClick(Qt.Key_Space)
+        }
+    }
+
+    // Keys that rest on a row's control hold nothing: the rows take their order at once, the keys
+    // follow their row, and a key then acts on that row's device.
+    function test_restingKeysFollowTheirRow_data() {
+        const rows = []
+        const controls = [
+            ["transmitters", "selectBox", "click", ["layout", "moves", "clock"]],
+            ["transmitters", "selectBox", "click, another window active", ["clock"]],
+            ["transmitters", "groupBox", "pick", ["layout", "clock"]],
+            ["transmitters", "nameDelegate", "tab", ["layout", "moves"]],
+            ["receivers", "flashButton", "click", ["layout", "moves"]],
+            ["receivers", "devideIdDelegate", "tab", ["layout"]],
+            ["gateways", "nameDelegate", "click", ["layout"]],
+            ["channels", "groupComboBox", "pick", ["layout", "moves"]],
+            ["channels", "channelNameDelegate", "tab", ["layout"]],
+            ["scene", "membershipBox", "click", ["layout", "moves"]]
+        ]
+        for (const [list, control, how, ways] of controls) {
+            for (const way of ways)
+                rows.push({ "tag": `${list} ${control} ${how} ${way}`, "list": list, "control": control, "how": how,
+                            "way": way })
+        }
+        return rows
+    }
+
+    function test_restingKeysFollowTheirRow(data) {
+        const window = windowOf(data.list)
+        keysAway(window)
+        if (data.way === "clock")
+            sortByLastSeen(window)
+        const list = listOf(window)
+        const { delegate, control, id } = usableRow(data.list, list, data.control)
+        const number = data.list === "gateways" ? String(Attributes.getValue(delegate.model["id"])) : undefined
+        const transmitter = data.list === "channels" ? String(Attributes.getValue(delegate.model[Channels.txIdKey]))
+                                                     : undefined
+        const byKeys = data.how === "tab" || data.how === "pick"
+        if (data.how === "tab") {
+            control.forceActiveFocus(Qt.TabFocusReason)
+        } else if (data.how === "pick") {
+            mouseClick(control)
+            tryVerify(() => control.popup.opened, undefined, "the list opened")
+            // The value it has, picked again: nothing is sent.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !control.popup.visible, undefined, "the list closed")
+        } else {
+            mouseClick(control)
+        }
+        tryVerify(() => keysIn(list, window).stop === control, undefined, "the control has the keys")
+        tryCompare(list, "rowInUse", null, undefined, "keys that rest on a control hold nothing")
+        if (data.how.indexOf("another window") >= 0)
+            windowOf("receivers")
+        for (const request of requests())
+            asked[request.id] = true
+        dispatched = []
+        countReSorts(list)
+        sortAnew(data.list, window, list, data.way, id)
+        expectReSorted(data.way)
+        windowOf(data.list)
+        // The keys are on the same control of their row, wherever the row is now, in sight.
+        tryVerify(() => {
+            const keys = keysIn(list, window)
+            return keys.delegate !== null && rowIdOf(data.list, keys.delegate) === id && keys.stop !== null
+                    && keys.stop.objectName === data.control && shownWhole(list, keys.delegate)
+        }, undefined, "the keys followed row " + id + ", not to " + FocusWalk.describe(window.activeFocusItem))
+        const followed = keysIn(list, window).stop
+        // After a key the ring shows; after a click, ring or not, as on every desktop.
+        if (byKeys)
+            verify(FocusWalk.showsRing(followed), "the ring shows")
+        // A key acts on that row's device.
+        actByKeys(followed)
+        tryVerify(() => requests().length > 0, undefined, "a request was sent")
+        const targets = data.list === "gateways" ? [number] : data.list === "channels" ? [id, transmitter] : [id]
+        compare(requests().map(request => request.id).filter(each => targets.indexOf(each) < 0), [],
+                "every request names " + targets + ": " + JSON.stringify(requests()))
+    }
+
+    // A key meant for a control out of sight first brings it into view, whole.
+    function test_keyRevealsItsControl_data() {
+        return [
+            { "tag": "receivers flashButton, row scrolled away", "list": "receivers", "control": "flashButton",
+              "away": "wheel" },
+            { "tag": "transmitters selectBox, row scrolled away", "list": "transmitters", "control": "selectBox",
+              "away": "wheel" },
+            { "tag": "channels channelNameDelegate, row half out of sight", "list": "channels",
+              "control": "channelNameDelegate", "away": "half" },
+            { "tag": "gateways nameDelegate, row half out of sight", "list": "gateways", "control": "nameDelegate",
+              "away": "half" }
+        ]
+    }
+
+    function test_keyRevealsItsControl(data) {
+        const window = windowOf(data.list)
+        keysAway(window)
+        const list = listOf(window)
+        const { delegate, control, id } = usableRow(data.list, list, data.control)
+        control.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => keysIn(list, window).stop === control, undefined, "the control has the keys")
+        const view = list.view
+        if (data.away === "wheel") {
+            // Turned by the person until the row is far behind the view's top.
+            for (let notch = 0; notch < 40 && delegateOf(data.list, list, id) !== null; ++notch) {
+                mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+                wait(0)
+            }
+            tryVerify(() => !view.moving && delegateOf(data.list, list, id) === null, undefined, "the row is out of sight")
+            verify(FocusWalk.isInside(window.activeFocusItem, list), "the list holds the keys for its row, not "
+                   + FocusWalk.describe(window.activeFocusItem))
+        } else {
+            // Half of the row above the view's top.
+            settle(list)
+            view.contentY += delegate.mapToItem(view, 0, 0).y + delegate.height / 2
+            settle(list)
+            verify(!shownWhole(list, delegate), "the row shows in part")
+            verify(control.activeFocus, "the control keeps the keys")
+        }
+        actByKeys(keysIn(list, window).stop ?? control)
+        tryVerify(() => requests().length > 0, undefined, "a request was sent")
+        const shown = delegateOf(data.list, list, id)
+        verify(shown !== null && shownWhole(list, shown), "the row is in view, whole")
+        const number = data.list === "gateways" ? String(Attributes.getValue(shown.model["id"])) : undefined
+        const transmitter = data.list === "channels" ? String(Attributes.getValue(shown.model[Channels.txIdKey]))
+                                                     : undefined
+        const targets = data.list === "gateways" ? [number] : data.list === "channels" ? [id, transmitter] : [id]
+        compare(requests().map(request => request.id).filter(each => targets.indexOf(each) < 0), [],
+                "every request names " + targets + ": " + JSON.stringify(requests()))
+    }
+
     // Rows that go and come elsewhere leave the use be, the first row of the list among them.
     function test_useSurvivesOtherRows_data() {
         return [
@@ -643,7 +810,8 @@ K7vTestCase {
                 mouseRelease(use.control)
         }
         if (data.use === "popup")
-            tryVerify(() => !use.control.popup.visible, undefined, "the list closed")
+            // The row may go out of sight as the rows take their order once the list closed.
+            tryVerify(() => use.control.popup?.visible !== true, undefined, "the list closed")
         tryCompare(use.list, "rowInUse", null)
         expectReSorted("layout")
         settle(use.list)
