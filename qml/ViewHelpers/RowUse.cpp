@@ -213,9 +213,12 @@ void RowUse::Attach(QQuickWindow *window)
     if (window != nullptr)
     {
         // A window that is no longer active gets no release and no key: what was pressed there ends.
+        // A window closed has nothing under way; shown again, it is looked at again.
         const auto endInput = [this] {
             if (m_pWindow && (!m_pWindow->isActive() || !m_pWindow->isVisible()))
                 EndInput();
+            else
+                Update();
         };
         m_windowConnections = {connect(window, &QWindow::activeChanged, this, endInput),
                                connect(window, &QWindow::visibleChanged, this, endInput)};
@@ -344,7 +347,8 @@ QQuickItem *RowUse::PopupRow()
 void RowUse::Update()
 {
     QQuickItem *row = nullptr;
-    if (m_pWindow && m_pContent)
+    // Nothing is under way in a window that is closed.
+    if (m_pWindow && m_pContent && m_pWindow->isVisible())
     {
         QQuickItem *popupRow = PopupRow();
         if (IsRow(m_pPressedRow))

@@ -24,8 +24,10 @@ import "FocusWalk.js" as FocusWalk
 // - Rows that go and come elsewhere in the list (the first row among them) leave an open editor or
 //   list be: it keeps its text and the keys, and its request reaches its own device.
 // - A use ends however it ends: a pointer let go outside the row or the window (nothing is clicked),
-//   a list closed as another window is made active, a press in a window that is no longer active.
-//   The rows then take their order.
+//   a list closed as another window is made active, a press in a window that is no longer active,
+//   an editor in a window that closes. The rows then take their order.
+// - A row held while its ID is edited takes its new place as Tab ends the edit, and the next Tab
+//   reaches the row shown below it.
 // - A row filtered out while its control is in use ends the use: the list or editor goes, the keys
 //   go to the list's successor with the ring, nothing is sent.
 // The Last Seen clock is the window's present, which the test moves; no case waits for time to pass.
@@ -435,6 +437,9 @@ K7vTestCase {
         leftovers = []
         for (const name in windows) {
             const window = windows[name]
+            // A case may have closed it.
+            if (!window.visible)
+                window.show()
             const list = listOf(window)
             list.proxyModel.layoutChanged.disconnect(countWays)
             list.proxyModel.rowsMoved.disconnect(countMoves)
@@ -683,6 +688,46 @@ K7vTestCase {
                 "every request names " + targets + ": " + JSON.stringify(requests()))
     }
 
+    // A row held in its place while its ID is edited takes its new place once Tab ends the edit; the
+    // keys go with it, and the next Tab reaches the row now below it, as the list shows them.
+    function test_tabGoesOnInTheOrderShown() {
+        const window = windowOf("receivers")
+        keysAway(window)
+        const list = listOf(window)
+        const use = startUse("receivers", window, "devideIdDelegate", "editor")
+        const row = ReceiverStore.unitModel.indexOf("modelUuid", use.id)
+        const before = ReceiverStore.unitModel.get(row)["deviceId"]
+        leftovers.push(() => ReceiverStore.unitModel.setProperty(ReceiverStore.unitModel.indexOf("modelUuid", use.id),
+                                                                 "deviceId", before))
+        // The receiver takes a new ID that sorts first, while the editor is still open.
+        ReceiverStore.unitModel.setProperty(row, "deviceId", Object.assign(attribute("A000", "config"),
+                                                                          { "lengthMax": 8 }))
+        countReSorts(list)
+        settle(list)
+        compare(counts.layout + counts.moves, 0, "the row keeps its place while its ID is edited")
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => String(list.proxyModel.get(0)[lists.receivers.idKey]) === use.id, undefined,
+                  "the row took its place at the top")
+        tryVerify(() => {
+            const keys = keysIn(list, window)
+            return keys.delegate !== null && rowIdOf("receivers", keys.delegate) === use.id
+                    && keys.stop.objectName === "flashButton"
+        }, undefined, "the keys went on to the row's flash button and with the row")
+        const second = String(list.proxyModel.get(1)[lists.receivers.idKey])
+        // The rows are put in reading order once per pass of the event loop after they move.
+        const placeOf = (id) => Array.prototype.indexOf.call(list.view.contentItem.children,
+                                                            delegateOf("receivers", list, id))
+        tryVerify(() => placeOf(use.id) >= 0 && placeOf(use.id) < placeOf(second), undefined,
+                  "the rows in the order they are shown")
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => {
+            const keys = keysIn(list, window)
+            return keys.delegate !== null && rowIdOf("receivers", keys.delegate) === second
+                    && keys.stop.objectName === "devideIdDelegate"
+        }, undefined, "Tab reaches the ID of the row now second, " + second + ", not the one of "
+           + rowIdOf("receivers", keysIn(list, window).delegate))
+    }
+
     // Rows that go and come elsewhere leave the use be, the first row of the list among them.
     function test_useSurvivesOtherRows_data() {
         return [
@@ -785,7 +830,9 @@ K7vTestCase {
             { "tag": "transmitters groupBox, list closed as another window is made active", "list": "transmitters",
               "control": "groupBox", "use": "popup", "end": "another window" },
             { "tag": "scene membershipBox, pressed as another window is made active", "list": "scene",
-              "control": "membershipBox", "use": "press", "end": "another window" }
+              "control": "membershipBox", "use": "press", "end": "another window" },
+            { "tag": "gateways nameDelegate, editor open as its window closes", "list": "gateways",
+              "control": "nameDelegate", "use": "editor", "end": "window closed" }
         ]
     }
 
@@ -804,6 +851,9 @@ K7vTestCase {
             const header = findChild(window.contentItem, "deviceIdHeader")
             mouseMove(header)
             mouseRelease(header)
+        } else if (data.end === "window closed") {
+            window.close()
+            tryCompare(window, "visible", false)
         } else {
             windowOf(data.list === "transmitters" ? "receivers" : "transmitters")
             if (data.use === "press")
