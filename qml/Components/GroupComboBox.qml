@@ -72,6 +72,7 @@ DeviceComboBox {
         width: control.width
         height: control.height
         highlighted: control.highlightedIndex === index
+        hoverEnabled: control.rowsFollowPointer
         clip: true
         padding: 0
         background: null

@@ -5,9 +5,12 @@ import K7vViewHelpers
 
 // The application's drop-down: an optional command button at the left, a field that can be typed
 // into while the box is editable, a placeholder, and a pop-up list that takes the scale of the
-// nearest ancestor declaring `k7vComboBoxPopupFollowScale` and never runs past the window: near the
-// bottom edge it opens above the box, and a list taller than the window scrolls. The pop-up follows
-// scale and window height only while it is shown.
+// nearest ancestor declaring `k7vComboBoxPopupFollowScale` and opens at the box, never over it nor
+// past the window: below the box where the whole list fits there, else above it where it fits
+// there, else on the side with more room, shortened to it (it scrolls). The list opens with the
+// shown entry highlighted; its rows follow the pointer only once the person moves it (a list that
+// opens under a pointer at rest leaves the highlight where it is). The pop-up follows scale, window
+// height and the box's place only while it is shown.
 ComboBox {
     id: control
 
@@ -32,6 +35,9 @@ ComboBox {
     property real popupWidth: width
     // Whether the box shows its text shortened.
     readonly property bool textTruncated: shownText.truncated
+    // Whether the rows of the open list follow the pointer (their `hoverEnabled`): only once the
+    // person has moved it since the list opened and pressed no key since.
+    readonly property bool rowsFollowPointer: listPopup.rowList !== null && listPopup.rowList.pointer.moved
 
     signal itemSelected(string selectedDisplayText)
     // What the person typed was dropped (Escape, or a choice made); the field holds `fieldText`.
@@ -102,6 +108,28 @@ ComboBox {
         control.dropTyping()
         Qt.callLater(control.dropTyping) // qmllint disable
         FocusKeeper.handTo(control)
+    }
+
+    // Where the open list goes, for rows `contentHeight` high in all: its height (in the list's own
+    // units) and its y (the box's). Below the box, over its bottom edge by a pixel, where the whole
+    // list fits there; else above it, over its top edge by a pixel, where it fits there; else on
+    // the side with more room, shortened to that room. Read from the box's place in its window,
+    // which the list's `place` follows while it is shown.
+    function listPlacement(contentHeight) {
+        const list = listPopup.rowList
+        // The revision is read for its changes: the box has moved in its window.
+        if (list === null || list.place.revision < 0)
+            return { "height": 0, "y": control.height - 1 }
+        const scale = listPopup.scale
+        const belowTop = control.mapToItem(null, 0, control.height - 1).y
+        const aboveBottom = control.mapToItem(null, 0, 1).y
+        const roomBelow = Math.max(0, Math.floor(control.Window.height - control.popupMargin - belowTop))
+        const roomAbove = Math.max(0, Math.floor(aboveBottom - control.popupMargin))
+        const wanted = contentHeight * scale
+        const above = wanted > roomBelow && (wanted <= roomAbove || roomAbove > roomBelow)
+        const shown = Math.min(wanted, above ? roomAbove : roomBelow)
+        return { "height": shown / scale,
+                 "y": above ? control.mapFromItem(null, 0, aboveBottom - shown).y : control.height - 1 }
     }
 
     // The first ancestor that asks pop-ups to follow its scale, or null.
@@ -274,6 +302,7 @@ ComboBox {
         width: control.popupWidth
         height: control.height
         highlighted: control.highlightedIndex === index
+        hoverEnabled: control.rowsFollowPointer
         clip: true
         padding: 0
         background: Item {}
@@ -302,19 +331,26 @@ ComboBox {
         }
     }
 
+    // The pop-up's list, with what it follows while it is shown: the box's place in its window and
+    // the person's pointer.
+    component RowList: ListView {
+        readonly property ItemPlace place: ItemPlace {}
+        readonly property PointerMoves pointer: PointerMoves {}
+    }
+
     Popup {
         id: listPopup
 
         // The list, made at the first showing: many boxes live in list delegates and grids, and
-        // most are never opened.
-        readonly property ListView rowList: rowListLoader.item as ListView
+        // most are never opened. (A cast to the inline type is null in Qt 6.4; the assignment checks
+        // the type.)
+        readonly property RowList rowList: rowListLoader.item // qmllint disable
 
         objectName: "listPopup"
         y: control.height - 1
         width: control.popupWidth
         height: rowList !== null ? rowList.implicitHeight : 0
-        // Kept inside the window: a list that does not fit below the box opens above it, and one
-        // taller than the window is shortened and scrolls.
+        // Kept inside the window, at the box (`listPlacement`).
         topMargin: control.popupMargin
         bottomMargin: control.popupMargin
         leftMargin: 0
@@ -333,14 +369,15 @@ ComboBox {
             if (ancestor !== null)
                 listPopup.scale = Qt.binding(() => ancestor.scale)
             const list = listPopup.rowList
-            list.implicitHeight = Qt.binding(
-                () => Math.min((control.Window.height - 2 * control.popupMargin) / listPopup.scale, list.contentHeight))
+            list.implicitHeight = Qt.binding(() => control.listPlacement(list.contentHeight).height)
+            listPopup.y = Qt.binding(() => control.listPlacement(list.contentHeight).y)
         }
-        // A closed pop-up keeps its last scale and height and follows nothing.
+        // A closed pop-up keeps its last scale, place and height and follows nothing.
         onAboutToHide: {
             listPopup.scale = listPopup.scale
             if (listPopup.rowList !== null)
                 listPopup.rowList.implicitHeight = listPopup.rowList.implicitHeight
+            listPopup.y = listPopup.y
         }
 
         background: Rectangle {
@@ -362,10 +399,14 @@ ComboBox {
             anchors.fill: parent
             active: false
 
-            sourceComponent: ListView {
+            sourceComponent: RowList {
                 id: rowList
 
                 objectName: "rowList"
+                place.item: control
+                place.active: listPopup.visible
+                pointer.item: control
+                pointer.active: listPopup.visible
                 rightMargin: 7
                 boundsBehavior: Flickable.StopAtBounds
                 // Rows exist only while the list is shown.

@@ -99,11 +99,11 @@ K7vComboBox {
         width: control.popupWidth
         height: control.height
         highlighted: control.highlightedIndex === index
+        hoverEnabled: control.rowsFollowPointer
         clip: true
         padding: 0
         background: null
         contentItem: rowFrame
-        hoverEnabled: true
         ToolTip.text: row.toolTipText
         ToolTip.visible: row.hovered && row.toolTipText !== ""
         ToolTip.delay: Style.tooltip.delay

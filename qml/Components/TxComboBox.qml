@@ -64,6 +64,7 @@ K7vComboBox {
         width: control.width
         height: control.height
         highlighted: control.highlightedIndex === index
+        hoverEnabled: control.rowsFollowPointer
         clip: true
         padding: 0
         background: null

@@ -2,9 +2,11 @@
 
 #include "FocusKeeper.h"
 #include "ItemCursor.h"
+#include "ItemPlace.h"
 #include "LiveValue.h"
 #include "NumberEntry.h"
 #include "PendingRequest.h"
+#include "PointerMoves.h"
 #include "QmlModuleRegistration.h"
 #include "ReadingOrder.h"
 #include "RowUse.h"
@@ -28,9 +30,11 @@ TESS_QML_MODULE_REGISTRATION(registerViewHelperQmlTypes)
     });
     qmlRegisterUncreatableType<ItemCursor>(uri, 1, 0, "ItemCursor",
                                            QStringLiteral("ItemCursor is an attached property"));
+    qmlRegisterType<ItemPlace>(uri, 1, 0, "ItemPlace");
     qmlRegisterType<LiveValue>(uri, 1, 0, "LiveValue");
     qmlRegisterType<NumberEntry>(uri, 1, 0, "NumberEntry");
     qmlRegisterType<PendingRequest>(uri, 1, 0, "PendingRequest");
+    qmlRegisterType<PointerMoves>(uri, 1, 0, "PointerMoves");
     qmlRegisterType<ReadingOrder>(uri, 1, 0, "ReadingOrder");
     qmlRegisterType<RowUse>(uri, 1, 0, "RowUse");
     qmlRegisterType<ScreenArea>(uri, 1, 0, "ScreenArea");

@@ -90,27 +90,39 @@ K7vTestCase {
         zoomedStrip.scale = 1.4
     }
 
+    // The list's top and bottom in the window, as drawn.
+    function listSpan(box) {
+        const top = box.popup.contentItem.mapToItem(null, 0, 0).y
+        return { "top": top, "bottom": top + box.popup.height * box.popup.scale }
+    }
+
     function test_popupFollowsZoomWhileOpen() {
         openPopup(zoomedBox)
         compare(zoomedBox.popup.scale, 1.4)
         const list = findChild(zoomedBox.popup.contentItem, "rowList")
-        const limit = (zoomedBox.Window.height - 10) / 1.4
-        fuzzyCompare(list.implicitHeight, limit, 0.001)
+        // Taller than the room below the box, where there is more room: shortened to it, as drawn.
+        const boxBottom = () => zoomedBox.mapToItem(null, 0, zoomedBox.height).y
+        let span = listSpan(zoomedBox)
+        fuzzyCompare(span.top, boxBottom() - 1.4, 0.01)
+        fuzzyCompare(span.bottom, zoomedBox.Window.height - 5, 1)
         compare(zoomedBox.popup.height, list.implicitHeight)
-        verify(list.contentHeight > limit)
+        verify(list.contentHeight > list.implicitHeight)
         // Rows taller than the list: the scroll bar shows.
         const scrollBar = findChild(zoomedBox.popup.contentItem, "rowScrollBar")
         compare(scrollBar.policy, ScrollBar.AlwaysOn)
         compare(scrollBar.scrollbarWidth, 2)
-        // An open pop-up follows a change of zoom.
+        // An open pop-up follows a change of zoom: its scale and its place at the box.
         zoomedStrip.scale = 1.5
         compare(zoomedBox.popup.scale, 1.5)
-        fuzzyCompare(list.implicitHeight, (zoomedBox.Window.height - 10) / 1.5, 0.001)
+        span = listSpan(zoomedBox)
+        fuzzyCompare(span.top, boxBottom() - 1.5, 0.01)
+        fuzzyCompare(span.bottom, zoomedBox.Window.height - 5, 1)
+        const height = list.implicitHeight
         closePopup(zoomedBox)
         // A closed one does not.
         zoomedStrip.scale = 1.1
         compare(zoomedBox.popup.scale, 1.5)
-        fuzzyCompare(list.implicitHeight, (zoomedBox.Window.height - 10) / 1.5, 0.001)
+        compare(list.implicitHeight, height)
     }
 
     function test_popupWithoutMarkedAncestorKeepsItsScale() {
@@ -132,25 +144,93 @@ K7vTestCase {
         ListElement { label: "Beta"; amount: 2 }
     }
 
-    // Near the window's bottom edge the list opens above the box; a list taller than the window
-    // is shortened to it and scrolls. Either way it stays inside the window.
-    function test_popupStaysInsideTheWindow_data() {
+    // The list opens at its box and never over it: below it where the whole list fits there, else
+    // above it where it fits there, else on the side with more room, shortened to that room (it
+    // scrolls). Either way it stays inside the window, 5 px from its edges.
+    function test_popupOpensAtItsBox_data() {
         return [
             { tag: "near the bottom", y: 250, rows: ["None", "Group 1", "Group 2", "Group 3", "Group 4", "Group 5"],
-              above: true },
-            { tag: "near the top", y: 10, rows: ["One", "Two", "Three"], above: false },
-            { tag: "taller than the window", y: 150, rows: manyRows(), above: false }
+              above: true, whole: true },
+            { tag: "near the top", y: 10, rows: ["One", "Two", "Three"], above: false, whole: true },
+            { tag: "taller than either side, more room above", y: 150, rows: manyRows(), above: true, whole: false },
+            { tag: "taller than either side, more room below", y: 100, rows: manyRows(), above: false, whole: false },
+            { tag: "too tall for below, fits above", y: 200, rows: manyRows().slice(0, 7), above: true, whole: true }
         ]
     }
 
-    function test_popupStaysInsideTheWindow(data) {
+    function test_popupOpensAtItsBox(data) {
         const box = createTemporaryObject(boxComponent, testCase, { "x": 200, "y": data.y, "model": data.rows })
         openPopup(box)
-        const top = box.popup.contentItem.mapToItem(null, 0, 0).y
-        const bottom = top + box.popup.height
-        verify(top >= 0 && bottom <= testCase.height, `list from ${top} to ${bottom}`)
-        compare(bottom <= box.y + 1, data.above, `list from ${top} to ${bottom}, box at ${box.y}`)
+        const list = findChild(box.popup.contentItem, "rowList")
+        const span = listSpan(box)
+        verify(span.top >= 5 && span.bottom <= testCase.height - 5, `list from ${span.top} to ${span.bottom}`)
+        if (data.above)
+            compare(span.bottom, box.y + 1, `the list ends at the box's top edge: ${span.top} to ${span.bottom}`)
+        else
+            compare(span.top, box.y + box.height - 1, `the list starts at the box's bottom edge: ${span.top} to ${span.bottom}`)
+        compare(list.implicitHeight === list.contentHeight, data.whole, "the whole list shows")
+        if (!data.whole)
+            compare(data.above ? span.top : span.bottom, data.above ? 5 : testCase.height - 5, "shortened to the room")
         closePopup(box)
+    }
+
+    // An open list follows its box as the box moves in its window (a row of a list that moves while
+    // its list is open): it stays at the box, on the side that has the room now.
+    function test_popupFollowsItsBox() {
+        const box = createTemporaryObject(boxComponent, testCase, { "x": 200, "y": 10, "model": manyRows().slice(0, 7) })
+        openPopup(box)
+        compare(listSpan(box).top, box.y + box.height - 1, "below the box near the top")
+        box.y = 40
+        compare(listSpan(box).top, box.y + box.height - 1, "still at the box's bottom edge")
+        box.y = 240
+        compare(listSpan(box).bottom, box.y + 1, "above the box near the bottom")
+        closePopup(box)
+    }
+
+    // A list that opens under a pointer at rest keeps the shown entry highlighted: Qt Quick tells the
+    // row that comes to lie under the pointer that the pointer is over it, which no one did, and a
+    // key would take that row. Once the person moves the pointer, the rows follow it; a key makes them
+    // let go again.
+    function test_listOpenedUnderAPointerAtRest_data() {
+        return [
+            { tag: "opened by Alt+Down", key: Qt.Key_Down, modifiers: Qt.AltModifier },
+            { tag: "opened by Space", key: Qt.Key_Space, modifiers: Qt.NoModifier }
+        ]
+    }
+
+    function test_listOpenedUnderAPointerAtRest(data) {
+        const box = createTemporaryObject(boxComponent, testCase, { "x": 200, "y": 10, "currentIndex": 1,
+                                                                     "model": ["One", "Two", "Three", "Four", "Five"] })
+        activatedSpy.target = box
+        activatedSpy.clear()
+        // The pointer comes to rest where the list's fourth row will be.
+        const rest = { "x": box.width / 2, "y": box.height - 1 + 3.5 * box.height }
+        mouseMove(box, rest.x, rest.y)
+        box.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(data.key, data.modifiers)
+        tryCompare(box.popup, "opened", true)
+        const list = findChild(box.popup.contentItem, "rowList")
+        const under = list.itemAtIndex(3)
+        verify(under !== null && under.contains(under.mapFromItem(box, rest.x, rest.y)), "the fourth row lies under the pointer")
+        // Drawn, with whatever the pointer at rest was shown as.
+        waitForRendering(box.popup.contentItem)
+        compare(box.highlightedIndex, 1, "the shown entry stays highlighted")
+        verify(!box.rowsFollowPointer && !under.hovered)
+        keyClick(Qt.Key_Return)
+        tryCompare(box.popup, "visible", false)
+        compare(box.currentIndex, 1)
+        compare(activatedSpy.signalArguments.map(args => args[0]), [1], "Enter takes the shown entry")
+        // A move of the pointer over the open list: the row under it is highlighted; a key lets go.
+        keyClick(data.key, data.modifiers)
+        tryCompare(box.popup, "opened", true)
+        mouseMove(box, rest.x, rest.y + 1)
+        tryCompare(box, "highlightedIndex", 3)
+        verify(box.rowsFollowPointer)
+        keyClick(Qt.Key_Up)
+        compare(box.highlightedIndex, 2)
+        verify(!box.rowsFollowPointer, "after a key the rows follow the pointer no more")
+        keyClick(Qt.Key_Escape)
+        tryCompare(box.popup, "visible", false)
     }
 
     function test_rowText_data() {

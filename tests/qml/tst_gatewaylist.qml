@@ -205,6 +205,46 @@ K7vTestCase {
         box.popup.close()
     }
 
+    // A maximised window's last row: its channel list opens at its own box (room below it for part
+    // of the list only: shortened there, never pushed up over the box), with the gateway's channel
+    // highlighted wherever the pointer rests, and Enter keeps that channel: nothing is sent.
+    function test_channelListAtItsBox_data() {
+        return [
+            { tag: "opened by a click, the pointer left on the box", click: true },
+            { tag: "opened by keys, the pointer at rest over the list", click: false }
+        ]
+    }
+
+    function test_channelListAtItsBox(data) {
+        for (const id of ["1001", "1002", "1003", "5001"])
+            addGatewayRow(id, { "rfChannel": 5 })
+        const window = openWindow()
+        window.width = 1366
+        window.height = 744
+        const box = () => rowOf(window, "5001") !== null ? findChild(rowOf(window, "5001"), "chanDelegate") : null
+        tryVerify(() => box() !== null && box().enabled && rowsShown(window).length === 5)
+        waitForRendering(window.contentItem)
+        const below = box().mapToItem(null, 0, box().height).y
+        // Where the list's fourth row opens below the box.
+        const rest = { "x": box().width / 2, "y": box().height + 3.5 * box().height }
+        if (data.click) {
+            mouseClick(box())
+        } else {
+            mouseMove(box(), rest.x, rest.y)
+            box().forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Down, Qt.AltModifier)
+        }
+        tryCompare(box().popup, "opened", true)
+        waitForRendering(window.contentItem)
+        const top = box().popup.contentItem.mapToItem(null, 0, 0).y
+        compare(top, below - 1, "the list starts at the box's bottom edge")
+        verify(top + box().popup.height <= window.height - 5, "inside the window")
+        compare(box().highlightedIndex, 5, "the gateway's channel is highlighted")
+        keyClick(Qt.Key_Return)
+        tryCompare(box().popup, "visible", false)
+        compare(requests(), [], "Enter keeps the channel")
+    }
+
     function test_channelDisplay_data() {
         return [
             { tag: "0", value: 0, text: "11" },
