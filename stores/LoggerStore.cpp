@@ -37,11 +37,12 @@ LoggerStore *LoggerStore::GetInstance()
     return &instance;
 }
 
-LoggerStore::LoggerStore(QObject *parent) : QFStore(parent), m_pLogModel(new QSListModel(this))
+LoggerStore::LoggerStore(QObject *parent, Clock::Ptr_t pClock)
+    : QFStore(parent), m_pLogModel(new QSListModel(this)), m_pClock(pClock ? pClock : Clock::System())
 {
-    m_monotonic.start();
-    m_repeatsTimer.setInterval(int(LogRepeats::s_nQuietMs));
-    connect(&m_repeatsTimer, &QTimer::timeout, this, &LoggerStore::PassEndedRepeats);
+    m_pRepeatsTimer = m_pClock->CreateTimer(int(LogRepeats::s_nQuietMs), this);
+    m_pRepeatsTimer->SetSingleShot(false);
+    connect(m_pRepeatsTimer, &ClockTimer::Timeout, this, &LoggerStore::PassEndedRepeats);
     m_logFileWriter.moveToThread(&m_writerThread);
     m_writerThread.start();
     RemoveOutOfDateFiles();
@@ -54,7 +55,7 @@ LoggerStore::LoggerStore(QObject *parent) : QFStore(parent), m_pLogModel(new QSL
 LoggerStore::~LoggerStore()
 {
     LoggerHub::Reset();
-    for (const LogData &count : m_repeats.TakeEnded(m_monotonic.elapsed(), true))
+    for (const LogData &count : m_repeats.TakeEnded(m_pClock->MonotonicMs(), true))
         m_logFileWriter.QueueLogData(count);
     // Records queued before the hub let go are still written: the last lines explain the exit.
     if (m_writerThread.isRunning())
@@ -67,11 +68,11 @@ LoggerStore::~LoggerStore()
 
 void LoggerStore::LogHandler(const LogData &data)
 {
-    const QList<LogData> written = m_repeats.Admit(data, m_monotonic.elapsed());
+    const QList<LogData> written = m_repeats.Admit(data, m_pClock->MonotonicMs());
     for (const LogData &record : written)
         Pass(record);
     if (written.isEmpty() && !m_bRepeatsWatched.exchange(true))
-        QMetaObject::invokeMethod(&m_repeatsTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_pRepeatsTimer, &ClockTimer::Start, Qt::QueuedConnection);
 }
 
 void LoggerStore::Pass(const LogData &data)
@@ -83,19 +84,19 @@ void LoggerStore::Pass(const LogData &data)
 
 void LoggerStore::PassEndedRepeats()
 {
-    for (const LogData &count : m_repeats.TakeEnded(m_monotonic.elapsed()))
+    for (const LogData &count : m_repeats.TakeEnded(m_pClock->MonotonicMs()))
         Pass(count);
     // A repeat counted after this line finds the watch over and starts the timer again.
     m_bRepeatsWatched.store(false);
     if (m_repeats.HasPending())
         m_bRepeatsWatched.store(true);
     else
-        m_repeatsTimer.stop();
+        m_pRepeatsTimer->Stop();
 }
 
 void LoggerStore::PassHeldRepeats()
 {
-    for (const LogData &count : m_repeats.TakeEnded(m_monotonic.elapsed(), true))
+    for (const LogData &count : m_repeats.TakeEnded(m_pClock->MonotonicMs(), true))
         Pass(count);
 }
 

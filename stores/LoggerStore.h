@@ -1,15 +1,14 @@
 #pragma once
 
+#include "Clock.h"
 #include "ILogHandler.h"
 #include "LogData.h"
 #include "LogFileWriter.h"
 #include "LogRepeats.h"
 #include "QFStore.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 
@@ -21,7 +20,7 @@ namespace K7V
 /// run's log file by a writer on a thread of its own, and the most recent records are kept in a
 /// small list model. At creation it deletes log files older than 30 days and opens a new file named
 /// after the start time. Handles no actions. A record that comes again and again is written once,
-/// and its repeats as one record with their count when they stop (LogRepeats).
+/// and its repeats as one record with their count when they stop (LogRepeats), by the store's clock.
 ///
 /// LogHandler is called on any thread and only posts; the model is touched on the GUI thread (the
 /// store's), the file on the writer's thread.
@@ -37,8 +36,9 @@ public:
     /// The process-wide instance, created on the first call on the GUI thread.
     static LoggerStore *GetInstance();
 
-    /// The application uses GetInstance(); a separate instance is for tests.
-    explicit LoggerStore(QObject *parent = nullptr);
+    /// The application uses GetInstance(); a separate instance is for tests, which may give it a
+    /// clock of their own (the wall clock without one).
+    explicit LoggerStore(QObject *parent = nullptr, Clock::Ptr_t pClock = Clock::Ptr_t());
     /// Detaches from the log hub, lets the writer finish what was queued, stops it, closes the file.
     ~LoggerStore() override;
 
@@ -81,10 +81,11 @@ private:
     QSListModel *m_pLogModel = nullptr;
     QString m_logFilename;
     LogRepeats m_repeats;
-    QElapsedTimer m_monotonic;
+    // Times the runs of repeats.
+    Clock::Ptr_t m_pClock;
     // Asks for the ended runs while repeats are held; started from the logging threads through
     // the store's event loop, once per watch.
-    QTimer m_repeatsTimer;
+    ClockTimer *m_pRepeatsTimer = nullptr;
     std::atomic<bool> m_bRepeatsWatched{false};
 };
 } // namespace K7V

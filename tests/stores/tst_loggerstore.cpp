@@ -1,4 +1,5 @@
 #include "AppStore.h"
+#include "Clock.h"
 #include "LogData.h"
 #include "LoggerHub.h"
 #include "LoggerStore.h"
@@ -161,7 +162,10 @@ void TestLoggerStore::repeatsAreWrittenOnceWithTheirCount()
     const QString sPerOtherRow = QStringLiteral("\"[WRN] a warning of every other row\"");
     QString logFile;
     {
-        auto store = std::make_unique<LoggerStore>();
+        // Runs end by the store's clock, which stands still but where the test moves it: a pass
+        // however slow is one run.
+        const auto clock = K7V::Clock::CreateManual(QDateTime::currentDateTime());
+        auto store = std::make_unique<LoggerStore>(nullptr, clock);
         logFile = store->GetLogFilename();
         K7V::LoggerHub::Initialize(store.get());
         // A pass over 10,000 rows that warns for each, and for every other one. (A record's kind
@@ -176,6 +180,12 @@ void TestLoggerStore::repeatsAreWrittenOnceWithTheirCount()
         for (int i = 0; i < 3; ++i)
             qCritical("a critical record is never held");
 
+        QTRY_COMPARE(Messages(*store).size(), 6);
+        // The runs go on until a second has passed since their last record.
+        clock->Advance(999);
+        QCoreApplication::processEvents();
+        QCOMPARE(Messages(*store).size(), 6);
+        clock->Advance(1);
         const QStringList counts{sPerRow + " (repeated 9999 more times)", sPerOtherRow + " (repeated 4999 more times)"};
         QTRY_VERIFY2(Messages(*store).contains(counts[0]) && Messages(*store).contains(counts[1]),
                      qPrintable(Messages(*store).join('\n')));
@@ -215,7 +225,8 @@ void TestLoggerStore::heldRepeatsAreWrittenWhenAsked()
 {
     // As the quit begins: the count of a run still going is written then, ahead of what follows.
     const QString sWarning = QStringLiteral("\"[WRN] a warning held at the quit\"");
-    auto store = std::make_unique<LoggerStore>();
+    // Three within a second of the store's clock, which stands still, however slowly they come.
+    auto store = std::make_unique<LoggerStore>(nullptr, K7V::Clock::CreateManual(QDateTime::currentDateTime()));
     K7V::LoggerHub::Initialize(store.get());
     for (int i = 0; i < 3; ++i)
         K7V::Utils::LogWarning({QStringLiteral("a warning held at the quit")});
