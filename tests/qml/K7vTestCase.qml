@@ -139,6 +139,18 @@ TestCase {
             qtest_results.verify(false, message, k7vTestUtil.callerFile(), k7vTestUtil.callerLine())
     }
 
+    // Waits until the window of `item` has drawn a frame begun after this call: the frame is asked
+    // for, so the wait ends once it is drawn. Qt's own waits for whatever frame comes next, and a
+    // window with nothing to change draws none: it waited out its 5 s, and on a crowded machine a
+    // frame still to come could outlast them. Its limit is the other waits' one.
+    function waitForRendering(item, timeout) {
+        if (!qtest_verifyItem(item, "waitForRendering"))
+            throw new Error("QtQuickTest::fail")
+        if (item.Window.window !== null)
+            item.Window.window.update()
+        return qtest_results.waitForRendering(item, k7vWaitLimit(timeout === undefined ? defaultWaitMs : timeout))
+    }
+
     TestUtil {
         id: k7vTestUtil
     }

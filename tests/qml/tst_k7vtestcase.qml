@@ -7,6 +7,10 @@ K7vTestCase {
     id: testCase
 
     name: "K7vTestCase"
+    when: windowShown
+    visible: true
+    width: 100
+    height: 100
 
     QtObject {
         id: holder
@@ -52,5 +56,12 @@ K7vTestCase {
         else
             tryCompare(counted, "value", 2, 0)
         verify(looks <= 4, looks + " looks")
+    }
+
+    // A window with nothing to change draws no frame by itself: the wait asks for one and sees it
+    // drawn, however long that takes.
+    function test_waitForRenderingSeesAFrame() {
+        verify(waitForRendering(testCase))
+        verify(waitForRendering(testCase))
     }
 }
