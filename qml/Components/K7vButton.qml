@@ -49,9 +49,12 @@ Button {
     contentItem: buttonLabel
     background: buttonBackground
 
+    // The parts are the button's children: a user that sets a label or a background of its own
+    // leaves these beside it, drawn unless they hide.
     Text {
         id: buttonLabel
 
+        visible: control.contentItem === buttonLabel
         text: control.text
         font: control.font
         color: control.enabled ? control.textColor : Style.colors.componentDisabledColor
@@ -62,6 +65,8 @@ Button {
 
     Item {
         id: buttonBackground
+
+        visible: control.background === buttonBackground
 
         // Declared before the frame so that it is drawn behind it.
         K7vDropShadow {

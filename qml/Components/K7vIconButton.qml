@@ -57,9 +57,12 @@ Button {
         color: "transparent"
     }
 
+    // A child of the button: a user that sets a content item of its own leaves it beside that one,
+    // drawn unless it hides.
     Text {
         id: glyph
 
+        visible: control.contentItem === glyph
         text: control.text
         font: control.font
         color: !control.enabled ? control.disabledColor

@@ -23,9 +23,12 @@ MenuItem {
     contentItem: itemLabel
     background: itemBackground
 
+    // The parts are the entry's children: a user that sets a label or a background of its own
+    // leaves these beside it, drawn unless they hide.
     Text {
         id: itemLabel
 
+        visible: control.contentItem === itemLabel
         // Room for the base item's check indicator and sub-menu arrow.
         leftPadding: control.indicator ? control.indicator.width : 0
         rightPadding: control.arrow ? control.arrow.width : 0
@@ -40,6 +43,7 @@ MenuItem {
     Rectangle {
         id: itemBackground
 
+        visible: control.background === itemBackground
         implicitWidth: 200
         radius: 3
         color: control.highlighted ? Style.colors.brandColor : "transparent"

@@ -9,7 +9,11 @@ K7vIconButton {
 
     background: tabShape
 
+    // A child of the button: a user that sets a background of its own leaves it beside that one,
+    // drawn unless it hides.
     RoundedRectangle {
         id: tabShape
+
+        visible: control.background === tabShape
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import K7vStyle
 import K7vShared
+import K7vViewHelpers
 import ".."
 
 // Sends one configuration value to a group of transmitters, or to all of them, and shows the running
@@ -9,7 +10,9 @@ import ".."
 // where every gateway can stop a broadcast, stops it when clicked; every other command button stays
 // disabled until the command ends. Keeps no state of its own: all it shows comes from the
 // transmitter store's broadcast status. Commands go out on release only, so Return and Enter, which
-// make a button click without pressing it, send nothing.
+// make a button click without pressing it, send nothing. The keys stay with the command as its
+// button turns into the countdown and back: whichever of the two shows takes them from the other
+// (with the ring after a key), and where it cannot, the named `successor` does.
 Item {
     id: broadcastButton
 
@@ -22,6 +25,8 @@ Item {
     property color buttonHoverColor: Style.colors.highlightColor
     // The font of the countdown.
     property font font: Qt.font({ "family": Style.headingFont, "pixelSize": 16, "bold": false })
+    // The control that takes the keys from the button when neither of its two can.
+    property Item successor: null
 
     readonly property var storeAttributes: Stores.transmitter.attributes
     readonly property var broadcastCountdown: storeValue(Stores.transmitter.mivoBroadcastCountdownKey)
@@ -53,6 +58,19 @@ Item {
                                  undefined)
     }
 
+    // Once the command has started or ended: the button now shown takes the keys where the one now
+    // hidden had them (also while a question over the window has them, which gives them back to
+    // it), else the successor does.
+    function keepKeys() {
+        const window = broadcastButton.Window.window
+        const hidden = activeCommandButton.visible ? commandButton : activeCommandButton
+        const shown = activeCommandButton.visible ? activeCommandButton : commandButton
+        if (window === null || FocusKeeper.keysHolder(window) !== hidden)
+            return
+        if (!FocusKeeper.handTo(shown) && broadcastButton.successor !== null)
+            FocusKeeper.handTo(broadcastButton.successor)
+    }
+
     // The transmitter middleware centres its confirmation on the screen the button is shown on.
     function sendCommand() {
         const nestedItems = { "screen": broadcastButton.Screen }
@@ -61,6 +79,8 @@ Item {
 
     implicitWidth: commandButton.implicitWidth
     implicitHeight: commandButton.implicitHeight
+    // Once the buttons show what the command is.
+    onIsActiveCommandChanged: Qt.callLater(keepKeys) // qmllint disable
 
     K7vButton {
         id: activeCommandButton

@@ -357,6 +357,7 @@ K7vWindow {
                     GroupCommandCell {
                         objectName: "onCell"
                         number: groupRow.number
+                        successor: nameDelegate
                         itemKey: Devices.tx.powerModeKey
                         value: Devices.tx.powerModes.on.mode
                         commandButtonText: Devices.tx.getPowerModeDisplay(value)
@@ -365,6 +366,7 @@ K7vWindow {
                     GroupCommandCell {
                         objectName: "standbyCell"
                         number: groupRow.number
+                        successor: nameDelegate
                         itemKey: Devices.tx.powerModeKey
                         value: Devices.tx.powerModes.standby.mode
                         commandButtonText: Devices.tx.getPowerModeDisplay(value)
@@ -381,6 +383,7 @@ K7vWindow {
                         objectName: "liveCell"
                         visible: groupControlWindow.fAdvancedGroupControl
                         number: groupRow.number
+                        successor: nameDelegate
                         itemKey: Devices.tx.muteModeKey
                         value: Devices.tx.muteModes.live.mode
                         commandButtonText: Devices.tx.getMuteModeDisplay(value)
@@ -392,6 +395,7 @@ K7vWindow {
                         objectName: "muteCell"
                         visible: groupControlWindow.fAdvancedGroupControl
                         number: groupRow.number
+                        successor: nameDelegate
                         itemKey: Devices.tx.muteModeKey
                         value: Devices.tx.muteModes.mute.mode
                         commandButtonText: Devices.tx.getMuteModeDisplay(value)
@@ -408,6 +412,7 @@ K7vWindow {
                         objectName: "storageCell"
                         visible: groupControlWindow.fAdvancedGroupControl
                         number: groupRow.number
+                        successor: nameDelegate
                         itemKey: Devices.tx.powerModeKey
                         value: Devices.tx.powerModes.storage.mode
                         commandButtonText: Devices.tx.getPowerModeDisplay(value)
@@ -438,11 +443,13 @@ K7vWindow {
     }
 
     // One command column of a row: the broadcast button for the group's address, inset by the small
-    // margin on every side. Disabling it disables the whole button, its countdown included.
+    // margin on every side. Disabling it disables the whole button, its countdown included. Its
+    // successor (the row's name) takes the keys where neither the button nor its countdown can.
     component GroupCommandCell: Item {
         id: commandCell
 
         property var number
+        property alias successor: commandButton.successor
         property alias itemKey: commandButton.itemKey
         property alias value: commandButton.value
         property alias commandButtonText: commandButton.commandButtonText

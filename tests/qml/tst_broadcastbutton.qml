@@ -4,6 +4,7 @@ import K7vStyle
 import K7vShared
 import "qrc:/"
 import "qrc:/Components"
+import "FocusWalk.js" as FocusWalk
 
 // Group and broadcast command buttons over a test gateway, with the middleware chain in front of the
 // stores: a command asks first, then the transmitter store counts it down (5 s here) while the
@@ -40,10 +41,15 @@ K7vTestCase {
     Component {
         id: buttonsComponent
 
+        // Away from the window's edges, which would cut a focus ring.
         Column {
             property alias groupMute: groupMute
             property alias groupLive: groupLive
             property alias allMute: allMute
+            property alias successor: successor
+
+            x: 10
+            y: 10
 
             MivoBroadcastButton {
                 id: groupMute
@@ -65,6 +71,13 @@ K7vTestCase {
                 itemKey: Devices.tx.muteModeKey
                 value: Devices.tx.muteModes.live.mode
                 commandButtonText: "LIVE"
+            }
+
+            K7vButton {
+                id: successor
+
+                objectName: "successor"
+                text: "Next"
             }
 
             MivoBroadcastButton {
@@ -196,7 +209,17 @@ K7vTestCase {
         ]
     }
 
-    function test_statusTable(data) {
+    // The texts of `item` and its descendants that are drawn.
+    function drawnTexts(item) {
+        if (!item.visible)
+            return []
+        const own = item.text !== undefined && item.font !== undefined && item.children.length === 0 ? [item.text] : []
+        return own.concat(...Array.from(item.children).map(child => drawnTexts(child)))
+    }
+
+    // Writes the store's broadcast status as the store would (`status` as in test_statusTable's
+    // rows); cleanup() puts back what was there.
+    function setStatus(status) {
         const keys = {
             "available": Stores.transmitter.mivoBroadcastAvailableKey,
             "canStop": Stores.transmitter.mivoBroadcastCanStopKey,
@@ -206,20 +229,59 @@ K7vTestCase {
             "value": Stores.transmitter.mivoActiveBroadcastValueKey
         }
         const attributes = Stores.transmitter.attributes
-        savedStatus = {}
-        for (const name in keys) {
-            savedStatus[keys[name]] = attributes[keys[name]]
-            attributes[keys[name]] = { "attributeType": "status", "value": data.status[name] }
+        if (savedStatus === null) {
+            savedStatus = {}
+            for (const name in keys)
+                savedStatus[keys[name]] = attributes[keys[name]]
         }
+        for (const name in keys)
+            attributes[keys[name]] = { "attributeType": "status", "value": status[name] }
+    }
+
+    function test_statusTable(data) {
+        setStatus(data.status)
         const button = buttons.groupMute
         compare(activeButtonOf(button).visible, data.active)
         compare(commandButtonOf(button).visible, !data.active)
         if (data.active) {
             compare(findChild(activeButtonOf(button), "countdownText").text, "3")
             compare(findChild(activeButtonOf(button), "stopIcon").visible, data.stopIcon)
+            // The countdown and the stop sign, and no label of the button's own.
+            compare(drawnTexts(activeButtonOf(button)), data.stopIcon ? ["3", Style.icons.timesCircle] : ["3"])
         } else {
             compare(commandButtonOf(button).enabled, data.enabled)
         }
+    }
+
+    // The button with the keys (given by a key) turns into the countdown as its command starts: the
+    // countdown has them with the ring, whether it can stop the command or not; and the command
+    // button again as the command ends. Where the button shown cannot take them (the last gateway
+    // went), the successor named takes them.
+    function test_keysStayWithTheCommand_data() {
+        return [
+            { tag: "a command that can be stopped", canStop: true, end: "ended" },
+            { tag: "a command that cannot be stopped", canStop: false, end: "ended" },
+            { tag: "the last gateway went", canStop: true, end: "gone" }
+        ]
+    }
+
+    function test_keysStayWithTheCommand(data) {
+        const button = buttons.groupMute
+        button.successor = buttons.successor
+        const running = { "available": true, "canStop": data.canStop, "countdown": 3, "address": "65281",
+                          "item": "muteMode", "value": 1 }
+        const idle = { "available": true, "canStop": true }
+        const gone = { "available": false, "canStop": false }
+        testCase.Window.window.requestActivate()
+        tryCompare(testCase.Window.window, "active", true)
+        commandButtonOf(button).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_A)
+        const hasKeysWithRing = item => item.activeFocus && FocusWalk.showsRing(item)
+        setStatus(running)
+        tryVerify(() => hasKeysWithRing(activeButtonOf(button)), undefined, "the countdown has the keys with the ring")
+        setStatus(data.end === "ended" ? idle : gone)
+        const next = data.end === "ended" ? commandButtonOf(button) : buttons.successor
+        tryVerify(() => hasKeysWithRing(next), undefined, next.objectName + " has the keys with the ring")
     }
 
     function test_buttonsWaitForAGateway() {
