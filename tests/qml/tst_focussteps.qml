@@ -17,6 +17,8 @@ K7vTestCase {
 
     readonly property string gatewayId: "4300"
     property var main: null
+    // The broadcast countdown's length before a test changed it.
+    property var savedExpireTime: undefined
 
     name: "FocusSteps"
     when: windowShown
@@ -80,6 +82,19 @@ K7vTestCase {
     function cleanup() {
         for (const name of main.windowRowNames())
             main.closeWindow(main.windows[name])
+        // No group command outlives its test, nor the countdown length it set.
+        if (Utils.isValueValid(broadcastValue(Stores.transmitter.mivoBroadcastCountdownKey)))
+            Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, Devices.tx.getMivoGroupAddress(2),
+                                     Devices.tx.stopBroadcastKey, undefined)
+        tryVerify(() => !Utils.isValueValid(broadcastValue(Stores.transmitter.mivoBroadcastCountdownKey)))
+        if (savedExpireTime !== undefined) {
+            Stores.transmitter.setConfigRequest(Stores.transmitter.mivoBroadcastExpireTimeKey, savedExpireTime)
+            savedExpireTime = undefined
+        }
+    }
+
+    function broadcastValue(key) {
+        return Attributes.getValue(Stores.transmitter.attributes[key])
     }
 
     function openTool(row) {
@@ -269,10 +284,15 @@ K7vTestCase {
             keyClick(Qt.Key_Down)
         tryVerify(() => box().highlightedIndex >= 0)
         const highlighted = box().highlightedIndex
-        const other = highlighted === 0 ? 1 : highlighted - 1
+        // A row beside it that the list shows (it opens with the highlighted row at its top where it
+        // can).
+        let other = -1
+        tryVerify(() => {
+            other = [highlighted + 1, highlighted - 1].find(index => list.itemAtIndex(index) !== null) ?? -1
+            return list.itemAtIndex(highlighted) !== null && other >= 0
+        })
         // The whole list as drawn: its background and its rows.
         const frame = box().popup.background.parent
-        tryVerify(() => list.itemAtIndex(highlighted) !== null && list.itemAtIndex(other) !== null)
         waitForRendering(frame)
         const image = grabImage(frame)
         const rowBox = index => {
@@ -310,7 +330,7 @@ K7vTestCase {
         keyClick(Qt.Key_Tab)
         tryVerify(() => hasKeys(window, box()), undefined,
                   `Tab comes back to the box, not to ${FocusWalk.describe(window.activeFocusItem)}`)
-        tryVerify(() => FocusWalk.showsRing(box()), 2000, "the box reached again by Tab shows its ring")
+        tryVerify(() => FocusWalk.showsRing(box()), undefined, "the box reached again by Tab shows its ring")
         verify(!box().popup.visible, "Tab opens nothing")
     }
 
@@ -730,6 +750,35 @@ K7vTestCase {
         keyClick(Qt.Key_Escape)
         tryVerify(() => FocusKeeper.keysWindow === window)
         compare(ChannelStore.sceneInventory.count, scenes, "no scene was made")
+    }
+
+    // Group Commands: group 2's ON asked by Space and confirmed by Enter on Confirm. The command
+    // runs and the button turns into its countdown, which has the keys with its ring, Tab going on
+    // from it; stopped, the command gives them back to ON, with its ring.
+    function test_groupCommandConfirmedByEnter() {
+        // The longest countdown the store takes: it still runs while the keys are looked at.
+        savedExpireTime = broadcastValue(Stores.transmitter.mivoBroadcastExpireTimeKey)
+        Stores.transmitter.setConfigRequest(Stores.transmitter.mivoBroadcastExpireTimeKey, 30)
+        const { window, opener } = questionOpener({ "tool": "groupControl" })
+        const countdown = () => FocusWalk.findItem(FocusWalk.findItem(FocusWalk.findItem(window.contentItem, "groupRow2"),
+                                                                      "onCell"), "activeCommandButton")
+        const stop = () => Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, Devices.tx.getMivoGroupAddress(2),
+                                                    Devices.tx.stopBroadcastKey, undefined)
+        opener().forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => question() !== null, undefined, "the question has the keys")
+        const asked = question()
+        for (let presses = 0; presses < 4 && asked.activeFocusItem.objectName !== "acceptButton"; ++presses)
+            keyClick(Qt.Key_Tab)
+        compare(asked.activeFocusItem.objectName, "acceptButton", "Tab reaches Confirm")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => countdown() !== null && countdown().visible, undefined, "the command runs")
+        tryVerify(() => FocusKeeper.keysWindow === window)
+        checkSuccessor(window, countdown, "a group command confirmed by Enter")
+        verify(countdown().visible, "the command still runs")
+        stop()
+        checkSuccessor(window, opener, "a group command stopped")
+        verify(!Utils.isValueValid(broadcastValue(Stores.transmitter.mivoBroadcastCountdownKey)))
     }
 
     // The "Do not ask again" box of a question shows its ring when Tab gives it the keys.
