@@ -14,9 +14,17 @@ Judged by what the simulator takes (its log lines "MIVO Simulated Gateway took a
   in the same row: the transmitter gets that group, and it has got no power mode before it (a
   transmitter takes requests in the order the application gave them to the gateway).
 
+Part "place", on a 1366 × 768 screen with four simulated gateways: Connected Gateways maximised,
+the last row's Channel list (room below the box for part of it only) opened by a click, the
+pointer left where it clicked: the list opens at its own box, below it, not over it; Enter keeps
+the channel. The pointer then moved to where the list shows an entry and the list opened by keys
+under it, at rest: Enter keeps the channel again. Then the pointer moved over the open list: the
+entry under it is highlighted, and Enter sends that entry, the only channel the gateway gets.
+With a folder given, `gateway-channel-list.png` pictures the list open at its box.
+
 Every wait only catches a hang.
 
-Usage: app_device_combos.py TESSAPHON --sim TESSAPHON_SIM
+Usage: app_device_combos.py TESSAPHON [SHOTS] --sim TESSAPHON_SIM [--part keys|place]
 """
 import re
 import sys
@@ -25,9 +33,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from xharness import (  # noqa: E402
-    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, wait_until)
+    SKIP, App, Checks, Home, XDisplay, check_run, colour_runs, expect_clean_end, take_part, wait_until,
+    window_setting)
 
-from app_device_controls import GATEWAY_LIST_TOP, GATEWAY_ROW_X, write_list_window_settings  # noqa: E402
+from app_device_controls import GATEWAY_LIST_TOP, GATEWAY_ROW, GATEWAY_ROW_X, write_list_window_settings  # noqa: E402
 from transmitter_list import LIST_TOP, ROW_COLOUR, ROW_COLUMN_X, TITLE as TRANSMITTERS_TITLE  # noqa: E402
 
 GATEWAYS_TITLE = "Connected Gateways"
@@ -51,8 +60,8 @@ def first_row_middle(x, wid, column, top):
     return None if not runs else (runs[0][0] + runs[0][1]) // 2
 
 
-def gateway_channels(simulator):
-    return [int(channel) for gateway, channel in GATEWAY_TOOK.findall(simulator.log()) if gateway == GATEWAY_ID]
+def gateway_channels(simulator, gateway_id=GATEWAY_ID):
+    return [int(channel) for gateway, channel in GATEWAY_TOOK.findall(simulator.log()) if gateway == gateway_id]
 
 
 def transmitter_commands(simulator):
@@ -60,8 +69,7 @@ def transmitter_commands(simulator):
 
 
 def open_by_click(x, wid, cx, cy):
-    """Opens the box's list by a click and moves the pointer off it: a list taller than the window
-    opens over the box, and the entry under the pointer would take the highlight."""
+    """Opens the box's list by a click and moves the pointer off it, beside every list."""
     left, top, _, _ = x.geometry(wid)
     x.activate(wid)
     x.click(left + cx, top + cy)
@@ -141,25 +149,152 @@ def transmitter_mode(x, simulator, checks):
                   f"Down on the closed Mode box sent no power mode: {commands}")
 
 
+# The place part's screen, installation and colours: the list's background and its frame.
+PLACE_SCREEN = (1366, 768)
+PLACE_GATEWAYS = 4
+LAST_GATEWAY_ID = "1004"
+LIST_BACKGROUND = (0x20, 0x20, 0x20)
+BOX_INSIDE = (0, 0, 0)
+
+
+def box_in_row(image, row):
+    """(left, right) of the widest run of the box's inside colour across the middle of the row
+    (first, last): the Channel box, the row's only black stretch."""
+    y = (row[0] + row[1]) // 2
+    best, start = None, None
+    for x in range(image.width + 1):
+        inside = x < image.width and image.pixel(x, y) == BOX_INSIDE
+        if inside and start is None:
+            start = x
+        elif not inside and start is not None:
+            if best is None or x - start > best[1] - best[0]:
+                best = (start, x - 1)
+            start = None
+    return best
+
+
+def keys_part(x, home, run_args, checks):
+    write_list_window_settings(home)
+    app = App(x, home, [run_args.binary])
+    simulator = None
+    try:
+        if checks.expect(x.wait_window(GATEWAYS_TITLE) is not None, "the application starts"):
+            simulator = App(x, home, [run_args.sim, "--gateways", "1", "--transmitters", "1"])
+            gateway_channel(x, simulator, checks)
+            transmitter_mode(x, simulator, checks)
+    finally:
+        code = app.stop()
+        if simulator:
+            simulator.stop()
+    expect_clean_end(checks, code, app.log_files() + app.log())
+
+
+def place_part(x, home, run_args, checks):
+    settings = home.after_first_run()
+    settings["windowStartupStates"]["gateway"] = "true"
+    settings["GatewayList"] = window_setting((40, 40, 960, 300))
+    home.write_settings(settings)
+    app = App(x, home, [run_args.binary])
+    simulator = None
+    try:
+        wid = x.wait_window(GATEWAYS_TITLE)
+        if checks.expect(wid is not None and x.drawn(wid), "the application starts"):
+            simulator = App(x, home, [run_args.sim, "--gateways", str(PLACE_GATEWAYS), "--transmitters", "1"])
+            gateway_list_at_its_box(x, wid, simulator, run_args.shots, checks)
+    finally:
+        code = app.stop()
+        if simulator:
+            simulator.stop()
+    expect_clean_end(checks, code, app.log_files() + app.log())
+
+
+def gateway_list_at_its_box(x, wid, simulator, shots, checks):
+    if not checks.expect(x.window_menu(wid, "x") and wait_until(
+            lambda: x.has_states(wid, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")),
+            "Connected Gateways is maximised"):
+        return
+
+    def listed_rows(image):
+        found = colour_runs(image, GATEWAY_ROW_X, GATEWAY_LIST_TOP, image.height, GATEWAY_ROW)
+        return tuple(found) if len(found) == PLACE_GATEWAYS and box_in_row(image, found[-1]) else None
+    image = x.settled(wid, key=listed_rows)
+    if not checks.expect(image is not None, f"the {PLACE_GATEWAYS} simulated gateways are listed"):
+        return
+    row = listed_rows(image)[-1]
+    left, right = box_in_row(image, row)
+    box_height = row[1] - row[0] - 9
+    middle = ((left + right) // 2, (row[0] + row[1]) // 2)
+    below = row[1] - 1
+    # Inside the list, right of its entries' texts.
+    inside = right - 12
+    origin = x.geometry(wid)
+
+    def on_screen(point):
+        return origin[0] + point[0], origin[1] + point[1]
+
+    checks.expect(image.height - below < 16 * box_height,
+                  f"the room below the last row's box takes part of the list only ({image.height - below} px)")
+
+    def list_place(shown):
+        """Whether the list shows below the box and whether it covers the box; None while it shows at
+        neither."""
+        under = shown.pixel(inside, below + 4) == LIST_BACKGROUND
+        over = shown.pixel(left + 3, middle[1]) != BOX_INSIDE
+        return (under, over) if under or over else None
+
+    def opened(what):
+        shown = wait_until(lambda: list_place(x.grab(wid))) and x.settled(wid, key=list_place)
+        return checks.expect(shown is not None and list_place(shown) == (True, False),
+                             f"{what}: the list hangs below its own box, which stays in sight "
+                             f"({shown and list_place(shown)})")
+
+    def closed():
+        return checks.expect(wait_until(lambda: list_place(x.grab(wid)) is None), "Enter closes the list")
+
+    # A click, the pointer left on the box.
+    x.activate_and_wait(wid)
+    x.click(*on_screen(middle))
+    if opened("opened by a click") and shots:
+        x.screenshot(shots / "gateway-channel-list.png", wid)
+    x.key("Return")
+    closed()
+
+    # The pointer moved to where the list shows an entry, then the list opened by keys under it.
+    rest = (middle[0], below + 100)
+    x.xdotool("mousemove", "--sync", *on_screen(rest))
+    x.key("alt+Down")
+    opened("opened by Alt+Down under the pointer at rest")
+    x.key("Return")
+    closed()
+
+    # The pointer moved over the open list: the entry under it is taken by Enter.
+    x.key("alt+Down")
+    opened("opened by Alt+Down again")
+    x.xdotool("mousemove", "--sync", *on_screen((rest[0] + 3, rest[1] + 2)))
+    x.key("Return")
+    checks.expect(wait_until(lambda: gateway_channels(simulator, LAST_GATEWAY_ID)),
+                  "the entry under a pointer moved over the list, by Enter, reaches the gateway")
+    taken = gateway_channels(simulator, LAST_GATEWAY_ID)
+    checks.expect(len(taken) == 1,
+                  f"the Enters on the lists opened under a pointer at rest kept the channel: the gateway got {taken}")
+
+
 def main():
-    run_args = check_run(sys.argv[1:], sim_needed=True)
+    args = sys.argv[1:]
+    known, chosen = take_part(args, ["keys", "place"], "app_device_combos.py TESSAPHON [SHOTS] --sim SIM "
+                                                       "[--part {parts}]")
+    if not known:
+        return 2
+    run_args = check_run(args, sim_needed=True)
     if run_args is None:
         return SKIP
     checks = Checks()
-    with XDisplay(1920, 1080) as x, Home() as home:
-        write_list_window_settings(home)
-        app = App(x, home, [run_args.binary])
-        simulator = None
-        try:
-            if checks.expect(x.wait_window(GATEWAYS_TITLE) is not None, "the application starts"):
-                simulator = App(x, home, [run_args.sim, "--gateways", "1", "--transmitters", "1"])
-                gateway_channel(x, simulator, checks)
-                transmitter_mode(x, simulator, checks)
-        finally:
-            code = app.stop()
-            if simulator:
-                simulator.stop()
-        expect_clean_end(checks, code, app.log_files() + app.log())
+    for part, screen, run_part in (("keys", (1920, 1080), keys_part), ("place", PLACE_SCREEN, place_part)):
+        if chosen not in (None, part):
+            continue
+        print(f"--- {part}", flush=True)
+        with XDisplay(*screen) as x, Home() as home:
+            run_part(x, home, run_args, checks)
     return checks.result("app_device_combos")
 
 
