@@ -48,11 +48,12 @@ def check_locale(runner, qml_file, dump, locale):
                 name, _, text = rest.partition(" ")
                 orders.append((name, json.loads(text)))
         expect(len(orders) == 18, f"{locale}: the step exported under 18 sorts ({len(orders)})")
-        for name, view in orders:
-            workbook = Path(home) / name
-            dumped = subprocess.run(["/usr/bin/python3", dump, str(workbook)], capture_output=True, text=True,
-                                    check=True)
-            sheets = {sheet["name"]: sheet for sheet in json.loads(dumped.stdout)["sheets"]}
+        # One reader for every workbook of the locale: a line each, in order.
+        dumped = subprocess.run(["/usr/bin/python3", dump, *[str(Path(home) / name) for name, _ in orders]],
+                                capture_output=True, text=True, check=True).stdout.splitlines()
+        expect(len(dumped) == len(orders), f"{locale}: every workbook is read ({len(dumped)})")
+        for (name, view), text in zip(orders, dumped):
+            sheets = {sheet["name"]: sheet for sheet in json.loads(text)["sheets"]}
             channels = next((s for n, s in sheets.items() if "channel" in n.lower()), None)
             frequencies = next((s for n, s in sheets.items() if "freq" in n.lower()), None)
             levels = view["levels"]
