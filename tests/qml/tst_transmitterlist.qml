@@ -83,7 +83,6 @@ K7vTestCase {
             findChild(window.contentItem, "searchField").text = "^(" + ids.join("|") + ")$"
             tryCompare(listOf(window).view, "count", ids.length)
         }
-        wait(200)
         return window
     }
 
