@@ -11,12 +11,16 @@ import "FocusWalk.js" as FocusWalk
 // successor named for the step (the control itself, the entry row's first field, the opener), which
 // is drawn inside its window with its ring, and the next Tab goes on to the stop after it in reading
 // order (Shift+Tab comes back). A question opens with the ring on its safe answer, and gives the keys
-// back to the control that opened it, in its window, however it ends.
+// back to the control that opened it, in its window, however it ends. The rows of a table share one
+// main window and session, each looking at a control of its own: the window is made for each test
+// function, not for each row (and anew after a row that failed).
 K7vTestCase {
     id: testCase
 
     readonly property string gatewayId: "4300"
+    // The main window, and the test function it was made for.
     property var main: null
+    property string mainFor: ""
     // The broadcast countdown's length before a test changed it.
     property var savedExpireTime: undefined
 
@@ -50,14 +54,21 @@ K7vTestCase {
     }
 
     function cleanupTestCase() {
+        dropMain()
         verify(TestDevices.removeReceiver("axientReceiver", "rx-steps"))
         verify(TestDevices.removeGateway(gatewayId))
     }
 
     // A session with two frequencies and a scene holding the first two channels; channel 1 has
-    // transmitter 17. Then the
-    // main window, the whole of a 1024 × 576 screen.
+    // transmitter 17. Then the main window, the whole of a 1024 × 576 screen. The next row of a
+    // table has the window of the row before, its tool windows closed, active again.
     function init() {
+        if (main !== null && mainFor === qtest_results.functionName) {
+            main.requestActivate()
+            tryCompare(main, "active", true)
+            return
+        }
+        dropMain()
         verify(linkedSession.start())
         AppActions.AddSceneToInventory({ "name": "Act 1" })
         const scene = ChannelStore.FindScene(Scenes.indexKey, 0)
@@ -66,10 +77,8 @@ K7vTestCase {
         for (let slot = 1; slot <= 4; ++slot)
             AppActions.AddChannelToInventory({ "slotIndex": slot, "name": "Ch " + slot, "group": 1,
                                                "txId": slot === 1 ? "17" : "" }, slot <= 2 ? [scene] : [])
-        const component = Qt.createComponent("qrc:/Main.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        main = createTemporaryObject(component, testCase)
-        verify(main)
+        makeMain()
+        mainFor = qtest_results.functionName
         main.width = 1024
         main.height = 576
         main.requestActivate()
@@ -79,9 +88,31 @@ K7vTestCase {
         waitForRendering(main.contentItem)
     }
 
+    function makeMain() {
+        const component = Qt.createComponent("qrc:/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        main = component.createObject(testCase)
+        verify(main)
+    }
+
+    // The main window goes, with its middleware chain: a session started afterwards reaches the
+    // stores directly.
+    function dropMain() {
+        if (main === null)
+            return
+        const gone = main
+        main.destroy()
+        main = null
+        mainFor = ""
+        tryVerify(() => gone.objectName === undefined, undefined, "the main window is gone")
+    }
+
     function cleanup() {
         for (const name of main.windowRowNames())
             main.closeWindow(main.windows[name])
+        // A row that failed may have left anything open: the next row gets a window of its own.
+        if (qtest_results.failed)
+            mainFor = ""
         // No group command outlives its test, nor the countdown length it set.
         if (Utils.isValueValid(broadcastValue(Stores.transmitter.mivoBroadcastCountdownKey)))
             Devices.setConfigRequest(Devices.tx.mivoTransmitterFamily, Devices.tx.getMivoGroupAddress(2),
@@ -801,9 +832,9 @@ K7vTestCase {
     // At the first start the link ID question opens by itself; a link ID typed and Enter close it,
     // and the keys go to the link button, with its ring.
     function test_firstStartLinkIdEnter() {
-        main.destroy()
+        dropMain()
         Stores.transmitter.setConfigRequest(Stores.transmitter.linkIdKey, Devices.tx.linkIdUnsecured)
-        main = createTemporaryObject(Qt.createComponent("qrc:/Main.qml"), testCase)
+        makeMain()
         main.requestActivate()
         tryCompare(main, "active", true)
         const field = findChild(main, "linkIdField")
