@@ -223,6 +223,9 @@ K7vTestCase {
     }
 
     function test_pickerChoiceByKeys(data) {
+        // A choice changes the session (a channel's transmitter, which then takes requests): the next
+        // row starts from a window and session of its own.
+        mainFor = ""
         const { window, box } = picker(data)
         const shown = box().displayText
         box().forceActiveFocus(Qt.TabFocusReason)
