@@ -242,34 +242,50 @@ def gateway_list_at_its_box(x, wid, simulator, shots, checks):
         over = shown.pixel(left + 3, middle[1]) != BOX_INSIDE
         return (under, over) if under or over else None
 
+    # What the two points show with no list: the list area's own colour and the box's inside.
+    empty = (image.pixel(inside, below + 4), image.pixel(left + 3, middle[1]))
+
+    def points(shown):
+        return shown.pixel(inside, below + 4), shown.pixel(left + 3, middle[1])
+
     def opened(what):
-        shown = wait_until(lambda: list_place(x.grab(wid))) and x.settled(wid, key=list_place)
-        return checks.expect(shown is not None and list_place(shown) == (True, False),
-                             f"{what}: the list hangs below its own box, which stays in sight "
-                             f"({shown and list_place(shown)})")
+        """The list, once it has faded in, hangs below the box and leaves the box in sight. False when
+        no list showed at all (the steps after it would wait for nothing)."""
+        shown = wait_until(lambda: list_place(x.grab(wid))) and x.settled(wid, key=points)
+        checks.expect(shown is not None and list_place(shown) == (True, False),
+                      f"{what}: the list hangs below its own box, which stays in sight ({shown and list_place(shown)})")
+        return shown is not None
 
     def closed():
-        return checks.expect(wait_until(lambda: list_place(x.grab(wid)) is None), "Enter closes the list")
+        """The list has faded out: a key now reaches the closed box."""
+        return checks.expect(wait_until(lambda: points(x.grab(wid)) == empty)
+                             and x.settled(wid, key=points) is not None, "Enter closes the list")
 
     # A click, the pointer left on the box.
     x.activate_and_wait(wid)
     x.click(*on_screen(middle))
-    if opened("opened by a click") and shots:
+    if not opened("opened by a click"):
+        return
+    if shots:
         x.screenshot(shots / "gateway-channel-list.png", wid)
     x.key("Return")
-    closed()
+    if not closed():
+        return
 
     # The pointer moved to where the list shows an entry, then the list opened by keys under it.
     rest = (middle[0], below + 100)
     x.xdotool("mousemove", "--sync", *on_screen(rest))
     x.key("alt+Down")
-    opened("opened by Alt+Down under the pointer at rest")
+    if not opened("opened by Alt+Down under the pointer at rest"):
+        return
     x.key("Return")
-    closed()
+    if not closed():
+        return
 
     # The pointer moved over the open list: the entry under it is taken by Enter.
     x.key("alt+Down")
-    opened("opened by Alt+Down again")
+    if not opened("opened by Alt+Down again"):
+        return
     x.xdotool("mousemove", "--sync", *on_screen((rest[0] + 3, rest[1] + 2)))
     x.key("Return")
     checks.expect(wait_until(lambda: gateway_channels(simulator, LAST_GATEWAY_ID)),
