@@ -356,13 +356,13 @@ K7vWindow {
             window.showActivated()
     }
 
+    // Brings an open tool window back to the person, with the keys typed from now on.
     function raiseWindow(window) {
         if (window.visibility === Window.Minimized) {
             window.showNormal()
             return
         }
-        window.raise()
-        window.requestActivate()
+        window.activateWithKeys()
     }
 
     function closeWindow(windowData) {

@@ -8,9 +8,9 @@ import K7vViewHelpers
 // message are the application's own texts and may hold rich text: anything from a user, a file or
 // a device placed into them must be escaped first.
 // It belongs to the window the person acted in (`transientParent`, set by whoever creates it): the
-// window manager keeps it in front of that window. However it closes (a button, Enter, Escape, the
-// window's close), that window is made active again and the control that had the keys as the dialog
-// opened gets them back, with the ring when a key ended it (`FocusKeeper.watchQuestion`).
+// window manager keeps it in front of that window. However it closes (a button, Enter, Escape,
+// Alt+F4), that window is made active again and the control that had the keys as the dialog opened
+// gets them back, with the ring when a key ended it: the focus keeper does so for every dialog window.
 // It opens with the keys and the ring on `defaultButton`; Enter clicks the button that has the
 // keyboard, else `defaultButton`.
 Window {
@@ -89,8 +89,6 @@ Window {
     onVisibleChanged: {
         if (!visible)
             return
-        // Whoever destroys the dialog as it closes, the keeper gives the keys back as it hides.
-        FocusKeeper.watchQuestion(dialog)
         // The dialog may be gone by the time the call runs. The default button shows its ring also
         // when the window manager makes the dialog active only later.
         Qt.callLater(() => { // qmllint disable type

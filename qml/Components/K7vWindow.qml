@@ -79,10 +79,18 @@ ApplicationWindow {
             show()
     }
 
-    // Shows the window as it was last left and asks for the keyboard for it: the platform hands it
-    // over once the window manager has mapped the window.
+    // Shows the window as it was last left and asks for the keyboard for it (`activateWithKeys`).
     function showActivated() {
         showAsLeft()
+        activateWithKeys()
+    }
+
+    // Raises the window and asks for the keyboard for it: the platform hands it over once the window
+    // manager has mapped and activated the window. The person types on meanwhile: every key typed
+    // from now on, into whichever window still has the keys, reaches the window's first control.
+    function activateWithKeys() {
+        if (!window.hasKeys)
+            FocusKeeper.holdKeys(window)
         raise()
         requestActivate()
     }

@@ -1,6 +1,6 @@
 #include "FocusInput.h"
 
-#include <QQuickWindow>
+#include <QWindow>
 
 namespace K7V
 {
@@ -11,7 +11,7 @@ bool FocusInput::IsInputKey(int key)
            key != Qt::Key_Super_R;
 }
 
-void FocusInput::Note(const QQuickWindow *window, bool byKeys)
+void FocusInput::Note(const QWindow *window, bool byKeys)
 {
     if (window == nullptr)
         return;
@@ -22,20 +22,31 @@ void FocusInput::Note(const QQuickWindow *window, bool byKeys)
     m_latest = window;
 }
 
-void FocusInput::NoteAnswer(const QQuickWindow *owner, bool byKeys)
+void FocusInput::NoteAnswer(const QWindow *owner, bool byKeys)
 {
     if (owner != nullptr)
         m_inputs.insert(owner, {owner, byKeys});
 }
 
-bool FocusInput::ByKeys(const QQuickWindow *window) const
+bool FocusInput::HasInput(const QWindow *window) const
+{
+    const auto found = m_inputs.constFind(window);
+    return found != m_inputs.cend() && !found->window.isNull();
+}
+
+bool FocusInput::ByKeys(const QWindow *window) const
 {
     // A record whose window is gone was another window's at the same address.
     const auto found = m_inputs.constFind(window);
     return found != m_inputs.cend() && !found->window.isNull() && found->byKeys;
 }
 
-bool FocusInput::ClosedByKeyBefore(const QQuickWindow *window) const
+bool FocusInput::LatestByKeys() const
+{
+    return m_latest != nullptr && m_inputs.value(m_latest).byKeys;
+}
+
+bool FocusInput::ClosedByKeyBefore(const QWindow *window) const
 {
     const Input latest = m_inputs.value(m_latest);
     if (m_latest == nullptr || !latest.byKeys)
@@ -45,7 +56,7 @@ bool FocusInput::ClosedByKeyBefore(const QQuickWindow *window) const
     return m_latest != window && !latest.window->isVisible();
 }
 
-void FocusInput::Forget(const QQuickWindow *window)
+void FocusInput::Forget(const QWindow *window)
 {
     if (window != m_latest)
         m_inputs.remove(window);

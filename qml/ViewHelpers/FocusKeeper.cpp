@@ -32,7 +32,11 @@ FocusKeeper *FocusKeeper::Instance()
     keeper = new FocusKeeper(application);
     application->installEventFilter(keeper);
     if (auto *gui = qobject_cast<QGuiApplication *>(application))
+    {
         connect(gui, &QGuiApplication::focusWindowChanged, keeper, &FocusKeeper::keysWindowChanged);
+        // The window server sends the keys to the window it named; keys typed before go where they went.
+        connect(gui, &QGuiApplication::focusWindowChanged, keeper, [keeper] { keeper->m_heldKeys.EndTaking(); });
+    }
     return keeper;
 }
 
@@ -105,7 +109,7 @@ QQuickItem *FocusKeeper::keysHolder(QQuickWindow *window) const
 
 void FocusKeeper::watchQuestion(QQuickWindow *question)
 {
-    m_return.WatchQuestion(question);
+    m_return.Shown(question);
 }
 
 void FocusKeeper::giveBack(QQuickWindow *question, QQuickWindow *owner, QQuickItem *opener)
@@ -124,11 +128,12 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        auto *window = qobject_cast<QQuickWindow *>(watched);
+        auto *window = qobject_cast<QWindow *>(watched);
         if (window == nullptr)
             break;
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        if (m_heldKeys.Take(window, keyEvent))
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        if (quickWindow != nullptr && m_heldKeys.Take(quickWindow, keyEvent))
             return true;
         if (event->type() == QEvent::KeyRelease)
             break;
@@ -137,35 +142,45 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         {
             m_input.Note(window, true);
             // No key acts on a control out of sight.
-            m_rows.BeforeKey(window);
+            if (quickWindow != nullptr)
+                m_rows.BeforeKey(quickWindow);
         }
-        return m_tabChain.TabKey(window, keyEvent);
+        return quickWindow != nullptr && m_tabChain.TabKey(quickWindow, keyEvent);
     }
     case QEvent::ShortcutOverride: {
         // A key a shortcut takes (a dialog's Escape and Enter) never reaches its window as a key
         // press: the control with the keys is asked first.
         auto *item = qobject_cast<QQuickItem *>(watched);
-        auto *window = item != nullptr ? item->window() : qobject_cast<QQuickWindow *>(watched);
-        if (window != nullptr && FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
+        QWindow *window = item != nullptr ? item->window() : qobject_cast<QWindow *>(watched);
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (window != nullptr && FocusInput::IsInputKey(keyEvent->key()))
         {
             Follow(window);
             m_input.Note(window, true);
         }
-        break;
+        // A key taken for a window that opens comes as a key press, where it is taken.
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+        return quickWindow != nullptr && m_heldKeys.TakesForOpening(quickWindow, keyEvent);
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+        if (auto *window = qobject_cast<QWindow *>(watched))
         {
             Follow(window);
             m_input.Note(window, false);
+            m_heldKeys.EndTaking();
         }
         break;
     case QEvent::FocusIn:
         if (auto *item = qobject_cast<QQuickItem *>(watched))
             FocusIn(item, static_cast<QFocusEvent *>(event));
+        break;
+    // Every dialog window, ours or the toolkit's (a file dialog), on one road back.
+    case QEvent::Show:
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            m_return.Shown(window);
         break;
     default:
         break;
@@ -173,16 +188,21 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void FocusKeeper::Follow(QQuickWindow *window)
+void FocusKeeper::Follow(QWindow *window)
 {
     if (m_windows.contains(window))
         return;
     m_windows.insert(window);
-    connect(window, &QObject::destroyed, this, [this, window] {
+    // Named as the window it is while it lives: once destroyed it is no Qt Quick window any more.
+    const QQuickWindow *quickWindow = qobject_cast<QQuickWindow *>(window);
+    connect(window, &QObject::destroyed, this, [this, window, quickWindow] {
         m_windows.remove(window);
         m_input.Forget(window);
-        m_rows.Forget(window);
-        m_heldKeys.Forget(window);
+        if (quickWindow != nullptr)
+        {
+            m_rows.Forget(quickWindow);
+            m_heldKeys.Forget(quickWindow);
+        }
     });
 }
 

@@ -97,7 +97,7 @@ private:
     explicit FocusKeeper(QObject *parent);
 
     /// Drops what every part keeps for `window` once it is destroyed.
-    void Follow(QQuickWindow *window);
+    void Follow(QWindow *window);
     void FocusIn(QQuickItem *item, const QFocusEvent *event);
 
     FocusInput m_input;
@@ -107,6 +107,6 @@ private:
     FocusTabChain m_tabChain;
     FocusHeldKeys m_heldKeys;
     // The windows whose records are dropped as they are destroyed.
-    QSet<const QQuickWindow *> m_windows;
+    QSet<const QWindow *> m_windows;
 };
 } // namespace K7V

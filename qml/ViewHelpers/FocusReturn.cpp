@@ -6,12 +6,28 @@
 #include "FocusRing.h"
 #include "FocusRowFollower.h"
 
-#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace K7V
 {
+namespace
+{
+// The window a dialog stands for: the first Qt Quick window among its transient parents; null for a
+// window of another type, which stands for itself.
+QQuickWindow *ownerOf(const QWindow *window)
+{
+    if (window->type() != Qt::Dialog && window->type() != Qt::Sheet)
+        return nullptr;
+    for (QWindow *parent = window->transientParent(); parent != nullptr; parent = parent->transientParent())
+    {
+        if (auto *owner = qobject_cast<QQuickWindow *>(parent))
+            return owner;
+    }
+    return nullptr;
+}
+} // namespace
+
 FocusReturn::FocusReturn(QObject *context, FocusInput &input, FocusRing &ring, FocusRowFollower &rows,
                          std::function<void(QQuickWindow *)> follow)
     : m_context(context), m_input(input), m_ring(ring), m_rows(rows), m_follow(std::move(follow))
@@ -38,39 +54,65 @@ QQuickItem *FocusReturn::KeysHolder(QQuickWindow *window) const
     return FocusItems::IsStop(last) && last->window() == window ? last : nullptr;
 }
 
-void FocusReturn::WatchQuestion(QQuickWindow *question)
+void FocusReturn::Shown(QWindow *window)
 {
-    if (question == nullptr || m_questions.contains(question))
+    if (window == nullptr || m_questions.contains(window))
         return;
-    auto *owner = qobject_cast<QQuickWindow *>(question->transientParent());
-    const QPointer<QQuickWindow> guardedOwner(owner);
-    const QPointer<QQuickItem> opener(KeysHolder(owner));
-    m_questions.insert(question, QObject::connect(question, &QWindow::visibleChanged, m_context,
-                                                  [this, question, guardedOwner, opener](bool visible) {
-                                                      if (visible)
-                                                          return;
-                                                      QObject::disconnect(m_questions.take(question));
-                                                      AfterQuestion(question, guardedOwner, opener);
-                                                  }));
-    QObject::connect(question, &QObject::destroyed, m_context, [this, question] {
-        if (m_questions.contains(question))
-            QObject::disconnect(m_questions.take(question));
-    });
+    QQuickWindow *owner = ownerOf(window);
+    if (owner == nullptr)
+        return;
+    // Its answer is the first input it gets from now on.
+    m_input.Forget(window);
+    // Heard as it is hidden, before the window manager hears of it: the owner is asked to become
+    // active while the dialog is still mapped, so the window manager hands it no other window
+    // meanwhile (the main window under a tool window). Whoever closes or destroys it.
+    const QMetaObject::Connection watch =
+        QObject::connect(window, &QWindow::visibleChanged, m_context, [this, window](bool visible) {
+            if (!visible)
+                Hidden(window);
+        });
+    m_questions.insert(window, {owner, KeysHolder(owner), watch});
+    QObject::connect(window, &QObject::destroyed, m_context, [this, window] { Hidden(window); });
 }
 
-void FocusReturn::AfterQuestion(QQuickWindow *question, QQuickWindow *owner, QQuickItem *opener)
+void FocusReturn::Hidden(QWindow *window)
+{
+    const auto found = m_questions.constFind(window);
+    if (found == m_questions.cend())
+        return;
+    const Question question = *found;
+    m_questions.erase(found);
+    QObject::disconnect(question.watch);
+    AfterQuestion(window, question.owner, question.opener);
+}
+
+bool FocusReturn::EndedByKey(const QWindow *question) const
+{
+    if (m_input.HasInput(question))
+        return m_input.ByKeys(question);
+    // No key or press of its own: a window without a frame has no close button, so the window
+    // manager closed it for a key (Alt+F4); else the person's last step elsewhere decides.
+    return (question->flags() & Qt::FramelessWindowHint) || m_input.LatestByKeys();
+}
+
+void FocusReturn::AfterQuestion(QWindow *question, QQuickWindow *owner, QQuickItem *opener)
 {
     QQuickWindow *window = opener != nullptr && opener->window() != nullptr ? opener->window() : owner;
     if (window == nullptr)
         return;
     m_follow(window);
     // The person's answer is the window's last input: a click gives the keys back without the ring.
-    const bool byKeys = question != nullptr && m_input.ByKeys(question);
+    const bool byKeys = question != nullptr && EndedByKey(question);
     m_input.NoteAnswer(window, byKeys);
     if (FocusItems::IsStop(opener) && opener->window() == window)
     {
         m_rows.NoteStop(window, opener);
         m_ring.Give(opener, byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+    else if (!m_rows.ReturnToLastStop(window) && !FocusItems::IsStop(KeysHolder(window)))
+    {
+        // The opener went meanwhile and nothing is named after it: the window's own first control.
+        m_rows.GiveFirstStop(window);
     }
     // The window manager may make another window active as the question closes (the main window
     // under a tool window).

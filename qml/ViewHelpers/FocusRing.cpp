@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace K7V
 {
@@ -30,7 +31,18 @@ void FocusRing::Remember(QQuickItem *item, Qt::FocusReason reason)
 void FocusRing::Give(QQuickItem *item, Qt::FocusReason reason)
 {
     Remember(item, reason);
-    item->forceActiveFocus(reason);
+    // A control that has the keys already hears of no change: it takes the ring for a key here.
+    if (item->hasActiveFocus())
+        ShowRing(item, reason);
+    else
+        item->forceActiveFocus(reason);
+}
+
+void FocusRing::ShowRing(QQuickItem *item, Qt::FocusReason reason)
+{
+    if (IsKeyboardReason(reason) && item->metaObject()->indexOfProperty("focusReason") >= 0 &&
+        !IsKeyboardReason(Qt::FocusReason(item->property("focusReason").toInt())))
+        item->setProperty("focusReason", reason);
 }
 
 void FocusRing::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason reason)
@@ -42,6 +54,11 @@ void FocusRing::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason 
     bool revealed = IsKeyboardReason(reason);
     if (reason == Qt::ActiveWindowFocusReason && m_input.ClosedByKeyBefore(window))
     {
+        shown = Qt::TabFocusReason;
+    }
+    else if (reason == Qt::PopupFocusReason && m_input.ByKeys(window))
+    {
+        // A popup (a picker, a list) closed by a key.
         shown = Qt::TabFocusReason;
     }
     else if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
@@ -65,9 +82,8 @@ void FocusRing::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason 
         [guarded, shown, ringed, revealed] {
             if (!guarded || !guarded->hasActiveFocus())
                 return;
-            if (ringed && guarded->metaObject()->indexOfProperty("focusReason") >= 0 &&
-                !IsKeyboardReason(Qt::FocusReason(guarded->property("focusReason").toInt())))
-                guarded->setProperty("focusReason", shown);
+            if (ringed)
+                ShowRing(guarded, shown);
             if (revealed)
                 FocusReveal::Reveal(guarded);
         },

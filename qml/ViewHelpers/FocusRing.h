@@ -15,8 +15,8 @@ class FocusInput;
 /// Each control's reason for its last focus is kept. GUI thread only.
 ///
 /// - A control that gets the keys back (its window active again, a popup closed) shows the ring as
-///   it did when it last had them; a window made active again because the person closed another one
-///   by a key (Escape, Enter) shows it too.
+///   it did when it last had them; after a popup (a picker, a list) closed by a key, and in a window
+///   made active again because the person closed another one by a key (Escape, Enter), it shows it.
 /// - A control given the keys by the program after a step of the person's (a successor, a first
 ///   control) shows it when that step came by a key, and is scrolled into view as after Tab.
 /// - A control given the keys as a window opens shows the ring for its reason however late the
@@ -36,8 +36,11 @@ public:
     /// Notes `reason` as the reason `item` got the keys for.
     void Remember(QQuickItem *item, Qt::FocusReason reason);
     /// Gives `item` the keys for `reason`, noted also for when its window is made active only later
-    /// (a control given the keys in a window that is not active hears of it only then).
+    /// (a control given the keys in a window that is not active hears of it only then); one that has
+    /// them already shows the ring for a key.
     void Give(QQuickItem *item, Qt::FocusReason reason);
+    /// Shows `item`'s ring where `reason` is a key's and it shows none yet.
+    static void ShowRing(QQuickItem *item, Qt::FocusReason reason);
     /// As `item` got the keys in `window` for `reason` (no click, no row made current): notes the
     /// reason it shows, and once the change is done sets its ring and scrolls it into view where
     /// that reason asks for it.

@@ -31,6 +31,34 @@ QQuickItem *stopNamed(QQuickItem *item, const QString &name)
     }
     return nullptr;
 }
+
+// The row at `index` of the list, shown; null when it shows none there. A row the list let go as it
+// moved out of sight is shown again, unless a person moves the list and `show` is false.
+QQuickItem *rowShownAt(QQuickItem *list, int index, bool show)
+{
+    const auto rowShown = [list, index]() -> QQuickItem * {
+        const QQuickItem *content = FocusItems::ItemProperty(list, "contentItem");
+        for (QQuickItem *row : content != nullptr ? content->childItems() : QList<QQuickItem *>())
+        {
+            const QVariant rowIndex = row->property("index");
+            if (rowIndex.isValid() && rowIndex.toInt() == index && row->isVisible())
+                return row;
+        }
+        return nullptr;
+    };
+    QQuickItem *row = rowShown();
+    if (row == nullptr && (show || !list->property("moving").toBool()))
+    {
+        if (show)
+            QMetaObject::invokeMethod(list, "cancelFlick");
+        const int contain = FocusItems::EnumValue(list, "PositionMode", "Contain");
+        if (contain >= 0)
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+        QMetaObject::invokeMethod(list, "forceLayout");
+        row = rowShown();
+    }
+    return row;
+}
 } // namespace
 
 FocusRowFollower::FocusRowFollower(QObject *context, FocusRing &ring, const FocusInput &input)
@@ -52,9 +80,10 @@ void FocusRowFollower::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::Focus
     QQuickItem *stop = FocusItems::StopHolding(item);
     const QQuickItem *last = m_lastStop.value(window);
     // The window active again gives the keys back to what its scopes name; where that is not the stop
-    // that had them (its row went meanwhile, behind a question), they go back to that one.
-    const bool elsewhere = reason == Qt::ActiveWindowFocusReason && stop != nullptr && stop != last &&
-                           (last != nullptr || m_lastPlace.contains(window));
+    // that had them (its row went meanwhile, behind a question), they go back to that one, or its
+    // successor; where they rest on nothing, to the window's first control.
+    const bool elsewhere = reason == Qt::ActiveWindowFocusReason && (stop == nullptr || stop != last) &&
+                           (m_lastStop.contains(window) || m_lastPlace.contains(window));
     if (elsewhere)
     {
         const QPointer<QQuickWindow> guarded(window);
@@ -62,8 +91,10 @@ void FocusRowFollower::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::Focus
         QMetaObject::invokeMethod(
             m_context,
             [this, guarded, given] {
-                if (guarded && given && guarded->activeFocusItem() == given)
-                    ReturnToLastStop(guarded);
+                if (!guarded || !given || guarded->activeFocusItem() != given)
+                    return;
+                if (!ReturnToLastStop(guarded) && FocusItems::StopHolding(given) == nullptr)
+                    GiveFirstStop(guarded);
             },
             Qt::QueuedConnection);
     }
@@ -103,11 +134,18 @@ void FocusRowFollower::BeforeKey(QQuickWindow *window)
         FocusReveal::Reveal(stop);
 }
 
+void FocusRowFollower::GiveFirstStop(QQuickWindow *window)
+{
+    if (QQuickItem *first = FocusTabChain::FirstStopIn(window->contentItem()))
+        m_ring.Give(first, Qt::TabFocusReason);
+}
+
 void FocusRowFollower::Forget(const QQuickWindow *window)
 {
     m_lastStop.remove(window);
     m_lastPlace.remove(window);
-    m_placeWatch.remove(window);
+    for (const QMetaObject::Connection &watch : m_placeWatch.take(window))
+        QObject::disconnect(watch);
 }
 
 void FocusRowFollower::FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason)
@@ -143,8 +181,21 @@ void FocusRowFollower::FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::F
                                          QObject::connect(stop, &QQuickItem::visibleChanged, m_context, takeOver)};
     // A re-sort told as one layout change leaves the stop's delegate in its place with another row.
     if (model != nullptr)
+    {
         watch.append(QObject::connect(model, &QAbstractItemModel::layoutChanged, m_context,
                                       [this, guarded] { FollowRowLater(guarded); }));
+        // Where the row stood as it goes, for a list whose next row succeeds it.
+        watch.append(QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, m_context,
+                                      [this, window](const QModelIndex &parent, int first, int last) {
+                                          const auto found = m_lastPlace.find(window);
+                                          if (found == m_lastPlace.end() || !found->row.isValid() ||
+                                              found->row.parent() != parent)
+                                              return;
+                                          const int row = found->row.row();
+                                          if (first <= row && row <= last)
+                                              found->goneAt = first;
+                                      }));
+    }
     m_placeWatch.insert(window, watch);
 }
 
@@ -159,12 +210,13 @@ void FocusRowFollower::ReturnLaterIfNoStop(QQuickWindow *window)
             QQuickItem *focused = guarded->activeFocusItem();
             if (focused != nullptr && FocusItems::StopHolding(focused) != nullptr)
                 return;
-            ReturnToLastStop(guarded);
+            if (!ReturnToLastStop(guarded))
+                GiveFirstStop(guarded);
         },
         Qt::QueuedConnection);
 }
 
-void FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
+bool FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
 {
     QQuickItem *last = m_lastStop.value(window);
     // A stop still shown on its row keeps its claim (one disabled under the keys takes them back once
@@ -172,38 +224,42 @@ void FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
     if (last != nullptr && last->window() == window && last->isVisible() && OnItsRow(window, last))
     {
         if (!FocusItems::IsStop(last) || last->hasActiveFocus())
-            return;
+            return true;
         const Qt::FocusReason reason = m_ring.ReasonOf(last, m_lastPlace.value(window).reason);
         m_ring.Remember(last, reason);
         last->forceActiveFocus(FocusRing::IsKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
-        return;
+        return true;
     }
-    ReturnToRow(window);
+    return ReturnToRow(window);
 }
 
-void FocusRowFollower::ReturnToRow(QQuickWindow *window)
+bool FocusRowFollower::ReturnToRow(QQuickWindow *window)
 {
     const Place place = m_lastPlace.value(window);
     if (!place.list)
-        return;
+        return false;
     if (QQuickItem *stop = StopOfRow(window))
     {
         if (!stop->hasActiveFocus())
             GiveToStop(window, stop);
-        return;
+        return true;
     }
     // A person moves the list past the row: the list holds the keys for it until the next key.
     if (place.row.isValid() && place.list->property("moving").toBool())
     {
         if (!place.list->hasActiveFocus())
             place.list->forceActiveFocus(Qt::OtherFocusReason);
-        return;
+        return true;
     }
     // The row went: the use of its control ended without the person, who is shown where the keys are.
-    QQuickItem *successor = RowSuccessor(window);
-    if (successor == nullptr || successor->hasActiveFocus())
-        return;
-    m_ring.Give(successor, Qt::TabFocusReason);
+    QQuickItem *successor = StopOfNextRow(window);
+    if (successor == nullptr)
+        successor = RowSuccessor(window);
+    if (successor == nullptr)
+        return false;
+    if (!successor->hasActiveFocus())
+        m_ring.Give(successor, Qt::TabFocusReason);
+    return true;
 }
 
 void FocusRowFollower::FollowRowLater(QQuickWindow *window)
@@ -246,29 +302,19 @@ QQuickItem *FocusRowFollower::StopOfRow(const QQuickWindow *window, bool show) c
     const Place place = m_lastPlace.value(window);
     if (!place.list || !place.row.isValid())
         return nullptr;
-    const int wanted = place.row.row();
-    const auto rowShown = [&place, wanted]() -> QQuickItem * {
-        const QQuickItem *content = FocusItems::ItemProperty(place.list, "contentItem");
-        for (QQuickItem *row : content != nullptr ? content->childItems() : QList<QQuickItem *>())
-        {
-            const QVariant index = row->property("index");
-            if (index.isValid() && index.toInt() == wanted && row->isVisible())
-                return row;
-        }
+    QQuickItem *row = rowShownAt(place.list, place.row.row(), show);
+    return row != nullptr ? stopNamed(row, place.name) : nullptr;
+}
+
+QQuickItem *FocusRowFollower::StopOfNextRow(const QQuickWindow *window) const
+{
+    const Place place = m_lastPlace.value(window);
+    if (!place.list || place.row.isValid() || place.goneAt < 0 || !place.list->property("nextRowSucceeds").toBool())
         return nullptr;
-    };
-    QQuickItem *row = rowShown();
-    // A row the list let go as it moved out of sight is shown again, unless a person moves the list.
-    if (row == nullptr && (show || !place.list->property("moving").toBool()))
-    {
-        if (show)
-            QMetaObject::invokeMethod(place.list, "cancelFlick");
-        const int contain = FocusItems::EnumValue(place.list, "PositionMode", "Contain");
-        if (contain >= 0)
-            QMetaObject::invokeMethod(place.list, "positionViewAtIndex", Q_ARG(int, wanted), Q_ARG(int, contain));
-        QMetaObject::invokeMethod(place.list, "forceLayout");
-        row = rowShown();
-    }
+    const auto *model = qobject_cast<const QAbstractItemModel *>(place.list->property("model").value<QObject *>());
+    if (model == nullptr || place.goneAt >= model->rowCount())
+        return nullptr;
+    QQuickItem *row = rowShownAt(place.list, place.goneAt, false);
     return row != nullptr ? stopNamed(row, place.name) : nullptr;
 }
 

@@ -31,7 +31,12 @@ class FocusRing;
 ///   reaches its control. No key acts on a control that shows only in part: it is shown whole first.
 /// - Where the row went (removed, or filtered out), the list's named successor (its `rowSuccessor`,
 ///   a control or an area whose first control it is) takes them with the ring: never a control of
-///   whatever row took its place.
+///   whatever row took its place, unless the list names its next row as the successor
+///   (`nextRowSucceeds`: the rows stand in an order of the person's, as a scene's channel strips):
+///   then the same control of the row after it, now in its place, takes them, and where it was the
+///   last row, `rowSuccessor`.
+/// - A window made active again with the keys on nothing, whose stop went meanwhile (behind a
+///   question or another window), gives them to that stop's successor, else to its first control.
 /// - A stop still shown keeps its claim: one disabled under the keys takes them back once enabled.
 class FocusRowFollower
 {
@@ -55,30 +60,37 @@ public:
     /// holds them for a row out of sight, or the control shows only in part), and that control has
     /// them.
     void BeforeKey(QQuickWindow *window);
+    /// Gives the keys back to the stop that had them last in `window`, else to the same control of
+    /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
+    /// False when none of them can take the keys.
+    bool ReturnToLastStop(QQuickWindow *window);
+    /// Gives the first control of `window` in reading order the keys, with the ring: no control
+    /// that had them, nor any successor of one, can take them.
+    void GiveFirstStop(QQuickWindow *window);
     /// Drops what is kept for `window` as it is destroyed.
     void Forget(const QQuickWindow *window);
 
 private:
     // Where in a list a stop lies: the list, its row (followed through every change of the list's
-    // model; invalid once the row went), its name, and the reason it had the keys for.
+    // model; invalid once the row went), its name, the reason it had the keys for, and where its row
+    // stood as it went (-1 while it stands).
     struct Place
     {
         QPointer<QQuickItem> list;
         QPersistentModelIndex row;
         QString name;
         Qt::FocusReason reason = Qt::OtherFocusReason;
+        int goneAt = -1;
     };
 
     /// Follows where `stop`, given the keys for `reason`, lies in a list.
     void FollowPlace(QQuickWindow *window, QQuickItem *stop, Qt::FocusReason reason);
     /// Later, unless a stop holds the keys in `window` by then: ReturnToLastStop.
     void ReturnLaterIfNoStop(QQuickWindow *window);
-    /// Gives the keys back to the stop that had them last in `window`, else to the same control of
-    /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
-    void ReturnToLastStop(QQuickWindow *window);
     /// The same control of the row of the stop that had the keys takes them; where the row went, the
-    /// list's successor; where a person moves the list past the row, the list, for the row.
-    void ReturnToRow(QQuickWindow *window);
+    /// list's successor; where a person moves the list past the row, the list, for the row. False
+    /// when none of them can take the keys.
+    bool ReturnToRow(QQuickWindow *window);
     /// Later, once the list has taken in a re-sort: the keys go with their row where the delegate of
     /// the stop that has them shows another row now.
     void FollowRowLater(QQuickWindow *window);
@@ -90,6 +102,9 @@ private:
     /// stop, wherever the list shows the row now (the list is moved to show it, unless a person moves
     /// it and `show` is false); null when the row went, is not shown or has no such control.
     QQuickItem *StopOfRow(const QQuickWindow *window, bool show = false) const;
+    /// Where the row of that stop went and its list names its next row as the successor: the same
+    /// control of the row now in its place; null when there is none.
+    QQuickItem *StopOfNextRow(const QQuickWindow *window) const;
     /// The successor the list of the stop that last had the keys names for a row that went; null when
     /// it names none that can take the keys.
     QQuickItem *RowSuccessor(const QQuickWindow *window) const;

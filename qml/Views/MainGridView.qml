@@ -70,6 +70,11 @@ Page {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
+        // Where the strip whose control had the keys goes (its channel deleted or taken out of the
+        // scene), the same control of the next strip takes them, else the grid's first control.
+        readonly property bool nextRowSucceeds: true
+        readonly property Item rowSuccessor: grid
+
         // Tab goes across the strips in the order shown.
         ReadingOrder {
             content: grid.contentItem

@@ -382,6 +382,9 @@ K7vTestCase {
             rows.push({ tag: kind + ", Enter", kind: kind, end: "return", ring: true })
             rows.push({ tag: kind + ", clicked", kind: kind, end: "click", ring: false })
             rows.push({ tag: kind + ", the window closed", kind: kind, end: "close", ring: false })
+            // Closed with no key or press of its own: a frameless question has no close button, so
+            // only the window manager's key (Alt+F4) closes it so.
+            rows.push({ tag: kind + ", closed by the window manager", kind: kind, end: "manager", ring: true })
         }
         rows.push({ tag: "confirmation, Tab and Space", kind: "confirmation", end: "space", ring: true })
         return rows
@@ -401,6 +404,7 @@ K7vTestCase {
             mouseClick(findChild(dialog, "panel"), 5, 5)
             dialog.close()
             break
+        case "manager": dialog.close(); break
         }
         tryCompare(dialog, "visible", false)
         tryVerify(() => FocusKeeper.keysWindow === owner, undefined, `the keys go back to the window, not to ${FocusKeeper.keysWindow}`)
@@ -411,6 +415,71 @@ K7vTestCase {
         } else {
             wait(50)
             verify(!FocusWalk.showsRing(owner.opener), "the opener shows no ring after a click")
+        }
+    }
+
+    // A dialog window the toolkit makes (a file dialog), which knows nothing of the keeper: however it
+    // ends, the window it stood over has the keys again, on the control that opened it, with the ring
+    // when a key ended it. Where that control went meanwhile, the window's first control has them.
+    Component {
+        id: toolkitDialogComponent
+
+        Window {
+            id: toolkitDialog
+
+            width: 200
+            height: 80
+            flags: Qt.Dialog
+
+            Rectangle {
+                objectName: "answer"
+                anchors.fill: parent
+                focus: true
+                color: "grey"
+                Keys.onEscapePressed: toolkitDialog.hide()
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: toolkitDialog.hide()
+                }
+            }
+        }
+    }
+
+    function test_anyDialogWindowGivesTheKeysBack_data() {
+        return [
+            { tag: "Escape", end: "escape", ring: true },
+            { tag: "clicked", end: "click", ring: false },
+            { tag: "Escape, the opener gone meanwhile", end: "escape", ring: true, openerGone: true }
+        ]
+    }
+
+    function test_anyDialogWindowGivesTheKeysBack(data) {
+        const owner = createTemporaryObject(ownerComponent, null)
+        owner.requestActivate()
+        tryVerify(() => FocusKeeper.keysWindow === owner)
+        owner.opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        const dialog = createTemporaryObject(toolkitDialogComponent, null, { transientParent: owner })
+        dialog.show()
+        dialog.requestActivate()
+        tryVerify(() => FocusKeeper.keysWindow === dialog, undefined, "the dialog has the keys")
+        if (data.openerGone)
+            owner.opener.visible = false
+        if (data.end === "escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(findChild(dialog.contentItem, "answer"))
+        tryCompare(dialog, "visible", false)
+        tryVerify(() => FocusKeeper.keysWindow === owner, undefined, `the keys go back to the window, not to ${FocusKeeper.keysWindow}`)
+        const holder = data.openerGone ? owner.other : owner.opener
+        tryVerify(() => holder.activeFocus, undefined,
+                  `${holder.objectName} has the keys, not ${FocusWalk.describe(owner.activeFocusItem)}`)
+        if (data.ring) {
+            tryVerify(() => FocusWalk.showsRing(holder), undefined, "it shows its ring")
+        } else {
+            wait(50)
+            verify(!FocusWalk.showsRing(holder), "it shows no ring after a click")
         }
     }
 
