@@ -71,19 +71,29 @@ void FocusReturn::Shown(QWindow *window)
             if (!visible)
                 Hidden(window);
         });
-    m_questions.insert(window, {owner, KeysHolder(owner), watch});
-    QObject::connect(window, &QObject::destroyed, m_context, [this, window] { Hidden(window); });
+    // An owner that goes takes its dialogs with it, hiding them as its contents are taken down: there
+    // is nothing to give the keys back to then.
+    const QMetaObject::Connection ownerGoing =
+        QObject::connect(owner->contentItem(), &QObject::destroyed, m_context, [this, window] { Drop(window); });
+    m_questions.insert(window, {owner, KeysHolder(owner), watch, ownerGoing});
+    // A window destroyed while it shows was hidden on the way.
+    QObject::connect(window, &QObject::destroyed, m_context, [this, window] { Drop(window); });
+}
+
+void FocusReturn::Drop(const QWindow *window)
+{
+    const Question question = m_questions.take(window);
+    QObject::disconnect(question.watch);
+    QObject::disconnect(question.ownerGoing);
 }
 
 void FocusReturn::Hidden(QWindow *window)
 {
-    const auto found = m_questions.constFind(window);
-    if (found == m_questions.cend())
+    if (!m_questions.contains(window))
         return;
-    const Question question = *found;
-    m_questions.erase(found);
-    QObject::disconnect(question.watch);
-    AfterQuestion(window, question.owner, question.opener);
+    const Question question = m_questions.value(window);
+    Drop(window);
+    GiveBack(question.owner, question.opener, EndedByKey(window), window);
 }
 
 bool FocusReturn::EndedByKey(const QWindow *question) const
@@ -97,21 +107,26 @@ bool FocusReturn::EndedByKey(const QWindow *question) const
 
 void FocusReturn::AfterQuestion(QWindow *question, QQuickWindow *owner, QQuickItem *opener)
 {
+    GiveBack(owner, opener, question != nullptr && EndedByKey(question), question);
+}
+
+void FocusReturn::GiveBack(QQuickWindow *owner, QQuickItem *opener, bool byKeys, const QWindow *question)
+{
     QQuickWindow *window = opener != nullptr && opener->window() != nullptr ? opener->window() : owner;
     if (window == nullptr)
         return;
     m_follow(window);
     // The person's answer is the window's last input: a click gives the keys back without the ring.
-    const bool byKeys = question != nullptr && EndedByKey(question);
     m_input.NoteAnswer(window, byKeys);
     if (FocusItems::IsStop(opener) && opener->window() == window)
     {
         m_rows.NoteStop(window, opener);
         m_ring.Give(opener, byKeys ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
-    else if (!m_rows.ReturnToLastStop(window) && !FocusItems::IsStop(KeysHolder(window)))
+    else if (!m_rows.ReturnToLastStop(window) && (opener == nullptr || opener->window() != window) &&
+             !FocusItems::IsStop(KeysHolder(window)))
     {
-        // The opener went meanwhile and nothing is named after it: the window's own first control.
+        // The opener was deleted meanwhile and nothing is named after it: the window's first control.
         m_rows.GiveFirstStop(window);
     }
     // The window manager may make another window active as the question closes (the main window

@@ -23,8 +23,8 @@ class FocusRowFollower;
 ///   for one of our windows, its owner, the first Qt Quick window among its transient parents) notes,
 ///   as it shows, the control that has the keys in its owner. However it ends (a button, Enter,
 ///   Escape, Alt+F4, destroyed), as it hides the owner is made active again and that control gets the
-///   keys back; where it can take them no more (deleted, hidden meanwhile), its named successor does
-///   (FocusRowFollower), else the owner's first control.
+///   keys back; where it was deleted meanwhile, its named successor does (FocusRowFollower), else the
+///   owner's first control.
 /// - With the ring when the dialog was ended by a key: its last input was a key, or it had no input
 ///   of its own and no frame (the window manager's key closed it: it has no close button), or else
 ///   the person's last input of all was a key. A click gives the keys back without the ring.
@@ -49,8 +49,9 @@ public:
     /// After a question that stood over `owner` (`question`: the window it took its answer in, the
     /// owner itself for a popup) has closed: `owner` is made active again and `opener`, the control
     /// that had the keys as the question opened, gets them back, with the ring when the question was
-    /// ended by a key. Where the opener can take them no more, its successor or the window's first
-    /// control gets them.
+    /// ended by a key. Where the opener was deleted meanwhile (or none had the keys), its successor,
+    /// else the window's first control, gets them; one only hidden or disabled for now keeps its
+    /// claim.
     void AfterQuestion(QWindow *question, QQuickWindow *owner, QQuickItem *opener);
     /// Gives `successor` the keys after a step that hid, disabled, rebuilt or closed the control that
     /// had them: with the ring when the step came by a key. A successor that holds the keys already
@@ -64,10 +65,16 @@ private:
         QPointer<QQuickWindow> owner;
         QPointer<QQuickItem> opener;
         QMetaObject::Connection watch;
+        QMetaObject::Connection ownerGoing;
     };
 
+    /// Forgets the dialog `window` without giving anything back.
+    void Drop(const QWindow *window);
     /// Whether the question was ended by a key.
     bool EndedByKey(const QWindow *question) const;
+    /// Makes `owner` active again and gives `opener` the keys back (`AfterQuestion`), with the ring
+    /// `byKeys`; `question` is the window the answer was taken in (null: gone).
+    void GiveBack(QQuickWindow *owner, QQuickItem *opener, bool byKeys, const QWindow *question);
 
     QObject *m_context;
     FocusInput &m_input;

@@ -93,7 +93,7 @@ void FocusRowFollower::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::Focus
             [this, guarded, given] {
                 if (!guarded || !given || guarded->activeFocusItem() != given)
                     return;
-                if (!ReturnToLastStop(guarded) && FocusItems::StopHolding(given) == nullptr)
+                if (!ReturnToLastStop(guarded) && FocusItems::StopHolding(given) == nullptr && LastStopGone(guarded))
                     GiveFirstStop(guarded);
             },
             Qt::QueuedConnection);
@@ -132,6 +132,15 @@ void FocusRowFollower::BeforeKey(QQuickWindow *window)
     QQuickItem *stop = FocusItems::StopHolding(focused);
     if (stop != nullptr && stop == m_lastStop.value(window) && FocusItems::ListRowOf(stop) != nullptr)
         FocusReveal::Reveal(stop);
+}
+
+bool FocusRowFollower::LastStopGone(const QQuickWindow *window) const
+{
+    // Deleted, or taken out of the window's scene on the way (a delegate released, a loader's item).
+    if (!m_lastStop.contains(window))
+        return false;
+    const QQuickItem *last = m_lastStop.value(window);
+    return last == nullptr || last->window() != window;
 }
 
 void FocusRowFollower::GiveFirstStop(QQuickWindow *window)
@@ -210,7 +219,7 @@ void FocusRowFollower::ReturnLaterIfNoStop(QQuickWindow *window)
             QQuickItem *focused = guarded->activeFocusItem();
             if (focused != nullptr && FocusItems::StopHolding(focused) != nullptr)
                 return;
-            if (!ReturnToLastStop(guarded))
+            if (!ReturnToLastStop(guarded) && LastStopGone(guarded))
                 GiveFirstStop(guarded);
         },
         Qt::QueuedConnection);

@@ -36,7 +36,8 @@ class FocusRing;
 ///   then the same control of the row after it, now in its place, takes them, and where it was the
 ///   last row, `rowSuccessor`.
 /// - A window made active again with the keys on nothing, whose stop went meanwhile (behind a
-///   question or another window), gives them to that stop's successor, else to its first control.
+///   question or another window), gives them to that stop's successor; where the stop is gone and
+///   nothing succeeds it, to the window's first control.
 /// - A stop still shown keeps its claim: one disabled under the keys takes them back once enabled.
 class FocusRowFollower
 {
@@ -64,8 +65,12 @@ public:
     /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
     /// False when none of them can take the keys.
     bool ReturnToLastStop(QQuickWindow *window);
-    /// Gives the first control of `window` in reading order the keys, with the ring: no control
-    /// that had them, nor any successor of one, can take them.
+    /// Whether the stop that last had the keys in `window` is gone (deleted, or out of the window on
+    /// its way there): it takes them back no more. One that is only hidden or disabled for now (a button showing its
+    /// countdown) keeps its claim.
+    bool LastStopGone(const QQuickWindow *window) const;
+    /// Gives the first control of `window` in reading order the keys, with the ring: the control that
+    /// had them is gone, and no successor of it can take them.
     void GiveFirstStop(QQuickWindow *window);
     /// Drops what is kept for `window` as it is destroyed.
     void Forget(const QQuickWindow *window);

@@ -320,11 +320,20 @@ K7vTestCase {
         id: ownerComponent
 
         Window {
-            readonly property alias opener: openerButton
+            id: ownerWindow
+
+            readonly property Item opener: openerLoader.item
             readonly property alias other: otherButton
             // No window of the application's, which would give its first control the keys (the
             // runner's focus guard).
             readonly property bool testHost: true
+
+            property bool openerDeleted: false
+
+            // Deletes the opener, as a row that goes takes its controls with it.
+            function deleteOpener() {
+                openerLoader.active = false
+            }
 
             width: 300
             height: 100
@@ -335,11 +344,14 @@ K7vTestCase {
                 x: 10
                 y: 10
 
-                K7vButton {
-                    id: openerButton
+                Loader {
+                    id: openerLoader
 
-                    objectName: "openerButton"
-                    text: "Remove"
+                    sourceComponent: K7vButton {
+                        objectName: "openerButton"
+                        text: "Remove"
+                        Component.onDestruction: ownerWindow.openerDeleted = true
+                    }
                 }
 
                 K7vButton {
@@ -420,7 +432,8 @@ K7vTestCase {
 
     // A dialog window the toolkit makes (a file dialog), which knows nothing of the keeper: however it
     // ends, the window it stood over has the keys again, on the control that opened it, with the ring
-    // when a key ended it. Where that control went meanwhile, the window's first control has them.
+    // when a key ended it. Where that control was deleted meanwhile, the window's first control has
+    // them.
     Component {
         id: toolkitDialogComponent
 
@@ -450,7 +463,7 @@ K7vTestCase {
         return [
             { tag: "Escape", end: "escape", ring: true },
             { tag: "clicked", end: "click", ring: false },
-            { tag: "Escape, the opener gone meanwhile", end: "escape", ring: true, openerGone: true }
+            { tag: "Escape, the opener deleted meanwhile", end: "escape", ring: true, openerGone: true }
         ]
     }
 
@@ -464,8 +477,10 @@ K7vTestCase {
         dialog.show()
         dialog.requestActivate()
         tryVerify(() => FocusKeeper.keysWindow === dialog, undefined, "the dialog has the keys")
-        if (data.openerGone)
-            owner.opener.visible = false
+        if (data.openerGone) {
+            owner.deleteOpener()
+            tryVerify(() => owner.openerDeleted, undefined, "the opener is deleted")
+        }
         if (data.end === "escape")
             keyClick(Qt.Key_Escape)
         else

@@ -212,9 +212,9 @@ K7vTestCase {
     function test_raiseWindow_data() {
         return [
             { tag: "minimised", visibility: Window.Minimized, calls: ["showNormal"] },
-            { tag: "windowed", visibility: Window.Windowed, calls: ["raise", "requestActivate"] },
-            { tag: "maximised", visibility: Window.Maximized, calls: ["raise", "requestActivate"] },
-            { tag: "full screen", visibility: Window.FullScreen, calls: ["raise", "requestActivate"] }
+            { tag: "windowed", visibility: Window.Windowed, calls: ["activateWithKeys"] },
+            { tag: "maximised", visibility: Window.Maximized, calls: ["activateWithKeys"] },
+            { tag: "full screen", visibility: Window.FullScreen, calls: ["activateWithKeys"] }
         ]
     }
 
@@ -223,8 +223,7 @@ K7vTestCase {
         const window = {
             "visibility": data.visibility,
             "showNormal": () => calls.push("showNormal"),
-            "raise": () => calls.push("raise"),
-            "requestActivate": () => calls.push("requestActivate")
+            "activateWithKeys": () => calls.push("activateWithKeys")
         }
         main.raiseWindow(window)
         compare(calls, data.calls)

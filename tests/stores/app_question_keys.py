@@ -57,12 +57,20 @@ RING_BAND = 4
 
 def tab_to(x, wid, wanted, presses=60):
     """Presses Tab in the window until the ring it draws (its colour's pixels that were not there
-    before the key) has a box for which `wanted(box)` holds; that box, or None."""
-    before = ring_pixels(x.grab(wid))
+    before the key) has a box for which `wanted(box)` holds; that box, or None. After each key the
+    window is read once the application has taken the key and drawn what followed (`settled`: its
+    picture stands still while it sleeps), however long a busy machine makes that."""
+    shown = x.settled(wid)
+    if shown is None:
+        return None
+    before = ring_pixels(shown)
     for _ in range(presses):
         x.key("Tab")
-        box = wait_until(lambda: box_of(ring_pixels(x.grab(wid)) - before), 1, 0.2)
-        before = ring_pixels(x.grab(wid))
+        shown = x.settled(wid)
+        if shown is None:
+            return None
+        box = box_of(ring_pixels(shown) - before)
+        before = ring_pixels(shown)
         if box and wanted(box):
             return box
     return None
