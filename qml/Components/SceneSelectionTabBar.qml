@@ -221,7 +221,10 @@ Item {
                 height: sceneTabBar.separatorHeight + (isSelectedScene ? sceneTabBar.selectedTabHeight
                                                                        : sceneTabBar.tabHeight)
                 z: isSelectedScene ? ListView.view.count : index
-                activeFocusOnTab: isSelectedScene
+                // A tab the program selects away while it has the keys (a session loaded, a scene
+                // chosen elsewhere) stays in the Tab chain until the keys leave it: an item may not
+                // leave the chain while it has them.
+                activeFocusOnTab: isSelectedScene || activeFocus
 
                 // Also from the tab's edit button, which takes no arrows itself.
                 Keys.onLeftPressed: sceneTabBar.selectAdjacentScene(-1, false)
