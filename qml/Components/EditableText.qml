@@ -45,9 +45,11 @@ Item {
     property alias horizontalAlignment: shownText.horizontalAlignment
     property alias elide: shownText.elide
 
-    // Whether the field has the keys from a click: the ring marks only the keys that came by the
-    // keyboard, as it does on every other control.
-    property bool focusByPointer: false
+    // Why the field last got the keys, as a control keeps it (the focus keeper shows the ring after
+    // any key by setting a key's reason): the ring marks all but the keys a click gave, as it does on
+    // every other control.
+    property int focusReason: Qt.OtherFocusReason
+    readonly property bool focusByPointer: focusReason === Qt.MouseFocusReason
 
     // The editor, null until editing first starts.
     readonly property TextField editor: editorLoader.item as TextField
@@ -56,7 +58,7 @@ Item {
 
     // Opens the editor with `text`, typed at the field, in place of the whole text.
     function editWith(text) {
-        editableText.focusByPointer = false
+        editableText.focusReason = Qt.TabFocusReason
         editableText.state = "editable"
         const editor = editableText.editor
         editor.text = text
@@ -68,7 +70,7 @@ Item {
     // A field the host disabled meanwhile (its request on the way) has dropped the edit already; it
     // still takes the claim on the keyboard, which it acts on once enabled again.
     function endEdit() {
-        editableText.focusByPointer = false
+        editableText.focusReason = Qt.TabFocusReason
         editableText.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
         if (editableText.state === "editable")
             editableText.state = "selected"
@@ -112,7 +114,7 @@ Item {
 
     // Escape: back to the field, which takes the keys before the editor hides, with its ring (a key).
     function cancelEdit() {
-        editableText.focusByPointer = false
+        editableText.focusReason = Qt.TabFocusReason
         editableText.forceActiveFocus()
         editableText.state = "selected"
         editableText.clearEditor()
@@ -144,7 +146,7 @@ Item {
             state = "selected"
         } else if (editor === null || !editor.activeFocus) {
             state = "display"
-            focusByPointer = false
+            focusReason = Qt.OtherFocusReason
         }
     }
 
@@ -163,7 +165,7 @@ Item {
         if (!editableText.activeFocus || modifierKeys.includes(event.key))
             return
         // A key is the keyboard's: the ring shows again.
-        editableText.focusByPointer = false
+        editableText.focusReason = Qt.TabFocusReason
         if (event.key === Qt.Key_F2 && event.modifiers === Qt.NoModifier) {
             // The desktop's rename key: the editor opens on the whole text, selected.
             event.accepted = true
@@ -191,12 +193,12 @@ Item {
         // Active focus, not only focus: inside a list's focus scope the key that starts editing
         // would otherwise go elsewhere.
         onClicked: {
-            editableText.focusByPointer = true
+            editableText.focusReason = Qt.MouseFocusReason
             editableText.state = "selected"
             editableText.forceActiveFocus(Qt.MouseFocusReason) // qmllint disable type
         }
         onDoubleClicked: {
-            editableText.focusByPointer = true
+            editableText.focusReason = Qt.MouseFocusReason
             editableText.state = "editable"
         }
     }
@@ -271,7 +273,7 @@ Item {
                 event.accepted = false
                 const modifierKeys = [Qt.Key_Shift, Qt.Key_Control, Qt.Key_Alt, Qt.Key_AltGr, Qt.Key_Meta]
                 if (!modifierKeys.includes(event.key))
-                    editableText.focusByPointer = false
+                    editableText.focusReason = Qt.TabFocusReason
             }
             Keys.onReturnPressed: (event) => editableText.enterOnEditor(event)
             Keys.onEnterPressed: (event) => editableText.enterOnEditor(event)

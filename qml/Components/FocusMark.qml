@@ -15,8 +15,14 @@ Rectangle {
 
     // The control it marks: its parent.
     readonly property var control: parent
+    // A control disabled under the keys while its request is on its way keeps its claim on them (its
+    // focus scope holds them meanwhile) and shows its ring when a key sent the request (its own focus
+    // reason is gone with the focus).
+    readonly property bool held: mark.control !== null && mark.control.enabled === false && mark.control.focus === true
+                                 && FocusKeeper.heldControl(mark.Window.activeFocusItem) === mark.control
+                                 && FocusKeeper.lastInputByKeys(mark.Window.window)
     // Whether the control has the keyboard from the keyboard.
-    property bool shown: mark.control !== null && mark.control.visualFocus === true
+    property bool shown: mark.control !== null && (mark.control.visualFocus === true || mark.held)
     // The ring shows only in the window the keys go to: a control can have the focus within a
     // window under a dialog, which Qt still calls that window active.
     readonly property bool inKeysWindow: mark.Window.window !== null && FocusKeeper.keysWindow === mark.Window.window

@@ -236,6 +236,12 @@ QString FocusGuard::Judge(QQuickWindow *window, bool afterKey, bool host)
     QQuickItem *focused = window->activeFocusItem();
     if (focused == nullptr || isWindowItem(window, focused))
         return host ? QString() : QStringLiteral("the keys on no control");
+    // Keys that rest on a row out of sight (or on its list, for it) are shown where they are at the
+    // next key, before it acts.
+    const FocusKeeper *keeper = FocusKeeper::Instance();
+    if (keeper->HoldsForRow(window))
+        return {};
+    const bool shownAtNextKey = keeper->ShownAtNextKey(window);
     // A control disabled under the keys (it waits for its own request) keeps them on its scope.
     const QQuickItem *held = FocusKeeper::HeldControl(focused);
     const QQuickItem *item = held != nullptr ? held : focused;
@@ -244,9 +250,10 @@ QString FocusGuard::Judge(QQuickWindow *window, bool afterKey, bool host)
         return {};
     const QRectF frame = frameOf(window, host);
     const QString hidden = unseen(item, frame);
-    if (!hidden.isEmpty())
+    if (!hidden.isEmpty() && !shownAtNextKey)
         return QStringLiteral("the keys on an item %1: %2").arg(hidden, Describe(item));
-    if (afterKey && !showsRing(item, frame))
+    // A ring the keeper shows once the focus change under way is done counts as shown.
+    if (afterKey && hidden.isEmpty() && !showsRing(item, frame) && !keeper->RingPending(item))
         return QStringLiteral("no focus ring after a key: ") + Describe(item);
     return {};
 }
@@ -288,6 +295,10 @@ void FocusGuard::BeforeInput(const QEvent *input)
             const auto *key = static_cast<const QKeyEvent *>(input);
             moment = QStringLiteral("before the key ") +
                      QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText);
+            // What the key meets: the keeper first brings a row whose control has the keys into
+            // view, as it does for every key (its ring, though, is judged as the last step left it).
+            if (auto *window = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()))
+                FocusKeeper::Instance()->RevealForKey(window);
         }
         JudgeKeysWindow(moment);
     }

@@ -50,6 +50,11 @@ QQuickItem *FocusKeeper::HeldControl(QQuickItem *focused)
     return FocusTabChain::HeldControl(focused);
 }
 
+QQuickItem *FocusKeeper::heldControl(QQuickItem *focused) const
+{
+    return HeldControl(focused);
+}
+
 QQuickItem *FocusKeeper::FirstStopIn(QQuickItem *area)
 {
     return FocusTabChain::FirstStopIn(area);
@@ -122,6 +127,26 @@ bool FocusKeeper::handTo(QQuickItem *successor)
     return m_return.HandTo(successor);
 }
 
+void FocusKeeper::RevealForKey(QQuickWindow *window)
+{
+    m_rows.BeforeKey(window);
+}
+
+bool FocusKeeper::HoldsForRow(const QQuickWindow *window) const
+{
+    return m_rows.HoldsForRow(window);
+}
+
+bool FocusKeeper::RingPending(const QQuickItem *item) const
+{
+    return m_ring.RingPending(item);
+}
+
+bool FocusKeeper::ShownAtNextKey(const QQuickWindow *window) const
+{
+    return m_rows.ShownAtNextKey(window);
+}
+
 bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type())
@@ -141,9 +166,13 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         if (FocusInput::IsInputKey(keyEvent->key()))
         {
             m_input.Note(window, true);
-            // No key acts on a control out of sight.
+            // No key acts on a control out of sight, and after a key the control with the keys shows
+            // its ring, whether it got them by a click or from the program.
             if (quickWindow != nullptr)
-                m_rows.BeforeKey(quickWindow);
+            {
+                RevealForKey(quickWindow);
+                m_ring.KeyPressed(quickWindow);
+            }
         }
         return quickWindow != nullptr && m_tabChain.TabKey(quickWindow, keyEvent);
     }
@@ -153,13 +182,15 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
         auto *item = qobject_cast<QQuickItem *>(watched);
         QWindow *window = item != nullptr ? item->window() : qobject_cast<QWindow *>(watched);
         auto *keyEvent = static_cast<QKeyEvent *>(event);
+        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         if (window != nullptr && FocusInput::IsInputKey(keyEvent->key()))
         {
             Follow(window);
             m_input.Note(window, true);
+            if (quickWindow != nullptr)
+                m_ring.KeyPressed(quickWindow);
         }
         // A key taken for a window that opens comes as a key press, where it is taken.
-        auto *quickWindow = qobject_cast<QQuickWindow *>(window);
         return quickWindow != nullptr && m_heldKeys.TakesForOpening(quickWindow, keyEvent);
     }
     case QEvent::MouseButtonPress:

@@ -47,6 +47,8 @@ public:
     /// The control that had the keys and was disabled under them, still named by the focus scope
     /// `focused` (the item with the keys now); null when there is none.
     static QQuickItem *HeldControl(QQuickItem *focused);
+    /// The same for QML: a control held so shows its ring.
+    Q_INVOKABLE QQuickItem *heldControl(QQuickItem *focused) const;
     /// The first control Tab reaches inside `area` in reading order (the topmost line, then the
     /// leftmost); null when there is none.
     static QQuickItem *FirstStopIn(QQuickItem *area);
@@ -59,6 +61,17 @@ public:
     bool LastInputByKeys(const QQuickWindow *window) const;
     /// The same for QML: a menu opened by a key highlights its first entry.
     Q_INVOKABLE bool lastInputByKeys(QQuickWindow *window) const;
+    /// A key is about to reach `window`: the row whose control the keys are for is shown first, and
+    /// that control has them (no key acts on a control out of sight). Done for every key the
+    /// application gets; the focus guard asks for it before it judges what the key will meet.
+    void RevealForKey(QQuickWindow *window);
+    /// Whether the next key in `window` first brings into view where its keys rest: a control of a
+    /// list's row out of sight, or the list that holds them for such a row.
+    bool ShownAtNextKey(const QQuickWindow *window) const;
+    /// Whether `window`'s keys rest on a list that holds them for a row out of sight.
+    bool HoldsForRow(const QQuickWindow *window) const;
+    /// Whether `item` is to show its ring once the focus change under way is done.
+    bool RingPending(const QQuickItem *item) const;
 
     /// Gives `area`'s first control in reading order the keys, as Tab does; false when it has none.
     Q_INVOKABLE bool focusFirstStop(QQuickItem *area);

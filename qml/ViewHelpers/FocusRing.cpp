@@ -1,6 +1,7 @@
 #include "FocusRing.h"
 
 #include "FocusInput.h"
+#include "FocusItems.h"
 #include "FocusReveal.h"
 
 #include <QPointer>
@@ -77,9 +78,12 @@ void FocusRing::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason 
     // Once the change is done: a control takes its ring from the reason of the change, and a list
     // scrolled in the middle of it could take away the control that is losing the keys.
     const QPointer<QQuickItem> guarded(item);
+    if (ringed)
+        m_pending.insert(item);
     QMetaObject::invokeMethod(
         m_context,
-        [guarded, shown, ringed, revealed] {
+        [this, item, guarded, shown, ringed, revealed] {
+            m_pending.remove(item);
             if (!guarded || !guarded->hasActiveFocus())
                 return;
             if (ringed)
@@ -88,5 +92,23 @@ void FocusRing::FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason 
                 FocusReveal::Reveal(guarded);
         },
         Qt::QueuedConnection);
+}
+bool FocusRing::RingPending(const QQuickItem *item) const
+{
+    return m_pending.contains(item);
+}
+
+void FocusRing::KeyPressed(QQuickWindow *window)
+{
+    QQuickItem *focused = window->activeFocusItem();
+    if (focused == nullptr)
+        return;
+    QQuickItem *stop = FocusItems::StopHolding(focused);
+    QQuickItem *control = stop != nullptr ? stop : focused;
+    if (IsKeyboardReason(ReasonOf(control, Qt::OtherFocusReason)) &&
+        IsKeyboardReason(Qt::FocusReason(control->property("focusReason").toInt())))
+        return;
+    Remember(control, Qt::TabFocusReason);
+    ShowRing(control, Qt::TabFocusReason);
 }
 } // namespace K7V

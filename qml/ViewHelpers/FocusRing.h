@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <Qt>
 
 class QObject;
@@ -21,6 +22,7 @@ class FocusInput;
 ///   control) shows it when that step came by a key, and is scrolled into view as after Tab.
 /// - A control given the keys as a window opens shows the ring for its reason however late the
 ///   window is made active (`Give`).
+/// - After any key the control with the keys shows its ring (`KeyPressed`), as on every desktop.
 class FocusRing
 {
 public:
@@ -45,11 +47,19 @@ public:
     /// reason it shows, and once the change is done sets its ring and scrolls it into view where
     /// that reason asks for it.
     void FocusIn(QQuickWindow *window, QQuickItem *item, Qt::FocusReason reason);
+    /// A key is pressed in `window`: the control with the keys shows its ring from now on, however
+    /// it got them (a click, the program).
+    void KeyPressed(QQuickWindow *window);
+    /// Whether `item` is to show its ring once the focus change under way is done (`FocusIn`): a key
+    /// that comes before that is judged with the ring.
+    bool RingPending(const QQuickItem *item) const;
 
 private:
     QObject *m_context;
     const FocusInput &m_input;
     // The reason each control last got the keys for.
     QHash<const QQuickItem *, Qt::FocusReason> m_reasons;
+    // The controls whose ring is to show once their focus change is done.
+    QSet<const QQuickItem *> m_pending;
 };
 } // namespace K7V

@@ -123,15 +123,31 @@ void FocusRowFollower::BeforeKey(QQuickWindow *window)
     if (!place.list || !place.row.isValid() || focused == nullptr)
         return;
     // The list holds the keys for a row out of sight: the row is shown, its control takes them.
-    if (focused == place.list || focused == FocusItems::ItemProperty(place.list, "contentItem"))
+    if (HoldsForRow(window))
     {
         if (QQuickItem *stop = StopOfRow(window, true))
             GiveToStop(window, stop);
         return;
     }
-    QQuickItem *stop = FocusItems::StopHolding(focused);
-    if (stop != nullptr && stop == m_lastStop.value(window) && FocusItems::ListRowOf(stop) != nullptr)
-        FocusReveal::Reveal(stop);
+    if (ShownAtNextKey(window))
+        FocusReveal::Reveal(FocusItems::StopHolding(focused));
+}
+
+bool FocusRowFollower::HoldsForRow(const QQuickWindow *window) const
+{
+    const Place place = m_lastPlace.value(window);
+    const QQuickItem *focused = window->activeFocusItem();
+    return place.list && place.row.isValid() && focused != nullptr &&
+           (focused == place.list || focused == FocusItems::ItemProperty(place.list, "contentItem"));
+}
+
+bool FocusRowFollower::ShownAtNextKey(const QQuickWindow *window) const
+{
+    if (HoldsForRow(window))
+        return true;
+    QQuickItem *focused = window->activeFocusItem();
+    QQuickItem *stop = focused != nullptr ? FocusItems::StopHolding(focused) : nullptr;
+    return stop != nullptr && stop == m_lastStop.value(window) && FocusItems::ListRowOf(stop) != nullptr;
 }
 
 bool FocusRowFollower::LastStopGone(const QQuickWindow *window) const
@@ -234,7 +250,7 @@ bool FocusRowFollower::ReturnToLastStop(QQuickWindow *window)
     {
         if (!FocusItems::IsStop(last) || last->hasActiveFocus())
             return true;
-        const Qt::FocusReason reason = m_ring.ReasonOf(last, m_lastPlace.value(window).reason);
+        const Qt::FocusReason reason = ReturnReason(window, last);
         m_ring.Remember(last, reason);
         last->forceActiveFocus(FocusRing::IsKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
         return true;
@@ -294,11 +310,15 @@ bool FocusRowFollower::OnItsRow(const QQuickWindow *window, QQuickItem *stop) co
     return place.row.isValid() && index.isValid() && index.toInt() == place.row.row();
 }
 
-void FocusRowFollower::GiveToStop(QQuickWindow *window, QQuickItem *stop)
+Qt::FocusReason FocusRowFollower::ReturnReason(const QQuickWindow *window, const QQuickItem *stop) const
 {
     // After a key the control with the keys shows its ring; else the ring it had.
-    const Qt::FocusReason reason = m_input.ByKeys(window) ? Qt::TabFocusReason
-                                                          : m_ring.ReasonOf(stop, m_lastPlace.value(window).reason);
+    return m_input.ByKeys(window) ? Qt::TabFocusReason : m_ring.ReasonOf(stop, m_lastPlace.value(window).reason);
+}
+
+void FocusRowFollower::GiveToStop(QQuickWindow *window, QQuickItem *stop)
+{
+    const Qt::FocusReason reason = ReturnReason(window, stop);
     m_ring.Remember(stop, reason);
     stop->forceActiveFocus(FocusRing::IsKeyboardReason(reason) ? reason : Qt::OtherFocusReason);
     // A window that is not active hears of no focus change: the stop is followed from here.

@@ -61,6 +61,12 @@ public:
     /// holds them for a row out of sight, or the control shows only in part), and that control has
     /// them.
     void BeforeKey(QQuickWindow *window);
+    /// Whether `window`'s keys rest on the list of the stop that had them, held for its row out of
+    /// sight.
+    bool HoldsForRow(const QQuickWindow *window) const;
+    /// Whether the next key in `window` brings where its keys rest into view first (`BeforeKey`): the
+    /// list holds them for a row, or they rest on the control of a list's row.
+    bool ShownAtNextKey(const QQuickWindow *window) const;
     /// Gives the keys back to the stop that had them last in `window`, else to the same control of
     /// its row, with the ring it had, else (its row went) to the list's successor, with the ring.
     /// False when none of them can take the keys.
@@ -101,6 +107,9 @@ private:
     void FollowRowLater(QQuickWindow *window);
     /// Whether `stop` lies in the row of the place kept for `window` (or in no list kept at all).
     bool OnItsRow(const QQuickWindow *window, QQuickItem *stop) const;
+    /// The reason `stop` takes the keys back for in `window`: a key's when the window's last input
+    /// was a key (the ring shows after any key), else the one it had them for.
+    Qt::FocusReason ReturnReason(const QQuickWindow *window, const QQuickItem *stop) const;
     /// Gives `stop` the keys in `window` with the ring it had, and follows its place.
     void GiveToStop(QQuickWindow *window, QQuickItem *stop);
     /// The control of the row of the stop that last had the keys in `window`'s list, named as that

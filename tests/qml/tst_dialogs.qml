@@ -440,6 +440,10 @@ K7vTestCase {
         Window {
             id: toolkitDialog
 
+            // A stand-in for a widget dialog, whose keys rest on no control of Qt Quick's (the
+            // runner's focus guard).
+            readonly property bool testHost: true
+
             width: 200
             height: 80
             flags: Qt.Dialog
