@@ -318,15 +318,18 @@ K7vTestCase {
         const nameCell = findChild(rowOf(window, usbGatewayId), "nameDelegate")
         const before = nameCell.displayText
         mouseDoubleClickSequence(nameCell)
-        compare(nameCell.state, "editable")
-        findChild(nameCell, "editor").selectAll()
+        tryCompare(nameCell, "state", "editable", undefined, "a double click opens the editor")
+        const editor = findChild(nameCell, "editor")
+        tryVerify(() => editor.activeFocus && window.active, undefined, "the editor has the keys")
+        editor.selectAll()
         textInput.type(data.text)
+        compare(editor.text, data.text, "the editor shows what was typed")
         keyClick(Qt.Key_Return)
         compare(requests().length, 0, "nothing is asked of the gateway")
-        compare(nameCell.state, "editable")
+        compare(nameCell.state, "editable", "the editor stays open")
         verify(nameCell.refusal.indexOf(data.reason) >= 0, `the reason at the field: "${nameCell.refusal}"`)
         keyClick(Qt.Key_Escape)
-        compare(nameCell.displayText, before)
+        compare(nameCell.displayText, before, "Escape keeps the old name")
     }
 
     // The row as the store shows a request the gateway has not confirmed yet, then its report.

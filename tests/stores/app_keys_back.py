@@ -39,7 +39,7 @@ from session_files import data_file, leaf, naming, session_of_channels  # noqa: 
 from app_layout import (  # noqa: E402
     EXPORT_BUTTON, EXPORT_TITLE, IMPORT_BUTTON, IMPORT_TITLE, config_open_settings, config_rows_shown)
 from app_question_keys import (  # noqa: E402
-    TRASH_FROM_RIGHT, YES_BUTTON, active_after, question, ring_at, tab_to)
+    TRASH_FROM_RIGHT, YES_BUTTON, active_after, opened_with_config, question, ring_at, tab_to)
 
 PARTS = ("config", "first")
 CONFIG_TITLE = "Show Configuration"
@@ -108,15 +108,9 @@ def config_part(x, home, run, checks):
                                                      "inventoryImportFolder": f"file://{home.path}"}))
     app = App(x, home, [run.binary])
     try:
-        main = x.wait_window("show.tps")
-        config = x.wait_window(CONFIG_TITLE)
-        if not checks.expect(main and config and x.drawn(main) and config_rows_shown(x, config, 4),
-                             "the main window and Show Configuration open, its rows drawn"):
+        main, config = opened_with_config(x, checks)
+        if main is None:
             return
-        # A session loaded at start-up asks for its link ID in the main window; Escape closes the question.
-        x.activate_and_wait(main)
-        x.key("Escape")
-        x.settled(main)
 
         # Import's dialog closed by Escape, then Space on Import opens it again.
         checks.expect(x.activate_and_wait(config), "Show Configuration is active")

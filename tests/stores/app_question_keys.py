@@ -30,13 +30,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xharness import App, expect_clean_end, file_digest, run_parts, wait_until, window_setting  # noqa: E402
+from xharness import App, expect_clean_end, file_digest, near, run_parts, wait_until, window_setting  # noqa: E402
 from session_files import data_file, leaf, naming, session_of_channels  # noqa: E402
 from app_layout import MAIN_WINDOW, config_open_settings, config_rows_shown  # noqa: E402
 from app_keys_act_here import ADD_SCENE, SCENE_TITLE  # noqa: E402
 from app_keyboard import box_of, ring_pixels  # noqa: E402
 from app_windows import BUTTONS, SIDE_BAR_X  # noqa: E402
-from app_small_screen import ring_cut, ring_of, ring_rows  # noqa: E402
+from app_small_screen import RING_COLOUR, ring_cut, ring_of, ring_rows  # noqa: E402
 
 PARTS = ("delete", "group")
 CONFIG_TITLE = "Show Configuration"
@@ -52,6 +52,8 @@ ON_BUTTON_X = (370, 520)
 QUIET_S = 5
 RING_S = 10
 # How near the edge of a ring's box its sides are looked for, in pixels.
+# A ring drawn in the labels' colour (white), inside a control that may show the ring's own colour.
+LABEL_RING = near((0xFF, 0xFF, 0xFF), 40)
 RING_BAND = 4
 
 
@@ -96,19 +98,21 @@ def active_after(x, gone):
     return seen[-1]
 
 
-def ring_at(x, wid, under, box, seconds=RING_S):
+def ring_at(x, wid, under, box, seconds=RING_S, colours=(RING_COLOUR,)):
     """Whether the window shows a whole focus ring (`ring_of`, `ring_cut`) over `box` (left, top,
     right, bottom; None: anywhere) within `seconds`, lit since the picture `under` (taken while the
-    question held the keys, so with no ring in the window)."""
-    under_rows = ring_rows(under)
-
-    def found():
-        image = x.grab(wid)
-        rows = ring_rows(image)
+    question held the keys, so with no ring in the window), drawn in one of `colours` (as `near`
+    gives them)."""
+    def found_in(image, colour):
+        rows, under_rows = ring_rows(image, colour), ring_rows(under, colour)
         ring, alone = ring_of(rows, [a & ~b for a, b in zip(rows, under_rows)], image.width)
         if ring is None or ring_cut(alone, ring, image.width, RING_BAND):
             return False
         return box is None or (ring[0] <= box[2] and box[0] <= ring[2] and ring[1] <= box[3] and box[1] <= ring[3])
+
+    def found():
+        image = x.grab(wid)
+        return any(found_in(image, colour) for colour in colours)
     return wait_until(found, seconds, 0.2)
 
 
@@ -127,6 +131,22 @@ def ask_by_space(x, checks, window, what):
     return asked, x.grab(window)
 
 
+def opened_with_config(x, checks):
+    """The main window of show.tps and Show Configuration with its four rows, once both are drawn and
+    the link ID question the session asks at start-up is closed by Escape; (None, None) when they do
+    not open."""
+    main = x.wait_window("show.tps")
+    config = x.wait_window(CONFIG_TITLE)
+    if not checks.expect(main and config and x.drawn(main) and config_rows_shown(x, config, 4),
+                         "the main window and Show Configuration open, its rows drawn"):
+        return None, None
+    # A session loaded at start-up asks for its link ID in the main window; Escape closes the question.
+    x.activate_and_wait(main)
+    x.key("Escape")
+    x.settled(main)
+    return main, config
+
+
 def delete_part(x, home, run, checks, shots):
     show = home.path / "show.tps"
     content = session_of_channels(4)
@@ -137,15 +157,9 @@ def delete_part(x, home, run, checks, shots):
     digest = file_digest(show)
     app = App(x, home, [run.binary])
     try:
-        main = x.wait_window("show.tps")
-        config = x.wait_window(CONFIG_TITLE)
-        if not checks.expect(main and config and x.drawn(main) and config_rows_shown(x, config, 4),
-                             "the main window and Show Configuration open, its rows drawn"):
+        main, config = opened_with_config(x, checks)
+        if main is None:
             return
-        # A session loaded at start-up asks for its link ID in the main window; Escape closes the question.
-        x.activate_and_wait(main)
-        x.key("Escape")
-        time.sleep(1)
         # The main window used by keys before: its keys on the scene tabs' "+", which makes a scene.
         on_add = lambda box: box[0] <= ADD_SCENE[0] <= box[2] and box[1] <= ADD_SCENE[1] <= box[3]  # noqa: E731
         checks.expect(tab_to(x, main, on_add), "Tab in the main window reaches the scene tabs' \"+\"")
@@ -217,7 +231,7 @@ def group_part(x, home, run, checks, shots):
         # A fresh session asks for its link ID in the main window; Escape closes the question.
         x.activate_and_wait(main)
         x.key("Escape")
-        time.sleep(1)
+        x.settled(main)
         groups = x.open_from(main, (SIDE_BAR_X, BUTTONS["groupCommands"]), GROUPS_TITLE)
         if not checks.expect(groups is not None and x.wait_active(groups) and x.drawn(groups),
                              f"the side bar opens {GROUPS_TITLE}, which has the keys"):
@@ -250,7 +264,10 @@ def group_part(x, home, run, checks, shots):
                           f"has the ring")
             under = x.grab(groups)
             x.key("Tab")
-            checks.expect(ring_at(x, groups, under, None), f"after {answer}, Tab moves the ring in {GROUPS_TITLE}")
+            # On past the row's buttons, to the next group's colour square, whose ring is drawn inside
+            # it in the label's colour (the square may have the ring's own).
+            moved = ring_at(x, groups, under, None, colours=(RING_COLOUR, LABEL_RING))
+            checks.expect(moved, f"after {answer}, Tab moves the ring in {GROUPS_TITLE}")
             checks.expect(x.active() == groups, f"after {answer} and Tab {GROUPS_TITLE} is still the active "
                                                 f"window: {x.active()}")
             if shots:

@@ -39,9 +39,9 @@ CONFIG_WINDOW = (MAIN_WINDOW[2] + 20, 0, 1250, 600)
 NAME_CELL = (290, 160)
 
 
-def write_session(home):
-    """One channel on the simulator's transmitter, a session link ID (no link popup), and the
-    settings that open Show Configuration at its place."""
+def write_session(home, config_window=CONFIG_WINDOW):
+    """One channel, "Ch 0" on the simulator's transmitter, a session link ID (no link popup), and
+    the settings that open Show Configuration at `config_window`."""
     content = session_of_channels(0)
     uuid, record = channel(0)
     content["channelStore"]["channelInventory"] = {uuid: record}
@@ -54,7 +54,7 @@ def write_session(home):
     settings = home.after_first_run()
     settings["windowStartupStates"]["channel"] = "true"
     settings["MainWindow"] = window_setting(MAIN_WINDOW)
-    settings["ChannelList"] = window_setting(CONFIG_WINDOW)
+    settings["ChannelList"] = window_setting(config_window)
     home.write_settings(settings)
     return show
 
@@ -72,9 +72,12 @@ def edit_cell(x, config, spot, text):
     """Two clicks on the cell at `spot` of Show Configuration, then `text` typed over it and Enter."""
     left, top, _, _ = x.geometry(config)
     x.activate_and_wait(config)
+    # Each click taken and what followed drawn before the next step, however busy the machine; two
+    # single clicks, not a double click.
     for _ in range(2):
         x.click(left + spot[0], top + spot[1])
         time.sleep(0.5)
+        x.settled(config)
     x.key("ctrl+a")
     x.type(text)
     x.key("Return")

@@ -189,9 +189,10 @@ def transmitter_by_keys(home, checks, binary, session_file):
             expect_clean_end(checks, app.stop(), app.log() + app.log_files())
 
 
-def ring_rows(image):
-    """The focus ring's colour in the picture: one number per row, a bit set for each pixel of it."""
-    return [int.from_bytes(image.mask(y, 0, image.width, RING_COLOUR), "big") for y in range(image.height)]
+def ring_rows(image, colour=RING_COLOUR):
+    """The focus ring's colour (`colour`, as `near` gives it) in the picture: one number per row, a
+    bit set for each pixel of it."""
+    return [int.from_bytes(image.mask(y, 0, image.width, colour), "big") for y in range(image.height)]
 
 
 def ring_of(rows, marks, width):

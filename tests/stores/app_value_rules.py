@@ -22,7 +22,6 @@ there (value-refused-*.png, value-long-*.png). Every wait only catches a hang.
 
 Usage: app_value_rules.py TESSAPHON --sim TESSAPHON_SIM [SCREENSHOT_DIR] [--part transmitter|channel]
 """
-import json
 import re
 import sys
 import time
@@ -30,12 +29,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xharness import App, expect_clean_end, run_parts, wait_until, window_setting  # noqa: E402
-from session_files import channel, data_file, leaf, naming, session_of_channels  # noqa: E402
+from xharness import App, expect_clean_end, run_parts, wait_until  # noqa: E402
 from transmitter_list import TITLE, open_at_startup  # noqa: E402
-from app_layout import MAIN_WINDOW  # noqa: E402
 from app_list_scroll import View  # noqa: E402
-from app_sim_rename import NAME_CELL, edit_cell, saved_names  # noqa: E402
+from app_sim_rename import NAME_CELL, edit_cell, saved_names, write_session  # noqa: E402
 
 PARTS = ("transmitter", "channel")
 TRANSMITTER = "4660"
@@ -50,26 +47,6 @@ ERROR_COLOUR = (0xDD, 0x31, 0x31)
 # Show Configuration over the main window's right side, on the 1920 × 1080 screen.
 CONFIG_WINDOW = (640, 200, 1250, 600)
 NAME_FIELD_TAKEN = re.compile(r"Simulated transmitter took the name field - (\d+) - ([0-9a-f ]+)")
-
-
-def write_session(home):
-    """One channel, "Ch 0" on the simulator's transmitter, a session link ID (no link popup), and
-    the settings that open Show Configuration at its place."""
-    content = session_of_channels(0)
-    uuid, record = channel(0)
-    content["channelStore"]["channelInventory"] = {uuid: record}
-    content["transmitterStore"]["transmitterStore"] = {
-        "storeId": leaf("property", 4, "transmitterStore"), "storeVersion": leaf("property", 1, 1),
-        "linkId": leaf("config", 2, 1234)}
-    show = home.path / "show.tps"
-    show.write_text(json.dumps(content), encoding="utf-8")
-    data_file(home).write_text(naming(show), encoding="utf-8")
-    settings = home.after_first_run()
-    settings["windowStartupStates"]["channel"] = "true"
-    settings["MainWindow"] = window_setting(MAIN_WINDOW)
-    settings["ChannelList"] = window_setting(CONFIG_WINDOW)
-    home.write_settings(settings)
-    return show
 
 
 def names_taken(simulator):
@@ -123,6 +100,13 @@ def expect_taken(checks, simulator, app, sent, count):
                   f"{what}: what the log calls confirmed is what the transmitter took ({confirmed}, {got})")
 
 
+def click_open(x, wid, spot):
+    """A click at `spot` (screen coordinates), then the window once the app has taken it and drawn
+    what followed (an editor opened), however long a busy machine takes."""
+    x.click(*spot)
+    x.settled(wid)
+
+
 def transmitter_part(x, home, run, checks):
     home.write_settings(open_at_startup(home))
     simulator = App(x, home, [run.sim, "--gateways", "1", "--transmitters", "1", "--product", str(NAMED_PRODUCT)])
@@ -144,8 +128,7 @@ def transmitter_part(x, home, run, checks):
         left, top, _, _ = x.geometry(wid)
         cell = (left + NAME_X, top + (top_row[0] + top_row[1]) // 2)
         x.activate_and_wait(wid)
-        x.click(*cell)
-        time.sleep(0.5)
+        click_open(x, wid, cell)
 
         before = error_pixels(x.grab(wid))
         x.type(REFUSED)
@@ -153,18 +136,16 @@ def transmitter_part(x, home, run, checks):
         expect_refused(checks, x, wid, simulator, app, REFUSED, before, run.shots,
                        "value-refused-transmitter-name.png")
 
-        x.click(*cell)
-        time.sleep(0.5)
+        click_open(x, wid, cell)
         x.type("Mic1")
         x.key("Return")
         expect_taken(checks, simulator, app, "Mic1", 1)
 
         # Typed whole; the editor stops at the wire's 16 characters.
-        time.sleep(1)
-        x.click(*cell)
-        time.sleep(0.5)
+        click_open(x, wid, cell)
+        shown = x.grab(wid)
         x.type(LONG)
-        time.sleep(0.5)
+        x.settled(wid, before=shown)
         if run.shots:
             x.grab(wid).write_png(run.shots / "value-long-transmitter-name.png")
         x.key("Return")
@@ -178,7 +159,7 @@ def transmitter_part(x, home, run, checks):
 
 
 def channel_part(x, home, run, checks):
-    show = write_session(home)
+    show = write_session(home, CONFIG_WINDOW)
     simulator = App(x, home, [run.sim, "--gateways", "1", "--transmitters", "1", "--product", str(NAMED_PRODUCT)])
     app = None
     try:
@@ -204,11 +185,13 @@ def channel_part(x, home, run, checks):
         left, top, _, _ = x.geometry(config)
         x.activate_and_wait(config)
         for _ in range(2):
-            x.click(left + NAME_CELL[0], top + NAME_CELL[1])
+            # Two single clicks, not a double click.
             time.sleep(0.5)
+            click_open(x, config, (left + NAME_CELL[0], top + NAME_CELL[1]))
         x.key("ctrl+a")
+        shown = x.grab(config)
         x.type(LONG)
-        time.sleep(0.5)
+        x.settled(config, before=shown)
         if run.shots:
             x.grab(config).write_png(run.shots / "value-long-channel-name.png")
         x.key("Return")

@@ -400,6 +400,11 @@ def _libx11():
                                    ctypes.POINTER(ctypes.c_uint)]
         lib.XFree.argtypes = [ctypes.c_void_p]
         lib.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        lib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        lib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        lib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+        lib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
         lib.XInternAtom.restype = ctypes.c_ulong
         lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         lib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
@@ -549,6 +554,23 @@ class _XConnection:
         if not self.lib.XGetWindowAttributes(self.display, wid, ctypes.byref(attributes)) or _x_errors:
             return None
         return attributes
+
+    def keysyms(self):
+        """The keyboard's map: {keycode: [keysym, ...]} for every keycode the server has."""
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        self.lib.XDisplayKeycodes(self.display, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        table = self.lib.XGetKeyboardMapping(self.display, low.value, count, ctypes.byref(per))
+        try:
+            return {low.value + i: [table[i * per.value + j] for j in range(per.value)] for i in range(count)}
+        finally:
+            self.lib.XFree(table)
+
+    def give_key(self, keycode, keysym):
+        """Puts `keysym` on the key `keycode`, shifted or not, for good."""
+        symbols = (ctypes.c_ulong * 2)(keysym, keysym)
+        self.lib.XChangeKeyboardMapping(self.display, keycode, 2, symbols, 1)
+        self.lib.XSync(self.display, 0)
 
     def on_root(self, wid, x, y):
         """Where the point (x, y) of the window lies on the screen; None when the window is gone."""
@@ -900,7 +922,31 @@ class XDisplay:
         self.xdotool("key", "--delay", 60, *keys)
 
     def type(self, text):
+        self.keep_keys(text)
         self.xdotool("type", "--delay", 40, text)
+
+    def keep_keys(self, text):
+        """Gives every character of `text` that no key types a spare key of its own, for good. For
+        such a character xdotool puts it on a spare key for one press and takes it off again at once:
+        an application that reads the keyboard's map only after that (a busy one) finds nothing there,
+        and the character is lost or typed as another."""
+        x = self._x()
+        keys = x.keysyms()
+        held = {symbol for symbols in keys.values() for symbol in symbols}
+        spare = [code for code, symbols in sorted(keys.items()) if not any(symbols)]
+        for character in dict.fromkeys(text):
+            point = ord(character)
+            if point < 0x20 or point == 0x7f:
+                continue
+            # Latin-1 characters are their own keysyms, the rest Unicode's (0x1000000 + code point).
+            keysym = point if point <= 0xff else 0x1000000 | point
+            if keysym in held:
+                continue
+            # xdotool itself borrows the first spare key for the characters it cannot find.
+            if len(spare) < 2:
+                raise RuntimeError(f"no spare key for {character!r}")
+            x.give_key(spare.pop(), keysym)
+            held.add(keysym)
 
     def click(self, x, y, button=1):
         self.xdotool("mousemove", "--sync", x, y, "click", button)
