@@ -1,5 +1,6 @@
 #include "FocusGuard.h"
 
+#include "FocusInput.h"
 #include "FocusKeeper.h"
 
 #include <QCoreApplication>
@@ -23,13 +24,6 @@ const QEvent::Type s_settledEvent = QEvent::Type(QEvent::registerEventType());
 // How deep below an item, and how far above the control that holds the keys, a ring is looked for.
 constexpr int s_markDepth = 3;
 const QString s_markName = QStringLiteral("focusMark");
-
-bool isModifierKey(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_Super_L ||
-           key == Qt::Key_Super_R;
-}
 
 // Whether the window itself holds the keys, no control: its root, or the content item of an
 // application window, which no Tab reaches.
@@ -339,11 +333,11 @@ bool FocusGuard::eventFilter(QObject *watched, QEvent *event)
     // A key a shortcut takes never reaches its window as a key press: the control with the keys is
     // asked first. A key press sent on by the program (held keys delivered) is no input.
     case QEvent::ShortcutOverride:
-        if (!isModifierKey(static_cast<QKeyEvent *>(event)->key()))
+        if (!!FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
             BeforeInput(event);
         break;
     case QEvent::KeyPress:
-        if (event->spontaneous() && watched->isWindowType() && !isModifierKey(static_cast<QKeyEvent *>(event)->key()))
+        if (event->spontaneous() && watched->isWindowType() && !!FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
             BeforeInput(event);
         break;
     case QEvent::MouseButtonPress:

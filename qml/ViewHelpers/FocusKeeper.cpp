@@ -60,10 +60,6 @@ QQuickItem *FocusKeeper::FirstStopIn(QQuickItem *area)
     return FocusTabChain::FirstStopIn(area);
 }
 
-QQuickItem *FocusKeeper::LastStopIn(QQuickItem *area)
-{
-    return FocusTabChain::LastStopIn(area);
-}
 
 bool FocusKeeper::lastInputByKeys(QQuickWindow *window) const
 {
@@ -110,16 +106,6 @@ void FocusKeeper::holdKeys(QQuickWindow *window)
 QQuickItem *FocusKeeper::keysHolder(QQuickWindow *window) const
 {
     return m_return.KeysHolder(window);
-}
-
-void FocusKeeper::watchQuestion(QQuickWindow *question)
-{
-    m_return.Shown(question);
-}
-
-void FocusKeeper::giveBack(QQuickWindow *question, QQuickWindow *owner, QQuickItem *opener)
-{
-    m_return.AfterQuestion(question, owner, opener);
 }
 
 bool FocusKeeper::handTo(QQuickItem *successor)
@@ -188,7 +174,10 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
             Follow(window);
             m_input.Note(window, true);
             if (quickWindow != nullptr)
+            {
+                RevealForKey(quickWindow);
                 m_ring.KeyPressed(quickWindow);
+            }
         }
         // A key taken for a window that opens comes as a key press, where it is taken.
         return quickWindow != nullptr && m_heldKeys.TakesForOpening(quickWindow, keyEvent);

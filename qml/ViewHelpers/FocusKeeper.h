@@ -52,8 +52,6 @@ public:
     /// The first control Tab reaches inside `area` in reading order (the topmost line, then the
     /// leftmost); null when there is none.
     static QQuickItem *FirstStopIn(QQuickItem *area);
-    /// The last control Tab reaches inside `area` in reading order; null when there is none.
-    static QQuickItem *LastStopIn(QQuickItem *area);
 
     static QWindow *KeysWindow();
 
@@ -86,15 +84,6 @@ public:
     /// The control that holds the keys in `window`, or that gets them back when the window is active
     /// again (its focus scopes name it, else it had them last); null when there is none.
     Q_INVOKABLE QQuickItem *keysHolder(QQuickWindow *window) const;
-    /// As the dialog window `question` shows over its transient parent: notes the control that has
-    /// the keys there, and gives them back as the question hides (`giveBack`), whoever closes or
-    /// destroys it.
-    Q_INVOKABLE void watchQuestion(QQuickWindow *question);
-    /// After a question that stood over `owner` (`question`: the window it took its answer in) has
-    /// closed: `owner` is made active again and `opener`, the control that had the keys as the
-    /// question opened, gets them back, with the ring when the question was ended by a key. Where
-    /// the opener can take them no more, the window's own rule gives them on.
-    Q_INVOKABLE void giveBack(QQuickWindow *question, QQuickWindow *owner, QQuickItem *opener);
     /// Gives `successor` the keys after a step that hid, disabled, rebuilt or closed the control that
     /// had them: with the ring when the step came by a key. A successor that holds the keys already
     /// (in a field of its own) keeps them there. False when it cannot take them.

@@ -75,9 +75,10 @@ void FocusReturn::Shown(QWindow *window)
     // is nothing to give the keys back to then.
     const QMetaObject::Connection ownerGoing =
         QObject::connect(owner->contentItem(), &QObject::destroyed, m_context, [this, window] { Drop(window); });
-    m_questions.insert(window, {owner, KeysHolder(owner), watch, ownerGoing});
     // A window destroyed while it shows was hidden on the way.
-    QObject::connect(window, &QObject::destroyed, m_context, [this, window] { Drop(window); });
+    const QMetaObject::Connection destroyed =
+        QObject::connect(window, &QObject::destroyed, m_context, [this, window] { Drop(window); });
+    m_questions.insert(window, {owner, KeysHolder(owner), watch, ownerGoing, destroyed});
 }
 
 void FocusReturn::Drop(const QWindow *window)
@@ -85,6 +86,7 @@ void FocusReturn::Drop(const QWindow *window)
     const Question question = m_questions.take(window);
     QObject::disconnect(question.watch);
     QObject::disconnect(question.ownerGoing);
+    QObject::disconnect(question.destroyed);
 }
 
 void FocusReturn::Hidden(QWindow *window)
@@ -103,11 +105,6 @@ bool FocusReturn::EndedByKey(const QWindow *question) const
     // No key or press of its own: a window without a frame has no close button, so the window
     // manager closed it for a key (Alt+F4); else the person's last step elsewhere decides.
     return (question->flags() & Qt::FramelessWindowHint) || m_input.LatestByKeys();
-}
-
-void FocusReturn::AfterQuestion(QWindow *question, QQuickWindow *owner, QQuickItem *opener)
-{
-    GiveBack(owner, opener, question != nullptr && EndedByKey(question), question);
 }
 
 void FocusReturn::GiveBack(QQuickWindow *owner, QQuickItem *opener, bool byKeys, const QWindow *question)

@@ -44,15 +44,8 @@ public:
     /// As `window` shows: a dialog window that stands for one of ours notes the control that has the
     /// keys in its owner. Nothing for any other window, or for a dialog noted already.
     void Shown(QWindow *window);
-    /// As `window` hides or goes: a dialog noted as it showed gives the keys back (`AfterQuestion`).
+    /// As `window` hides or goes: a dialog noted as it showed gives the keys back (`GiveBack`).
     void Hidden(QWindow *window);
-    /// After a question that stood over `owner` (`question`: the window it took its answer in, the
-    /// owner itself for a popup) has closed: `owner` is made active again and `opener`, the control
-    /// that had the keys as the question opened, gets them back, with the ring when the question was
-    /// ended by a key. Where the opener was deleted meanwhile (or none had the keys), its successor,
-    /// else the window's first control, gets them; one only hidden or disabled for now keeps its
-    /// claim.
-    void AfterQuestion(QWindow *question, QQuickWindow *owner, QQuickItem *opener);
     /// Gives `successor` the keys after a step that hid, disabled, rebuilt or closed the control that
     /// had them: with the ring when the step came by a key. A successor that holds the keys already
     /// (in a field of its own) keeps them there. False when it cannot take them.
@@ -66,14 +59,18 @@ private:
         QPointer<QQuickItem> opener;
         QMetaObject::Connection watch;
         QMetaObject::Connection ownerGoing;
+        QMetaObject::Connection destroyed;
     };
 
     /// Forgets the dialog `window` without giving anything back.
     void Drop(const QWindow *window);
     /// Whether the question was ended by a key.
     bool EndedByKey(const QWindow *question) const;
-    /// Makes `owner` active again and gives `opener` the keys back (`AfterQuestion`), with the ring
-    /// `byKeys`; `question` is the window the answer was taken in (null: gone).
+    /// After a dialog that stood over `owner` has closed: `owner` is made active again and `opener`,
+    /// the control that had the keys as the dialog opened, gets them back, with the ring `byKeys`
+    /// (the dialog was ended by a key); `question` is the window the answer was taken in (null:
+    /// gone). Where the opener was deleted meanwhile (or none had the keys), its successor, else the
+    /// window's first control, gets them; one only hidden or disabled for now keeps its claim.
     void GiveBack(QQuickWindow *owner, QQuickItem *opener, bool byKeys, const QWindow *question);
 
     QObject *m_context;

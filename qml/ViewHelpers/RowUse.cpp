@@ -1,5 +1,6 @@
 #include "RowUse.h"
 
+#include "FocusInput.h"
 #include "RowUseAttached.h"
 
 #include <QCoreApplication>
@@ -29,13 +30,6 @@ bool isRelease(QEvent::Type type)
 {
     return type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd || type == QEvent::TouchCancel ||
            type == QEvent::TabletRelease;
-}
-
-bool isModifierKey(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_Super_L ||
-           key == Qt::Key_Super_R;
 }
 
 // Whether the window shows a pop-up (its overlay has a child shown).
@@ -95,7 +89,7 @@ protected:
         else if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
         {
             const auto *key = static_cast<const QKeyEvent *>(event);
-            if (key->isAutoRepeat() || isModifierKey(key->key()))
+            if (key->isAutoRepeat() || !FocusInput::IsInputKey(key->key()))
                 return false;
             if (type == QEvent::KeyPress)
             {
@@ -148,7 +142,10 @@ void RowUse::SetContent(QQuickItem *content)
     {
         uses().insert(content, this);
         m_contentWindowConnection = connect(content, &QQuickItem::windowChanged, this, &RowUse::Attach);
-        connect(content, &QObject::destroyed, this, [content] { uses().remove(content); });
+        connect(content, &QObject::destroyed, this, [this, content] {
+            if (uses().value(content) == this)
+                uses().remove(content);
+        });
     }
     Attach(content != nullptr ? content->window() : nullptr);
     emit contentChanged();
