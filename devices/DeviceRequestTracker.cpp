@@ -351,9 +351,10 @@ void DeviceRequestTracker::Judge(const QString &sLeafKey, const QVariantMap &lea
     // Before the device took the request, a report tells nothing of it.
     if (request.eOutcome != Outcome_e::Pending || !it->bRecorded)
         return;
-    // The leaf's own time-out ran out before ours, the value as it was.
+    // The leaf's own time-out ran out before ours, the value as it was (or as nobody knew it at
+    // hand-over: no other value is known to have come then).
     const bool bLeafTimedOut = leaf.value(SubItem::sFailedRequestValue) == it->recorded;
-    if (bLeafTimedOut && value == it->before)
+    if (bLeafTimedOut && (it->before.isNull() || value == it->before))
     {
         End(sLeafKey, Outcome_e::Unconfirmed, s_sNoticeNoAnswer, false);
         return;
