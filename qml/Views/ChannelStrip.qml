@@ -439,8 +439,7 @@ Item {
                         // A channel's name is its transmitter's: one the transmitter's wire would
                         // carry changed is refused here, with the reason.
                         validator: MivoValueEntry {
-                            applies: channelStrip.isValid(channelStrip.channelValue(Channels.txIdKey))
-                                     && String(channelStrip.channelValue(Channels.txIdKey)) !== ""
+                            applies: channelStrip.isValid(channelStrip.txId) && String(channelStrip.txId) !== ""
                         }
 
                         onAccepted: (acceptedText) => channelStrip.requestName(acceptedText)

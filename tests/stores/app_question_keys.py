@@ -51,9 +51,9 @@ ON_BUTTON_X = (370, 520)
 # How long a step that must change nothing is watched, and how long a ring is looked for after a key.
 QUIET_S = 5
 RING_S = 10
-# How near the edge of a ring's box its sides are looked for, in pixels.
 # A ring drawn in the labels' colour (white), inside a control that may show the ring's own colour.
 LABEL_RING = near((0xFF, 0xFF, 0xFF), 40)
+# How near the edge of a ring's box its sides are looked for, in pixels.
 RING_BAND = 4
 
 

@@ -98,8 +98,9 @@ def qml_faults(text):
     """The lines of `text` (an application's output or log file) that report a fault of its QML layer
     or of where it leaves the keys, each once, but for known findings of the focus guard (printed)."""
     faults = []
+    findings = _known_focus_findings()
     for line in dict.fromkeys(line for line in text.splitlines() if _QML_FAULT.search(line)):
-        known = [f"{name} ({area})" for name, area, pattern in _known_focus_findings()
+        known = [f"{name} ({area})" for name, area, pattern in findings
                  if "Focus guard - " in line and pattern.search(line)]
         if known:
             print(f"known finding {known[0]} of the focus guard: {line}", flush=True)
