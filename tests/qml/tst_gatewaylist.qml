@@ -301,6 +301,12 @@ K7vTestCase {
         compare(requests()[0].szItemKey, "name")
         compare(requests()[0].value, typed.substring(0, 29))
         compare(nameCell.state, "selected")
+        // The gateway takes the name and reports it back; the next test starts from that report,
+        // not from a name that changes under it.
+        tryVerify(() => {
+            const name = gateways.get(gateways.indexOf("modelUuid", usbGatewayId)).name
+            return name.value === typed.substring(0, 29) && [undefined, null].includes(name.requestedValue)
+        }, 60000, "the gateway reports the name it was given")
     }
 
     function test_nameTheGatewayCannotCarryIsRefused_data() {
