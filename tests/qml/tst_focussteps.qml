@@ -191,7 +191,9 @@ K7vTestCase {
         verify(FocusWalk.readsAfter(place, FocusWalk.placeOf(window, next)),
                `${what}: Tab goes to ${FocusWalk.keyOf(window, next)}, which reads after the successor`)
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-        tryVerify(() => hasKeys(window, successor()), undefined, `${what}: Shift+Tab comes back to the successor`)
+        tryVerify(() => hasKeys(window, successor()), undefined,
+                  `${what}: Shift+Tab comes back to the successor (${FocusWalk.describe(successor())}), not to `
+                  + `${FocusWalk.describe(window.activeFocusItem)} (Tab went to ${FocusWalk.describe(next)})`)
     }
 
     // The window and the picker (found anew each time: a row may be rebuilt) a table row names: a
