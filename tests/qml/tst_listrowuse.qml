@@ -175,7 +175,7 @@ K7vTestCase {
             const window = component.createObject(null)
             verify(window !== null)
             window.width = 1400
-            window.height = 700
+            window.height = 450
             if (name === "scene")
                 window.sceneId = sceneId
             if (name === "transmitters") {
