@@ -333,11 +333,12 @@ bool FocusGuard::eventFilter(QObject *watched, QEvent *event)
     // A key a shortcut takes never reaches its window as a key press: the control with the keys is
     // asked first. A key press sent on by the program (held keys delivered) is no input.
     case QEvent::ShortcutOverride:
-        if (!!FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
+        if (FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
             BeforeInput(event);
         break;
     case QEvent::KeyPress:
-        if (event->spontaneous() && watched->isWindowType() && !!FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
+        if (event->spontaneous() && watched->isWindowType() &&
+            FocusInput::IsInputKey(static_cast<QKeyEvent *>(event)->key()))
             BeforeInput(event);
         break;
     case QEvent::MouseButtonPress:

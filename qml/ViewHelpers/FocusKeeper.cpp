@@ -60,7 +60,6 @@ QQuickItem *FocusKeeper::FirstStopIn(QQuickItem *area)
     return FocusTabChain::FirstStopIn(area);
 }
 
-
 bool FocusKeeper::lastInputByKeys(QQuickWindow *window) const
 {
     return LastInputByKeys(window);
