@@ -191,7 +191,11 @@ K7vTestCase {
         verify(FocusWalk.readsAfter(place, FocusWalk.placeOf(window, next)),
                `${what}: Tab goes to ${FocusWalk.keyOf(window, next)}, which reads after the successor`)
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
-        tryVerify(() => hasKeys(window, successor()), undefined,
+        // A stop inside the successor is the first one back: a transmitter box's Identify button,
+        // which shows once the chosen transmitter reports (maybe only between the two keys).
+        tryVerify(() => hasKeys(window, successor())
+                        || (window.activeFocusItem !== null && FocusWalk.isInside(window.activeFocusItem, successor())),
+                  undefined,
                   `${what}: Shift+Tab comes back to the successor (${FocusWalk.describe(successor())}), not to `
                   + `${FocusWalk.describe(window.activeFocusItem)} (Tab went to ${FocusWalk.describe(next)})`)
     }
